@@ -1,0 +1,55 @@
+#pragma once
+
+// Time formats and comparisons shared by the board, the clocks and the ticket readers.
+
+#include "core/time/date_time.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <expected>
+
+namespace kds {
+
+class Clock;
+
+// A time text that is not of the expected form.
+struct TimeFormatError {
+    QString message;
+
+    bool operator==(const TimeFormatError&) const = default;
+};
+
+namespace DateExtension {
+
+// From time to now, both as instants (so UTC and local values mix freely); negative
+// when time lies ahead.
+[[nodiscard]] Duration elapsedSince(const DateTime& time, const DateTime& now);
+[[nodiscard]] Duration elapsedSince(const DateTime& time, const Clock& clock);
+
+// "HH:mm" of the time's own fields: local fields for a local time, UTC for UTC.
+[[nodiscard]] QString formatTime(const DateTime& time);
+
+// "HH:mm" of a time in its zone.
+[[nodiscard]] QString toTimeString(const ZonedDateTime& time);
+
+// The day of the month, unpadded, a blank and the English three-letter month: "5 Mar".
+[[nodiscard]] QString formatDayMonth(const DateTime& time);
+[[nodiscard]] QString formatDayMonth(const ZonedDateTime& time);
+
+// Same year, month and day, each in its own zone.
+[[nodiscard]] bool isSameDayAs(const ZonedDateTime& a, const ZonedDateTime& b);
+
+}  // namespace DateExtension
+
+namespace DateParsingExtension {
+
+// "H:M" as the local time of 1 January of year 0 at that hour and minute ("7:5" is
+// 07:05). Anything but exactly two parts around one ":" fails with "Invalid time
+// format"; a part that is not a whole number fails too. Hours and minutes beyond their
+// usual range carry over ("24:00" is 2 January, 00:00).
+[[nodiscard]] std::expected<DateTime, TimeFormatError> parseTime(QStringView text);
+
+}  // namespace DateParsingExtension
+
+}  // namespace kds

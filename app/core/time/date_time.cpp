@@ -1,0 +1,570 @@
+#include "core/time/date_time.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+#include <limits>
+
+namespace kds {
+
+namespace {
+
+using Wide = __int128;
+
+constexpr qint64 kUsPerSecond = 1'000'000;
+constexpr qint64 kUsPerMinute = 60 * kUsPerSecond;
+constexpr qint64 kUsPerHour = 60 * kUsPerMinute;
+constexpr qint64 kUsPerDay = 24 * kUsPerHour;
+
+template <typename I>
+constexpr I floorDiv(I a, I b) {
+    I q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
+
+template <typename I>
+constexpr I floorMod(I a, I b) {
+    return a - floorDiv(a, b) * b;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (after H. Hinnant's algorithm,
+// valid for every year because all divisions round towards minus infinity).
+template <typename I>
+constexpr I daysFromCivil(I year, int month, int day) {
+    const I y = year - (month <= 2 ? 1 : 0);
+    const I era = floorDiv<I>(y, 400);
+    const I yoe = y - era * 400;
+    const I doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const I doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+    qint64 year;
+    int month;
+    int day;
+};
+
+constexpr Civil civilFromDays(qint64 days) {
+    const qint64 z = days + 719468;
+    const qint64 era = floorDiv<qint64>(z, 146097);
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+static_assert(daysFromCivil<qint64>(1970, 1, 1) == 0);
+static_assert(daysFromCivil<qint64>(0, 1, 1) == -719528);
+static_assert(civilFromDays(-719528).year == 0);
+
+constexpr bool isLeapYear(qint64 year) {
+    return floorMod<qint64>(year, 4) == 0 && (floorMod<qint64>(year, 100) != 0 || floorMod<qint64>(year, 400) == 0);
+}
+
+constexpr int daysInMonth(qint64 year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+constexpr bool inRange(Wide us) {
+    return us >= -DateTime::kMaxUsSinceEpoch && us <= DateTime::kMaxUsSinceEpoch;
+}
+
+DateParts partsFromWall(qint64 wallUs) {
+    const qint64 days = floorDiv(wallUs, kUsPerDay);
+    const qint64 rest = wallUs - days * kUsPerDay;
+    const Civil civil = civilFromDays(days);
+    DateParts parts;
+    parts.year = civil.year;
+    parts.month = civil.month;
+    parts.day = civil.day;
+    parts.hour = static_cast<int>(rest / kUsPerHour);
+    parts.minute = static_cast<int>(rest % kUsPerHour / kUsPerMinute);
+    parts.second = static_cast<int>(rest % kUsPerMinute / kUsPerSecond);
+    parts.microsecond = static_cast<int>(rest % kUsPerSecond);
+    parts.weekday = static_cast<int>(floorMod<qint64>(days + 3, 7)) + 1;
+    return parts;
+}
+
+// A zone with the shortcut for zones that never change their offset (UTC above all,
+// the usual zone of tests and servers).
+struct ZoneInfo {
+    QTimeZone zone;
+    bool fixed = true;
+    int fixedOffset = 0;
+
+    static ZoneInfo of(const QTimeZone& zone) {
+        ZoneInfo info;
+        info.zone = zone;
+        if (!zone.isValid()) {
+            return info;
+        }
+        info.fixed = !zone.hasTransitions();
+        if (info.fixed) {
+            info.fixedOffset = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+        }
+        return info;
+    }
+
+    [[nodiscard]] int offsetAt(qint64 utcUs) const {
+        if (fixed) {
+            return fixedOffset;
+        }
+        return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(floorDiv<qint64>(utcUs, 1000), Qt::UTC));
+    }
+
+    // The instant whose wall-clock reading in this zone is wallUs. Offsets a day either
+    // side are the candidates: in an overlap both fit and the earlier instant wins, in a
+    // gap neither fits and the offset before the change moves the time past the gap.
+    [[nodiscard]] std::optional<qint64> instantOfWall(Wide wallUs) const {
+        constexpr Wide kSlack = 2 * Wide(kUsPerDay);
+        if (wallUs < -DateTime::kMaxUsSinceEpoch - kSlack || wallUs > DateTime::kMaxUsSinceEpoch + kSlack) {
+            return std::nullopt;
+        }
+        const auto wall = static_cast<qint64>(wallUs);
+        Wide result;
+        if (fixed) {
+            result = wallUs - Wide(fixedOffset) * kUsPerSecond;
+        } else {
+            const int before = offsetAt(wall - kUsPerDay);
+            const int after = offsetAt(wall + kUsPerDay);
+            const qint64 first = wall - qint64(before) * kUsPerSecond;
+            const qint64 second = wall - qint64(after) * kUsPerSecond;
+            const bool firstFits = offsetAt(first) == before;
+            const bool secondFits = offsetAt(second) == after;
+            if (firstFits && secondFits) {
+                result = std::min(first, second);
+            } else if (secondFits) {
+                result = second;
+            } else {
+                result = first;
+            }
+        }
+        if (!inRange(result)) {
+            return std::nullopt;
+        }
+        return static_cast<qint64>(result);
+    }
+};
+
+class LocalZone {
+public:
+    static LocalZone& instance() {
+        static LocalZone zone;
+        return zone;
+    }
+
+    ZoneInfo current() {
+        QMutexLocker lock(&m_mutex);
+        if (m_override) {
+            return *m_override;
+        }
+        const QByteArray tz = qgetenv("TZ");
+        if (!m_system || tz != m_systemTz) {
+            m_system = ZoneInfo::of(QTimeZone::systemTimeZone());
+            m_systemTz = tz;
+        }
+        return *m_system;
+    }
+
+    void setOverride(std::optional<QTimeZone> zone) {
+        QMutexLocker lock(&m_mutex);
+        if (zone) {
+            m_override = ZoneInfo::of(*zone);
+        } else {
+            m_override.reset();
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    std::optional<ZoneInfo> m_override;
+    std::optional<ZoneInfo> m_system;
+    QByteArray m_systemTz;
+};
+
+QString formatIso(const DateParts& p) {
+    char year[32];
+    if (p.year >= 0 && p.year <= 9999) {
+        std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(p.year));
+    } else if (p.year < 0 && p.year >= -9999) {
+        std::snprintf(year, sizeof year, "-%04lld", static_cast<long long>(-p.year));
+    } else {
+        std::snprintf(year, sizeof year, "%c%06lld", p.year < 0 ? '-' : '+',
+                      static_cast<long long>(p.year < 0 ? -p.year : p.year));
+    }
+    char text[96];
+    const int ms = p.microsecond / 1000;
+    const int us = p.microsecond % 1000;
+    if (us == 0) {
+        std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d", year, p.month, p.day, p.hour,
+                      p.minute, p.second, ms);
+    } else {
+        std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d%03d", year, p.month, p.day,
+                      p.hour, p.minute, p.second, ms, us);
+    }
+    return QString::fromLatin1(text);
+}
+
+// A left-to-right reader over the ASCII of an ISO text.
+class IsoCursor {
+public:
+    explicit IsoCursor(QStringView text) : m_text(text) {}
+
+    [[nodiscard]] bool atEnd() const { return m_pos >= m_text.size(); }
+    [[nodiscard]] char16_t peek(qsizetype ahead = 0) const {
+        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead].unicode() : u'\0';
+    }
+    [[nodiscard]] bool peekDigit(qsizetype ahead = 0) const {
+        const char16_t c = peek(ahead);
+        return c >= u'0' && c <= u'9';
+    }
+    bool accept(char16_t c) {
+        if (!atEnd() && peek() == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    void skip() { ++m_pos; }
+    [[nodiscard]] qsizetype digitRun() const {
+        qsizetype n = 0;
+        while (peekDigit(n)) {
+            ++n;
+        }
+        return n;
+    }
+    // Exactly count digits, or none.
+    std::optional<qint64> digits(qsizetype count) {
+        qint64 value = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!peekDigit()) {
+                return std::nullopt;
+            }
+            value = value * 10 + (peek() - u'0');
+            ++m_pos;
+        }
+        return value;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+}  // namespace
+
+std::optional<DateTime> DateTime::fromUsSinceEpoch(qint64 us, Spec spec) {
+    if (!inRange(us)) {
+        return std::nullopt;
+    }
+    return DateTime(us, spec);
+}
+
+std::optional<DateTime> DateTime::fromMsSinceEpoch(qint64 ms, Spec spec) {
+    if (ms < -kMaxMsSinceEpoch || ms > kMaxMsSinceEpoch) {
+        return std::nullopt;
+    }
+    return DateTime(ms * 1000, spec);
+}
+
+std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month, qint64 day, qint64 hour,
+                                            qint64 minute, qint64 second, qint64 microsecond) {
+    // Wide arithmetic throughout, so that no combination of fields can overflow before
+    // the range check.
+    const Wide year0 = Wide(year) + floorDiv<Wide>(Wide(month) - 1, 12);
+    const int month0 = static_cast<int>(floorMod<Wide>(Wide(month) - 1, 12)) + 1;
+    constexpr Wide kYearLimit = Wide(1) << 80;
+    if (year0 > kYearLimit || year0 < -kYearLimit) {
+        return std::nullopt;
+    }
+    const Wide days = daysFromCivil<Wide>(year0, month0, 1) + Wide(day) - 1;
+    constexpr Wide kDayLimit = Wide(1) << 90;
+    if (days > kDayLimit || days < -kDayLimit) {
+        return std::nullopt;
+    }
+    const Wide wall = days * kUsPerDay + Wide(hour) * kUsPerHour + Wide(minute) * kUsPerMinute +
+                      Wide(second) * kUsPerSecond + Wide(microsecond);
+    if (spec == Spec::Utc) {
+        if (!inRange(wall)) {
+            return std::nullopt;
+        }
+        return DateTime(static_cast<qint64>(wall), Spec::Utc);
+    }
+    const std::optional<qint64> instant = LocalZone::instance().current().instantOfWall(wall);
+    if (!instant) {
+        return std::nullopt;
+    }
+    return DateTime(*instant, Spec::Local);
+}
+
+DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int microsecond) {
+    const auto value = fromParts(Spec::Utc, year, month, day, hour, minute, second, microsecond);
+    Q_ASSERT(value);
+    return value.value_or(DateTime());
+}
+
+DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int microsecond) {
+    const auto value = fromParts(Spec::Local, year, month, day, hour, minute, second, microsecond);
+    Q_ASSERT(value);
+    return value.value_or(DateTime());
+}
+
+std::optional<DateTime> DateTime::parseIso(QStringView text) {
+    IsoCursor in(text.trimmed());
+
+    bool negative = false;
+    qsizetype yearDigits = 4;
+    if (in.peek() == u'+' || in.peek() == u'-') {
+        negative = in.peek() == u'-';
+        in.skip();
+        yearDigits = in.digitRun();
+        if (yearDigits < 4 || yearDigits > 6) {
+            return std::nullopt;
+        }
+    }
+    const auto year = in.digits(yearDigits);
+    in.accept(u'-');
+    const auto month = in.digits(2);
+    in.accept(u'-');
+    const auto day = in.digits(2);
+    if (!year || !month || !day) {
+        return std::nullopt;
+    }
+
+    qint64 hour = 0;
+    qint64 minute = 0;
+    qint64 second = 0;
+    qint64 microsecond = 0;
+    std::optional<qint64> offsetSeconds;
+    if (!in.atEnd()) {
+        if (!(in.accept(u'T') || in.accept(u't') || in.accept(u' '))) {
+            return std::nullopt;
+        }
+        const auto h = in.digits(2);
+        if (!h) {
+            return std::nullopt;
+        }
+        hour = *h;
+        const bool colon = in.accept(u':');
+        if (colon || in.peekDigit()) {
+            const auto m = in.digits(2);
+            if (!m) {
+                return std::nullopt;
+            }
+            minute = *m;
+            const bool colon2 = in.accept(u':');
+            if (colon2 || in.peekDigit()) {
+                const auto s = in.digits(2);
+                if (!s) {
+                    return std::nullopt;
+                }
+                second = *s;
+                if (in.accept(u'.') || in.accept(u',')) {
+                    const qsizetype run = in.digitRun();
+                    if (run == 0) {
+                        return std::nullopt;
+                    }
+                    const qsizetype used = std::min<qsizetype>(run, 6);
+                    microsecond = *in.digits(used);
+                    for (qsizetype i = used; i < 6; ++i) {
+                        microsecond *= 10;
+                    }
+                    // Digits past the microsecond are dropped, not rounded.
+                    for (qsizetype i = used; i < run; ++i) {
+                        in.skip();
+                    }
+                }
+            }
+        }
+        if (in.peek() == u' ' && (in.peek(1) == u'Z' || in.peek(1) == u'z' || in.peek(1) == u'+' ||
+                                  in.peek(1) == u'-')) {
+            in.skip();
+        }
+        if (in.accept(u'Z') || in.accept(u'z')) {
+            offsetSeconds = 0;
+        } else if (in.peek() == u'+' || in.peek() == u'-') {
+            const bool west = in.peek() == u'-';
+            in.skip();
+            const auto oh = in.digits(2);
+            if (!oh) {
+                return std::nullopt;
+            }
+            qint64 om = 0;
+            const bool offsetColon = in.accept(u':');
+            if (offsetColon || in.peekDigit()) {
+                const auto m = in.digits(2);
+                if (!m) {
+                    return std::nullopt;
+                }
+                om = *m;
+            }
+            if (*oh > 23 || om > 59) {
+                return std::nullopt;
+            }
+            offsetSeconds = (west ? -1 : 1) * (*oh * 3600 + om * 60);
+        }
+        if (!in.atEnd()) {
+            return std::nullopt;
+        }
+    }
+
+    const qint64 y = negative ? -*year : *year;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(y, static_cast<int>(*month)) ||
+        hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    if (!offsetSeconds) {
+        return fromParts(Spec::Local, y, *month, *day, hour, minute, second, microsecond);
+    }
+    const auto wall = fromParts(Spec::Utc, y, *month, *day, hour, minute, second, microsecond);
+    if (!wall) {
+        return std::nullopt;
+    }
+    return fromUsSinceEpoch(wall->m_us - *offsetSeconds * kUsPerSecond, Spec::Utc);
+}
+
+QString DateTime::toIsoString() const {
+    QString text = formatIso(parts());
+    if (isUtc()) {
+        text += u'Z';
+    }
+    return text;
+}
+
+QDateTime DateTime::toQDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch(), isUtc() ? Qt::UTC : Qt::LocalTime);
+}
+
+std::optional<DateTime> DateTime::fromQDateTime(const QDateTime& value) {
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    return fromMsSinceEpoch(value.toMSecsSinceEpoch(), value.timeSpec() == Qt::LocalTime ? Spec::Local : Spec::Utc);
+}
+
+qint64 DateTime::msSinceEpoch() const {
+    return floorDiv<qint64>(m_us, 1000);
+}
+
+ZonedDateTime DateTime::inZone(const QTimeZone& zone) const {
+    return ZonedDateTime(*this, zone);
+}
+
+int DateTime::offsetFromUtcSeconds() const {
+    return isUtc() ? 0 : LocalZone::instance().current().offsetAt(m_us);
+}
+
+DateParts DateTime::parts() const {
+    return partsFromWall(m_us + qint64(offsetFromUtcSeconds()) * kUsPerSecond);
+}
+
+DateTime DateTime::addUs(qint64 us) const {
+    Wide sum = Wide(m_us) + us;
+    sum = std::clamp<Wide>(sum, -kMaxUsSinceEpoch, kMaxUsSinceEpoch);
+    return DateTime(static_cast<qint64>(sum), m_spec);
+}
+
+DateTime DateTime::addMs(qint64 ms) const {
+    return addUs(static_cast<qint64>(std::clamp<Wide>(Wide(ms) * 1000, -2 * Wide(kMaxUsSinceEpoch),
+                                                      2 * Wide(kMaxUsSinceEpoch))));
+}
+
+DateTime DateTime::addSecs(qint64 secs) const {
+    return addUs(static_cast<qint64>(std::clamp<Wide>(Wide(secs) * kUsPerSecond, -2 * Wide(kMaxUsSinceEpoch),
+                                                      2 * Wide(kMaxUsSinceEpoch))));
+}
+
+DateTime DateTime::addDays(qint64 days) const {
+    return addUs(static_cast<qint64>(std::clamp<Wide>(Wide(days) * kUsPerDay, -2 * Wide(kMaxUsSinceEpoch),
+                                                      2 * Wide(kMaxUsSinceEpoch))));
+}
+
+DateTime DateTime::operator-(Duration d) const {
+    if (d.count() == std::numeric_limits<qint64>::min()) {
+        return addUs(std::numeric_limits<qint64>::max());
+    }
+    return addUs(-d.count());
+}
+
+QTimeZone DateTime::localTimeZone() {
+    return LocalZone::instance().current().zone;
+}
+
+void DateTime::setLocalTimeZoneOverride(std::optional<QTimeZone> zone) {
+    LocalZone::instance().setOverride(std::move(zone));
+}
+
+size_t qHash(const DateTime& value, size_t seed) noexcept {
+    return qHashMulti(seed, value.usSinceEpoch(), static_cast<int>(value.spec()));
+}
+
+QDebug operator<<(QDebug debug, const DateTime& value) {
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "DateTime(" << value.toIsoString() << ')';
+    return debug;
+}
+
+ZonedDateTime::ZonedDateTime(const DateTime& instant, const QTimeZone& zone)
+    : m_instant(instant.toUtc()), m_zone(zone) {
+    m_offsetSeconds = ZoneInfo::of(zone).offsetAt(m_instant.usSinceEpoch());
+    m_parts = partsFromWall(m_instant.usSinceEpoch() + qint64(m_offsetSeconds) * kUsPerSecond);
+}
+
+QString ZonedDateTime::toIsoString() const {
+    const int offset = m_offsetSeconds < 0 ? -m_offsetSeconds : m_offsetSeconds;
+    char zone[16];
+    if (offset % 60 == 0) {
+        std::snprintf(zone, sizeof zone, "%c%02d:%02d", m_offsetSeconds < 0 ? '-' : '+', offset / 3600,
+                      offset % 3600 / 60);
+    } else {
+        std::snprintf(zone, sizeof zone, "%c%02d:%02d:%02d", m_offsetSeconds < 0 ? '-' : '+', offset / 3600,
+                      offset % 3600 / 60, offset % 60);
+    }
+    return formatIso(m_parts) + QLatin1String(zone);
+}
+
+bool ZonedDateTime::operator==(const ZonedDateTime& other) const {
+    return m_instant == other.m_instant && m_zone.id() == other.m_zone.id();
+}
+
+QDebug operator<<(QDebug debug, const ZonedDateTime& value) {
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "ZonedDateTime(" << value.toIsoString() << ' ' << value.zone().id() << ')';
+    return debug;
+}
+
+std::optional<QTimeZone> resolveTimeZone(const QString& name) {
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    static const QHash<QString, QByteArray> canonical = [] {
+        QHash<QString, QByteArray> ids;
+        const QList<QByteArray> available = QTimeZone::availableTimeZoneIds();
+        for (const QByteArray& id : available) {
+            ids.insert(QString::fromLatin1(id).toLower(), id);
+        }
+        return ids;
+    }();
+    const auto found = canonical.constFind(name.toLower());
+    if (found != canonical.constEnd()) {
+        return QTimeZone(found.value());
+    }
+    QTimeZone zone(name.toUtf8());
+    if (zone.isValid()) {
+        return zone;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kds

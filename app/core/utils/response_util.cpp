@@ -1,0 +1,113 @@
+#include "core/utils/response_util.h"
+
+#include "core/errors/http_client_error.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace kds {
+namespace {
+
+constexpr std::string_view kOrdinalKey = "ordinal";
+
+// Below this many keys a linear search of the object beats building an index.
+constexpr std::size_t kIndexThreshold = 16;
+
+} // namespace
+
+bool ResponseUtil::isErrorEnvelope(const std::optional<JsonValue>& body)
+{
+    if (!body) {
+        return false;
+    }
+    const auto status = readText(*body, "status");
+    return status && status->toUpper() == u"ERROR";
+}
+
+std::optional<QString> ResponseUtil::apiErrorMessage(const std::optional<JsonValue>& body)
+{
+    if (!body) {
+        return std::nullopt;
+    }
+    const auto field = jsonField(*body, "message");
+    const auto message = field ? asString(*field) : std::nullopt;
+    if (!message) {
+        return std::nullopt;
+    }
+    QString trimmed = message->trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+std::optional<QString> ResponseUtil::apiErrorMessage(const HttpClientError& error)
+{
+    if (!error.response()) {
+        return std::nullopt;
+    }
+    return apiErrorMessageFromText(error.response()->body);
+}
+
+std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& bodyText)
+{
+    // Only an object can carry a message; spare the parse for HTML error pages and the like.
+    if (!bodyText.contains(u'{')) {
+        return std::nullopt;
+    }
+    const auto document = parseJson(QByteArrayView(bodyText.toUtf8()));
+    if (!document) {
+        return std::nullopt;
+    }
+    return apiErrorMessage(document->root());
+}
+
+void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void(JsonValue)>& visit)
+{
+    JsonValue ordinalValue;
+    const bool hasOrdinal = map.at_key(kOrdinalKey).get(ordinalValue) == simdjson::SUCCESS;
+    const auto ordinal = hasOrdinal ? asArray(ordinalValue) : std::nullopt;
+
+    if (!ordinal) {
+        for (const auto [key, value] : map) {
+            if (key != kOrdinalKey && value.is_object()) {
+                visit(value);
+            }
+        }
+        return;
+    }
+
+    // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
+    std::unordered_map<std::string_view, JsonValue> index;
+    if (map.size() > kIndexThreshold) {
+        index.reserve(map.size());
+        for (const auto [key, value] : map) {
+            index.try_emplace(key, value); // the first of duplicates, as at_key
+        }
+    }
+    for (const JsonValue id : *ordinal) {
+        const auto idText = readText(id);
+        if (!idText) {
+            continue;
+        }
+        const QByteArray key = idText->toUtf8();
+        const std::string_view keyView(key.constData(), std::size_t(key.size()));
+        JsonValue value;
+        if (index.empty()) {
+            if (map.at_key(keyView).get(value) != simdjson::SUCCESS) {
+                continue;
+            }
+        } else {
+            const auto it = index.find(keyView);
+            if (it == index.end()) {
+                continue;
+            }
+            value = it->second;
+        }
+        if (value.is_object()) {
+            visit(value);
+        }
+    }
+}
+
+} // namespace kds

@@ -1,0 +1,71 @@
+#pragma once
+// The values that cross a method channel. Maps keep insertion order so a reply
+// reads back in the order its sender wrote it.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kds::engine {
+
+class Value;
+
+using ValueList = std::vector<Value>;
+using ValueBytes = std::vector<std::uint8_t>;
+
+// Insertion-ordered map. Lookups are linear: channel maps are small.
+class ValueMap {
+public:
+    using Entry = std::pair<Value, Value>;
+
+    ValueMap() = default;
+    ValueMap(std::initializer_list<Entry> entries);
+
+    // Replaces the value of an existing key in place, else appends.
+    void set(Value key, Value value);
+    [[nodiscard]] const Value* find(const Value& key) const;
+    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+    [[nodiscard]] bool empty() const { return m_entries.empty(); }
+    [[nodiscard]] auto begin() const { return m_entries.begin(); }
+    [[nodiscard]] auto end() const { return m_entries.end(); }
+    [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
+
+    // Equal when the same entries stand in the same order.
+    bool operator==(const ValueMap&) const;
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+class Value {
+public:
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, ValueBytes,
+                                 ValueList, ValueMap>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : m_storage(b) {}
+    Value(int i) : m_storage(static_cast<std::int64_t>(i)) {}
+    Value(std::int64_t i) : m_storage(i) {}
+    Value(double d) : m_storage(d) {}
+    Value(const char* s) : m_storage(std::string(s)) {}
+    Value(std::string s) : m_storage(std::move(s)) {}
+    Value(ValueBytes b) : m_storage(std::move(b)) {}
+    Value(ValueList l) : m_storage(std::move(l)) {}
+    Value(ValueMap m) : m_storage(std::move(m)) {}
+
+    [[nodiscard]] bool isNull() const { return std::holds_alternative<std::monostate>(m_storage); }
+    template <typename T> [[nodiscard]] bool is() const { return std::holds_alternative<T>(m_storage); }
+    template <typename T> [[nodiscard]] const T* get() const { return std::get_if<T>(&m_storage); }
+    [[nodiscard]] const Storage& storage() const { return m_storage; }
+
+    bool operator==(const Value&) const = default;
+
+private:
+    Storage m_storage;
+};
+
+} // namespace kds::engine

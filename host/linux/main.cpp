@@ -1,0 +1,144 @@
+// kds-launch: the Linux host of the display. It starts the engine on the project,
+// registers the plugins, serves the "brasslane/window" channel and shows the
+// engine's view once it has its first frame, like the Windows host; it can also run
+// headless, save a screenshot and quit on its own.
+//
+// Exit codes: 0 the window closed or the timed exit came; 1 the engine or its view
+// did not start (no window is ever shown); 2 bad command line; 3 a screenshot was
+// asked for and could not be written.
+
+#include "launch_options.h"
+#include "launcher_window.h"
+#include "plugin_registrant.h"
+#include "window_channel.h"
+
+#include "kds/engine/engine_project.h"
+#include "kds/engine/method_channel.h"
+#include "kds/engine/qt_engine.h"
+#include "kds/engine/view_controller.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickView>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitEngineFailed = 1;
+constexpr int kExitBadArguments = 2;
+constexpr int kExitScreenshotFailed = 3;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr QPoint kOrigin{10, 10};
+
+void preferSoftwareRenderingWhenOffscreen()
+{
+    // The offscreen platform has no GPU context to give Qt Quick.
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("offscreen") && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
+
+bool saveScreenshot(QQuickView* view, const std::filesystem::path& file)
+{
+    const QString path = QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
+    const QImage image = view->grabWindow();
+    if (image.isNull() || !image.save(path, "PNG")) {
+        std::fprintf(stderr, "kds-launch: could not write the screenshot %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto parsed = kds::host::parseLaunchOptions(arguments);
+    if (!parsed) {
+        std::fprintf(stderr, "kds-launch: %s\n%s", parsed.error().c_str(), kds::host::launchUsage());
+        return kExitBadArguments;
+    }
+    const kds::host::LaunchOptions options = std::move(*parsed);
+
+    preferSoftwareRenderingWhenOffscreen();
+
+    kds::engine::EngineProject project(options.projectDir);
+    project.setEntrypointArguments(options.entrypointArguments);
+
+    auto controller = kds::engine::ViewController::create(kWidth, kHeight, project);
+    kds::engine::Engine* engine = controller->engine();
+    QQuickView* view = controller->view() ? kds::engine::qt::quickView(controller->view()) : nullptr;
+    if (!engine || !view) {
+        std::fprintf(stderr, "kds-launch: the engine could not start on %s (see the log above)\n",
+                     project.dataPath().c_str());
+        return kExitEngineFailed;
+    }
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    // The launcher decides when it ends: when its window has closed, or on time.
+    app->setQuitOnLastWindowClosed(false);
+
+    // Before the next event-loop turn, on which the engine starts the application.
+    kds::host::registerPlugins(engine);
+
+    auto window = std::make_unique<kds::host::LauncherWindow>(
+        *controller, view, QStringLiteral(KDS_APP_TITLE " " KDS_VERSION_SHORT), kOrigin);
+    auto channel = std::make_unique<kds::engine::MethodChannel>(engine->messenger(), kds::host::kWindowChannelName);
+    channel->setMethodCallHandler(
+        [target = window.get()](const kds::engine::MethodCall& call, std::unique_ptr<kds::engine::MethodResult> result) {
+            kds::host::answerWindowCall(call, std::move(result), *target);
+        });
+    engine->setNextFrameCallback([target = window.get()] { target->reveal(); });
+    controller->setTopLevelMessagePoster(
+        [target = window.get()](unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+            target->post(msg, wparam, lparam);
+        });
+    controller->forceRedraw();
+
+    // The screenshot: with a timed exit it is taken right before quitting, so the
+    // application has had its time to draw; otherwise once the shown window has
+    // drawn. A screenshot that was asked for and not written is a failure.
+    bool screenshotPending = options.screenshot.has_value();
+    int screenshotFailure = 0;
+    auto takeScreenshot = [&] {
+        if (!screenshotPending)
+            return;
+        screenshotPending = false;
+        if (!window->revealed()) {
+            std::fprintf(stderr, "kds-launch: no screenshot: the window was never shown\n");
+            screenshotFailure = kExitScreenshotFailed;
+            return;
+        }
+        if (!saveScreenshot(view, *options.screenshot))
+            screenshotFailure = kExitScreenshotFailed;
+    };
+    auto finish = [&] {
+        takeScreenshot();
+        QCoreApplication::exit(screenshotFailure);
+    };
+    if (!options.exitAfterMs)
+        QObject::connect(window.get(), &kds::host::LauncherWindow::firstFrameDrawn, app, takeScreenshot);
+    else
+        QTimer::singleShot(*options.exitAfterMs, app, finish);
+    QObject::connect(window.get(), &kds::host::LauncherWindow::closing, app, takeScreenshot);
+    QObject::connect(window.get(), &kds::host::LauncherWindow::closed, app, finish);
+
+    const int code = app->exec();
+
+    // The channel goes before the engine whose messenger it is on.
+    channel.reset();
+    window.reset();
+    controller.reset();
+    return code;
+}

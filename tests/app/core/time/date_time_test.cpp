@@ -1,0 +1,199 @@
+#include "core/time/date_time.h"
+
+#include "support/local_time_zone.h"
+#include "support/printers.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace kds {
+namespace {
+
+using Spec = DateTime::Spec;
+
+struct RoundTripCase {
+    const char* name;
+    DateTime value;
+    const char* iso;
+    DateParts parts;
+
+    friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DateTimeRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(DateTimeRoundTrip, WritesCanonicalTextAndReadsItBack) {
+    const RoundTripCase& c = GetParam();
+    EXPECT_EQ(c.value.toIsoString(), QString::fromLatin1(c.iso));
+    EXPECT_EQ(DateTime::parseIso(QString::fromLatin1(c.iso)), c.value);
+    EXPECT_EQ(c.value.parts(), c.parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DateTimeRoundTrip,
+    testing::Values(
+        RoundTripCase{"epoch", DateTime(), "1970-01-01T00:00:00.000Z", {1970, 1, 1, 0, 0, 0, 0, 4}},
+        RoundTripCase{"utc", DateTime::utc(2024, 3, 5, 10, 15, 30), "2024-03-05T10:15:30.000Z",
+                      {2024, 3, 5, 10, 15, 30, 0, 2}},
+        RoundTripCase{"yearZeroLocal", DateTime::local(0, 1, 1, 7, 5), "0000-01-01T07:05:00.000",
+                      {0, 1, 1, 7, 5, 0, 0, 6}},
+        RoundTripCase{"leapDayMicroseconds", DateTime::utc(2024, 2, 29, 23, 59, 59, 999999),
+                      "2024-02-29T23:59:59.999999Z", {2024, 2, 29, 23, 59, 59, 999999, 4}},
+        RoundTripCase{"centuryLeapDay", DateTime::utc(2000, 2, 29), "2000-02-29T00:00:00.000Z",
+                      {2000, 2, 29, 0, 0, 0, 0, 2}},
+        RoundTripCase{"millisecondsOnly", DateTime::local(2023, 12, 31, 23, 0, 0, 120000),
+                      "2023-12-31T23:00:00.120", {2023, 12, 31, 23, 0, 0, 120000, 7}},
+        RoundTripCase{"beforeYearZero", DateTime::utc(-1, 12, 31, 23, 59, 59), "-0001-12-31T23:59:59.000Z",
+                      {-1, 12, 31, 23, 59, 59, 0, 5}},
+        RoundTripCase{"fiveDigitYear", DateTime::utc(10000, 1, 1), "+010000-01-01T00:00:00.000Z",
+                      {10000, 1, 1, 0, 0, 0, 0, 6}},
+        RoundTripCase{"latest", *DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch),
+                      "+275760-09-13T00:00:00.000Z", {275760, 9, 13, 0, 0, 0, 0, 6}},
+        RoundTripCase{"earliest", *DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch),
+                      "-271821-04-20T00:00:00.000Z", {-271821, 4, 20, 0, 0, 0, 0, 2}}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+struct ParseCase {
+    const char* text;
+    DateTime expected;
+};
+
+TEST(DateTimeParse, AcceptsTheServersForms) {
+    const ParseCase cases[] = {
+        {"2024-03-05T10:15:30Z", DateTime::utc(2024, 3, 5, 10, 15, 30)},
+        {"2024-03-05T10:15:30.5Z", DateTime::utc(2024, 3, 5, 10, 15, 30, 500000)},
+        {"2024-03-05T10:15:30.1234567Z", DateTime::utc(2024, 3, 5, 10, 15, 30, 123456)},
+        {"2024-03-05T10:15:30,25Z", DateTime::utc(2024, 3, 5, 10, 15, 30, 250000)},
+        {"2024-03-05T10:15:30+10:00", DateTime::utc(2024, 3, 5, 0, 15, 30)},
+        {"2024-03-05T10:15:30+1000", DateTime::utc(2024, 3, 5, 0, 15, 30)},
+        {"2024-03-05T10:15:30-03:30", DateTime::utc(2024, 3, 5, 13, 45, 30)},
+        {"2024-03-05T00:15:30+01", DateTime::utc(2024, 3, 4, 23, 15, 30)},
+        {"2024-03-05T10:15:30 Z", DateTime::utc(2024, 3, 5, 10, 15, 30)},
+        {"2024-03-05t10:15:30z", DateTime::utc(2024, 3, 5, 10, 15, 30)},
+        {"20240305T101530Z", DateTime::utc(2024, 3, 5, 10, 15, 30)},
+        {"+002024-03-05T10:15:30Z", DateTime::utc(2024, 3, 5, 10, 15, 30)},
+        {"-0001-12-31T00:00:00Z", DateTime::utc(-1, 12, 31)},
+        {"  2024-03-05T10:15:30Z ", DateTime::utc(2024, 3, 5, 10, 15, 30)},
+        {"2024-03-05 10:15:30", DateTime::local(2024, 3, 5, 10, 15, 30)},
+        {"2024-03-05T10:15", DateTime::local(2024, 3, 5, 10, 15)},
+        {"2024-03-05", DateTime::local(2024, 3, 5)},
+    };
+    for (const ParseCase& c : cases) {
+        EXPECT_EQ(DateTime::parseIso(QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
+}
+
+TEST(DateTimeParse, RefusesMalformedAndImpossibleTimes) {
+    const char* const texts[] = {
+        "", "2024", "24-03-05", "2024-3-5", "2024-13-01", "2024-00-10", "2024-02-30", "2023-02-29",
+        "2024-03-05T", "2024-03-05T24:00:00", "2024-03-05T10:60", "2024-03-05T10:15:60",
+        "2024-03-05T10:15:30.", "2024-03-05T10:15:30+24:00", "2024-03-05T10:15:30X", "2024-03-05Z",
+        "2024-03-05T10:15:30Z junk", "+1000000-01-01", "+275761-01-01T00:00:00Z", "12:30", "not a date",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(DateTime::parseIso(QString::fromLatin1(text)), std::nullopt) << text;
+    }
+}
+
+TEST(DateTimeRange, MillisecondCountsBeyondTheRangeGiveNone) {
+    EXPECT_TRUE(DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch));
+    EXPECT_TRUE(DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch));
+    EXPECT_FALSE(DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch + 1));
+    EXPECT_FALSE(DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch - 1));
+    EXPECT_FALSE(DateTime::fromParts(Spec::Utc, 275761));
+    EXPECT_FALSE(DateTime::fromParts(Spec::Local, std::numeric_limits<qint64>::max(),
+                                     std::numeric_limits<qint64>::max()));
+}
+
+TEST(DateTimeParts, FieldsBeyondTheirRangeCarryOver) {
+    EXPECT_EQ(DateTime::fromParts(Spec::Utc, 2023, 13, 1), DateTime::utc(2024, 1, 1));
+    EXPECT_EQ(DateTime::fromParts(Spec::Utc, 2024, 1, 1, 25), DateTime::utc(2024, 1, 2, 1));
+    EXPECT_EQ(DateTime::fromParts(Spec::Utc, 2024, 1, 1, 0, -1), DateTime::utc(2023, 12, 31, 23, 59));
+    EXPECT_EQ(DateTime::fromParts(Spec::Utc, 2024, 3, 0), DateTime::utc(2024, 2, 29));
+}
+
+TEST(DateTimeArithmetic, WorksOnTheInstant) {
+    const DateTime start = DateTime::utc(2024, 2, 28, 12);
+    EXPECT_EQ(start.addDays(1), DateTime::utc(2024, 2, 29, 12));
+    EXPECT_EQ(start + std::chrono::hours(36), DateTime::utc(2024, 3, 1));
+    EXPECT_EQ(DateTime::utc(2024, 3, 1) - start, std::chrono::hours(36));
+    EXPECT_EQ(start.addUs(-1).microsecond(), 999999);
+    EXPECT_EQ(DateTime::utc(-1, 12, 31, 23, 59, 59, 500000).msSinceEpoch(),
+              DateTime::utc(0, 1, 1).msSinceEpoch() - 500);
+}
+
+TEST(DateTimeCompare, EqualityNeedsTheSameSpecOrderingOnlyTheInstant) {
+    const DateTime utc = DateTime::utc(2024, 3, 5, 10);
+    const DateTime local = utc.toLocal();
+    EXPECT_NE(utc, local);
+    EXPECT_TRUE(utc.isAtSameMomentAs(local));
+    EXPECT_FALSE(utc < local);
+    EXPECT_FALSE(local < utc);
+    EXPECT_LT(utc, utc.addUs(1));
+    EXPECT_EQ(local.toUtc(), utc);
+}
+
+TEST(DateTimeLocal, FollowsTheLocalZoneIncludingDaylightSaving) {
+    test::ScopedLocalTimeZone sydney("Australia/Sydney");
+
+    // March is summer time: +11.
+    const DateTime summer = DateTime::local(2024, 3, 5, 10);
+    EXPECT_EQ(summer.toUtc(), DateTime::utc(2024, 3, 4, 23));
+    EXPECT_EQ(summer.offsetFromUtcSeconds(), 11 * 3600);
+    EXPECT_EQ(DateTime::utc(2024, 7, 1, 12).toLocal().hour(), 22);
+
+    // 2:30 on 6 October 2024 does not exist (clocks go from 2:00 to 3:00): moved forward.
+    EXPECT_EQ(DateTime::local(2024, 10, 6, 2, 30).toIsoString(), "2024-10-06T03:30:00.000");
+    // 2:30 on 7 April 2024 happens twice: the first one, still on summer time.
+    EXPECT_EQ(DateTime::local(2024, 4, 7, 2, 30).toUtc(), DateTime::utc(2024, 4, 6, 15, 30));
+
+    // Before the zone's history its first offset applies, the same both ways.
+    const DateTime eta = DateTime::local(0, 1, 1, 7, 5);
+    EXPECT_EQ(eta.toIsoString(), "0000-01-01T07:05:00.000");
+    EXPECT_EQ(DateTime::parseIso(eta.toIsoString()), eta);
+}
+
+TEST(DateTimeLocal, RoundTripsWestOfGreenwich) {
+    test::ScopedLocalTimeZone newYork("America/New_York");
+    const DateTime winter = DateTime::local(2024, 1, 15, 8, 30, 0, 250);
+    EXPECT_EQ(winter.toUtc(), DateTime::utc(2024, 1, 15, 13, 30, 0, 250));
+    EXPECT_EQ(winter.toIsoString(), "2024-01-15T08:30:00.000250");
+    EXPECT_EQ(DateTime::parseIso(winter.toIsoString()), winter);
+    EXPECT_EQ(DateTime::parseIso(u"2024-07-04T12:00:00-04:00")->toLocal().hour(), 12);
+}
+
+TEST(DateTimeQt, ConvertsToAndFromQDateTime) {
+    const DateTime value = DateTime::utc(2024, 3, 5, 10, 15, 30, 123456);
+    const QDateTime qt = value.toQDateTime();
+    EXPECT_EQ(qt, QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30, 123), Qt::UTC));
+    EXPECT_EQ(DateTime::fromQDateTime(qt), DateTime::utc(2024, 3, 5, 10, 15, 30, 123000));
+    // Qt counts 1 BC as year -1: it has no year 0.
+    EXPECT_EQ(DateTime::utc(0, 1, 1).toQDateTime().date(), QDate(-1, 1, 1));
+    EXPECT_EQ(DateTime::fromQDateTime(QDateTime()), std::nullopt);
+    EXPECT_TRUE(DateTime::fromQDateTime(qt.toLocalTime())->isLocal());
+}
+
+TEST(ZonedDateTime, ShowsTheZonesFields) {
+    const QTimeZone sydney("Australia/Sydney");
+    const ZonedDateTime zoned = DateTime::utc(2024, 3, 5, 13, 30).inZone(sydney);
+    EXPECT_EQ(zoned.day(), 6);
+    EXPECT_EQ(zoned.hour(), 0);
+    EXPECT_EQ(zoned.offsetFromUtcSeconds(), 11 * 3600);
+    EXPECT_EQ(zoned.toIsoString(), "2024-03-06T00:30:00.000+11:00");
+    EXPECT_EQ(zoned.toUtc(), DateTime::utc(2024, 3, 5, 13, 30));
+    EXPECT_EQ(DateTime::utc(2024, 3, 5, 13, 30).toLocal().inZone(sydney), zoned);
+}
+
+TEST(ResolveTimeZone, IgnoresLetterCase) {
+    EXPECT_EQ(resolveTimeZone("australia/sydney")->id(), "Australia/Sydney");
+    EXPECT_EQ(resolveTimeZone("AMERICA/NEW_YORK")->id(), "America/New_York");
+    EXPECT_EQ(resolveTimeZone("UTC")->id(), "UTC");
+    EXPECT_TRUE(resolveTimeZone("US/Eastern"));
+    EXPECT_FALSE(resolveTimeZone(""));
+    EXPECT_FALSE(resolveTimeZone("Mars/Olympus_Mons"));
+    EXPECT_FALSE(resolveTimeZone("Australia/"));
+}
+
+}  // namespace
+}  // namespace kds

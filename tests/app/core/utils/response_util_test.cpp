@@ -1,0 +1,189 @@
+#include "core/utils/response_util.h"
+
+#include "core/errors/http_client_error.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <stdexcept>
+#include <string>
+
+namespace kds {
+namespace {
+
+// Values point into their document, so the fixture keeps every document it parsed.
+class ResponseUtilTest : public ::testing::Test {
+protected:
+    JsonValue parse(const std::string& json)
+    {
+        auto document = parseJson(std::string_view(json));
+        EXPECT_TRUE(document.has_value()) << json;
+        return m_documents.emplace_back(std::move(document).value()).root();
+    }
+
+    JsonObject parseObject(const std::string& json) { return parse(json).get_object().value(); }
+
+private:
+    std::list<JsonDocument> m_documents;
+};
+
+QList<qint64> idsOf(JsonObject map)
+{
+    return ResponseUtil::parseOrdinalMap(
+        map, [](JsonObject record) { return qint64(record["id"].get_int64().value()); });
+}
+
+TEST_F(ResponseUtilTest, ParseOrdinalMapOrdersRecords)
+{
+    struct Case {
+        const char* name;
+        std::string json;
+        QList<qint64> ids;
+    };
+    const Case cases[] = {
+        {"ordinal order, unlisted record left out",
+         R"({"ordinal": [3, 1], "1": {"id": 1}, "3": {"id": 3}, "7": {"id": 7}})",
+         {3, 1}},
+        {"document order without ordinal, not sorted",
+         R"({"b": {"id": 2}, "a": {"id": 1}, "10": {"id": 10}, "9": {"id": 9}})",
+         {2, 1, 10, 9}},
+        {"values that are not records are skipped",
+         R"({"1": {"id": 1}, "2": [1, 2], "3": 5, "4": "x", "5": null, "6": true, "7": {"id": 7}})",
+         {1, 7}},
+        {"ordinal naming a missing id or a value that is not a record",
+         R"({"ordinal": ["2", "9", "x", 4], "2": {"id": 2}, "x": "text", "4": {"id": 4}})",
+         {2, 4}},
+        {"ids as texts and numbers, duplicates kept",
+         R"({"ordinal": ["1", 2, 1], "1": {"id": 1}, "2": {"id": 2}})",
+         {1, 2, 1}},
+        {"null ids in ordinal are skipped",
+         R"({"ordinal": [null, 1], "1": {"id": 1}, "null": {"id": 99}})",
+         {1}},
+        {"an empty ordinal list gives no records", R"({"ordinal": [], "1": {"id": 1}})", {}},
+        {"an ordinal that is not a list falls back to document order",
+         R"({"3": {"id": 3}, "ordinal": "1,3", "1": {"id": 1}})",
+         {3, 1}},
+        {"a null ordinal falls back to document order",
+         R"({"ordinal": null, "5": {"id": 5}, "4": {"id": 4}})",
+         {5, 4}},
+        {"empty map", R"({})", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(idsOf(parseObject(c.json)), c.ids) << c.name;
+    }
+}
+
+// Ticket maps are large; the lookup by id must give the same answer there as on small maps.
+TEST_F(ResponseUtilTest, ParseOrdinalMapFollowsOrdinalOnLargeMaps)
+{
+    std::string json = R"({"ordinal": [)";
+    for (int id = 40; id >= 1; --id) {
+        json += std::to_string(id) + (id > 1 ? "," : "");
+    }
+    json += R"(, 41, "1"])";
+    for (int id = 1; id <= 40; ++id) {
+        json += ",\"" + std::to_string(id) + "\": {\"id\": " + std::to_string(id) + "}";
+    }
+    json += "}";
+
+    QList<qint64> expected;
+    for (int id = 40; id >= 1; --id) {
+        expected.append(id);
+    }
+    expected.append(1);
+    EXPECT_EQ(idsOf(parseObject(json)), expected);
+}
+
+TEST_F(ResponseUtilTest, ParseOrdinalMapHandsRecordsToElementReaders)
+{
+    const auto map = parseObject(R"({"ordinal": ["b", "a"], "a": {"name": "A"}, "b": {"name": "B"}})");
+    const QList<std::string> names = ResponseUtil::parseOrdinalMap(
+        map, [](JsonValue record) { return std::string(record["name"].get_string().value()); });
+    EXPECT_EQ(names, (QList<std::string>{"B", "A"}));
+}
+
+TEST_F(ResponseUtilTest, ParseOrdinalMapFailsWhenAReaderFails)
+{
+    const auto map = parseObject(R"({"1": {"id": 1}, "2": {"id": "two"}, "3": {"id": 3}})");
+    int read = 0;
+    EXPECT_THROW((void)ResponseUtil::parseOrdinalMap(map,
+                                                     [&](JsonObject record) {
+                                                         ++read;
+                                                         const auto id = record["id"].get_int64();
+                                                         if (id.error()) {
+                                                             throw std::runtime_error("bad id");
+                                                         }
+                                                         return qint64(id.value_unsafe());
+                                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(read, 2);
+}
+
+TEST_F(ResponseUtilTest, IsErrorEnvelope)
+{
+    struct Case {
+        std::string json;
+        bool envelope;
+    };
+    const Case cases[] = {
+        {R"({"status": "ERROR", "message": "Table taken"})", true},
+        {R"({"status": "error"})", true},
+        {R"({"status": "Error"})", true},
+        {R"({"status": "ERROR "})", false},
+        {R"({"status": "OK", "result": {}})", false},
+        {R"({"status": 500})", false},
+        {R"({"status": null})", false},
+        {R"({"message": "ERROR"})", false},
+        {R"(["status", "ERROR"])", false},
+        {R"("ERROR")", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResponseUtil::isErrorEnvelope(parse(c.json)), c.envelope) << c.json;
+    }
+    EXPECT_FALSE(ResponseUtil::isErrorEnvelope(std::nullopt));
+}
+
+TEST_F(ResponseUtilTest, ApiErrorMessageOfABody)
+{
+    struct Case {
+        std::string json;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {R"({"status": "ERROR", "message": "  Table is already taken \n"})",
+         QStringLiteral("Table is already taken")},
+        {R"({"message": "Caf\u00e9 closed"})", QStringLiteral("Caf\u00e9 closed")},
+        {R"({"message": "   "})", std::nullopt},
+        {R"({"message": ""})", std::nullopt},
+        {R"({"message": 404})", std::nullopt},
+        {R"({"message": null})", std::nullopt},
+        {R"({"error": "x"})", std::nullopt},
+        {R"(["message"])", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResponseUtil::apiErrorMessage(parse(c.json)), c.message) << c.json;
+    }
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(std::optional<JsonValue>()), std::nullopt);
+}
+
+TEST(ResponseUtilHttpError, ApiErrorMessageOfAnHttpClientError)
+{
+    const auto withBody = [](QString body) {
+        return HttpClientError(HttpClientErrorKind::badResponse, QStringLiteral("bad response"),
+                               HttpErrorResponse{422, std::move(body)});
+    };
+    EXPECT_EQ(
+        ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": " Stick 4 is in use "})"))),
+        QStringLiteral("Stick 4 is in use"));
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": " "})"))), std::nullopt);
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral("<html>Bad gateway</html>"))),
+              std::nullopt);
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": "cut)"))), std::nullopt);
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QString())), std::nullopt);
+    EXPECT_EQ(
+        ResponseUtil::apiErrorMessage(HttpClientError(HttpClientErrorKind::connectionTimeout, std::nullopt)),
+        std::nullopt);
+}
+
+} // namespace
+} // namespace kds

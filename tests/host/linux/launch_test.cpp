@@ -1,0 +1,145 @@
+// kds-launch as a process: offscreen, on a stand-in module, with the real plugins.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct LaunchResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The launcher must pick the software renderer itself when offscreen, so the
+// environment the tests run in does not choose it for the child.
+LaunchResult launch(const QStringList& arguments, const std::map<QString, QString>& extraEnv = {}, int timeoutMs = 30000)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    for (const auto& [key, value] : extraEnv)
+        env.insert(key, value);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KDS_LAUNCH_PATH), arguments);
+    LaunchResult run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("timed out: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+std::map<std::string, std::string> readResults(const QString& path)
+{
+    std::map<std::string, std::string> results;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return results;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const auto eq = line.indexOf('=');
+        if (eq > 0)
+            results[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
+    }
+    return results;
+}
+
+TEST(KdsLaunch, RunsTheModuleWithPluginsAndWindowChannelAndSavesAScreenshot)
+{
+    QTemporaryDir tmp;
+    const QString shot = tmp.filePath(QStringLiteral("shot.png"));
+    const QString resultsFile = tmp.filePath(QStringLiteral("results.txt"));
+
+    const LaunchResult run = launch({"--project", KDS_TEST_MODULE_DIR, "--exit-after-ms", "3000", "--screenshot", shot,
+                            "plain", "--kitchen=7"},
+                           {{"KDS_TEST_RESULTS", resultsFile}});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    auto results = readResults(resultsFile);
+    EXPECT_EQ(results["servicesBeforeEntry"], "yes");
+    EXPECT_EQ(results["arguments"], "plain|--kitchen=7");
+    EXPECT_EQ(results["title"], "Tembra KDS 1.3.2");
+    EXPECT_EQ(results["isFullscreen"], "false");
+    EXPECT_EQ(results["setFullscreen"], "true");
+
+    ASSERT_TRUE(QFileInfo::exists(shot)) << run.err.toStdString();
+    EXPECT_GT(QFileInfo(shot).size(), 0);
+    const QImage image(shot, "PNG");
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(run.out.contains(QFileInfo(shot).absoluteFilePath())) << run.out.toStdString();
+}
+
+TEST(KdsLaunch, CloseAllowedByTheApplicationEndsTheProgram)
+{
+    QTemporaryDir tmp;
+    const QString resultsFile = tmp.filePath(QStringLiteral("results.txt"));
+
+    // No timed exit: the program ends only because the window closed.
+    const LaunchResult run = launch({"--project", KDS_TEST_MODULE_DIR},
+                           {{"KDS_TEST_RESULTS", resultsFile}, {"KDS_TEST_CLOSE", "1"}});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    auto results = readResults(resultsFile);
+    EXPECT_EQ(results["setFullscreen"], "true");
+    EXPECT_EQ(results["exitRequested"], "yes");
+}
+
+TEST(KdsLaunch, MissingModuleEndsWithCodeOneAndNoScreenshot)
+{
+    QTemporaryDir tmp;
+    const QString shot = tmp.filePath(QStringLiteral("shot.png"));
+    const LaunchResult run = launch({"--project", tmp.path(), "--exit-after-ms", "500", "--screenshot", shot});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot));
+    EXPECT_FALSE(run.err.isEmpty());
+}
+
+TEST(KdsLaunch, ScreenshotThatCannotBeWrittenIsAFailure)
+{
+    QTemporaryDir tmp;
+    const QString shot = tmp.filePath(QStringLiteral("no-such-folder/shot.png"));
+    const LaunchResult run = launch({"--project", KDS_TEST_MODULE_DIR, "--exit-after-ms", "500", "--screenshot", shot},
+                                    {{"KDS_TEST_RESULTS", tmp.filePath(QStringLiteral("results.txt"))}});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("could not write the screenshot"))) << run.err.toStdString();
+}
+
+TEST(KdsLaunch, BadOptionValuesEndWithCodeTwo)
+{
+    const QStringList cases[] = {
+        {"--exit-after-ms", "soon"}, {"--exit-after-ms", "-5"}, {"--exit-after-ms", "0"},
+        {"--exit-after-ms", "12ms"}, {"--exit-after-ms"},       {"--project"},
+        {"--screenshot"},            {"--project", ""},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const LaunchResult run = launch(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kds-launch: "))) << run.err.toStdString();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

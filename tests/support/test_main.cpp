@@ -1,0 +1,20 @@
+// The main of every Qt test program: Qt needs an application object before any QObject
+// work, and QML tests need a GUI one. Without a display the offscreen platform and the
+// software renderer are used.
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    // The engine reuses the application that already exists.
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
