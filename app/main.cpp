@@ -1,24 +1,69 @@
 // The application module's entry point. The engine calls it once, on the UI thread,
 // after the host registered its plugins; the host's arguments are not used.
 
+#include "app_startup.h"
+#include "my_app.h"
+
+#include "core/services/engine_services.h"
+#include "core/services/fullscreen_service.h"
+#include "core/services/navigation_service.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/theme_registration.h"
+
 #include "kds/engine/app_entry.h"
 #include "kds/engine/qt_engine.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
 
 namespace {
-Q_LOGGING_CATEGORY(lcStartup, "kds.startup")
+
+Q_LOGGING_CATEGORY(lcMain, "kds.main")
+
+void showRootView(kds::engine::Engine* engine, QQuickView* view)
+{
+    // Lives as long as the view; the view lives until the process ends.
+    auto* app = new kds::MyApp(engine, [] {}, view);
+    view->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(app)}});
+    view->setSource(QUrl(QStringLiteral("qrc:/Kds/App/MyApp.qml")));
+    kds::NavigationService::instance().setNavigator(view->rootObject());
+    app->start();
 }
+
+QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view)
+{
+    kds::StartupOptions options;
+    options.assetsPath = kds::engine::qt::assetsPath(engine);
+    options.runRootView = [engine, view] { showRootView(engine, view); };
+    const kds::StartupOutcome outcome = co_await kds::runStartup(std::move(options));
+    if (!outcome.completed) {
+        view->setInitialProperties({{QStringLiteral("message"), outcome.message}});
+        view->setSource(QUrl(QStringLiteral("qrc:/Kds/App/StartupError.qml")));
+    }
+}
+
+} // namespace
 
 KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const char* const* /*argv*/)
 {
     QQuickView* view = kds::engine::qt::quickView(engine);
     if (view == nullptr) {
-        qCCritical(lcStartup) << "The engine has no view to show the application in";
+        qCCritical(lcMain) << "The engine has no view to show the application in";
         return 1;
     }
-    view->setSource(QUrl(QStringLiteral("qrc:/Kds/App/Main.qml")));
+    // Names the application-support folder the local data lives in.
+    QCoreApplication::setOrganizationName(QStringLiteral("Tembra"));
+    QCoreApplication::setApplicationName(QStringLiteral("TembraKDS"));
+
+    kds::EngineServices::install(engine);
+    kds::listenForFullscreenShortcut();
+    kds::registerThemeTypes();
+    kds::AppThemeQml::forEngine(view->engine())->followWindow(view);
+
+    kds::runDetached(start(engine, view), QStringLiteral("Start-up"));
     return 0;
 }

@@ -1,0 +1,125 @@
+#include "app_startup.h"
+
+#include "core/constants/app_environment.h"
+#include "core/constants/dot_env.h"
+#include "core/services/app_info_constants.h"
+#include "core/services/error_report_client.h"
+#include "core/services/error_report_service.h"
+#include "core/services/local_hive_service.h"
+#include "core/services/persisted_state_storage.h"
+#include "core/services/shared_preferences_service.h"
+#include "core/theme/font_loader.h"
+#include "core/time/app_time.h"
+#include "core/time/date_time.h"
+#include "core/utils/licence_registry.h"
+#include "injections/injection_container.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QLoggingCategory>
+
+#include <exception>
+
+namespace kds {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "kds.startup")
+
+constexpr auto kDefaultTimeZone = "Australia/Sydney";
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+StartupOutcome failed(const char* step, const QString& message)
+{
+    qCCritical(lcStartup).noquote() << "Start-up stopped at" << step << "-" << message;
+    return {false, QString::fromLatin1(step), message};
+}
+
+QCoro::Task<void> waitForFonts(const QString& assetsPath)
+{
+    FontLoader loader(assetsPath);
+    loader.start();
+    if (!loader.isFinished()) {
+        co_await qCoro(&loader, &FontLoader::finished);
+    }
+    // A failed wait still lets the first frame go; the failure is only logged.
+    if (const auto& result = loader.result(); result && !result->has_value()) {
+        qCWarning(lcStartup).noquote() << "Asset fonts did not all load:" << result->error().message;
+    }
+}
+
+} // namespace
+
+QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
+{
+    const QString assetsPath = options.assetsPath;
+
+    // The font licence is read from the assets only when someone asks for the list.
+    LicenceRegistry::add({{QStringLiteral("Inter")}, [assetsPath] {
+                              auto licence = FontLoader::readLicence(assetsPath);
+                              return licence ? *licence : QString();
+                          }});
+
+    try {
+        co_await LocalHiveService::instance().initService();
+    } catch (...) {
+        co_return failed("box storage", describe(std::current_exception()));
+    }
+
+    try {
+        InjectionContainer::setupContainer();
+    } catch (...) {
+        co_return failed("dependency container", describe(std::current_exception()));
+    }
+
+    auto environment = DotEnv::load(QDir(assetsPath).filePath(QStringLiteral(".env")));
+    if (!environment) {
+        co_return failed("environment file", environment.error().message);
+    }
+    AppEnvironment::sharedInstance()->load(*environment);
+
+    // Cannot fail: an unreadable version becomes the empty text.
+    co_await AppInfoConstants::init();
+
+    try {
+        co_await SharedPreferencesService::instance().init();
+    } catch (...) {
+        co_return failed("preferences", describe(std::current_exception()));
+    }
+
+    try {
+        co_await PersistedStateStorage::instance().init();
+    } catch (...) {
+        co_return failed("persisted state", describe(std::current_exception()));
+    }
+
+    // The first frame waits for the root view, which is set only after the fonts.
+    co_await waitForFonts(assetsPath);
+
+    // The zone database comes with the system; branch times fall back to this zone.
+    if (!resolveTimeZone(QString::fromLatin1(kDefaultTimeZone))) {
+        qCWarning(lcStartup) << "The time-zone database has no" << kDefaultTimeZone
+                             << "- branch times will be shown in UTC";
+    }
+
+    const QString reportAddress = environment->value(QStringLiteral("SENTRY_URL"));
+    ErrorReportService::shared().setClient(
+        std::make_shared<HttpErrorReportClient>(reportAddress, appScheduler(), appClock()));
+
+    if (options.runRootView) {
+        options.runRootView();
+    }
+    co_return StartupOutcome{true, {}, {}};
+}
+
+} // namespace kds

@@ -1,0 +1,33 @@
+#pragma once
+
+// The application module's start-up, strictly in order; each awaited step completes
+// before the next begins. A step that fails ends the sequence there: later steps do not
+// run and no root view is shown, only the reason, in plain words, for whoever looks at
+// the kitchen screen.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace kds {
+
+struct StartupOptions {
+    // The application's assets folder (holding ".env" and "assets/").
+    QString assetsPath;
+    // Runs the root view; called once, as the last step.
+    std::function<void()> runRootView;
+};
+
+struct StartupOutcome {
+    bool completed = false;
+    // The step that failed and why; empty when completed.
+    QString failedStep;
+    QString message;
+};
+
+// The storage services use their shared instances, so tests point those at temporary
+// folders first.
+QCoro::Task<StartupOutcome> runStartup(StartupOptions options);
+
+} // namespace kds

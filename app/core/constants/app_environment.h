@@ -1,0 +1,65 @@
+#pragma once
+
+// The values of the environment file (".env" among the app's assets): server addresses
+// and the names the device sends about itself. Start-up loads the file and hands its
+// values to load(); everything else reads them from here.
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace kds {
+
+// Reading the environment before it was loaded, or a required key the loaded file lacks.
+// The message names the key, never a value.
+class EnvironmentError : public std::runtime_error {
+public:
+    enum class Kind { notInitialized, missingKey };
+
+    EnvironmentError(Kind kind, const QString& key);
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] const QString& key() const { return m_key; }
+
+private:
+    Kind m_kind;
+    QString m_key;
+};
+
+class AppEnvironment {
+public:
+    static constexpr const char* kProductionUrl = "PRODUCTION_URL";
+    static constexpr const char* kProductionWebsocketUrl = "PRODUCTION_WEBSOCKET_URL";
+    static constexpr const char* kDeviceApp = "DEVICE_APP";
+    static constexpr const char* kDeviceType = "DEVICE_TYPE";
+
+    // Not loaded: every required read throws notInitialized.
+    AppEnvironment() = default;
+    explicit AppEnvironment(QHash<QString, QString> values) { load(std::move(values)); }
+
+    // The process-wide environment that start-up fills.
+    [[nodiscard]] static std::shared_ptr<AppEnvironment> sharedInstance();
+
+    // Takes the file's values, replacing any loaded before.
+    void load(QHash<QString, QString> values);
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+
+    // The value of key; throws EnvironmentError when not loaded or when the key is missing.
+    [[nodiscard]] QString require(const QString& key) const;
+    // The value of key, none when the key is missing; throws when not loaded.
+    [[nodiscard]] std::optional<QString> value(const QString& key) const;
+
+    [[nodiscard]] QString productionUrl() const { return require(QString::fromLatin1(kProductionUrl)); }
+    [[nodiscard]] QString productionWebsocketUrl() const { return require(QString::fromLatin1(kProductionWebsocketUrl)); }
+    [[nodiscard]] std::optional<QString> deviceApp() const { return value(QString::fromLatin1(kDeviceApp)); }
+    [[nodiscard]] std::optional<QString> deviceType() const { return value(QString::fromLatin1(kDeviceType)); }
+
+private:
+    QHash<QString, QString> m_values;
+    bool m_loaded = false;
+};
+
+}  // namespace kds

@@ -1,0 +1,394 @@
+#include "core/interceptors/http_client.h"
+
+#include "core/time/scheduler.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kds {
+
+namespace {
+
+// A jar that never keeps a cookie and never offers one: the server's session is the
+// bearer token, and a cookie would outlive a sign-out.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+QByteArray verbOf(APIMethodType method)
+{
+    switch (method) {
+    case APIMethodType::get: return "GET";
+    case APIMethodType::post: return "POST";
+    case APIMethodType::put: return "PUT";
+    case APIMethodType::delete_: return "DELETE";
+    }
+    return "GET";
+}
+
+bool isJsonContentType(const QByteArray& contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "application/json" || type == "text/json" || type.endsWith("+json");
+}
+
+QString describeNetworkError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("the connection was refused");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("the server closed the connection");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("the host was not found");
+    case QNetworkReply::TimeoutError: return QStringLiteral("the connection timed out");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("the TLS handshake failed");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("the network is not available");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError: return QStringLiteral("the proxy could not be reached");
+    default: return QStringLiteral("network error %1").arg(static_cast<int>(error));
+    }
+}
+
+HttpClientErrorKind kindOfNetworkError(QNetworkReply::NetworkError error)
+{
+    // The codes below 100 are those of the connection itself (Qt's numbering).
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::NoError) {
+        return HttpClientErrorKind::unknown;
+    }
+    if (error < 100 || (error >= 101 && error < 200)) {
+        return HttpClientErrorKind::connectionError;
+    }
+    return HttpClientErrorKind::unknown;
+}
+
+// One call's watch over its reply: which time-out is armed and why, if at all, the
+// client aborted it. Its timers and connections end with it.
+struct CallWatch {
+    explicit CallWatch(Scheduler& scheduler) : scheduler(scheduler) {}
+
+    void abortFor(HttpClientErrorKind kind)
+    {
+        if (abortReason) {
+            return;
+        }
+        abortReason = kind;
+        connectTimer.cancel();
+        receiveTimer.cancel();
+        // Aborting finishes the reply inside the call; queued, the waiting coroutine never
+        // resumes inside a timer callback or inside someone else's cancel().
+        if (reply) {
+            QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    }
+
+    // The answer is on its way: the connect phase is over and the receive time-out starts
+    // again from now.
+    void onProgress()
+    {
+        connectTimer.cancel();
+        if (!receiveTimeoutMs || abortReason) {
+            return;
+        }
+        receiveTimer = ScopedTimer(scheduler, scheduler.schedule(*receiveTimeoutMs, [this] {
+                                       abortFor(HttpClientErrorKind::receiveTimeout);
+                                   }));
+    }
+
+    Scheduler& scheduler;
+    QPointer<QNetworkReply> reply;
+    std::optional<qint64> connectTimeoutMs;
+    std::optional<qint64> receiveTimeoutMs;
+    std::optional<HttpClientErrorKind> abortReason;
+    ScopedTimer connectTimer;
+    ScopedTimer receiveTimer;
+    QObject context;
+};
+
+// Deletes the reply on a later turn, unless it is gone already (with its manager).
+struct ReplyOwner {
+    explicit ReplyOwner(QNetworkReply* reply) : reply(reply) {}
+    ReplyOwner(const ReplyOwner&) = delete;
+    ReplyOwner& operator=(const ReplyOwner&) = delete;
+    ~ReplyOwner()
+    {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
+
+    QPointer<QNetworkReply> reply;
+};
+
+HttpClientError abortedError(HttpClientErrorKind kind, const CallWatch& watch)
+{
+    switch (kind) {
+    case HttpClientErrorKind::connectionTimeout:
+        return HttpClientError(kind, QStringLiteral("The request connection took longer than %1 ms and it was aborted.")
+                                         .arg(watch.connectTimeoutMs.value_or(0)));
+    case HttpClientErrorKind::receiveTimeout:
+        return HttpClientError(kind, QStringLiteral("The request receiving took longer than %1 ms and it was aborted.")
+                                         .arg(watch.receiveTimeoutMs.value_or(0)));
+    case HttpClientErrorKind::cancel:
+        return HttpClientError(kind, QStringLiteral("The request was cancelled."));
+    default:
+        return HttpClientError(kind, QStringLiteral("The request was aborted."));
+    }
+}
+
+}  // namespace
+
+HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries)
+{
+    for (const auto& [name, value] : entries) {
+        set(name, value);
+    }
+}
+
+void HttpHeaders::set(const QByteArray& name, const QByteArray& value)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+            entry.second = value;
+            return;
+        }
+    }
+    m_entries.append({name, value});
+}
+
+void HttpHeaders::remove(const QByteArray& name)
+{
+    m_entries.removeIf([&](const Entry& entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<QByteArray> HttpHeaders::value(const QByteArray& name) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return entry.second;
+        }
+    }
+    return std::nullopt;
+}
+
+void CancelToken::cancel()
+{
+    if (m_cancelled) {
+        return;
+    }
+    m_cancelled = true;
+    // A listener may remove others; run from a copy.
+    const auto listeners = std::exchange(m_listeners, {});
+    for (const auto& [id, listener] : listeners) {
+        listener();
+    }
+}
+
+quint64 CancelToken::addListener(Listener listener)
+{
+    const quint64 id = m_nextId++;
+    if (m_cancelled) {
+        listener();
+        return id;
+    }
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void CancelToken::removeListener(quint64 id)
+{
+    m_listeners.erase(id);
+}
+
+CancelListenerGuard::CancelListenerGuard(CancelTokenPtr token, CancelToken::Listener listener)
+    : m_token(std::move(token))
+{
+    if (m_token) {
+        m_id = m_token->addListener(std::move(listener));
+    }
+}
+
+CancelListenerGuard::~CancelListenerGuard()
+{
+    if (m_token) {
+        m_token->removeListener(m_id);
+    }
+}
+
+std::optional<JsonValue> ApiResponse::data() const
+{
+    if (!document) {
+        return std::nullopt;
+    }
+    return document->root();
+}
+
+HttpErrorInterceptor::~HttpErrorInterceptor() = default;
+
+QString joinUrl(const QString& baseUrl, const QString& path)
+{
+    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        return path;
+    }
+    QString url = baseUrl + path;
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    const qsizetype from = scheme < 0 ? 0 : scheme + 3;
+    QString rest = url.mid(from);
+    while (rest.contains(QLatin1String("//"))) {
+        rest.replace(QLatin1String("//"), QLatin1String("/"));
+    }
+    return url.left(from) + rest;
+}
+
+HttpClient::HttpClient(QNetworkAccessManager& network, Scheduler& scheduler, HttpClientSettings settings)
+    : m_network(network)
+    , m_scheduler(scheduler)
+    , m_settings(std::move(settings))
+{
+}
+
+void HttpClient::configureNetwork(QNetworkAccessManager& network)
+{
+    network.setCookieJar(new NoCookieJar(&network));
+    network.setCache(nullptr);
+    network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network.setAutoDeleteReplies(false);
+}
+
+HttpRequest HttpClient::merged(HttpRequest request) const
+{
+    HttpHeaders headers = m_settings.headers;
+    if (m_settings.contentType && !headers.contains("content-type")) {
+        headers.set("content-type", *m_settings.contentType);
+    }
+    for (const auto& [name, value] : request.headers.entries()) {
+        headers.set(name, value);
+    }
+    request.headers = std::move(headers);
+    if (!request.connectTimeoutMs) {
+        request.connectTimeoutMs = m_settings.connectTimeoutMs;
+    }
+    if (!request.receiveTimeoutMs) {
+        request.receiveTimeoutMs = m_settings.receiveTimeoutMs;
+    }
+    request.acceptEveryStatus = request.acceptEveryStatus || m_settings.acceptEveryStatus;
+    return request;
+}
+
+QCoro::Task<ApiResponse> HttpClient::send(HttpRequest request)
+{
+    const HttpRequest full = merged(std::move(request));
+    std::optional<HttpClientError> failure;
+    try {
+        auto response = co_await fetch(full);
+        co_return response;
+    } catch (const HttpClientError& error) {
+        if (!m_interceptor) {
+            throw;
+        }
+        failure = error;
+    }
+    const auto interceptor = m_interceptor;
+    auto response = co_await interceptor->onError(*failure, full);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
+{
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+        throw HttpClientError(HttpClientErrorKind::cancel, QStringLiteral("The request was cancelled."));
+    }
+    QUrl url(joinUrl(m_settings.baseUrl, request.path));
+    if (!url.isValid() || url.isRelative()) {
+        throw HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("The request address is not valid."));
+    }
+    if (!request.query.isEmpty()) {
+        QUrlQuery query(url);
+        for (const auto& [key, value] : request.query) {
+            query.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(key)),
+                               value.isNull() ? QString() : QString::fromUtf8(QUrl::toPercentEncoding(value)));
+        }
+        url.setQuery(query);
+    }
+
+    QNetworkRequest networkRequest(url);
+    for (const auto& [name, value] : request.headers.entries()) {
+        networkRequest.setRawHeader(name, value);
+    }
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (request.method != APIMethodType::get) {
+        // A write is never repeated against an address the server points to.
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    }
+
+    QNetworkReply* sent = request.method == APIMethodType::get
+                              ? m_network.get(networkRequest)
+                              : m_network.sendCustomRequest(networkRequest, verbOf(request.method),
+                                                            request.body.value_or(QByteArray()));
+    const ReplyOwner owner(sent);
+    CallWatch watch(m_scheduler);
+    watch.reply = sent;
+    watch.connectTimeoutMs = request.connectTimeoutMs;
+    watch.receiveTimeoutMs = request.receiveTimeoutMs;
+    if (watch.connectTimeoutMs) {
+        watch.connectTimer = ScopedTimer(m_scheduler, m_scheduler.schedule(*watch.connectTimeoutMs, [&watch] {
+                                             watch.abortFor(HttpClientErrorKind::connectionTimeout);
+                                         }));
+    }
+    QObject::connect(sent, &QNetworkReply::requestSent, &watch.context, [&watch] { watch.onProgress(); });
+    QObject::connect(sent, &QNetworkReply::metaDataChanged, &watch.context, [&watch] { watch.onProgress(); });
+    QObject::connect(sent, &QNetworkReply::downloadProgress, &watch.context, [&watch] { watch.onProgress(); });
+    const CancelListenerGuard cancelGuard(request.cancelToken,
+                                          [&watch] { watch.abortFor(HttpClientErrorKind::cancel); });
+
+    QNetworkReply* reply = co_await sent;
+    watch.connectTimer.cancel();
+    watch.receiveTimer.cancel();
+    if (!reply) {
+        throw HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("The request ended without a reply."));
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError && watch.abortReason) {
+        throw abortedError(*watch.abortReason, watch);
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw HttpClientError(kindOfNetworkError(error),
+                              QStringLiteral("The connection errored: %1.").arg(describeNetworkError(error)));
+    }
+
+    ApiResponse response;
+    response.statusCode = status.toInt();
+    response.body = reply->readAll();
+    if (!response.body.isEmpty() && isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())) {
+        auto parsed = parseJson(QByteArrayView(response.body));
+        if (parsed) {
+            response.document = std::make_shared<const JsonDocument>(std::move(*parsed));
+        }
+    }
+    if (!request.acceptEveryStatus && (response.statusCode < 200 || response.statusCode > 299)) {
+        throw HttpClientError(HttpClientErrorKind::badResponse,
+                              QStringLiteral("The request returned an invalid status code of %1.").arg(response.statusCode),
+                              HttpErrorResponse{response.statusCode, response.text()});
+    }
+    co_return response;
+}
+
+}  // namespace kds

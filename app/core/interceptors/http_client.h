@@ -1,0 +1,183 @@
+#pragma once
+
+// The HTTP client under APIService: one request at a time over a shared network access
+// manager, with its own time-outs on the injected Scheduler, a cancellation token and an
+// error interceptor that may answer for a failed call (the access-token refresher).
+//
+// A client is cheap and made per call: it holds its settings and borrows the network
+// access manager and the scheduler, which must outlive the calls it starts.
+//
+// Errors are HttpClientError:
+//   badResponse        a status outside 200 to 299 (unless every status counts), with the response;
+//   connectionTimeout  no connection, or the request not sent, within the connect time-out;
+//   receiveTimeout     no answer bytes within the receive time-out after sending or since
+//                      the last bytes came;
+//   cancel             the call's cancellation token was cancelled;
+//   connectionError    refused, closed or lost connection, unknown host, TLS failure;
+//   unknown            anything else.
+// Qt reports a time-out and a cancel alike (an aborted reply), so the client tells them
+// apart by what it aborted for, never by Qt's error code.
+
+#include "core/enums/enums.h"
+#include "core/errors/http_client_error.h"
+#include "core/json/json.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace kds {
+
+class Scheduler;
+
+// Request headers in the order they are set; names compare without regard to case.
+class HttpHeaders {
+public:
+    using Entry = std::pair<QByteArray, QByteArray>;
+
+    HttpHeaders() = default;
+    HttpHeaders(std::initializer_list<Entry> entries);
+
+    // Replaces a header of that name in its place, or appends it.
+    void set(const QByteArray& name, const QByteArray& value);
+    void remove(const QByteArray& name);
+    [[nodiscard]] std::optional<QByteArray> value(const QByteArray& name) const;
+    [[nodiscard]] bool contains(const QByteArray& name) const { return value(name).has_value(); }
+    [[nodiscard]] const QList<Entry>& entries() const { return m_entries; }
+    [[nodiscard]] bool isEmpty() const { return m_entries.isEmpty(); }
+
+    bool operator==(const HttpHeaders&) const = default;
+
+private:
+    QList<Entry> m_entries;
+};
+
+// Lets a later call end an earlier one. Cancelling is for good: a request sent with a
+// cancelled token ends at once as cancelled. Listeners run inside cancel(), once.
+class CancelToken {
+public:
+    using Listener = std::function<void()>;
+
+    CancelToken() = default;
+    CancelToken(const CancelToken&) = delete;
+    CancelToken& operator=(const CancelToken&) = delete;
+
+    void cancel();
+    [[nodiscard]] bool isCancelled() const { return m_cancelled; }
+
+    // Runs listener when the token is cancelled (at once when it already is); the id
+    // removes it again.
+    quint64 addListener(Listener listener);
+    void removeListener(quint64 id);
+
+private:
+    bool m_cancelled = false;
+    quint64 m_nextId = 1;
+    std::map<quint64, Listener> m_listeners;
+};
+
+using CancelTokenPtr = std::shared_ptr<CancelToken>;
+
+// Removes a cancellation listener when it goes.
+class CancelListenerGuard {
+public:
+    CancelListenerGuard(CancelTokenPtr token, CancelToken::Listener listener);
+    CancelListenerGuard(const CancelListenerGuard&) = delete;
+    CancelListenerGuard& operator=(const CancelListenerGuard&) = delete;
+    ~CancelListenerGuard();
+
+private:
+    CancelTokenPtr m_token;
+    quint64 m_id = 0;
+};
+
+// A server answer: its status and body, decoded as JSON when the server says it is JSON.
+struct ApiResponse {
+    int statusCode = 0;
+    QByteArray body;
+    // The decoded body: present for a JSON content type with a body that parses.
+    std::shared_ptr<const JsonDocument> document;
+
+    // The decoded body's root, valid while this response (or a copy) lives.
+    [[nodiscard]] std::optional<JsonValue> data() const;
+    [[nodiscard]] QString text() const { return QString::fromUtf8(body); }
+};
+
+// Everything one request is sent with. After HttpClient::send has merged its settings in,
+// it holds the full request, so that a repeat can send it again as it was.
+struct HttpRequest {
+    APIMethodType method = APIMethodType::get;
+    QString path;  // relative to the base address
+    QList<std::pair<QString, QString>> query;  // a null value is sent as the bare key
+    std::optional<QByteArray> body;
+    HttpHeaders headers;
+    CancelTokenPtr cancelToken;
+    std::optional<qint64> connectTimeoutMs;
+    std::optional<qint64> receiveTimeoutMs;
+    // Every status counts as a response, none raises badResponse.
+    bool acceptEveryStatus = false;
+};
+
+class HttpClient;
+
+// Sees every error of a client's calls and decides: return a response to resolve the call
+// with it, or throw (the same error to pass it on, another to fail the call with that).
+class HttpErrorInterceptor {
+public:
+    virtual ~HttpErrorInterceptor();
+    virtual QCoro::Task<ApiResponse> onError(HttpClientError error, HttpRequest request) = 0;
+};
+
+// The settings a client puts on each of its requests (request values win).
+struct HttpClientSettings {
+    QString baseUrl;
+    std::optional<qint64> connectTimeoutMs;
+    std::optional<qint64> receiveTimeoutMs;
+    std::optional<QByteArray> contentType;
+    HttpHeaders headers;
+    bool acceptEveryStatus = false;
+};
+
+class HttpClient {
+public:
+    HttpClient(QNetworkAccessManager& network, Scheduler& scheduler, HttpClientSettings settings);
+
+    // Sets up a network access manager for the clients: no cookies kept or sent, no
+    // cache, redirects followed only where they are no less safe (writes never follow
+    // them, see send()).
+    static void configureNetwork(QNetworkAccessManager& network);
+
+    void setErrorInterceptor(std::shared_ptr<HttpErrorInterceptor> interceptor) { m_interceptor = std::move(interceptor); }
+
+    // Merges the settings into request, sends it and, on an error, lets the interceptor
+    // decide. Throws HttpClientError (or what the interceptor throws).
+    QCoro::Task<ApiResponse> send(HttpRequest request);
+
+    // Sends request as it is (only the base address and settings missing from it are
+    // added), without the interceptor.
+    QCoro::Task<ApiResponse> fetch(HttpRequest request);
+
+    [[nodiscard]] HttpRequest merged(HttpRequest request) const;
+    [[nodiscard]] const HttpClientSettings& settings() const { return m_settings; }
+
+private:
+    QNetworkAccessManager& m_network;
+    Scheduler& m_scheduler;
+    HttpClientSettings m_settings;
+    std::shared_ptr<HttpErrorInterceptor> m_interceptor;
+};
+
+// The address of path under baseUrl: joined as text, with a doubled slash after the
+// scheme's folded; a path that is an http(s) address itself is used as it is.
+[[nodiscard]] QString joinUrl(const QString& baseUrl, const QString& path);
+
+}  // namespace kds

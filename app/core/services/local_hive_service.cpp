@@ -1,0 +1,368 @@
+#include "core/services/local_hive_service.h"
+
+#include "core/json/json.h"
+#include "core/services/sqlite_database.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <array>
+#include <cmath>
+
+namespace kds {
+
+namespace {
+
+constexpr std::array<const char*, 4> boxesOpenedAtStart{
+    LocalHiveService::orderItemNotesBox,
+    LocalHiveService::orderNotesBox,
+    LocalHiveService::offlineRequestQueueBox,
+    LocalHiveService::offlineSessionsBox,
+};
+
+std::shared_ptr<LocalHiveService>& sharedSlot() {
+    static std::shared_ptr<LocalHiveService> slot;
+    return slot;
+}
+
+std::optional<BoxValue::Kind> kindOf(const JsonValue& value) {
+    using Type = simdjson::dom::element_type;
+    switch (value.type()) {
+    case Type::NULL_VALUE:
+        return BoxValue::Kind::Null;
+    case Type::STRING:
+        return BoxValue::Kind::Text;
+    case Type::INT64:
+    case Type::UINT64:
+        return BoxValue::Kind::Integer;
+    case Type::DOUBLE:
+        return BoxValue::Kind::Real;
+    case Type::BOOL:
+        return BoxValue::Kind::Bool;
+    case Type::ARRAY:
+        return BoxValue::Kind::List;
+    case Type::OBJECT:
+        return BoxValue::Kind::Map;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// --- BoxValue --------------------------------------------------------------------------
+
+BoxValue::BoxValue() = default;
+
+BoxValue BoxValue::text(const QString& value) {
+    JsonWriter writer;
+    writer.value(value);
+    return BoxValue(Kind::Text, writer.toByteArray());
+}
+
+BoxValue BoxValue::integer(qint64 value) {
+    JsonWriter writer;
+    writer.value(value);
+    return BoxValue(Kind::Integer, writer.toByteArray());
+}
+
+BoxValue BoxValue::real(double value) {
+    if (!std::isfinite(value)) {
+        return BoxValue();
+    }
+    JsonWriter writer;
+    writer.value(value);
+    return BoxValue(Kind::Real, writer.toByteArray());
+}
+
+BoxValue BoxValue::boolean(bool value) {
+    return BoxValue(Kind::Bool, value ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+}
+
+BoxValue BoxValue::textList(const QStringList& value) {
+    JsonWriter writer;
+    writer.startArray();
+    for (const auto& text : value) {
+        writer.value(text);
+    }
+    writer.endArray();
+    return BoxValue(Kind::List, writer.toByteArray());
+}
+
+std::optional<BoxValue> BoxValue::fromJson(QByteArrayView json) {
+    const auto document = parseJson(json);
+    if (!document) {
+        return std::nullopt;
+    }
+    const auto kind = kindOf(document->root());
+    if (!kind) {
+        return std::nullopt;
+    }
+    return BoxValue(*kind, json.toByteArray());
+}
+
+template <>
+std::optional<QString> BoxValue::as<QString>() const {
+    if (m_kind != Kind::Text) {
+        return std::nullopt;
+    }
+    const auto document = parseJson(m_json);
+    return document ? asString(document->root()) : std::nullopt;
+}
+
+template <>
+std::optional<qint64> BoxValue::as<qint64>() const {
+    if (m_kind != Kind::Integer) {
+        return std::nullopt;
+    }
+    const auto document = parseJson(m_json);
+    if (!document) {
+        return std::nullopt;
+    }
+    // A uint64 beyond the int64 range is an integer, not one of these.
+    int64_t value = 0;
+    if (document->root().get_int64().get(value) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(value);
+}
+
+template <>
+std::optional<double> BoxValue::as<double>() const {
+    if (m_kind != Kind::Real) {
+        return std::nullopt;
+    }
+    const auto document = parseJson(m_json);
+    double value = 0;
+    if (!document || document->root().get_double().get(value) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+template <>
+std::optional<bool> BoxValue::as<bool>() const {
+    if (m_kind != Kind::Bool) {
+        return std::nullopt;
+    }
+    return m_json == "true";
+}
+
+template <>
+std::optional<QStringList> BoxValue::as<QStringList>() const {
+    if (m_kind != Kind::List) {
+        return std::nullopt;
+    }
+    const auto document = parseJson(m_json);
+    if (!document) {
+        return std::nullopt;
+    }
+    const auto list = asArray(document->root());
+    if (!list) {
+        return std::nullopt;
+    }
+    QStringList texts;
+    for (const auto element : *list) {
+        auto text = asString(element);
+        if (!text) {
+            return std::nullopt;
+        }
+        texts.append(std::move(*text));
+    }
+    return texts;
+}
+
+template <>
+std::optional<BoxList> BoxValue::as<BoxList>() const {
+    if (m_kind != Kind::List) {
+        return std::nullopt;
+    }
+    return BoxList{m_json};
+}
+
+template <>
+std::optional<BoxMap> BoxValue::as<BoxMap>() const {
+    if (m_kind != Kind::Map) {
+        return std::nullopt;
+    }
+    return BoxMap{m_json};
+}
+
+template <>
+std::optional<BoxValue> BoxValue::as<BoxValue>() const {
+    return *this;
+}
+
+// --- LocalHiveService ------------------------------------------------------------------
+
+LocalHiveService::~LocalHiveService() = default;
+
+std::shared_ptr<LocalHiveService> LocalHiveService::sharedInstance() {
+    auto& slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_shared<SqliteLocalHiveService>();
+    }
+    return slot;
+}
+
+LocalHiveService& LocalHiveService::instance() {
+    return *sharedInstance();
+}
+
+void LocalHiveService::setInstance(std::shared_ptr<LocalHiveService> instance) {
+    sharedSlot() = std::move(instance);
+}
+
+// --- SqliteLocalHiveService ------------------------------------------------------------
+
+SqliteLocalHiveService::SqliteLocalHiveService(QString applicationSupportFolder)
+    : m_applicationSupportFolder(std::move(applicationSupportFolder)),
+      m_worker(std::make_unique<SqliteWorker>(QStringLiteral("kds-boxes"))) {}
+
+SqliteLocalHiveService::~SqliteLocalHiveService() = default;
+
+void SqliteLocalHiveService::setFileWorkObserver(std::function<void()> observer) {
+    m_worker->setJobObserver(std::move(observer));
+}
+
+QCoro::Task<void> SqliteLocalHiveService::initService() {
+    if (m_filePath.isEmpty()) {
+        const QString base = m_applicationSupportFolder.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                 : m_applicationSupportFolder;
+        if (base.isEmpty()) {
+            throw StorageException(QStringLiteral("No application-support folder"));
+        }
+        const QString folder = QDir(base).filePath(QStringLiteral("hive"));
+        const QString file = QDir(folder).filePath(QStringLiteral("boxes.sqlite3"));
+        auto openedJob = [folder, file](std::unique_ptr<SqliteDatabase>& connection) {
+            return guardStorage([&]() {
+                createPrivateFolder(folder);
+                auto database = SqliteDatabase::open(file);
+                database->execute(
+                    "CREATE TABLE IF NOT EXISTS box_entries ("
+                    " box TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+                    " PRIMARY KEY (box, key)) WITHOUT ROWID");
+                connection = std::move(database);
+            });
+        };
+        auto opened = co_await m_worker->run(std::move(openedJob));
+        if (!opened) {
+            throw StorageException(QStringLiteral("Box storage could not be opened: %1").arg(opened.error().message));
+        }
+        m_folderPath = QDir::toNativeSeparators(folder);
+        m_filePath = QDir::toNativeSeparators(file);
+    }
+    // The boxes share the one file; a box is open once its name is known here, which keeps
+    // a typo in a box name from silently creating a box nobody reads.
+    for (const char* box : boxesOpenedAtStart) {
+        m_openBoxes.insert(QString::fromLatin1(box).toLower());
+    }
+}
+
+std::optional<QString> SqliteLocalHiveService::lookUpBox(const QString& box) const {
+    const QString name = box.toLower();
+    if (!m_openBoxes.contains(name)) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Box \"%1\" is not open").arg(box);
+        return std::nullopt;
+    }
+    return name;
+}
+
+QCoro::Task<std::optional<BoxValue>> SqliteLocalHiveService::readValue(QString box, QString key) {
+    const auto name = lookUpBox(box);
+    if (!name) {
+        co_return std::nullopt;
+    }
+    auto readJob = [box = *name, key](std::unique_ptr<SqliteDatabase>& connection) {
+        return guardStorage([&]() -> std::optional<BoxValue> {
+            auto select = connection->prepare("SELECT value FROM box_entries WHERE box = ?1 AND key = ?2");
+            select.bind(1, box).bind(2, key);
+            if (!select.step()) {
+                return std::nullopt;
+            }
+            const QByteArray json = select.utf8Text(0);
+            auto value = BoxValue::fromJson(json);
+            if (!value) {
+                throw StorageException(QStringLiteral("A stored value is not JSON"));
+            }
+            return value;
+        });
+    };
+    auto read = co_await m_worker->run(std::move(readJob));
+    if (!read) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Reading box \"%1\" failed: %2").arg(box, read.error().message);
+        co_return std::nullopt;
+    }
+    co_return std::move(*read);
+}
+
+QCoro::Task<bool> SqliteLocalHiveService::writeValue(QString box, QString key, std::optional<BoxValue> value) {
+    const auto name = lookUpBox(box);
+    if (!name) {
+        co_return false;
+    }
+    if (!value) {
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Writing box \"%1\" refused: the value is not of the kind it claims").arg(box);
+        co_return false;
+    }
+    auto writtenJob = [box = *name, key, json = value->json()](std::unique_ptr<SqliteDatabase>& connection) {
+        return guardStorage([&]() {
+            auto upsert = connection->prepare(
+                "INSERT INTO box_entries (box, key, value) VALUES (?1, ?2, ?3)"
+                " ON CONFLICT (box, key) DO UPDATE SET value = excluded.value");
+            upsert.bind(1, box).bind(2, key).bind(3, json);
+            upsert.run();
+        });
+    };
+    auto written = co_await m_worker->run(std::move(writtenJob));
+    if (!written) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Writing box \"%1\" failed: %2").arg(box, written.error().message);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> SqliteLocalHiveService::hasKey(QString key) {
+    const auto name = lookUpBox(QString::fromLatin1(orderItemNotesBox));
+    if (!name) {
+        co_return false;
+    }
+    auto foundJob = [box = *name, key](std::unique_ptr<SqliteDatabase>& connection) {
+        return guardStorage([&]() {
+            auto select = connection->prepare("SELECT 1 FROM box_entries WHERE box = ?1 AND key = ?2");
+            select.bind(1, box).bind(2, key);
+            return select.step();
+        });
+    };
+    auto found = co_await m_worker->run(std::move(foundJob));
+    if (!found) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Looking up a key in box \"%1\" failed: %2")
+                                              .arg(QLatin1String(orderItemNotesBox), found.error().message);
+        co_return false;
+    }
+    co_return *found;
+}
+
+QCoro::Task<bool> SqliteLocalHiveService::deleteValueByKey(QString key) {
+    const auto name = lookUpBox(QString::fromLatin1(orderItemNotesBox));
+    if (!name) {
+        co_return false;
+    }
+    auto removedJob = [box = *name, key](std::unique_ptr<SqliteDatabase>& connection) {
+        return guardStorage([&]() {
+            auto remove = connection->prepare("DELETE FROM box_entries WHERE box = ?1 AND key = ?2");
+            remove.bind(1, box).bind(2, key);
+            remove.run();
+        });
+    };
+    auto removed = co_await m_worker->run(std::move(removedJob));
+    if (!removed) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Deleting from box \"%1\" failed: %2")
+                                              .arg(QLatin1String(orderItemNotesBox), removed.error().message);
+        co_return false;
+    }
+    co_return true;
+}
+
+}  // namespace kds

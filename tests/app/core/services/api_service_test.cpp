@@ -1,0 +1,313 @@
+// APIService over real loopback HTTP to the in-process back office: what goes on the wire,
+// how a call ends (answer, error status, no connection, time-out, cancel) and what the
+// server-reachable flag says afterwards.
+
+#include "api_service_fixture.h"
+
+#include "core/json/json.h"
+
+namespace kds::test {
+namespace {
+
+using backoffice::FaultScript;
+
+TEST_F(ApiServiceTest, SendsTheDeviceHeadersTheBearerTokenAndJsonContentType)
+{
+    protect(QStringLiteral("ticket/by-order"));
+    const QString token = m_backOffice.auth().issue().accessToken;
+    ApiRequestOptions options;
+    options.token = token;
+    JsonWriter param;
+    param.startObject();
+    param.field("branch", 7);
+    param.field("status", "open");
+    param.key("ids");
+    param.startArray();
+    param.value(1);
+    param.value(2);
+    param.endArray();
+    param.key("station");
+    param.null();
+    param.endObject();
+    options.param = ApiParam::fromWriter(param);
+
+    const Call call = run(QStringLiteral("ticket/by-order"), APIMethodType::get, options);
+
+    ASSERT_TRUE(call->response.has_value()) << call->otherError;
+    EXPECT_EQ(call->response->statusCode, 200);
+    const auto data = call->response->data();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(readText(*jsonField(*data, "result"), "path"), QStringLiteral("ticket/by-order"));
+
+    ASSERT_EQ(m_backOffice.requests().size(), 1);
+    const auto& sent = m_backOffice.requests().first();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.header("authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(sent.header("Device-App"), QByteArray("kds-app"));
+    EXPECT_EQ(sent.header("Device-Id"), QByteArray("device-1"));
+    EXPECT_EQ(sent.header("Device-Type"), QByteArray("kitchen"));
+    EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_FALSE(sent.hasHeader("Cookie"));
+    EXPECT_EQ(sent.query.toString(QUrl::FullyDecoded), QStringLiteral("branch=7&status=open&ids=1&ids=2&station"));
+    EXPECT_TRUE(sent.body.isEmpty());
+    EXPECT_TRUE(m_api->cancellableEndpoints().isEmpty());
+}
+
+TEST_F(ApiServiceTest, ParamGoesToTheQueryOfAGetAndTheBodyOfAWrite)
+{
+    m_backOffice.script({}, QStringLiteral("echo"), FaultScript::answer(200, "{}"));
+    const ApiParam object = ApiParam::object({{"name", QStringLiteral("Grill & Bar")}});
+    const ApiParam list{"[1,2]"};
+
+    struct Case {
+        APIMethodType method;
+        ApiParam param;
+        QByteArray verb;
+        QString query;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {APIMethodType::get, object, "GET", QStringLiteral("name=Grill %26 Bar"), {}},
+        {APIMethodType::get, list, "GET", {}, {}},  // not a map: dropped
+        {APIMethodType::post, object, "POST", {}, "{\"name\":\"Grill & Bar\"}"},
+        {APIMethodType::put, list, "PUT", {}, "[1,2]"},
+        {APIMethodType::delete_, object, "DELETE", {}, "{\"name\":\"Grill & Bar\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb.toStdString() + " " + c.param.json.toStdString());
+        m_backOffice.clearRequests();
+        ApiRequestOptions options;
+        options.param = c.param;
+        const Call call = run(QStringLiteral("echo"), c.method, options);
+        ASSERT_TRUE(call->response.has_value());
+        ASSERT_EQ(m_backOffice.requests().size(), 1);
+        const auto& sent = m_backOffice.requests().first();
+        EXPECT_EQ(sent.method, c.verb);
+        EXPECT_EQ(sent.query.toString(QUrl::PrettyDecoded), c.query);
+        EXPECT_EQ(sent.body, c.body);
+        EXPECT_FALSE(sent.hasHeader("authorization"));
+    }
+}
+
+TEST_F(ApiServiceTest, CallerAuthorizationIsUsedOnlyWithoutAToken)
+{
+    m_backOffice.script({}, QStringLiteral("auth/login"), FaultScript::answer(200, "{}"));
+    ApiRequestOptions basic;
+    basic.authorizationBase = QStringLiteral("Basic dXNlcjpwdw==");
+    run(QStringLiteral("auth/login"), APIMethodType::post, basic);
+    ApiRequestOptions both = basic;
+    both.token = QStringLiteral("at-1");
+    run(QStringLiteral("auth/login"), APIMethodType::post, both);
+
+    ASSERT_EQ(m_backOffice.requests().size(), 2);
+    EXPECT_EQ(m_backOffice.requests()[0].header("authorization"), QByteArray("Basic dXNlcjpwdw=="));
+    EXPECT_EQ(m_backOffice.requests()[1].header("authorization"), QByteArray("Bearer at-1"));
+}
+
+TEST_F(ApiServiceTest, DeviceKeysMissingFromTheEnvironmentSendNoHeader)
+{
+    m_environment->load({{QStringLiteral("PRODUCTION_URL"), m_backOffice.baseUrl().toString()}});
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(200, "{}"));
+    run(QStringLiteral("orders"), APIMethodType::get);
+
+    ASSERT_EQ(m_backOffice.requests().size(), 1);
+    const auto& sent = m_backOffice.requests().first();
+    EXPECT_FALSE(sent.hasHeader("Device-App"));
+    EXPECT_FALSE(sent.hasHeader("Device-Type"));
+    EXPECT_EQ(sent.header("Device-Id"), QByteArray("device-1"));
+}
+
+TEST_F(ApiServiceTest, EnvironmentNotLoadedFailsBeforeSending)
+{
+    m_api = makeService(std::make_shared<AppEnvironment>());
+    m_status.serverReachable().set(false);
+
+    const Call call = run(QStringLiteral("orders"), APIMethodType::get);
+
+    EXPECT_FALSE(call->response || call->httpError);
+    EXPECT_NE(call->otherError.find("PRODUCTION_URL"), std::string::npos) << call->otherError;
+    EXPECT_TRUE(m_backOffice.requests().isEmpty());
+    EXPECT_TRUE(m_api->cancellableEndpoints().isEmpty());
+    EXPECT_FALSE(m_status.isServerReachable());  // not an HTTP error: the flag stays
+    EXPECT_THROW((void)m_api->baseUrl(), EnvironmentError);
+}
+
+TEST_F(ApiServiceTest, HowACallEndsAndWhatTheServerReachableFlagSays)
+{
+    struct Case {
+        const char* name;
+        FaultScript script;
+        HttpClientErrorKind kind;
+        std::optional<int> status;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"server error status", FaultScript::answer(500, "{\"status\":\"ERROR\",\"message\":\"boom\"}"),
+         HttpClientErrorKind::badResponse, 500, true},
+        {"not found", FaultScript::answer(404), HttpClientErrorKind::badResponse, 404, true},
+        {"dropped connection", FaultScript::dropConnection(), HttpClientErrorKind::connectionError, std::nullopt,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_backOffice.clearScripts();
+        m_backOffice.script({}, QStringLiteral("orders"), c.script);
+        m_status.serverReachable().set(!c.reachable);
+
+        const Call call = run(QStringLiteral("orders"), APIMethodType::get);
+
+        ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+        EXPECT_EQ(call->httpError->kind(), c.kind) << call->httpError->textForm().toStdString();
+        EXPECT_EQ(call->httpError->statusCode(), c.status);
+        EXPECT_EQ(m_status.isServerReachable(), c.reachable);
+        EXPECT_TRUE(m_api->cancellableEndpoints().isEmpty());
+    }
+
+    // The error keeps the server's body, for the data sources' messages.
+    m_backOffice.clearScripts();
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(422, "{\"message\":\"Table taken\"}"));
+    const Call call = run(QStringLiteral("orders"), APIMethodType::post);
+    ASSERT_TRUE(call->httpError.has_value());
+    EXPECT_EQ(call->httpError->response()->body, QStringLiteral("{\"message\":\"Table taken\"}"));
+
+    // Any response at all makes the server count as reachable again.
+    m_status.serverReachable().set(false);
+    m_backOffice.clearScripts();
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(204));
+    EXPECT_TRUE(run(QStringLiteral("orders"), APIMethodType::get)->response.has_value());
+    EXPECT_TRUE(m_status.isServerReachable());
+}
+
+TEST_F(ApiServiceTest, AnswerHeldPastTenSecondsIsAReceiveTimeOut)
+{
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::holdUntilReleased());
+    const Call call = start(QStringLiteral("orders"), APIMethodType::get);
+    // One second passes before the request goes out: the receive time-out counts from
+    // the sending, so it falls due ten seconds after that, not after the start.
+    m_scheduler->advance(1000);
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 1 && m_scheduler->msUntilNext() == 10000; }));
+
+    m_scheduler->advance(9999);
+    spinFor(30);
+    EXPECT_FALSE(call->finished);
+
+    m_scheduler->advance(1);
+    finish(call);
+    ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::receiveTimeout);
+    EXPECT_FALSE(call->httpError->hasResponse());
+    EXPECT_FALSE(m_status.isServerReachable());
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 0; }));  // the client hung up
+}
+
+TEST_F(ApiServiceTest, ARequestThatCannotBeSentIsAConnectTimeOut)
+{
+    // The network access manager opens at most six connections to one server; with six
+    // answers held, a seventh request waits for a connection and is never sent.
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::holdUntilReleased());
+    QList<Call> held;
+    for (int i = 0; i < 6; ++i) {
+        held.append(start(QStringLiteral("orders"), APIMethodType::get));
+    }
+    const Call queued = start(QStringLiteral("queued"), APIMethodType::get);
+    // The six go out a second later, so their receive time-outs fall due after the
+    // seventh's connect time-out.
+    m_scheduler->advance(1000);
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 6; }));
+    spinFor(50);
+
+    m_scheduler->advance(9000);
+    finish(queued);
+    ASSERT_TRUE(queued->httpError.has_value()) << queued->otherError;
+    EXPECT_EQ(queued->httpError->kind(), HttpClientErrorKind::connectionTimeout);
+    EXPECT_FALSE(queued->httpError->hasResponse());
+    spinFor(30);
+    for (const Call& call : held) {
+        EXPECT_FALSE(call->finished);
+    }
+
+    m_scheduler->advance(1000);
+    for (const Call& call : held) {
+        finish(call);
+        ASSERT_TRUE(call->httpError.has_value());
+        EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::receiveTimeout);
+    }
+    EXPECT_TRUE(m_backOffice.requestsTo(QStringLiteral("queued")).isEmpty());
+}
+
+TEST_F(ApiServiceTest, ALaterCallCancelsTheNamedEndpointInFlight)
+{
+    m_backOffice.script("GET", QStringLiteral("ticket/by-order"), FaultScript::holdUntilReleased());
+    m_backOffice.script("PUT", QStringLiteral("ticket/action"), FaultScript::holdUntilReleased());
+    m_backOffice.routes().add("PUT", QStringLiteral("ticket/action"),
+                              [](const backoffice::RecordedRequest&) { return backoffice::HttpAnswer::success("{}"); });
+    m_status.serverReachable().set(false);
+
+    const Call fetch = start(QStringLiteral("ticket/by-order"), APIMethodType::get);
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 1; }));
+    EXPECT_EQ(m_api->cancellableEndpoints(), QStringList{QStringLiteral("ticket/by-order")});
+
+    ApiRequestOptions options;
+    options.shouldBeCancelledEndpoint = QStringLiteral("ticket/by-order");
+    const Call action = start(QStringLiteral("ticket/action"), APIMethodType::put, options);
+    finish(fetch);
+    EXPECT_TRUE(fetch->cancelled()) << (fetch->httpError ? fetch->httpError->textForm().toStdString() : "");
+    EXPECT_FALSE(m_status.isServerReachable());  // a cancel says nothing about the server
+    // Time passing afterwards does not turn the cancel into a time-out.
+    m_scheduler->advance(5000);
+
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount(QStringLiteral("ticket/action")) == 1; }));
+    EXPECT_EQ(m_backOffice.heldCount(QStringLiteral("ticket/by-order")), 0);
+    EXPECT_EQ(m_backOffice.release(), 1);
+    finish(action);
+    ASSERT_TRUE(action->response.has_value());
+    EXPECT_TRUE(m_status.isServerReachable());
+}
+
+TEST_F(ApiServiceTest, AnEarlierCallEndingLeavesALaterCallToTheSameEndpointCancellable)
+{
+    m_backOffice.script("GET", QStringLiteral("ticket/by-order"), FaultScript::holdUntilReleased());
+    const Call first = start(QStringLiteral("ticket/by-order"), APIMethodType::get);
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 1; }));
+    m_scheduler->advance(5000);
+    const Call second = start(QStringLiteral("ticket/by-order"), APIMethodType::get);
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 2; }));
+
+    m_scheduler->advance(5000);  // only the first call's time-out falls due
+    finish(first);
+    ASSERT_TRUE(first->httpError.has_value());
+    EXPECT_FALSE(second->finished);
+    EXPECT_EQ(m_api->cancellableEndpoints(), QStringList{QStringLiteral("ticket/by-order")});
+
+    ApiRequestOptions options;
+    options.shouldBeCancelledEndpoint = QStringLiteral("ticket/by-order");
+    m_backOffice.script("PUT", QStringLiteral("ticket/action"), FaultScript::answer(200, "{}"));
+    const Call action = run(QStringLiteral("ticket/action"), APIMethodType::put, options);
+    finish(second);
+    EXPECT_TRUE(second->cancelled());
+    EXPECT_TRUE(action->response.has_value());
+}
+
+TEST_F(ApiServiceTest, KeepsNoCookiesAndFollowsNoRedirectOfAWrite)
+{
+    FaultScript withCookie = FaultScript::answer(200, "{}");
+    withCookie.headers = {{"Set-Cookie", "session=abc; Path=/"}};
+    m_backOffice.script({}, QStringLiteral("orders"), withCookie.once());
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(200, "{}"));
+    run(QStringLiteral("orders"), APIMethodType::get);
+    run(QStringLiteral("orders"), APIMethodType::get);
+    ASSERT_EQ(m_backOffice.requests().size(), 2);
+    EXPECT_FALSE(m_backOffice.requests()[1].hasHeader("Cookie"));
+
+    FaultScript moved = FaultScript::answer(302, {});
+    moved.headers = {{"Location", m_backOffice.baseUrl().toString().toUtf8() + "elsewhere"}};
+    m_backOffice.script({}, QStringLiteral("ticket/action"), moved);
+    const Call call = run(QStringLiteral("ticket/action"), APIMethodType::post);
+    ASSERT_TRUE(call->httpError.has_value());
+    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::badResponse);
+    EXPECT_EQ(call->httpError->statusCode(), 302);
+    EXPECT_TRUE(m_backOffice.requestsTo(QStringLiteral("elsewhere")).isEmpty());
+}
+
+}  // namespace
+}  // namespace kds::test

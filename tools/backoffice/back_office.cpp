@@ -1,0 +1,121 @@
+#include "back_office.h"
+
+#include "back_office_http_server.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kds::backoffice {
+
+namespace {
+
+bool isConnected(const QPointer<QTcpSocket>& socket)
+{
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+}  // namespace
+
+BackOffice::BackOffice(BackOfficeConfig config, QObject* parent)
+    : QObject(parent)
+    , m_auth(config.refreshTokens)
+    , m_server(std::make_unique<BackOfficeHttpServer>(
+          [this](RecordedRequest request, QTcpSocket* socket) { onRequest(std::move(request), socket); }))
+{
+    addAuthRoutes(m_routes, m_auth);
+}
+
+BackOffice::~BackOffice() = default;
+
+bool BackOffice::listen(quint16 port)
+{
+    m_port = m_server->listen(QHostAddress::LocalHost, port);
+    return m_port != 0;
+}
+
+QUrl BackOffice::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+void BackOffice::script(QByteArray method, QString path, FaultScript script)
+{
+    m_scripts.add(std::move(method), std::move(path), std::move(script));
+}
+
+int BackOffice::heldCount(const QString& path) const
+{
+    int count = 0;
+    for (const Pending& pending : m_held) {
+        if ((path.isEmpty() || pending.request.path == path) && isConnected(pending.socket)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int BackOffice::release(const QString& path)
+{
+    QList<Pending> released;
+    m_held.removeIf([&](const Pending& pending) {
+        if (!path.isEmpty() && pending.request.path != path) {
+            return false;
+        }
+        released.append(pending);
+        return true;
+    });
+    int count = 0;
+    for (const Pending& pending : released) {
+        if (isConnected(pending.socket)) {
+            ++count;
+            complete(pending);
+        }
+    }
+    return count;
+}
+
+QList<RecordedRequest> BackOffice::requestsTo(const QString& path, const QByteArray& method) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : m_requests) {
+        if (request.path == path && (method.isEmpty() || request.method == method)) {
+            matching.append(request);
+        }
+    }
+    return matching;
+}
+
+void BackOffice::onRequest(RecordedRequest request, QTcpSocket* socket)
+{
+    m_requests.append(request);
+    Pending pending{socket, std::move(request), m_scripts.take(m_requests.last().method, m_requests.last().path)};
+    const QString path = pending.request.path;
+
+    if (pending.script && pending.script->hold) {
+        m_held.append(std::move(pending));
+    } else if (pending.script && (pending.script->delayMs > 0 || pending.script->drop)) {
+        // A drop waits for the next turn even without a delay: the HTTP layer is still
+        // inside its handling of this socket.
+        QTimer::singleShot(pending.script->delayMs, this, [this, pending] { complete(pending); });
+    } else {
+        complete(pending);
+    }
+    Q_EMIT requestReceived(path);
+}
+
+void BackOffice::complete(const Pending& pending)
+{
+    if (!isConnected(pending.socket)) {
+        return;
+    }
+    if (pending.script && pending.script->drop) {
+        pending.socket->abort();
+        return;
+    }
+    const HttpAnswer answer = pending.script && pending.script->overridesAnswer() ? pending.script->scriptedAnswer()
+                                                                                  : m_routes.dispatch(pending.request);
+    pending.socket->write(serializeAnswer(answer));
+}
+
+}  // namespace kds::backoffice

@@ -1,0 +1,39 @@
+// kds-backoffice: the local back office for the demo and for trying the display by hand.
+
+#include "back_office.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kds-backoffice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The kitchen display's local back office."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringList{QStringLiteral("port")},
+                                        QStringLiteral("Port to listen on (0 picks a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "kds-backoffice: --port needs a number from 0 to 65535\n");
+        return 2;
+    }
+
+    kds::backoffice::BackOffice backOffice(kds::backoffice::demoConfig());
+    if (!backOffice.listen(static_cast<quint16>(port))) {
+        std::fprintf(stderr, "kds-backoffice: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(backOffice.baseUrl().toString()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
