@@ -3,6 +3,7 @@
 #include "core/constants/app_environment.h"
 #include "core/constants/dot_env.h"
 #include "core/services/app_info_constants.h"
+#include "core/services/device_id_service.h"
 #include "core/services/error_report_client.h"
 #include "core/services/error_report_service.h"
 #include "core/services/local_hive_service.h"
@@ -13,6 +14,7 @@
 #include "core/time/date_time.h"
 #include "core/utils/licence_registry.h"
 #include "injections/injection_container.h"
+#include "injections/service_locator.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -115,6 +117,9 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     const QString reportAddress = environment->value(QStringLiteral("SENTRY_URL"));
     ErrorReportService::shared().setClient(
         std::make_shared<HttpErrorReportClient>(reportAddress, appScheduler(), appClock()));
+    // The branch joins the reports with the signed-in session.
+    ErrorReportService::shared().setOrigin(
+        {[] { return serviceLocator().get<DeviceIdService>()->getDeviceId(); }, [] { return std::optional<QString>(); }});
 
     if (options.runRootView) {
         options.runRootView();

@@ -1,5 +1,6 @@
 #include "injections/injection_container.h"
 
+#include "core/services/device_id_service.h"
 #include "injections/auth_injection_container.h"
 #include "injections/order_injection_container.h"
 #include "injections/service_locator.h"
@@ -27,14 +28,15 @@ void InjectionContainer::setupContainer()
 
 void InjectionContainer::setupGlobalDependencies()
 {
-    // Registered here, in this order, as their types are added to the application:
+    // The group, in order, as its types are added to the application:
     //   SelectedBranchCubit, SelectedPrinterGroupCubit, SelectedCategoryKdsCubit,
     //   TicketTextScaleCubit, MenuSummaryVisibilityCubit, MenuSummaryLayoutCubit,
     //   KdsSettingsCubit (the four restore their first state from preferences in the factory),
     //   EditModeCubit, DeviceIdService,
     //   ServiceRemoteDataSource -> ServiceRemoteDataSourceImpl,
     //   ServiceRepository -> ServiceRepositoryImpl, GetServices, ServiceCubit.
-    [[maybe_unused]] ServiceLocator& locator = serviceLocator();
+    ServiceLocator& locator = serviceLocator();
+    locator.registerLazySingleton<DeviceIdService>([](ServiceLocator&) { return std::make_shared<DeviceIdService>(); });
 }
 
 void InjectionContainer::resetForTesting()

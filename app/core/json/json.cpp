@@ -21,6 +21,10 @@ std::expected<JsonDocument, JsonError> parseJson(std::string_view text) {
     // Each document keeps its own parser: values point into the parser's buffers, so a
     // shared parser would invalidate the previous document on the next parse.
     auto parser = std::make_unique<simdjson::dom::parser>();
+    // An empty view may carry a null pointer, which the parser must never be handed.
+    if (text.data() == nullptr) {
+        text = std::string_view("", 0);
+    }
     JsonValue root;
     const simdjson::error_code error = parser->parse(text.data(), text.size()).get(root);
     if (error != simdjson::SUCCESS) {

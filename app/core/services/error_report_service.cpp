@@ -123,7 +123,7 @@ QCoro::Task<void> ErrorReportService::report(std::shared_ptr<State> state, Repor
 
 QCoro::Task<QString> ErrorReportService::findDeviceId(std::shared_ptr<State> state) {
     if (state->deviceId) {
-        co_return *state->deviceId;
+        co_return std::as_const(*state->deviceId);
     }
     try {
         if (state->origin.deviceId) {

@@ -1,6 +1,7 @@
 #include "core/services/socket_service.h"
 
 #include "core/services/error_report_service.h"
+#include "core/time/app_time.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -246,8 +247,8 @@ SocketService::~SocketService() {
 SocketService& SocketService::shared() {
     static SocketService* const instance = [] {
         SocketServiceDependencies dependencies;
-        dependencies.scheduler = std::make_shared<QtScheduler>();
-        dependencies.clock = std::make_shared<SystemClock>();
+        dependencies.scheduler = appScheduler();
+        dependencies.clock = appClock();
         dependencies.connectionFactory = &makeQtSocketConnection;
         dependencies.random = [] { return QRandomGenerator::global()->generateDouble(); };
         dependencies.reporter = [](const ReportedError& error, const QString& reason, const ErrorReportExtra& extra) {

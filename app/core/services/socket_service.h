@@ -112,7 +112,7 @@ public:
     SocketService(const SocketService&) = delete;
     SocketService& operator=(const SocketService&) = delete;
 
-    // The process-wide client over QWebSocket, the system clock and timers, reporting
+    // The process-wide client over QWebSocket, the application clock and timers, reporting
     // through ErrorReportService::shared(). Made on first use and never freed.
     [[nodiscard]] static SocketService& shared();
 

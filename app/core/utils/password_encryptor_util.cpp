@@ -127,7 +127,7 @@ QCoro::Task<Result<PasswordEncryptorUtil::Key>> PasswordEncryptorUtil::getKey()
         const auto pending = m_pendingKey;
         PendingKeyAwaiter awaiter{pending.get()};
         co_await awaiter;
-        co_return *pending->outcome;
+        co_return std::as_const(*pending->outcome);
     }
 
     std::optional<QString> stored;

@@ -46,7 +46,7 @@ TEST_F(AccessTokenRefreshTest, CallsFailingTogetherShareOneRefreshAndRepeatWithT
     EXPECT_EQ(storedText("refreshToken"), issued->refreshToken);
 
     // The refresh carries the refresh token and the failed call's device headers, no body.
-    const auto& refresh = refreshes().first();
+    const auto refresh = refreshes().first();
     EXPECT_EQ(refresh.header("authorization"), QByteArray("Bearer rt-fixture"));
     EXPECT_EQ(refresh.header("Device-App"), QByteArray("kds-app"));
     EXPECT_EQ(refresh.header("Device-Id"), QByteArray("device-1"));

@@ -101,6 +101,9 @@ TEST(JsonParse, ReportsInvalidInputAsAnError) {
         ASSERT_FALSE(result) << text;
         EXPECT_FALSE(result.error().message.isEmpty());
     }
+    // An empty byte array has no data pointer at all.
+    EXPECT_FALSE(parseJson(QByteArrayView(QByteArray())));
+    EXPECT_FALSE(parseJson(std::string_view()));
 }
 
 TEST(JsonWriter, WritesKeysInCallOrderAndRealsWithTheirPoint) {
