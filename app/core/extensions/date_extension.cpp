@@ -3,9 +3,13 @@
 #include "core/json/json.h"
 #include "core/time/scheduler.h"
 
+#include <QLoggingCategory>
+
 namespace kds {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDates, "kds.dates")
 
 QString hourMinute(int hour, int minute) {
     return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
@@ -20,6 +24,18 @@ QString dayMonth(int day, int month) {
 }  // namespace
 
 namespace DateExtension {
+
+QTimeZone branchTimeZone(const QString& name)
+{
+    if (auto zone = resolveTimeZone(name)) {
+        return *zone;
+    }
+    qCWarning(lcDates).noquote() << "Unknown time zone" << name << "- using" << kDefaultBranchTimeZone;
+    if (auto fallback = resolveTimeZone(QString::fromLatin1(kDefaultBranchTimeZone))) {
+        return *fallback;
+    }
+    return QTimeZone::utc();
+}
 
 Duration elapsedSince(const DateTime& time, const DateTime& now) {
     return now.toUtc() - time.toUtc();

@@ -22,6 +22,14 @@ struct TimeFormatError {
 
 namespace DateExtension {
 
+// The zone branch times are shown in when the branch names none it can use.
+inline constexpr const char* kDefaultBranchTimeZone = "Australia/Sydney";
+
+// The branch's zone, its name matched case-insensitively to the database's own name. An
+// unknown or empty name falls back to the default zone with a log line: a zone the
+// server misspells must not make the session unreadable.
+[[nodiscard]] QTimeZone branchTimeZone(const QString& name);
+
 // From time to now, both as instants (so UTC and local values mix freely); negative
 // when time lies ahead.
 [[nodiscard]] Duration elapsedSince(const DateTime& time, const DateTime& now);

@@ -81,3 +81,25 @@ TEST(DateExtension, ElapsedSinceComparesInstants) {
 
 }  // namespace
 }  // namespace kds
+
+namespace kds {
+namespace {
+
+TEST(DateExtension, BranchTimeZoneMatchesNamesAnyCaseAndFallsBackToSydney) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Australia/Melbourne", "Australia/Melbourne"},
+        {"australia/melbourne", "Australia/Melbourne"},
+        {"EUROPE/LONDON", "Europe/London"},
+        {"Mars/Olympus_Mons", "Australia/Sydney"},
+        {"", "Australia/Sydney"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateExtension::branchTimeZone(QString::fromUtf8(c.name)).id(), QByteArray(c.expected)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace kds
