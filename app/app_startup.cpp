@@ -7,6 +7,7 @@
 #include "core/services/error_report_client.h"
 #include "core/services/error_report_service.h"
 #include "core/services/local_hive_service.h"
+#include "core/services/offline_request_queue.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/theme/font_loader.h"
@@ -103,6 +104,12 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
         co_await PersistedStateStorage::instance().init();
     } catch (...) {
         co_return failed("persisted state", describe(std::current_exception()));
+    }
+
+    try {
+        co_await OfflineRequestQueue::shared().init();
+    } catch (...) {
+        co_return failed("offline request queue", describe(std::current_exception()));
     }
 
     // The first frame waits for the root view, which is set only after the fonts.

@@ -1,10 +1,13 @@
 #include "back_office.h"
 
 #include "back_office_http_server.h"
+#include "broadcast_auth_route.h"
+#include "signin_routes.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace kds::backoffice {
 
@@ -22,8 +25,16 @@ BackOffice::BackOffice(BackOfficeConfig config, QObject* parent)
     , m_auth(config.refreshTokens)
     , m_server(std::make_unique<BackOfficeHttpServer>(
           [this](RecordedRequest request, QTcpSocket* socket) { onRequest(std::move(request), socket); }))
+    , m_socket(std::make_unique<PusherSocketServer>(config.socketApp))
 {
     addAuthRoutes(m_routes, m_auth);
+    addSignInRoutes(m_routes, m_auth, demoSignInFixture());
+    addBroadcastAuthRoutes(m_routes, m_auth, m_socket->app());
+    connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_server->hasPendingWebSocketConnections()) {
+            m_socket->accept(m_server->nextPendingWebSocketConnection());
+        }
+    });
 }
 
 BackOffice::~BackOffice() = default;
@@ -37,6 +48,13 @@ bool BackOffice::listen(quint16 port)
 QUrl BackOffice::baseUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+QUrl BackOffice::socketUrl() const
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/%2?protocol=7&client=kds&flash=false")
+                    .arg(m_port)
+                    .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_socket->app().key))));
 }
 
 void BackOffice::script(QByteArray method, QString path, FaultScript script)

@@ -6,11 +6,15 @@
 // Every request is recorded, then looked up in the fault scripts and finally answered by
 // the route table. Delays run on the back office's own timers: in a test they are real
 // time on the server side, so tests keep them short or hold answers and release them.
+//
+// WebSocket upgrades on the same port go to the realtime socket (PusherSocketServer),
+// which has fault scripts of its own.
 
 #include "auth_store.h"
 #include "back_office_config.h"
 #include "fault_script.h"
 #include "http_exchange.h"
+#include "pusher_socket_server.h"
 #include "route_table.h"
 
 #include <QList>
@@ -39,6 +43,15 @@ public:
     [[nodiscard]] quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>/"
     [[nodiscard]] QUrl baseUrl() const;
+    // "ws://127.0.0.1:<port>/app/<key>?protocol=7&client=kds&flash=false"
+    [[nodiscard]] QUrl socketUrl() const;
+
+    [[nodiscard]] PusherSocketServer& socket() { return *m_socket; }
+    // The kitchen-data event on a channel (PusherSocketServer::pushKitchenData).
+    int pushKitchenData(const QString& channel, const QByteArray& ticketsJson)
+    {
+        return m_socket->pushKitchenData(channel, ticketsJson);
+    }
 
     [[nodiscard]] RouteTable& routes() { return m_routes; }
     [[nodiscard]] AuthStore& auth() { return m_auth; }
@@ -79,6 +92,8 @@ private:
     QList<RecordedRequest> m_requests;
     QList<Pending> m_held;
     std::unique_ptr<BackOfficeHttpServer> m_server;
+    // After the server: its connections close before the server goes.
+    std::unique_ptr<PusherSocketServer> m_socket;
     quint16 m_port = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pusher_signature.h"
+
 #include <QStringList>
 
 namespace kds::backoffice {
@@ -8,6 +10,9 @@ namespace kds::backoffice {
 struct BackOfficeConfig {
     // Refresh tokens "auth/refresh" accepts from the start.
     QStringList refreshTokens;
+    // The socket application: its key in the socket address, its secret for the channel
+    // signatures. Tests that do not care keep these.
+    SocketAppCredentials socketApp{QStringLiteral("local-app-key"), QStringLiteral("local-app-secret")};
 };
 
 // The demo's fixture: the only place its credentials live.

@@ -24,6 +24,17 @@ QByteArray methodName(QHttpServerRequest::Method method)
     }
 }
 
+bool isWebSocketUpgrade(const QHttpServerRequest& request)
+{
+    for (const auto& [name, value] : request.headers()) {
+        if (name.compare("upgrade", Qt::CaseInsensitive) == 0
+            && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 BackOfficeHttpServer::BackOfficeHttpServer(RequestHandler handler, QObject* parent)
@@ -34,6 +45,12 @@ BackOfficeHttpServer::BackOfficeHttpServer(RequestHandler handler, QObject* pare
 
 bool BackOfficeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    // A WebSocket upgrade is shown here first and then handed over as a connection of
+    // its own (newWebSocketConnection); answering it here would put an HTTP answer in
+    // front of the handshake.
+    if (isWebSocketUpgrade(request)) {
+        return true;
+    }
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     QString path = request.url().path();

@@ -13,7 +13,7 @@ namespace kds::backoffice {
 // The HTTP layer: QtHttpServer parses requests; every answer is written to the socket by
 // the back office itself, so that it can answer late, or not at all, on its own terms.
 // QHttpServerResponder cannot outlive the request it was made for, which a held or delayed
-// answer needs.
+// answer needs. WebSocket upgrades are left to the realtime socket.
 class BackOfficeHttpServer final : public QAbstractHttpServer {
     Q_OBJECT
 

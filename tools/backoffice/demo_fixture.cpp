@@ -6,6 +6,7 @@ BackOfficeConfig demoConfig()
 {
     BackOfficeConfig config;
     config.refreshTokens = {QStringLiteral("demo-refresh-token")};
+    config.socketApp = {QStringLiteral("kds-demo"), QStringLiteral("kds-demo-socket-secret")};
     return config;
 }
 

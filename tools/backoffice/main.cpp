@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kds-backoffice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
-    std::printf("%s\n", qPrintable(backOffice.baseUrl().toString()));
+    // First line the REST address, second line the socket address.
+    std::printf("%s\n%s\n", qPrintable(backOffice.baseUrl().toString()), qPrintable(backOffice.socketUrl().toString()));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

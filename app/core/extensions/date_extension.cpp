@@ -2,6 +2,8 @@
 
 #include "core/json/json.h"
 #include "core/time/scheduler.h"
+#include "injections/service_locator.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
 
 #include <QLoggingCategory>
 
@@ -35,6 +37,24 @@ QTimeZone branchTimeZone(const QString& name)
         return *fallback;
     }
     return QTimeZone::utc();
+}
+
+ZonedDateTime convertUtcToBranchtz(const DateTime& time)
+{
+    std::optional<QString> zoneName;
+    ServiceLocator& locator = serviceLocator();
+    if (locator.isRegistered<UserInformationCubit>()) {
+        const UserInformationState session = locator.get<UserInformationCubit>()->state();
+        if (const auto* defined = definedSession(session); defined && defined->branch) {
+            zoneName = defined->branch->timezone;
+        }
+    }
+    return convertUtcToBranchtz(time, zoneName);
+}
+
+ZonedDateTime convertUtcToBranchtz(const DateTime& time, const std::optional<QString>& zoneName)
+{
+    return time.inZone(branchTimeZone(zoneName.value_or(QString::fromLatin1(kDefaultBranchTimeZone))));
 }
 
 Duration elapsedSince(const DateTime& time, const DateTime& now) {

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <expected>
+#include <optional>
 
 namespace kds {
 
@@ -29,6 +30,13 @@ inline constexpr const char* kDefaultBranchTimeZone = "Australia/Sydney";
 // unknown or empty name falls back to the default zone with a log line: a zone the
 // server misspells must not make the session unreadable.
 [[nodiscard]] QTimeZone branchTimeZone(const QString& name);
+
+// The instant in the signed-in branch's zone: the zone of the branch of the container's
+// UserInformationCubit when it holds a signed-in session with a branch, else the default
+// zone (also for a branch zone the database does not know, as branchTimeZone).
+[[nodiscard]] ZonedDateTime convertUtcToBranchtz(const DateTime& time);
+// The same with the branch's zone name given; none means the default zone.
+[[nodiscard]] ZonedDateTime convertUtcToBranchtz(const DateTime& time, const std::optional<QString>& zoneName);
 
 // From time to now, both as instants (so UTC and local values mix freely); negative
 // when time lies ahead.

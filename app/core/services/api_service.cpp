@@ -7,7 +7,9 @@
 #include "core/services/internet_connection_status_service.h"
 #include "core/services/navigation_service.h"
 #include "core/services/shared_preferences_service.h"
+#include "core/state/detached.h"
 #include "injections/service_locator.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -107,6 +109,10 @@ APIService& APIService::instance()
         dependencies.deviceIdService = [] { return serviceLocator().get<DeviceIdService>(); };
         dependencies.connectionStatus = &InternetConnectionStatusService::instance();
         dependencies.navigatorContext = [] { return NavigationService::instance().context(); };
+        dependencies.logOutExpiredSession = [] {
+            runDetached(serviceLocator().get<UserInformationCubit>()->logOut(true),
+                        QStringLiteral("logging out the expired session"));
+        };
         slot = std::make_shared<APIService>(std::move(dependencies));
     }
     return *slot;

@@ -1,0 +1,738 @@
+#include "core/services/offline_request_queue.h"
+
+#include "core/errors/http_client_error.h"
+#include "core/services/api_service.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/local_hive_service.h"
+#include "core/services/shared_preferences_service.h"
+#include "core/state/detached.h"
+#include "core/time/app_time.h"
+#include "core/utils/response_util.h"
+
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <coroutine>
+#include <exception>
+#include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kds {
+
+Q_LOGGING_CATEGORY(lcOfflineQueue, "kds.offline_queue")
+
+namespace {
+
+const QString kAccessTokenKey = QStringLiteral("accessToken");
+
+QString quoted(const QString& label)
+{
+    return QLatin1Char('"') + label + QLatin1Char('"');
+}
+
+// " — message" when there is one.
+QString messagePart(const std::optional<QString>& message)
+{
+    return message ? QStringLiteral(" \u2014 ") + *message : QString();
+}
+
+// Compact JSON of an object, or "{}" for anything that is not one.
+QByteArray normalizedBody(const QByteArray& body)
+{
+    const auto document = parseJson(QByteArrayView(body));
+    if (!document || !document->root().is_object()) {
+        return QByteArrayLiteral("{}");
+    }
+    JsonWriter writer;
+    writer.value(document->root());
+    return writer.toByteArray();
+}
+
+// Where a request queued at `at` goes: before the first one queued later, so requests of
+// the same instant keep the order in which they came.
+qsizetype insertionIndex(const QList<QueuedRequest>& items, const DateTime& at)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).queuedAt() > at) {
+            return i;
+        }
+    }
+    return items.size();
+}
+
+std::optional<QString> textField(const JsonValue& record, std::string_view key)
+{
+    const auto field = jsonField(record, key);
+    return field ? asString(*field) : std::nullopt;
+}
+
+}  // namespace
+
+// ---- QueuedRequest ------------------------------------------------------------------
+
+QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
+                             QueuedRequestOptions options)
+    : m_id(options.id ? std::move(*options.id) : QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_endpoint(std::move(endpoint))
+    , m_method(options.method)
+    , m_body(normalizedBody(body))
+    , m_label(std::move(label))
+    , m_queuedAt(queuedAt.toLocal())
+    , m_attempts(options.attempts)
+    , m_scope(std::move(options.scope))
+{
+}
+
+QueuedRequest QueuedRequest::withAttempts(int attempts) const
+{
+    QueuedRequest copy = *this;
+    copy.m_attempts = attempts;
+    return copy;
+}
+
+QueuedRequest QueuedRequest::withScope(std::optional<QString> scope) const
+{
+    QueuedRequest copy = *this;
+    copy.m_scope = std::move(scope);
+    return copy;
+}
+
+QString QueuedRequest::summary() const
+{
+    return quoted(m_label) + QStringLiteral(" \u2192 ") + enumName(m_method).toUpper() + QLatin1Char(' ') + m_endpoint
+        + QLatin1Char(' ') + QString::fromUtf8(m_body);
+}
+
+void QueuedRequest::writeMap(JsonWriter& writer) const
+{
+    writer.startObject();
+    writer.field("id", m_id);
+    writer.field("endpoint", m_endpoint);
+    writer.field("method", enumName(m_method));
+    writer.key("body");
+    writer.rawValue(std::string_view(m_body.constData(), static_cast<std::size_t>(m_body.size())));
+    writer.field("label", m_label);
+    writer.field("queued_at", m_queuedAt.toLocal().toIsoString());
+    writer.field("attempts", m_attempts);
+    writer.field("scope", m_scope);
+    writer.endObject();
+}
+
+QByteArray QueuedRequest::toMap() const
+{
+    JsonWriter writer;
+    writeMap(writer);
+    return writer.toByteArray();
+}
+
+std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record)
+{
+    if (!record.is_object()) {
+        return std::nullopt;
+    }
+    auto id = textField(record, "id");
+    auto endpoint = textField(record, "endpoint");
+    const auto methodName = textField(record, "method");
+    const auto queuedAtText = textField(record, "queued_at");
+    if (!id || !endpoint || !methodName || !queuedAtText) {
+        return std::nullopt;
+    }
+    const auto method = fromName<APIMethodType>(QStringView(*methodName));
+    const auto queuedAt = DateTime::parseIso(*queuedAtText);
+    if (!method || !queuedAt) {
+        return std::nullopt;
+    }
+
+    int attempts = 0;
+    if (const auto field = jsonField(record, "attempts")) {
+        if (!field->is_int64()) {
+            return std::nullopt;
+        }
+        const qint64 value = field->get_int64().value_unsafe();
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+            return std::nullopt;
+        }
+        attempts = static_cast<int>(value);
+    }
+
+    std::optional<QString> scope;
+    if (const auto field = jsonField(record, "scope")) {
+        scope = asString(*field);
+        if (!scope) {
+            return std::nullopt;
+        }
+    }
+
+    QByteArray body = QByteArrayLiteral("{}");
+    if (const auto field = jsonField(record, "body"); field && field->is_object()) {
+        JsonWriter writer;
+        writer.value(*field);
+        body = writer.toByteArray();
+    }
+
+    QueuedRequestOptions options;
+    options.id = std::move(*id);
+    options.method = *method;
+    options.attempts = attempts;
+    options.scope = std::move(scope);
+    return QueuedRequest(std::move(*endpoint), std::move(body), readText(record, "label").value_or(QString()),
+                         *queuedAt, std::move(options));
+}
+
+// ---- Store --------------------------------------------------------------------------
+
+QueuedRequestStore::~QueuedRequestStore() = default;
+
+HiveQueuedRequestStore::HiveQueuedRequestStore(std::shared_ptr<LocalHiveService> hive) : m_hive(std::move(hive)) {}
+
+QCoro::Task<QList<QueuedRequest>> HiveQueuedRequestStore::load()
+{
+    QList<QueuedRequest> requests;
+    const auto hive = m_hive;
+    auto stored = co_await hive->getValue<BoxList>(QString::fromLatin1(LocalHiveService::offlineRequestQueueBox),
+                                                   QString::fromLatin1(kKey));
+    if (!stored) {
+        co_return requests;
+    }
+    const auto document = parseJson(QByteArrayView(stored->json));
+    if (!document) {
+        co_return requests;
+    }
+    const auto list = asArray(document->root());
+    if (!list) {
+        co_return requests;
+    }
+    int dropped = 0;
+    for (const auto element : *list) {
+        if (auto request = QueuedRequest::fromMap(element)) {
+            requests.append(std::move(*request));
+        } else {
+            ++dropped;
+        }
+    }
+    if (dropped > 0) {
+        qCWarning(lcOfflineQueue).noquote()
+            << QStringLiteral("Dropped %1 stored request(s) that could not be read").arg(dropped);
+    }
+    co_return requests;
+}
+
+QCoro::Task<bool> HiveQueuedRequestStore::save(QList<QueuedRequest> requests)
+{
+    JsonWriter writer;
+    writer.startArray();
+    for (const auto& request : std::as_const(requests)) {
+        request.writeMap(writer);
+    }
+    writer.endArray();
+    const BoxList list(writer.toByteArray());
+    const auto hive = m_hive;
+    const bool stored = co_await hive->putValueByKey(QString::fromLatin1(LocalHiveService::offlineRequestQueueBox),
+                                                     QString::fromLatin1(kKey), list);
+    co_return stored;
+}
+
+// ---- Sender -------------------------------------------------------------------------
+
+QueuedRequestSender::~QueuedRequestSender() = default;
+
+HttpQueuedRequestSender::HttpQueuedRequestSender(ApiSource api, PreferencesSource preferences)
+    : m_api(std::move(api)), m_preferences(std::move(preferences))
+{
+}
+
+QCoro::Task<QueuedSendResult> HttpQueuedRequestSender::send(QueuedRequest request)
+{
+    QueuedSendResult result(QueuedSendOutcome::retryLater);
+    try {
+        ApiRequestOptions options;
+        options.param = ApiParam{request.body()};
+        // The token stored now: it may have been refreshed since the action was queued.
+        options.token = m_preferences().getValue<QString>(kAccessTokenKey);
+        APIService& api = m_api();
+        auto response = co_await api.request(request.endpoint(), request.method(), std::move(options));
+        if (!response) {
+            result = QueuedSendResult(QueuedSendOutcome::unreachable);
+        } else {
+            const auto data = response->data();
+            if (ResponseUtil::isErrorEnvelope(data)) {
+                result = QueuedSendResult(QueuedSendOutcome::rejected, ResponseUtil::apiErrorMessage(data));
+            } else {
+                result = QueuedSendResult(QueuedSendOutcome::sent);
+            }
+        }
+    } catch (const HttpClientError& error) {
+        const auto status = error.statusCode();
+        if (!status || *status <= 0) {
+            result = QueuedSendResult(QueuedSendOutcome::unreachable);
+        } else {
+            result = QueuedSendResult(QueuedSendOutcome::retryLater, ResponseUtil::apiErrorMessage(error));
+        }
+    } catch (const std::exception& error) {
+        result = QueuedSendResult(QueuedSendOutcome::retryLater, QString::fromUtf8(error.what()));
+    } catch (...) {
+        result = QueuedSendResult(QueuedSendOutcome::retryLater, QStringLiteral("unknown error"));
+    }
+    co_return result;
+}
+
+// ---- Events -------------------------------------------------------------------------
+
+Subscription OfflineQueueEvents::listen(Listener listener)
+{
+    const quint64 id = m_nextId++;
+    m_listeners->emplace(id, std::move(listener));
+    std::weak_ptr<std::map<quint64, Listener>> registry = m_listeners;
+    return Subscription([registry, id] {
+        if (const auto listeners = registry.lock()) {
+            listeners->erase(id);
+        }
+    });
+}
+
+void OfflineQueueEvents::add(const OfflineQueueEvent& event) const
+{
+    // Held here: a listener may end the queue, or cancel another listener.
+    const auto registry = m_listeners;
+    const auto listeners = *registry;
+    for (const auto& [id, listener] : listeners) {
+        if (!registry->contains(id)) {
+            continue;
+        }
+        try {
+            listener(event);
+        } catch (const std::exception& error) {
+            qCWarning(lcOfflineQueue) << "An offline queue listener failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcOfflineQueue) << "An offline queue listener failed";
+        }
+    }
+}
+
+// ---- Save chain ---------------------------------------------------------------------
+
+// One change's claim on the disk: done once a list at least as new as that change was
+// written (stored) or refused.
+struct OfflineRequestQueue::SaveTicket {
+    bool done = false;
+    bool stored = false;
+    std::coroutine_handle<> waiter;
+};
+
+// Writes the queue's snapshots one after another, in the order of the changes. A snapshot
+// still waiting when a newer one comes is superseded by it: every snapshot is the whole
+// list, so the newer one holds everything the older one did. It outlives the queue until
+// its last write is done, so that a waiting enqueue always resumes.
+class OfflineRequestQueue::SaveChain : public std::enable_shared_from_this<SaveChain> {
+public:
+    // Waits for a ticket; gives whether the disk took it.
+    class Awaiter {
+    public:
+        explicit Awaiter(SaveTicket* ticket) : m_ticket(ticket) {}
+        [[nodiscard]] bool await_ready() const noexcept { return m_ticket->done; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { m_ticket->waiter = waiting; }
+        [[nodiscard]] bool await_resume() const noexcept { return m_ticket->stored; }
+
+    private:
+        SaveTicket* m_ticket;
+    };
+
+    explicit SaveChain(std::shared_ptr<QueuedRequestStore> store) : m_store(std::move(store)) {}
+
+    std::shared_ptr<SaveTicket> submit(QList<QueuedRequest> snapshot)
+    {
+        auto ticket = std::make_shared<SaveTicket>();
+        m_next = std::move(snapshot);
+        m_nextTickets.push_back(ticket);
+        if (!m_running) {
+            m_running = true;
+            runDetached(run(shared_from_this()), QStringLiteral("Offline queue save"));
+        }
+        return ticket;
+    }
+
+private:
+    static QCoro::Task<void> run(std::shared_ptr<SaveChain> self)
+    {
+        while (self->m_next) {
+            const QList<QueuedRequest> snapshot = *std::exchange(self->m_next, std::nullopt);
+            const auto tickets = std::exchange(self->m_nextTickets, {});
+            const auto store = self->m_store;
+            bool stored = false;
+            try {
+                const bool written = co_await store->save(snapshot);
+                stored = written;
+            } catch (const std::exception& error) {
+                qCWarning(lcOfflineQueue) << "Saving the offline queue failed:" << error.what();
+            } catch (...) {
+                qCWarning(lcOfflineQueue) << "Saving the offline queue failed";
+            }
+            if (!stored) {
+                qCWarning(lcOfflineQueue) << "The offline queue was not stored; the next change stores it again";
+            }
+            for (const auto& ticket : tickets) {
+                ticket->done = true;
+                ticket->stored = stored;
+                if (const auto waiter = std::exchange(ticket->waiter, {})) {
+                    waiter.resume();
+                }
+            }
+        }
+        self->m_running = false;
+    }
+
+    std::shared_ptr<QueuedRequestStore> m_store;
+    std::optional<QList<QueuedRequest>> m_next;
+    std::vector<std::shared_ptr<SaveTicket>> m_nextTickets;
+    bool m_running = false;
+};
+
+// ---- Queue --------------------------------------------------------------------------
+
+OfflineRequestQueue::OfflineRequestQueue(OfflineRequestQueueDependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler())
+    , m_store(dependencies.store ? std::move(dependencies.store)
+                                 : std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()))
+    , m_sender(dependencies.sender ? std::move(dependencies.sender)
+                                   : std::make_shared<HttpQueuedRequestSender>(
+                                         []() -> APIService& { return APIService::instance(); },
+                                         []() -> SharedPreferencesService& {
+                                             return SharedPreferencesService::instance();
+                                         }))
+    , m_status(dependencies.connectionStatus ? dependencies.connectionStatus
+                                             : &InternetConnectionStatusService::instance())
+    , m_hasAccessToken(dependencies.hasAccessToken
+                           ? std::move(dependencies.hasAccessToken)
+                           : std::function<bool()>([] {
+                                 return SharedPreferencesService::instance().containsKey(kAccessTokenKey);
+                             }))
+    , m_retryIntervalMs(dependencies.retryIntervalMs)
+    , m_saveChain(std::make_shared<SaveChain>(m_store))
+{
+}
+
+OfflineRequestQueue::~OfflineRequestQueue()
+{
+    *m_alive = false;
+    cancelRetryTimer();
+}
+
+OfflineRequestQueue& OfflineRequestQueue::shared()
+{
+    static OfflineRequestQueue* const instance = new OfflineRequestQueue();
+    return *instance;
+}
+
+QCoro::Task<void> OfflineRequestQueue::init()
+{
+    const auto alive = m_alive;
+    const auto store = m_store;
+    auto loaded = co_await store->load();
+    if (!*alive) {
+        co_return;
+    }
+    const qsizetype loadedCount = loaded.size();
+    // Requests enqueued while the store was being read are kept, in their place.
+    for (const auto& request : std::as_const(m_items)) {
+        const bool known = std::any_of(loaded.cbegin(), loaded.cend(),
+                                       [&](const QueuedRequest& stored) { return stored.id() == request.id(); });
+        if (!known) {
+            loaded.insert(insertionIndex(loaded, request.queuedAt()), request);
+        }
+    }
+    const bool merged = loaded.size() != loadedCount;
+    m_items = std::move(loaded);
+    updatePendingCount();
+    if (loadedCount > 0) {
+        qCInfo(lcOfflineQueue).noquote()
+            << QStringLiteral("\U0001F4C2 LOADED %1 left over from the last session").arg(loadedCount);
+    }
+    if (!m_listening) {
+        m_listening = true;
+        m_internetSubscription = m_status->internet().listen([this](bool) { onConnectionChanged(); });
+        m_serverReachableSubscription = m_status->serverReachable().listen([this](bool) { onConnectionChanged(); });
+    }
+    if (merged) {
+        changed();
+    }
+    scheduleRetry(kFirstRetryDelayMs);
+}
+
+void OfflineRequestQueue::activate(std::optional<QString> scope)
+{
+    if (scope == m_activeScope) {
+        return;
+    }
+    m_activeScope = std::move(scope);
+    updatePendingCount();
+    if (!m_activeScope) {
+        qCInfo(lcOfflineQueue).noquote()
+            << QStringLiteral("\U0001F464 SIGNED OUT \u2014 %1 kept for their sessions").arg(m_items.size());
+    } else {
+        qCInfo(lcOfflineQueue).noquote() << QStringLiteral("\U0001F464 SESSION %1 \u2014 %2 waiting for it")
+                                                .arg(*m_activeScope)
+                                                .arg(activeCount());
+    }
+    scheduleRetry(kFirstRetryDelayMs);
+}
+
+QCoro::Task<bool> OfflineRequestQueue::enqueue(QueuedRequest request)
+{
+    const QString reason = holdReason();
+    if (!request.scope() && m_activeScope) {
+        request = request.withScope(m_activeScope);
+    }
+    const qsizetype index = insertionIndex(m_items, request.queuedAt());
+    m_items.insert(index, request);
+    const std::shared_ptr<SaveTicket> ticket = changed();
+
+    QStringList pending;
+    for (const auto& item : std::as_const(m_items)) {
+        pending.append(item.summary());
+    }
+    qCInfo(lcOfflineQueue).noquote() << QStringLiteral("PENDING : [") + pending.join(QStringLiteral(", ")) + u']';
+    const qsizetype behind = m_items.size() - index - 1;
+    qCInfo(lcOfflineQueue).noquote()
+        << QStringLiteral("\U0001F4E5 QUEUED") + (behind > 0 ? QStringLiteral(" ahead of %1").arg(behind) : QString())
+               + QStringLiteral(" (%1) %2 \u2014 %3 waiting").arg(reason, request.summary()).arg(activeCount());
+
+    scheduleRetry();
+
+    // The action counts as queued once the disk has it. Nothing of the queue is touched
+    // after this wait: it may be gone by then.
+    SaveChain::Awaiter written(ticket.get());
+    const bool stored = co_await written;
+    co_return stored;
+}
+
+QCoro::Task<void> OfflineRequestQueue::flush()
+{
+    if (m_flushing || activeCount() == 0) {
+        co_return;
+    }
+    if (!m_status->hasInternet() || !m_hasAccessToken()) {
+        scheduleRetry();
+        co_return;
+    }
+    m_flushing = true;
+    cancelRetryTimer();
+    qCInfo(lcOfflineQueue).noquote() << QStringLiteral("\U0001F504 SENDING QUEUE \u2014 %1 waiting").arg(activeCount());
+
+    const auto alive = m_alive;
+    const auto sender = m_sender;
+    bool drained = false;
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            // Looked up afresh each time: enqueue and activate may have changed the queue
+            // during the last send.
+            std::optional<QueuedRequest> next;
+            for (const auto& item : std::as_const(m_items)) {
+                if (isActive(item)) {
+                    next = item;
+                    break;
+                }
+            }
+            if (!next) {
+                drained = true;
+                break;
+            }
+            qCInfo(lcOfflineQueue).noquote()
+                << QStringLiteral("\U0001F4E4 SENDING")
+                       + (next->attempts() != 0
+                              ? QStringLiteral(" (attempt %1/%2)").arg(next->attempts() + 1).arg(kMaxAttempts)
+                              : QString())
+                       + u' ' + next->summary();
+            const QueuedSendResult result = co_await sender->send(*next);
+            if (!*alive) {
+                co_return;
+            }
+            const Step step = settle(*next, result);
+            if (!*alive) {
+                co_return;
+            }
+            if (step == Step::stop) {
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return;
+    }
+    m_flushing = false;
+    scheduleRetry();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (drained) {
+        m_events.add(OfflineQueueFlushed{});
+    }
+}
+
+bool OfflineRequestQueue::shouldHold() const
+{
+    return m_status->isOffline() || hasPending();
+}
+
+bool OfflineRequestQueue::isActive(const QueuedRequest& request) const
+{
+    return !request.scope() || request.scope() == m_activeScope;
+}
+
+int OfflineRequestQueue::activeCount() const
+{
+    return static_cast<int>(std::count_if(m_items.cbegin(), m_items.cend(),
+                                          [this](const QueuedRequest& item) { return isActive(item); }));
+}
+
+qsizetype OfflineRequestQueue::indexOfId(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).id() == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString OfflineRequestQueue::holdReason() const
+{
+    if (!m_status->hasInternet()) {
+        return QStringLiteral("no network");
+    }
+    if (!m_status->isServerReachable()) {
+        return QStringLiteral("server not answering");
+    }
+    if (const int waiting = activeCount(); waiting > 0) {
+        return QStringLiteral("behind %1 still waiting").arg(waiting);
+    }
+    return QStringLiteral("request didn't reach the server");
+}
+
+void OfflineRequestQueue::updatePendingCount()
+{
+    const int count = activeCount();
+    if (count != m_pendingCount) {
+        m_pendingCount = count;
+        Q_EMIT pendingCountChanged(count);
+    }
+}
+
+std::shared_ptr<OfflineRequestQueue::SaveTicket> OfflineRequestQueue::changed()
+{
+    updatePendingCount();
+    return m_saveChain->submit(m_items);
+}
+
+void OfflineRequestQueue::scheduleRetry(std::optional<qint64> delayMs)
+{
+    if (m_flushing || m_retryTimer.isValid() || activeCount() == 0) {
+        return;
+    }
+    m_retryTimer = m_scheduler->schedule(delayMs.value_or(m_retryIntervalMs), [this] {
+        m_retryTimer = {};
+        try {
+            runDetached(flushQuietly(), QStringLiteral("Offline queue retry"));
+        } catch (...) {
+            qCWarning(lcOfflineQueue) << "The offline queue retry could not start";
+        }
+    });
+}
+
+void OfflineRequestQueue::cancelRetryTimer()
+{
+    if (m_retryTimer.isValid()) {
+        m_scheduler->cancel(std::exchange(m_retryTimer, {}));
+    }
+}
+
+void OfflineRequestQueue::onConnectionChanged()
+{
+    try {
+        if (!m_status->isOffline()) {
+            runDetached(flushQuietly(), QStringLiteral("Offline queue flush"));
+        }
+    } catch (...) {
+        qCWarning(lcOfflineQueue) << "The offline queue flush could not start";
+    }
+}
+
+QCoro::Task<void> OfflineRequestQueue::flushQuietly()
+{
+    try {
+        co_await flush();
+    } catch (const std::exception& error) {
+        qCWarning(lcOfflineQueue) << "Sending the offline queue failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcOfflineQueue) << "Sending the offline queue failed";
+    }
+}
+
+OfflineRequestQueue::Step OfflineRequestQueue::settle(const QueuedRequest& sent, const QueuedSendResult& result)
+{
+    // By id: requests enqueued during the send may stand before it now.
+    const qsizetype index = indexOfId(sent.id());
+    const auto drop = [&] {
+        if (index >= 0) {
+            m_items.removeAt(index);
+            changed();
+        }
+    };
+    const QString label = quoted(sent.label());
+    const qint64 retrySeconds = m_retryIntervalMs / 1000;
+
+    switch (result.outcome) {
+    case QueuedSendOutcome::sent:
+        drop();
+        qCInfo(lcOfflineQueue).noquote()
+            << QStringLiteral("\u2705 SENT %1 \u2014 %2 waiting").arg(label).arg(activeCount());
+        return Step::next;
+    case QueuedSendOutcome::rejected:
+        drop();
+        qCWarning(lcOfflineQueue).noquote()
+            << QStringLiteral("\u274C REJECTED ") + label + messagePart(result.message) + QStringLiteral(". Dropped");
+        m_events.add(OfflineRequestFailed{});
+        return Step::next;
+    case QueuedSendOutcome::retryLater: {
+        const int attempts = (index >= 0 ? m_items.at(index).attempts() : sent.attempts()) + 1;
+        if (attempts < kMaxAttempts) {
+            if (index >= 0) {
+                m_items[index] = m_items.at(index).withAttempts(attempts);
+                changed();
+            }
+            qCWarning(lcOfflineQueue).noquote()
+                << QStringLiteral("\u23F3 SERVER COULDN'T TAKE ") + label + messagePart(result.message)
+                       + QStringLiteral(" (attempt %1/%2). Retrying in %3s")
+                             .arg(attempts)
+                             .arg(kMaxAttempts)
+                             .arg(retrySeconds);
+            return Step::stop;
+        }
+        drop();
+        qCWarning(lcOfflineQueue).noquote()
+            << QStringLiteral("\U0001F5D1\uFE0F GAVE UP on %1 after %2 attempts").arg(label).arg(kMaxAttempts)
+                   + messagePart(result.message) + QStringLiteral(". Dropped");
+        m_events.add(OfflineRequestFailed{});
+        return Step::next;
+    }
+    case QueuedSendOutcome::unreachable:
+        qCInfo(lcOfflineQueue).noquote()
+            << QStringLiteral("\U0001F50C UNREACHABLE %1 \u2014 kept with %2 waiting. Retrying in %3s")
+                   .arg(label)
+                   .arg(activeCount())
+                   .arg(retrySeconds);
+        return Step::stop;
+    }
+    return Step::stop;
+}
+
+}  // namespace kds

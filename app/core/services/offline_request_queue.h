@@ -1,0 +1,335 @@
+#pragma once
+
+// The board's write requests that could not be sent yet (no network, the server not
+// answering, or earlier requests still waiting), kept on the device and sent later in the
+// order the cook made them, to the same endpoints with the same bodies.
+//
+// The whole queue is stored in box storage ("offline_request_queue_box", key "pending")
+// after every change, so it survives restarts; enqueue completes only once the disk holds
+// the new request, so an action the board has shown as queued is never lost to a crash or
+// an exit right after it. Each request carries the OfflineSessionKey of the session that
+// made it, and only requests of the active session (and unscoped ones) are sent; the
+// others stay stored until their session is active again.
+//
+//     auto& queue = OfflineRequestQueue::shared();
+//     co_await queue.init();                                   // start-up, once
+//     queue.activate(OfflineSessionKey::of(userName, branchId));
+//     if (queue.shouldHold()) {
+//         co_await queue.enqueue(QueuedRequest(endpoint, body, label, startedAt));
+//     }
+//     auto subscription = queue.events().listen([](const OfflineQueueEvent& event) { ... });
+//
+// Sending: a flush sends the active requests one at a time, oldest first. A request the
+// server rejects (its error envelope) is dropped, one that fails with an HTTP status is
+// retried once more on a later run and then dropped; each drop is an OfflineRequestFailed
+// event. No answer at all leaves the queue as it is. A run that leaves no active request
+// ends with OfflineQueueFlushed.
+//
+// Timers: one retry timer at a time, 10 s while active requests remain, never during a
+// flush and never restarted or shortened; 2 s after init and after every session change
+// (unless a timer is already pending); and a flush on every change of the internet or
+// server-reachable flag that leaves the device online. Everything runs on the UI thread.
+
+#include "core/enums/enums.h"
+#include "core/json/json.h"
+#include "core/state/state_holder.h"
+#include "core/time/date_time.h"
+#include "core/time/scheduler.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace kds {
+
+Q_DECLARE_LOGGING_CATEGORY(lcOfflineQueue)
+
+class APIService;
+class InternetConnectionStatusService;
+class LocalHiveService;
+class SharedPreferencesService;
+
+// The optional parts of a queued request.
+struct QueuedRequestOptions {
+    // None: a new random (version 4) UUID.
+    std::optional<QString> id;
+    APIMethodType method = APIMethodType::put;
+    int attempts = 0;
+    std::optional<QString> scope;
+};
+
+// One queued server call. Immutable: the queue replaces a request by a copy when its
+// attempts or scope change.
+class QueuedRequest {
+public:
+    // body: the JSON text of an object; anything else counts as the empty object.
+    // queuedAt: when the cook made the action; kept as a local time.
+    QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
+                  QueuedRequestOptions options = {});
+
+    [[nodiscard]] const QString& id() const { return m_id; }
+    // Relative to the server's base address, e.g. "ticket-item/mark-as-ready".
+    [[nodiscard]] const QString& endpoint() const { return m_endpoint; }
+    [[nodiscard]] APIMethodType method() const { return m_method; }
+    [[nodiscard]] const QByteArray& body() const { return m_body; }
+    // What the action was, for developers' log lines.
+    [[nodiscard]] const QString& label() const { return m_label; }
+    [[nodiscard]] const DateTime& queuedAt() const { return m_queuedAt; }
+    // Sends that ended in "retry later".
+    [[nodiscard]] int attempts() const { return m_attempts; }
+    // The OfflineSessionKey of the session that made it; none: any session sends it.
+    [[nodiscard]] const std::optional<QString>& scope() const { return m_scope; }
+
+    // The same request (same id) with other attempts or scope.
+    [[nodiscard]] QueuedRequest withAttempts(int attempts) const;
+    [[nodiscard]] QueuedRequest withScope(std::optional<QString> scope) const;
+
+    // "\"<label>\" → PUT <endpoint> <body>", for log lines.
+    [[nodiscard]] QString summary() const;
+
+    // The stored record: {"id", "endpoint", "method" (lower-case name), "body", "label",
+    // "queued_at" (ISO-8601 local time without zone, with fractional seconds), "attempts",
+    // "scope" (text or null)}, keys in this order.
+    void writeMap(JsonWriter& writer) const;
+    [[nodiscard]] QByteArray toMap() const;
+    // None when the record cannot be a request: not an object; "id", "endpoint", "method"
+    // or "queued_at" missing or not text; a method other than the four names; a time that
+    // does not parse; "attempts" not an integer or "scope" not text (null counts as
+    // absent). A "body" that is not an object reads as the empty object; "label" is read
+    // in its text form, empty when absent.
+    [[nodiscard]] static std::optional<QueuedRequest> fromMap(const JsonValue& record);
+
+    bool operator==(const QueuedRequest&) const = default;
+
+private:
+    QString m_id;
+    QString m_endpoint;
+    APIMethodType m_method = APIMethodType::put;
+    QByteArray m_body;
+    QString m_label;
+    DateTime m_queuedAt;
+    int m_attempts = 0;
+    std::optional<QString> m_scope;
+};
+
+// How one send ended.
+enum class QueuedSendOutcome {
+    // The server took it.
+    sent,
+    // The server answered with its error envelope: the request will never succeed.
+    rejected,
+    // The server answered with an error status: worth one more try.
+    retryLater,
+    // No answer: keep it and try again later.
+    unreachable,
+};
+
+struct QueuedSendResult {
+    QueuedSendResult() = default;
+    explicit QueuedSendResult(QueuedSendOutcome outcome, std::optional<QString> message = std::nullopt)
+        : outcome(outcome), message(std::move(message)) {}
+
+    QueuedSendOutcome outcome = QueuedSendOutcome::unreachable;
+    std::optional<QString> message;
+
+    bool operator==(const QueuedSendResult&) const = default;
+};
+
+// Where the queue keeps its requests between runs.
+class QueuedRequestStore {
+public:
+    virtual ~QueuedRequestStore();
+
+    // The stored requests in queue order; records that cannot be read are left out. Empty
+    // when nothing (readable) is stored.
+    virtual QCoro::Task<QList<QueuedRequest>> load() = 0;
+    // Replaces the stored list; true once the disk has it.
+    virtual QCoro::Task<bool> save(QList<QueuedRequest> requests) = 0;
+};
+
+// The store in box storage: "offline_request_queue_box", key "pending", a list of the
+// requests' records.
+class HiveQueuedRequestStore final : public QueuedRequestStore {
+public:
+    static constexpr auto kKey = "pending";
+
+    explicit HiveQueuedRequestStore(std::shared_ptr<LocalHiveService> hive);
+
+    QCoro::Task<QList<QueuedRequest>> load() override;
+    QCoro::Task<bool> save(QList<QueuedRequest> requests) override;
+
+private:
+    std::shared_ptr<LocalHiveService> m_hive;
+};
+
+// Sends one queued request and says how it went. Never throws for a failed call: every
+// error is an outcome.
+class QueuedRequestSender {
+public:
+    virtual ~QueuedRequestSender();
+    virtual QCoro::Task<QueuedSendResult> send(QueuedRequest request) = 0;
+};
+
+// The sender over APIService, with the access token stored at the moment of sending (not
+// the one of when the action was queued). It names no endpoint to cancel.
+class HttpQueuedRequestSender final : public QueuedRequestSender {
+public:
+    // Asked at each send, so a service replaced meanwhile is the one used.
+    using ApiSource = std::function<APIService&()>;
+    using PreferencesSource = std::function<SharedPreferencesService&()>;
+
+    HttpQueuedRequestSender(ApiSource api, PreferencesSource preferences);
+
+    QCoro::Task<QueuedSendResult> send(QueuedRequest request) override;
+
+private:
+    ApiSource m_api;
+    PreferencesSource m_preferences;
+};
+
+// A flush ended with no active request left.
+struct OfflineQueueFlushed {
+    bool operator==(const OfflineQueueFlushed&) const = default;
+};
+// A queued request was dropped: rejected by the server, or given up after its attempts.
+struct OfflineRequestFailed {
+    bool operator==(const OfflineRequestFailed&) const = default;
+};
+using OfflineQueueEvent = std::variant<OfflineQueueFlushed, OfflineRequestFailed>;
+
+// The queue's broadcast events. Listeners run synchronously, in the order they were added;
+// one that throws is logged and the others still run.
+class OfflineQueueEvents {
+public:
+    using Listener = std::function<void(const OfflineQueueEvent& event)>;
+
+    [[nodiscard]] Subscription listen(Listener listener);
+    void add(const OfflineQueueEvent& event) const;
+
+private:
+    std::shared_ptr<std::map<quint64, Listener>> m_listeners = std::make_shared<std::map<quint64, Listener>>();
+    quint64 m_nextId = 1;
+};
+
+// Every collaborator may be left empty for the application's own.
+struct OfflineRequestQueueDependencies {
+    SchedulerPtr scheduler;
+    std::shared_ptr<QueuedRequestStore> store;
+    std::shared_ptr<QueuedRequestSender> sender;
+    // Must outlive the queue.
+    InternetConnectionStatusService* connectionStatus = nullptr;
+    // Whether an access token is stored; without one a flush waits for the next retry.
+    std::function<bool()> hasAccessToken;
+    qint64 retryIntervalMs = 10'000;
+};
+
+class OfflineRequestQueue : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+
+public:
+    static constexpr qint64 kRetryIntervalMs = 10'000;
+    static constexpr qint64 kFirstRetryDelayMs = 2'000;
+    // A request whose sends end in "retry later" this many times is dropped.
+    static constexpr int kMaxAttempts = 2;
+
+    explicit OfflineRequestQueue(OfflineRequestQueueDependencies dependencies = {}, QObject* parent = nullptr);
+    ~OfflineRequestQueue() override;
+
+    OfflineRequestQueue(const OfflineRequestQueue&) = delete;
+    OfflineRequestQueue& operator=(const OfflineRequestQueue&) = delete;
+
+    // The process-wide queue over the box storage, APIService, the stored access token and
+    // the connectivity status. Made on first use and never freed.
+    [[nodiscard]] static OfflineRequestQueue& shared();
+
+    // Loads the stored requests (replacing those in memory), starts following the
+    // connectivity flags (the first time) and schedules a retry 2 s later.
+    QCoro::Task<void> init();
+
+    // Makes scope the active session (none: signed out). Another scope than the active one
+    // recounts the active requests and schedules a retry 2 s later.
+    void activate(std::optional<QString> scope);
+
+    // Stamps the active scope on a request without one, puts it before the first request
+    // queued later than it (after those queued at the same instant), stores the queue and
+    // schedules a retry. Completes once the store has written the queue holding it: true
+    // when the disk took it. Even when it did not, the request stays queued in memory and
+    // the next change writes it again.
+    QCoro::Task<bool> enqueue(QueuedRequest request);
+
+    // Sends the active requests in queue order until none is left or one must wait. Returns
+    // at once while a run is going on, with no active request, with no internet or no
+    // stored access token (the last two re-arm the retry timer). An error of the sender
+    // or the store ends the run, re-arms the retry timer and is raised to the caller; the
+    // queue's own timer and connectivity handlers catch it.
+    QCoro::Task<void> flush();
+
+    // True while the device is offline or any active request waits: a new action must then
+    // queue behind them instead of overtaking them.
+    [[nodiscard]] bool shouldHold() const;
+    [[nodiscard]] bool hasPending() const { return activeCount() > 0; }
+    // The number of active requests.
+    [[nodiscard]] int pendingCount() const { return m_pendingCount; }
+    [[nodiscard]] OfflineQueueEvents& events() { return m_events; }
+
+    // Every request, every scope, in queue order.
+    [[nodiscard]] const QList<QueuedRequest>& items() const { return m_items; }
+    [[nodiscard]] const std::optional<QString>& activeScope() const { return m_activeScope; }
+    [[nodiscard]] bool isFlushing() const { return m_flushing; }
+    [[nodiscard]] bool hasRetryTimer() const { return m_retryTimer.isValid(); }
+
+Q_SIGNALS:
+    void pendingCountChanged(int count);
+
+private:
+    class SaveChain;
+    struct SaveTicket;
+    enum class Step { next, stop };
+
+    [[nodiscard]] bool isActive(const QueuedRequest& request) const;
+    [[nodiscard]] int activeCount() const;
+    [[nodiscard]] qsizetype indexOfId(const QString& id) const;
+    [[nodiscard]] QString holdReason() const;
+    void updatePendingCount();
+    // Records a change: recounts and queues a save of the list as it is now.
+    std::shared_ptr<SaveTicket> changed();
+    void scheduleRetry(std::optional<qint64> delayMs = std::nullopt);
+    void cancelRetryTimer();
+    void onConnectionChanged();
+    // A flush whose errors end here, for the timer and the connectivity listeners.
+    QCoro::Task<void> flushQuietly();
+    // Applies a send's outcome to the request with that id, wherever it now stands.
+    Step settle(const QueuedRequest& sent, const QueuedSendResult& result);
+
+    SchedulerPtr m_scheduler;
+    std::shared_ptr<QueuedRequestStore> m_store;
+    std::shared_ptr<QueuedRequestSender> m_sender;
+    InternetConnectionStatusService* m_status = nullptr;
+    std::function<bool()> m_hasAccessToken;
+    qint64 m_retryIntervalMs = kRetryIntervalMs;
+
+    QList<QueuedRequest> m_items;
+    std::optional<QString> m_activeScope;
+    int m_pendingCount = 0;
+    bool m_flushing = false;
+    TimerHandle m_retryTimer;
+    bool m_listening = false;
+    Subscription m_internetSubscription;
+    Subscription m_serverReachableSubscription;
+    OfflineQueueEvents m_events;
+    std::shared_ptr<SaveChain> m_saveChain;
+    // False once the queue is gone, for coroutines resuming after that.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace kds

@@ -1,0 +1,383 @@
+#include "shared/data/datasources/offline_session_store.h"
+
+#include "core/services/offline_session_key.h"
+#include "core/services/shared_preferences_service.h"
+#include "core/utils/password_hasher.h"
+#include "shared/data/models/branch_model.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace kds {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOfflineSessions, "kds.offline.sessions")
+
+const QString kAccessToken = QStringLiteral("accessToken");
+const QString kRefreshToken = QStringLiteral("refreshToken");
+const QString kSelectedBranch = QStringLiteral("selectedBranch");
+
+QString sessionKey(const QString& key) {
+    return QStringLiteral("session:") + key;
+}
+
+QString trimmedUserName(const std::optional<QString>& userName) {
+    return userName.value_or(QString());
+}
+
+// The record as a document whose root is an object; none for no text, bad JSON or any
+// other root.
+std::optional<JsonDocument> objectDocument(const std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const QByteArray utf8 = text->toUtf8();
+    auto parsed = parseJson(QByteArrayView(utf8));
+    if (!parsed || !parsed->root().is_object()) {
+        return std::nullopt;
+    }
+    return std::move(*parsed);
+}
+
+std::optional<QString> optionalText(const JsonValue& document, std::string_view key) {
+    const std::optional<JsonValue> value = jsonField(document, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    std::optional<QString> text = asString(*value);
+    if (!text) {
+        throw std::runtime_error("a token of the saved session is not a text");
+    }
+    return text;
+}
+
+void writeTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket>& tickets,
+                  const OfflineBoardCodec& codec) {
+    writer.key(key);
+    writer.startArray();
+    for (const OfflineTicket& ticket : tickets) {
+        if (ticket) {
+            codec.encodeOrder(*ticket, writer);
+        }
+    }
+    writer.endArray();
+}
+
+QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key, const OfflineBoardCodec& codec) {
+    QList<OfflineTicket> tickets;
+    const std::optional<JsonValue> value = jsonField(board, key);
+    const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
+    if (!list) {
+        return tickets;
+    }
+    for (const JsonValue element : *list) {
+        if (element.is_object()) {
+            tickets.append(codec.decodeOrder(element));
+        }
+    }
+    return tickets;
+}
+
+// The board object, or none when the codec cannot write it (the caller gets the error).
+QByteArray encodeBoard(const OfflineBoard& board, const OfflineBoardCodec& codec) {
+    JsonWriter writer;
+    writer.startObject();
+    writeTickets(writer, "current", board.current, codec);
+    writeTickets(writer, "hold", board.hold, codec);
+    writeTickets(writer, "recent", board.recent, codec);
+    writer.endObject();
+    return writer.toByteArray();
+}
+
+OfflineBoard decodeBoard(const JsonValue& board, const OfflineBoardCodec& codec) {
+    OfflineBoard decoded;
+    decoded.current = readTickets(board, "current", codec);
+    decoded.hold = readTickets(board, "hold", codec);
+    decoded.recent = readTickets(board, "recent", codec);
+    return decoded;
+}
+
+QString savedAtText(const DateTime& savedAt) {
+    return savedAt.toLocal().toIsoString();
+}
+
+std::optional<DateTime> parseSavedAt(const QString& text) {
+    const std::optional<DateTime> parsed = DateTime::parseIso(text);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return parsed->toLocal();
+}
+
+}  // namespace
+
+OfflineSessionStore::OfflineSessionStore(int iterations, std::shared_ptr<OfflineSessionStorage> storage,
+                                         std::shared_ptr<const OfflineBoardCodec> boardCodec,
+                                         std::shared_ptr<SharedPreferencesService> preferences)
+    : m_iterations(iterations)
+    , m_storage(std::move(storage))
+    , m_boardCodec(std::move(boardCodec))
+    , m_preferences(std::move(preferences)) {
+    if (!m_storage) {
+        throw std::invalid_argument("OfflineSessionStore needs a storage");
+    }
+}
+
+std::shared_ptr<OfflineSessionStore> OfflineSessionStore::shared() {
+    // Saved boards are kept as they were until the board snapshot codec is given here.
+    static const auto store =
+        std::make_shared<OfflineSessionStore>(kIterations, std::make_shared<HiveOfflineSessionStorage>());
+    return store;
+}
+
+QString OfflineSessionStore::credentialKey(const QString& userName) {
+    return QStringLiteral("credential:") + OfflineSessionKey::normalizeUsername(userName);
+}
+
+QString OfflineSessionStore::branchesKey(const QString& userName) {
+    return QStringLiteral("branches:") + OfflineSessionKey::normalizeUsername(userName);
+}
+
+SharedPreferencesService& OfflineSessionStore::preferences() const {
+    return m_preferences ? *m_preferences : SharedPreferencesService::instance();
+}
+
+QCoro::Task<Result<void>> OfflineSessionStore::rememberCredentials(QString userName, QString password) {
+    const Result<QString> salt = PasswordHasher::newSalt();
+    if (!salt) {
+        co_return std::unexpected(salt.error());
+    }
+    const Result<QString> hash = PasswordHasher::hash(password, m_iterations, *salt);
+    if (!hash) {
+        co_return std::unexpected(hash.error());
+    }
+    JsonWriter writer;
+    writer.startObject();
+    writer.field("username", userName.trimmed());
+    writer.field("salt", *salt);
+    writer.field("hash", *hash);
+    writer.field("iterations", m_iterations);
+    writer.endObject();
+    const QString key = credentialKey(userName);
+    const QString record = QString::fromUtf8(writer.toByteArray());
+    const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    co_await storage->write(key, record);
+    co_return Result<void>{};
+}
+
+QCoro::Task<bool> OfflineSessionStore::hasCredentials(QString userName) {
+    const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    auto text = co_await storage->read(credentialKey(userName));
+    co_return objectDocument(text).has_value();
+}
+
+QCoro::Task<bool> OfflineSessionStore::verifyCredentials(QString userName, QString password) {
+    const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    auto text = co_await storage->read(credentialKey(userName));
+    const std::optional<JsonDocument> record = objectDocument(text);
+    if (!record) {
+        co_return false;
+    }
+    const JsonValue root = record->root();
+    const std::optional<JsonValue> saltValue = jsonField(root, "salt");
+    const std::optional<JsonValue> hashValue = jsonField(root, "hash");
+    const std::optional<JsonValue> iterationsValue = jsonField(root, "iterations");
+    const std::optional<QString> salt = saltValue ? asString(*saltValue) : std::nullopt;
+    const std::optional<QString> hash = hashValue ? asString(*hashValue) : std::nullopt;
+    if (!salt || !hash || !iterationsValue || !iterationsValue->is_int64()) {
+        co_return false;
+    }
+    const qint64 iterations = iterationsValue->get_int64().value();
+    if (iterations > std::numeric_limits<int>::max() || iterations < std::numeric_limits<int>::min()) {
+        co_return false;
+    }
+    const Result<bool> verified = PasswordHasher::verify(password, *hash, static_cast<int>(iterations), *salt);
+    co_return verified.value_or(false);
+}
+
+QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession session) {
+    const std::optional<BranchEntity> branch = session.userInformation.branch;
+    const QString userName = trimmedUserName(session.userInformation.user.username);
+    const std::optional<QString> key =
+        branch ? OfflineSessionKey::of(userName, branch->id) : std::optional<QString>();
+    if (!key) {
+        co_return Result<void>{};
+    }
+    const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    const std::shared_ptr<const OfflineBoardCodec> codec = m_boardCodec;
+
+    std::optional<QByteArray> board;
+    if (session.board && codec) {
+        try {
+            board = encodeBoard(*session.board, *codec);
+        } catch (const std::exception& error) {
+            co_return std::unexpected(
+                Failure::unknown(QStringLiteral("The board could not be saved: %1").arg(QString::fromUtf8(error.what()))));
+        }
+    } else {
+        // No board on screen: keep the one saved before.
+        auto previousText = co_await storage->read(sessionKey(*key));
+        if (const std::optional<JsonDocument> previous = objectDocument(previousText)) {
+            if (const std::optional<JsonValue> previousBoard = jsonField(previous->root(), "board")) {
+                JsonWriter copy;
+                copy.value(*previousBoard);
+                board = copy.toByteArray();
+            }
+        }
+    }
+
+    JsonWriter writer;
+    writer.startObject();
+    writer.field("saved_at", savedAtText(session.savedAt));
+    writer.key("user_information");
+    session.userInformation.toJson(writer);
+    writer.field("access_token", session.accessToken);
+    writer.field("refresh_token", session.refreshToken);
+    writer.key("board");
+    if (board) {
+        writer.rawValue(std::string_view(board->constData(), static_cast<size_t>(board->size())));
+    } else {
+        writer.null();
+    }
+    writer.endObject();
+    const QString document = QString::fromUtf8(writer.toByteArray());
+    co_await storage->write(sessionKey(*key), document);
+
+    auto saved = co_await savedBranches(userName);
+    QList<SavedBranch> index = std::move(saved);
+    index.removeIf([&](const SavedBranch& entry) { return entry.branch.id == branch->id; });
+    index.append(SavedBranch{*branch, session.savedAt});
+
+    JsonWriter indexWriter;
+    indexWriter.startArray();
+    for (const SavedBranch& entry : std::as_const(index)) {
+        indexWriter.startObject();
+        indexWriter.key("branch");
+        BranchModel::fromEntity(entry.branch).toMap(indexWriter);
+        indexWriter.field("saved_at", savedAtText(entry.savedAt));
+        indexWriter.endObject();
+    }
+    indexWriter.endArray();
+    const QString indexText = QString::fromUtf8(indexWriter.toByteArray());
+    co_await storage->write(branchesKey(userName), indexText);
+    co_return Result<void>{};
+}
+
+QCoro::Task<std::optional<OfflineSession>> OfflineSessionStore::loadSession(QString userName, QString branchId) {
+    const std::optional<QString> key = OfflineSessionKey::of(userName, branchId);
+    if (!key) {
+        co_return std::nullopt;
+    }
+    const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    const std::shared_ptr<const OfflineBoardCodec> codec = m_boardCodec;
+    auto text = co_await storage->read(sessionKey(*key));
+    const std::optional<JsonDocument> document = objectDocument(text);
+    if (!document) {
+        co_return std::nullopt;
+    }
+    try {
+        const JsonValue root = document->root();
+        const std::optional<JsonValue> userInformation = jsonField(root, "user_information");
+        if (!userInformation || !userInformation->is_object()) {
+            co_return std::nullopt;
+        }
+        OfflineSession session;
+        session.userInformation = UserInformationDefinedState::fromJson(*userInformation);
+        session.accessToken = optionalText(root, "access_token");
+        session.refreshToken = optionalText(root, "refresh_token");
+        if (const std::optional<JsonValue> board = jsonField(root, "board"); board && board->is_object() && codec) {
+            session.board = decodeBoard(*board, *codec);
+        }
+        const std::optional<JsonValue> savedAtValue = jsonField(root, "saved_at");
+        const std::optional<QString> savedAtString = savedAtValue ? asString(*savedAtValue) : std::nullopt;
+        const std::optional<DateTime> savedAt = savedAtString ? parseSavedAt(*savedAtString) : std::nullopt;
+        if (!savedAt) {
+            co_return std::nullopt;
+        }
+        session.savedAt = *savedAt;
+        co_return session;
+    } catch (const std::exception& error) {
+        qCInfo(lcOfflineSessions).noquote() << "A saved session could not be read:" << error.what();
+    } catch (...) {
+        qCInfo(lcOfflineSessions) << "A saved session could not be read";
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<SavedBranch>> OfflineSessionStore::savedBranches(QString userName) {
+    const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    auto text = co_await storage->read(branchesKey(userName));
+    QList<SavedBranch> branches;
+    if (!text) {
+        co_return branches;
+    }
+    const QByteArray utf8 = text->toUtf8();
+    const auto parsed = parseJson(QByteArrayView(utf8));
+    if (!parsed) {
+        co_return branches;
+    }
+    const std::optional<JsonArray> list = asArray(parsed->root());
+    if (!list) {
+        co_return branches;
+    }
+    try {
+        for (const JsonValue element : *list) {
+            const std::optional<JsonValue> branch = jsonField(element, "branch");
+            if (!branch || !branch->is_object()) {
+                continue;
+            }
+            const std::optional<JsonValue> savedAtValue = jsonField(element, "saved_at");
+            std::optional<QString> savedAtString;
+            if (savedAtValue) {
+                savedAtString = asString(*savedAtValue);
+                if (!savedAtString) {
+                    savedAtString = jsonTextForm(*savedAtValue);
+                }
+            }
+            const std::optional<DateTime> savedAt = savedAtString ? parseSavedAt(*savedAtString) : std::nullopt;
+            if (!savedAt) {
+                continue;
+            }
+            branches.append(SavedBranch{BranchModel::fromMap(*branch), *savedAt});
+        }
+    } catch (const std::exception& error) {
+        qCInfo(lcOfflineSessions).noquote() << "The saved-branch index could not be read:" << error.what();
+        branches.clear();
+    }
+    co_return branches;
+}
+
+QCoro::Task<Result<void>> OfflineSessionStore::resumeSession(OfflineSession session) {
+    SharedPreferencesService& prefs = preferences();
+    if (session.accessToken) {
+        auto written = co_await prefs.setValue(kAccessToken, *session.accessToken);
+        if (!written) {
+            co_return std::unexpected(written.error());
+        }
+    }
+    if (session.refreshToken) {
+        auto written = co_await prefs.setValue(kRefreshToken, *session.refreshToken);
+        if (!written) {
+            co_return std::unexpected(written.error());
+        }
+    }
+    if (const std::optional<BranchEntity>& branch = session.userInformation.branch) {
+        auto written = co_await prefs.setValue(kSelectedBranch, branch->id);
+        if (!written) {
+            co_return std::unexpected(written.error());
+        }
+        try {
+            checkBranchTimeZone(branch->timezone);
+        } catch (const std::exception& error) {
+            qCInfo(lcOfflineSessions).noquote() << error.what();
+        }
+    }
+    co_return Result<void>{};
+}
+
+}  // namespace kds

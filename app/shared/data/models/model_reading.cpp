@@ -1,0 +1,107 @@
+#include "shared/data/models/model_reading.h"
+
+#include "shared/data/models/model_read_error.h"
+
+namespace kds::model_reading {
+
+namespace {
+
+QString keyText(std::string_view key) {
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+} // namespace
+
+void ensureObject(const JsonValue& record, std::string_view what) {
+    if (!record.is_object()) {
+        throw ModelReadError(QStringLiteral("%1 record is not a map").arg(keyText(what)));
+    }
+}
+
+std::optional<QString> textForm(const JsonValue& record, std::string_view key) {
+    return readText(record, key);
+}
+
+QString textFormOr(const JsonValue& record, std::string_view key, const QString& fallback) {
+    return readText(record, key).value_or(fallback);
+}
+
+std::optional<qint64> integerParse(const JsonValue& record, std::string_view key) {
+    return readInt(record, key);
+}
+
+std::optional<NumberValue> numberParse(const JsonValue& record, std::string_view key) {
+    const auto member = jsonField(record, key);
+    if (!member) {
+        return std::nullopt;
+    }
+    switch (member->type()) {
+    case simdjson::dom::element_type::INT64:
+        return NumberValue(static_cast<qint64>(member->get_int64().value_unsafe()));
+    case simdjson::dom::element_type::UINT64:
+        // Beyond the whole numbers we keep: the real nearest to it.
+        return NumberValue(static_cast<double>(member->get_uint64().value_unsafe()));
+    case simdjson::dom::element_type::DOUBLE:
+        return NumberValue(member->get_double().value_unsafe());
+    case simdjson::dom::element_type::STRING: {
+        const QString text = toQString(member->get_string().value_unsafe());
+        if (const auto whole = parseIntText(text)) {
+            return NumberValue(*whole);
+        }
+        if (const auto real = parseRealText(text)) {
+            return NumberValue(*real);
+        }
+        return std::nullopt;
+    }
+    default:
+        // Truth values, lists and maps have text forms that are not numbers.
+        return std::nullopt;
+    }
+}
+
+bool lenientBool(const JsonValue& record, std::string_view key) {
+    const auto member = jsonField(record, key);
+    if (!member) {
+        return false;
+    }
+    if (member->is_bool()) {
+        return member->get_bool().value_unsafe();
+    }
+    return jsonTextForm(*member).toLower() == u"true";
+}
+
+std::optional<QString> strictText(const JsonValue& record, std::string_view key) {
+    const auto member = jsonField(record, key);
+    if (!member) {
+        return std::nullopt;
+    }
+    auto text = asString(*member);
+    if (!text) {
+        throw ModelReadError(QStringLiteral("\"%1\" is not a text").arg(keyText(key)));
+    }
+    return text;
+}
+
+std::optional<bool> strictBool(const JsonValue& record, std::string_view key) {
+    const auto member = jsonField(record, key);
+    if (!member) {
+        return std::nullopt;
+    }
+    if (!member->is_bool()) {
+        throw ModelReadError(QStringLiteral("\"%1\" is not a truth value").arg(keyText(key)));
+    }
+    return member->get_bool().value_unsafe();
+}
+
+void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value) {
+    writer.key(key);
+    if (!value) {
+        writer.null();
+    } else if (value->isInteger()) {
+        writer.value(value->integer());
+    } else {
+        writer.value(value->toDouble());
+    }
+}
+
+} // namespace kds::model_reading

@@ -1,0 +1,38 @@
+#pragma once
+
+// The reading rules shared by the reference-data models. A key holding null is absent.
+//
+// - text form: the value's own text (12 gives "12", 2.5 gives "2.5", true gives "true");
+// - integer parse: the text form read as a decimal whole number (sign and blanks allowed);
+//   the text form "2.0" of a real gives none;
+// - number parse: the same, also accepting a real number, keeping integer or real;
+// - lenient truth value: a JSON truth value as it is, otherwise true only when the text
+//   form, lower-cased, is "true"; missing is false.
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+#include "core/json/json.h"
+#include "shared/domain/entities/number_value.h"
+
+namespace kds::model_reading {
+
+// Raises ModelReadError naming `what` when the record is not a map.
+void ensureObject(const JsonValue& record, std::string_view what);
+
+[[nodiscard]] std::optional<QString> textForm(const JsonValue& record, std::string_view key);
+[[nodiscard]] QString textFormOr(const JsonValue& record, std::string_view key, const QString& fallback);
+[[nodiscard]] std::optional<qint64> integerParse(const JsonValue& record, std::string_view key);
+[[nodiscard]] std::optional<NumberValue> numberParse(const JsonValue& record, std::string_view key);
+[[nodiscard]] bool lenientBool(const JsonValue& record, std::string_view key);
+
+// Strict readers: none when missing; ModelReadError when present but of another kind.
+[[nodiscard]] std::optional<QString> strictText(const JsonValue& record, std::string_view key);
+[[nodiscard]] std::optional<bool> strictBool(const JsonValue& record, std::string_view key);
+
+// Writes a number in its own kind (whole as an integer, real as a real), none as null.
+void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value);
+
+} // namespace kds::model_reading

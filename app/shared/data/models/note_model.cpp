@@ -1,0 +1,31 @@
+#include "shared/data/models/note_model.h"
+
+#include "core/utils/html_util.h"
+#include "shared/data/models/model_reading.h"
+
+namespace kds {
+
+using namespace model_reading;
+
+NoteModel NoteModel::fromMap(const JsonValue& record) {
+    ensureObject(record, "note");
+    NoteModel model;
+    model.id = textFormOr(record, "id", QString());
+    model.branchId = textFormOr(record, "fk_branch", QString());
+    model.name = HtmlUtil::decodeEntities(textFormOr(record, "name", QString()));
+    model.ordinal = textFormOr(record, "ordinal", QString());
+    model.active = textFormOr(record, "active", QString());
+    return model;
+}
+
+void NoteModel::toMap(JsonWriter& writer) const {
+    writer.startObject();
+    writer.field("id", id);
+    writer.field("fk_branch", branchId);
+    writer.field("name", name);
+    writer.field("ordinal", ordinal);
+    writer.field("active", active);
+    writer.endObject();
+}
+
+} // namespace kds
