@@ -26,7 +26,7 @@ QString sessionKey(const QString& key) {
     return QStringLiteral("session:") + key;
 }
 
-QString trimmedUserName(const std::optional<QString>& userName) {
+QString userNameOf(const std::optional<QString>& userName) {
     return userName.value_or(QString());
 }
 
@@ -83,7 +83,7 @@ QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key, c
     return tickets;
 }
 
-// The board object, or none when the codec cannot write it (the caller gets the error).
+// The board object; what the codec throws reaches the caller.
 QByteArray encodeBoard(const OfflineBoard& board, const OfflineBoardCodec& codec) {
     JsonWriter writer;
     writer.startObject();
@@ -202,7 +202,7 @@ QCoro::Task<bool> OfflineSessionStore::verifyCredentials(QString userName, QStri
 
 QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession session) {
     const std::optional<BranchEntity> branch = session.userInformation.branch;
-    const QString userName = trimmedUserName(session.userInformation.user.username);
+    const QString userName = userNameOf(session.userInformation.user.username);
     const std::optional<QString> key =
         branch ? OfflineSessionKey::of(userName, branch->id) : std::optional<QString>();
     if (!key) {
