@@ -1,0 +1,100 @@
+#include "core/extensions/order_extension.h"
+
+#include "core/extensions/date_extension.h"
+#include "core/theme/app_color.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace kds {
+
+namespace {
+
+// Whole seconds spent preparing; 0 before preparation starts.
+qint64 elapsedPreparingSecs(const OrderItemEntity& item, const DateTime& now) {
+    if (!item.preparing)
+        return 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(DateExtension::elapsedSince(*item.preparing, now))
+        .count();
+}
+
+qint64 cookBudgetSecs(const OrderItemEntity& item) {
+    return item.quantity * item.estimatedCookTime.value_or(0) * 60;
+}
+
+} // namespace
+
+bool OrderExtension::isTicketVoided(const OrderEntity& order) {
+    if (order.status == OrderStatus::voidNoticed)
+        return false;
+    if (order.status == OrderStatus::voided)
+        return true;
+    return std::ranges::any_of(order.orderItems, &OrderItemEntity::isOrderVoided);
+}
+
+bool OrderExtension::isVoidNoticed(const OrderEntity& order) {
+    return order.status == OrderStatus::voidNoticed;
+}
+
+bool OrderItemExtension::isVoidNoticed(const OrderItemEntity& item) {
+    return item.status == OrderItemStatus::voidNoticed;
+}
+
+bool OrderItemExtension::isOvertime(const OrderItemEntity& item, const DateTime& now) {
+    if (!item.estimatedCookTime)
+        return false;
+    return elapsedPreparingSecs(item, now) >= cookBudgetSecs(item) && item.status == OrderItemStatus::preparing;
+}
+
+bool OrderItemExtension::isCloseToServe(const OrderItemEntity& item, const DateTime& now) {
+    if (!item.estimatedCookTime)
+        return false;
+    const auto threshold = static_cast<qint64>(std::floor(0.9 * static_cast<double>(cookBudgetSecs(item))));
+    return !isOvertime(item, now) && elapsedPreparingSecs(item, now) >= threshold
+           && item.status == OrderItemStatus::preparing;
+}
+
+bool OrderItemExtension::isDifferentStation(const OrderItemEntity& item,
+                                            const std::optional<CategoryKdsEntity>& category) {
+    if (!category || category->name == QLatin1String("ALL") || !category->isSubCategory)
+        return false;
+    const auto ids = item.categoryKdsIds();
+    return !ids.isEmpty() && !ids.contains(category->id);
+}
+
+QColor OrderItemExtension::getBgColor(const OrderItemEntity& item, const std::optional<CategoryKdsEntity>& category,
+                                      const OrderEntity& order, const DateTime& now) {
+    if (item.status == OrderItemStatus::voidNoticed || order.status == OrderStatus::voidNoticed)
+        return AppColor::voidNoticeStatusColor();
+    switch (item.status) {
+    case OrderItemStatus::hold:
+        return AppColor::holdStatusColor();
+    case OrderItemStatus::ready:
+        return AppColor::readyStatusColor();
+    case OrderItemStatus::cook:
+        return AppColor::cookStatusColor();
+    default:
+        break;
+    }
+    if (isOvertime(item, now) && order.status != OrderStatus::voided && !item.isVoid)
+        return AppColor::overtimeColor();
+    if (isCloseToServe(item, now))
+        return AppColor::closeToServeColor();
+    if (isDifferentStation(item, category))
+        return AppColor::differentStationColor();
+    return QColor(Qt::transparent);
+}
+
+QList<OrderEntity> OrderListExtension::sortByPreparing(const QList<OrderEntity>& orders) {
+    QList<OrderEntity> sorted = orders;
+    // Tickets not yet preparing compare as earliest.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const OrderEntity& a, const OrderEntity& b) {
+        if (!a.preparing || !b.preparing)
+            return !a.preparing && b.preparing.has_value();
+        return *a.preparing < *b.preparing;
+    });
+    return sorted;
+}
+
+} // namespace kds

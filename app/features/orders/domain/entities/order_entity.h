@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core/enums/enums.h"
+#include "core/time/date_time.h"
+#include "features/orders/domain/entities/order_bistro_group_entity.h"
+#include "features/orders/domain/entities/order_item_entity.h"
+#include "features/orders/domain/entities/ticket_table_entity.h"
+#include "features/orders/domain/entities/ticket_user_entity.h"
+#include "shared/domain/entities/customer_entity.h"
+#include "shared/domain/entities/table_entity.h"
+#include "shared/domain/entities/value_kind.h"
+
+namespace kds {
+
+// The fields OrderEntity::copyWith may replace; a field left empty keeps the old value, so
+// these cannot be cleared this way (the table has withTable, the stages withStageStamps).
+struct OrderChanges {
+    std::optional<OrderBistroGroupEntity> bistroGroup{};
+    std::optional<QString> note{};
+    std::optional<QList<OrderItemEntity>> orderItems{};
+    std::optional<DateTime> pickUpClosedAt{};
+    std::optional<DateTime> pickUpPreparingAt{};
+    std::optional<DateTime> pickUpReadyAt{};
+};
+
+// One kitchen ticket.
+struct OrderEntity {
+    std::optional<qint64> id{};
+    // None for a table stick or a ticket without a table.
+    std::optional<qint64> fkTable{};
+    std::optional<qint64> fkCustomer{};
+    std::optional<QString> note{};
+    QString barcode{};
+    QString dailyNumber{};
+    QList<OrderItemEntity> orderItems{};
+    std::optional<OrderType> type{};
+    // Always set for a ticket read from the server.
+    std::optional<OrderStatus> status{};
+    std::optional<DateTime> created{};
+    std::optional<DateTime> updated{};
+    std::optional<DateTime> done{};
+    // Only hour and minute carry meaning.
+    std::optional<DateTime> eta{};
+    std::optional<DateTime> preparing{};
+    std::optional<DateTime> cooking{};
+    std::optional<DateTime> ready{};
+    std::optional<DateTime> hold{};
+    std::optional<DateTime> pickUpPreparingAt{};
+    std::optional<DateTime> pickUpReadyAt{};
+    std::optional<DateTime> pickUpClosedAt{};
+    std::optional<DateTime> pickupAt{};
+    std::optional<DateTime> voidNoticed{};
+    std::optional<qint64> fkBistroGroup{};
+    std::optional<OrderBistroGroupEntity> bistroGroup{};
+    std::optional<QString> guest{};
+    std::optional<CustomerEntity> customer{};
+    // The table, or the table stick (a table whose name contains "TABLE STICK").
+    std::optional<TableEntity> table{};
+    QString statusTicket{};
+    QList<TicketTableEntity> ticketTables{};
+    // Shown as the handler in preference to `user`.
+    std::optional<TicketUserEntity> userAlias{};
+    std::optional<TicketUserEntity> user{};
+    std::optional<TicketUserEntity> userUpdate{};
+    std::optional<QString> deviceLabel{};
+    ValueKind kind = ValueKind::entity;
+
+    bool operator==(const OrderEntity&) const = default;
+
+    // Keeps the kind: a server model stays a model.
+    [[nodiscard]] OrderEntity copyWith(const OrderChanges& changes) const;
+
+    // Sets the six stage fields exactly as given (none clears a stamp); `preparing` stays.
+    [[nodiscard]] OrderEntity withStageStamps(std::optional<DateTime> newCooking, std::optional<DateTime> newDone,
+                                              std::optional<DateTime> newHold, std::optional<DateTime> newReady,
+                                              OrderStatus newStatus, std::optional<DateTime> newVoidNoticed) const;
+
+    // Sets the table fields exactly as given, so a table can be moved, replaced or cleared:
+    // withTable(std::nullopt, std::nullopt, {}) detaches the ticket from every table.
+    [[nodiscard]] OrderEntity withTable(std::optional<qint64> newFkTable, std::optional<TableEntity> newTable,
+                                        QList<TicketTableEntity> newTicketTables) const;
+
+    // A dine-in ticket outside a bistro group under the fine-dining setting.
+    [[nodiscard]] bool isFineDining(bool isEnvFineDining) const;
+    // Void acknowledged, or done with no void left to acknowledge.
+    [[nodiscard]] bool isSettled() const;
+    [[nodiscard]] bool hasUnnoticedVoidItem() const;
+    [[nodiscard]] bool isTableStick() const;
+
+    [[nodiscard]] QList<QString> getTicketTableNames() const;
+    [[nodiscard]] QString getTicketTableNamesLabel() const;
+    // The alias's display name when there is an alias (a blank one gives none), else the user's.
+    [[nodiscard]] std::optional<QString> handledByName() const;
+    [[nodiscard]] std::optional<QString> deviceLabelName() const;
+    // The handler and the device label joined with " | "; none when both are none.
+    [[nodiscard]] std::optional<QString> handledByAndDeviceLabel() const;
+};
+
+} // namespace kds

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "core/extensions/order_extension.h"
+#include "core/theme/app_color.h"
+
+namespace kds {
+namespace {
+
+const DateTime kNow = DateTime::utc(2026, 3, 5, 12);
+
+// Quantity 2 at 5 minutes each: overtime from 600 s, close to serve from 540 s.
+OrderItemEntity preparingFor(qint64 secs) {
+    return OrderItemEntity{.quantity = 2,
+                           .status = OrderItemStatus::preparing,
+                           .preparing = kNow.addSecs(-secs),
+                           .estimatedCookTime = 5};
+}
+
+TEST(OrderItemExtensionTest, OvertimeAndCloseToServeThresholds) {
+    struct Case {
+        qint64 secs;
+        bool overtime;
+        bool closeToServe;
+    };
+    for (const Case& c : {Case{539, false, false}, Case{540, false, true}, Case{599, false, true},
+                          Case{600, true, false}}) {
+        SCOPED_TRACE(c.secs);
+        EXPECT_EQ(OrderItemExtension::isOvertime(preparingFor(c.secs), kNow), c.overtime);
+        EXPECT_EQ(OrderItemExtension::isCloseToServe(preparingFor(c.secs), kNow), c.closeToServe);
+    }
+    OrderItemEntity noEstimate = preparingFor(10'000);
+    noEstimate.estimatedCookTime.reset();
+    EXPECT_FALSE(OrderItemExtension::isOvertime(noEstimate, kNow));
+    OrderItemEntity cooking = preparingFor(10'000);
+    cooking.status = OrderItemStatus::cook;
+    EXPECT_FALSE(OrderItemExtension::isOvertime(cooking, kNow));
+}
+
+TEST(OrderItemExtensionTest, BackgroundColourPrecedence) {
+    const OrderEntity ticket{.status = OrderStatus::process};
+    OrderItemEntity cookOvertime = preparingFor(10'000);
+    cookOvertime.status = OrderItemStatus::cook;
+    EXPECT_EQ(OrderItemExtension::getBgColor(cookOvertime, std::nullopt, ticket, kNow), AppColor::cookStatusColor());
+
+    EXPECT_EQ(OrderItemExtension::getBgColor(preparingFor(600), std::nullopt, ticket, kNow), AppColor::overtimeColor());
+
+    const OrderEntity noticed{.status = OrderStatus::voidNoticed};
+    EXPECT_EQ(OrderItemExtension::getBgColor(cookOvertime, std::nullopt, noticed, kNow),
+              AppColor::voidNoticeStatusColor());
+
+    const OrderEntity voided{.status = OrderStatus::voided};
+    EXPECT_EQ(OrderItemExtension::getBgColor(preparingFor(600), std::nullopt, voided, kNow), QColor(Qt::transparent));
+    EXPECT_EQ(OrderItemExtension::getBgColor(preparingFor(550), std::nullopt, voided, kNow),
+              AppColor::closeToServeColor());
+
+    OrderItemEntity otherStation = preparingFor(0);
+    otherStation.fkCategoryKds = QStringLiteral("grill");
+    const CategoryKdsEntity bar{.id = QStringLiteral("bar"), .name = QStringLiteral("Bar"), .isSubCategory = true};
+    EXPECT_EQ(OrderItemExtension::getBgColor(otherStation, bar, ticket, kNow), AppColor::differentStationColor());
+}
+
+TEST(OrderItemExtensionTest, DifferentStationOnlyForAChosenSubCategory) {
+    OrderItemEntity item;
+    item.fkCategoryKdsMany = {QStringLiteral("grill")};
+    const CategoryKdsEntity bar{.id = QStringLiteral("bar"), .name = QStringLiteral("Bar"), .isSubCategory = true};
+    EXPECT_TRUE(OrderItemExtension::isDifferentStation(item, bar));
+
+    CategoryKdsEntity all = bar;
+    all.name = QStringLiteral("ALL");
+    CategoryKdsEntity topLevel = bar;
+    topLevel.isSubCategory = false;
+    EXPECT_FALSE(OrderItemExtension::isDifferentStation(item, all));
+    EXPECT_FALSE(OrderItemExtension::isDifferentStation(item, topLevel));
+    EXPECT_FALSE(OrderItemExtension::isDifferentStation(item, std::nullopt));
+    EXPECT_FALSE(OrderItemExtension::isDifferentStation(OrderItemEntity{}, bar));
+
+    CategoryKdsEntity grill = bar;
+    grill.id = QStringLiteral("grill");
+    EXPECT_FALSE(OrderItemExtension::isDifferentStation(item, grill));
+}
+
+TEST(OrderExtensionTest, TicketVoided) {
+    OrderEntity ticket{.orderItems = {OrderItemEntity{.isOrderVoided = true}}, .status = OrderStatus::process};
+    EXPECT_TRUE(OrderExtension::isTicketVoided(ticket));
+    ticket.status = OrderStatus::voidNoticed;
+    EXPECT_FALSE(OrderExtension::isTicketVoided(ticket));
+    EXPECT_TRUE(OrderExtension::isVoidNoticed(ticket));
+    EXPECT_TRUE(OrderExtension::isTicketVoided(OrderEntity{.status = OrderStatus::voided}));
+    EXPECT_FALSE(OrderExtension::isTicketVoided(OrderEntity{}));
+}
+
+TEST(OrderListExtensionTest, SortByPreparingPutsUnstartedFirst) {
+    const QList<OrderEntity> orders{OrderEntity{.id = 1, .preparing = kNow},
+                                    OrderEntity{.id = 2},
+                                    OrderEntity{.id = 3, .preparing = kNow.addSecs(-60)},
+                                    OrderEntity{.id = 4}};
+    const QList<OrderEntity> sorted = OrderListExtension::sortByPreparing(orders);
+    ASSERT_EQ(sorted.size(), 4);
+    EXPECT_FALSE(sorted[0].preparing);
+    EXPECT_FALSE(sorted[1].preparing);
+    EXPECT_EQ(sorted[2].id, 3);
+    EXPECT_EQ(sorted[3].id, 1);
+    EXPECT_EQ(orders[0].id, 1) << "the given list is left alone";
+}
+
+} // namespace
+} // namespace kds
