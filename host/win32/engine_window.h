@@ -35,7 +35,6 @@ public:
     [[nodiscard]] bool IsFullscreen() const { return m_fullscreen; }
 
     [[nodiscard]] engine::ViewController* viewController() const { return m_controller.get(); }
-    [[nodiscard]] const engine::EngineProject& project() const { return m_project; }
 
 protected:
     bool OnWindowCreated() override;
