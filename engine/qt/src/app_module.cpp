@@ -11,7 +11,7 @@ namespace kds::engine::qtimpl {
 
 AppEntryPoint loadAppModule(const std::filesystem::path& modulePath)
 {
-    const QString path = QFile::decodeName(modulePath.c_str());
+    const QString path = pathText(modulePath);
     // QLibrary would go on to try other names ("libapp.so", the search path) for a
     // missing file; only the project's own module may be started.
     std::error_code error;

@@ -1,5 +1,7 @@
 #include "qt_engine_impl.h"
 
+#include "app_module.h"
+
 #include "engine_log.h"
 
 #include <QCoreApplication>
@@ -35,7 +37,7 @@ template <typename F> void guarded(const char* what, F&& f)
 QtEngine::QtEngine(const EngineProject& project, QQuickView* view)
     : m_context(std::make_unique<QObject>()),
       m_assetsDir(project.assetsPath()),
-      m_assetsPath(QDir::cleanPath(QFile::decodeName(project.assetsPath().c_str()))),
+      m_assetsPath(QDir::cleanPath(pathText(project.assetsPath()))),
       m_view(view),
       m_arguments(project.entrypointArguments())
 {

@@ -80,7 +80,7 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
     if (!entry)
         return controller;
 
-    auto window = makeView(width, height, QFile::decodeName(project.assetsPath().c_str()));
+    auto window = makeView(width, height, qtimpl::pathText(project.assetsPath()));
     auto view = window ? std::make_unique<qtimpl::QtView>(std::move(window)) : nullptr;
     auto engine = std::make_unique<qtimpl::QtEngine>(project, view ? view->window() : nullptr);
     // Without a view the application has nowhere to draw: it is not started.
@@ -92,15 +92,38 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
 
 unsigned dpiForMonitor(NativeMonitor monitor)
 {
+#if defined(_WIN32)
+    // The Windows host passes the monitor's HMONITOR.
+    return qtimpl::win32::dpiForNativeMonitor(monitor);
+#else
     // On this engine a monitor is a QScreen*.
     const auto* screen = static_cast<const QScreen*>(monitor);
     if (!screen)
         return 96;
     return static_cast<unsigned>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
+#endif
 }
 
 namespace qtimpl {
 
+#if defined(_WIN32)
+QtView::QtView(std::unique_ptr<QQuickView> window)
+    : m_window(std::move(window)),
+      m_native(win32::embedView(m_window.get(), m_window->width(), m_window->height()))
+{
+}
+
+QtView::~QtView()
+{
+    // The container must stop pointing at the view before the view goes.
+    win32::releaseView(m_native);
+}
+
+NativeWindow QtView::nativeWindow() const
+{
+    return m_native;
+}
+#else
 QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window)) {}
 
 QtView::~QtView() = default;
@@ -109,6 +132,7 @@ NativeWindow QtView::nativeWindow() const
 {
     return reinterpret_cast<NativeWindow>(static_cast<QWindow*>(m_window.get()));
 }
+#endif
 
 QtViewController::~QtViewController()
 {

@@ -16,14 +16,27 @@ class QtView final : public View {
 public:
     explicit QtView(std::unique_ptr<QQuickView> window);
     ~QtView() override;
-    // On this engine the "native" window is the QQuickView itself (a QWindow*): the
-    // Linux launcher is a Qt program and never needs the platform's handle.
+    // On Linux the "native" window is the QQuickView itself (a QWindow*): the launcher
+    // is a Qt program and never needs the platform's handle. On Windows it is the
+    // container window the view is embedded in, which the host adopts as its child.
     [[nodiscard]] NativeWindow nativeWindow() const override;
     [[nodiscard]] QQuickView* window() const { return m_window.get(); }
 
 private:
     std::unique_ptr<QQuickView> m_window;
+#if defined(_WIN32)
+    NativeWindow m_native = 0;
+#endif
 };
+
+#if defined(_WIN32)
+// The Windows glue (win32_embedding.cpp).
+namespace win32 {
+NativeWindow embedView(QQuickView* view, int width, int height);
+void releaseView(NativeWindow container);
+unsigned dpiForNativeMonitor(NativeMonitor monitor);
+} // namespace win32
+#endif
 
 class QtViewController final : public ViewController {
 public:

@@ -17,7 +17,7 @@
 
 #if defined(_WIN32)
 
-#include "kds/engine/view_controller.h"
+#include "qt_view_controller.h"
 
 #include "w32.h"
 
