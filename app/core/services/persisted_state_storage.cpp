@@ -4,7 +4,6 @@
 #include "core/services/sqlite_database.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -58,18 +57,10 @@ QCoro::Task<void> SqlitePersistedStateStorage::init() {
     if (m_open) {
         co_return;
     }
-    const QString folder =
-        m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_folder;
-    if (folder.isEmpty()) {
-        throw StorageException(QStringLiteral("No application-support folder"));
-    }
-    const QString file = QDir(folder).filePath(QStringLiteral("persisted_state.sqlite3"));
-    auto loadedJob = [folder, file](std::unique_ptr<SqliteDatabase>& connection) {
+    const QString file = storeFilePath(m_folder, QStringLiteral("persisted_state.sqlite3"));
+    auto loadedJob = [file](std::unique_ptr<SqliteDatabase>& connection) {
         return guardStorage([&]() {
-            if (!QDir().mkpath(folder)) {
-                throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
-            }
-            auto database = SqliteDatabase::open(file);
+            auto database = openStoreDatabase(file);
             database->execute(
                 "CREATE TABLE IF NOT EXISTS persisted_state ("
                 " key TEXT PRIMARY KEY NOT NULL, document TEXT NOT NULL) WITHOUT ROWID");

@@ -4,7 +4,6 @@
 #include "core/services/sqlite_database.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace kds {
 
@@ -133,18 +132,10 @@ QCoro::Task<void> SqliteSharedPreferencesService::init() {
     if (m_open) {
         co_return;
     }
-    const QString folder =
-        m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_folder;
-    if (folder.isEmpty()) {
-        throw StorageException(QStringLiteral("No application-support folder"));
-    }
-    const QString file = QDir(folder).filePath(QStringLiteral("shared_preferences.sqlite3"));
-    auto loadedJob = [folder, file](std::unique_ptr<SqliteDatabase>& connection) {
+    const QString file = storeFilePath(m_folder, QStringLiteral("shared_preferences.sqlite3"));
+    auto loadedJob = [file](std::unique_ptr<SqliteDatabase>& connection) {
         return guardStorage([&]() {
-            if (!QDir().mkpath(folder)) {
-                throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
-            }
-            auto database = SqliteDatabase::open(file);
+            auto database = openStoreDatabase(file);
             // The value column has no type of its own, so each row keeps the SQLite type
             // it was bound with; the kind tag says which one to read.
             database->execute(

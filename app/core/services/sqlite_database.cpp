@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -66,6 +67,22 @@ void createPrivateFolder(const QString& folder) {
     if (!QFile::setPermissions(info.absoluteFilePath(), ownerOnlyFolder)) {
         throw StorageException(QStringLiteral("Could not restrict the folder %1").arg(folder));
     }
+}
+
+QString storeFilePath(const QString& folder, const QString& fileName) {
+    const QString base = folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : folder;
+    if (base.isEmpty()) {
+        throw StorageException(QStringLiteral("No application-support folder"));
+    }
+    return QDir(base).filePath(fileName);
+}
+
+std::unique_ptr<SqliteDatabase> openStoreDatabase(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
+    }
+    return SqliteDatabase::open(file);
 }
 
 // --- SqliteStatement -------------------------------------------------------------------

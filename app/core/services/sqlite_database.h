@@ -71,6 +71,15 @@ auto guardStorage(F&& work) -> StorageOutcome<std::invoke_result_t<F&>> {
 // Creates folder (with missing parents) and makes it readable by its user only.
 void createPrivateFolder(const QString& folder);
 
+class SqliteDatabase;
+
+// Where a single-file store keeps its database: fileName in folder, or in the
+// application-support folder when folder is empty. Throws when there is no such folder.
+[[nodiscard]] QString storeFilePath(const QString& folder, const QString& fileName);
+// Opens a single-file store's database, creating its folder first. Runs on the store's
+// worker thread.
+[[nodiscard]] std::unique_ptr<SqliteDatabase> openStoreDatabase(const QString& file);
+
 class SqliteStatement {
 public:
     SqliteStatement(SqliteStatement&& other) noexcept;

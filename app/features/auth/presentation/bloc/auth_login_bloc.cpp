@@ -56,95 +56,34 @@ QString AuthLoginBloc::errorMessage() const
 }
 
 QCoro::Task<void> AuthLoginBloc::onAuthInitiateLoginWithMultiBranch(const AuthInitiateLoginWithMultiBranchEvent& event,
-                                                                    Emit emit)
+                                                                     Emit emit)
 {
-    const QString userName = event.userName;
-    const QString password = event.password;
     emit(AuthLoginLoading{});
-    bool failed = false;
-    try {
-        auto encrypted = co_await m_encryptor->encryptPassword(password);
-        if (!emit.isLive()) {
-            co_return;
-        }
-        if (!encrypted) {
-            qCWarning(lcAuthLogin).noquote() << "Could not encrypt the password:" << encrypted.error().message;
-            emit(errorState(kGeneralError));
-            co_return;
-        }
-        MultiBranchLoginParams params(userName, *encrypted);
-        auto result = co_await m_authCheckBranches->call(std::move(params));
-        if (!emit.isLive()) {
-            co_return;
-        }
-        if (!result) {
-            if (isUnanswered(result.error())) {
-                co_await logInOffline(emit, userName, password);
-                co_return;
-            }
-            emit(errorState(kGeneralError));
-            co_return;
-        }
-        co_await rememberCredentials(userName, password);
-        if (!emit.isLive()) {
-            co_return;
-        }
-        const SignInAnswer& answer = *result;
-        if (answer.isLoginData()) {
-            emit(AuthLoginSuccess(answer.loginData()));
-        } else if (!answer.branches().isEmpty()) {
-            emit(AuthRequireBranchSelection(answer.branches(), std::nullopt));
-        } else {
-            emit(errorState(kGeneralError));
-        }
-    } catch (const std::exception& error) {
-        qCWarning(lcAuthLogin) << "Sign-in failed:" << error.what();
-        failed = true;
-    } catch (...) {
-        failed = true;
-    }
-    if (failed) {
-        emit(errorState(kGeneralError));
-    }
+    auto attempt = checkBranches(emit, event.userName, event.password);
+    co_await showUnexpectedError(std::move(attempt), emit, "Sign-in");
 }
 
 QCoro::Task<void> AuthLoginBloc::onAuthInitiateLogin(const AuthInitiateLoginEvent& event, Emit emit)
 {
-    const QString userName = event.userName;
-    const QString password = event.password;
-    const int branchId = event.branchId;
     emit(AuthLoginLoading{});
+    auto attempt = logInToBranch(emit, event.userName, event.password, event.branchId);
+    co_await showUnexpectedError(std::move(attempt), emit, "Branch sign-in");
+}
+
+QCoro::Task<void> AuthLoginBloc::onAuthInitiateOfflineLogin(const AuthInitiateOfflineLoginEvent& event, Emit emit)
+{
+    emit(AuthLoginLoading{});
+    auto attempt = openOffline(emit, event.userName, event.password, event.branchId);
+    co_await showUnexpectedError(std::move(attempt), emit, "Offline sign-in");
+}
+
+QCoro::Task<void> AuthLoginBloc::showUnexpectedError(QCoro::Task<void> attempt, Emit emit, const char* what)
+{
     bool failed = false;
     try {
-        auto encrypted = co_await m_encryptor->encryptPassword(password);
-        if (!emit.isLive()) {
-            co_return;
-        }
-        if (!encrypted) {
-            qCWarning(lcAuthLogin).noquote() << "Could not encrypt the password:" << encrypted.error().message;
-            emit(errorState(kGeneralError));
-            co_return;
-        }
-        LoginParams params(userName, *encrypted, branchId);
-        auto result = co_await m_authLogin->call(std::move(params));
-        if (!emit.isLive()) {
-            co_return;
-        }
-        if (!result) {
-            if (isUnanswered(result.error())) {
-                co_await openOffline(emit, userName, password, QString::number(branchId));
-                co_return;
-            }
-            emit(errorState(kGeneralError));
-            co_return;
-        }
-        co_await rememberCredentials(userName, password);
-        if (!emit.isLive()) {
-            co_return;
-        }
-        emit(AuthLoginSuccess(*result));
+        co_await std::move(attempt);
     } catch (const std::exception& error) {
-        qCWarning(lcAuthLogin) << "Branch sign-in failed:" << error.what();
+        qCWarning(lcAuthLogin) << what << "failed:" << error.what();
         failed = true;
     } catch (...) {
         failed = true;
@@ -154,24 +93,78 @@ QCoro::Task<void> AuthLoginBloc::onAuthInitiateLogin(const AuthInitiateLoginEven
     }
 }
 
-QCoro::Task<void> AuthLoginBloc::onAuthInitiateOfflineLogin(const AuthInitiateOfflineLoginEvent& event, Emit emit)
+QCoro::Task<std::optional<QString>> AuthLoginBloc::encryptForSignIn(Emit emit, QString password)
 {
-    const QString userName = event.userName;
-    const QString password = event.password;
-    const QString branchId = event.branchId;
-    emit(AuthLoginLoading{});
-    bool failed = false;
-    try {
-        co_await openOffline(emit, userName, password, branchId);
-    } catch (const std::exception& error) {
-        qCWarning(lcAuthLogin) << "Offline sign-in failed:" << error.what();
-        failed = true;
-    } catch (...) {
-        failed = true;
+    auto encrypted = co_await m_encryptor->encryptPassword(password);
+    if (!emit.isLive()) {
+        co_return std::nullopt;
     }
-    if (failed) {
+    if (!encrypted) {
+        qCWarning(lcAuthLogin).noquote() << "Could not encrypt the password:" << encrypted.error().message;
+        emit(errorState(kGeneralError));
+        co_return std::nullopt;
+    }
+    const QString stored = *encrypted;
+    co_return stored;
+}
+
+QCoro::Task<void> AuthLoginBloc::checkBranches(Emit emit, QString userName, QString password)
+{
+    const auto encrypted = co_await encryptForSignIn(emit, password);
+    if (!encrypted) {
+        co_return;
+    }
+    MultiBranchLoginParams params(userName, *encrypted);
+    auto result = co_await m_authCheckBranches->call(std::move(params));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    if (!result) {
+        if (isUnanswered(result.error())) {
+            co_await logInOffline(emit, userName, password);
+            co_return;
+        }
+        emit(errorState(kGeneralError));
+        co_return;
+    }
+    co_await rememberCredentials(userName, password);
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const SignInAnswer& answer = *result;
+    if (answer.isLoginData()) {
+        emit(AuthLoginSuccess(answer.loginData()));
+    } else if (!answer.branches().isEmpty()) {
+        emit(AuthRequireBranchSelection(answer.branches(), std::nullopt));
+    } else {
         emit(errorState(kGeneralError));
     }
+}
+
+QCoro::Task<void> AuthLoginBloc::logInToBranch(Emit emit, QString userName, QString password, int branchId)
+{
+    const auto encrypted = co_await encryptForSignIn(emit, password);
+    if (!encrypted) {
+        co_return;
+    }
+    LoginParams params(userName, *encrypted, branchId);
+    auto result = co_await m_authLogin->call(std::move(params));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    if (!result) {
+        if (isUnanswered(result.error())) {
+            co_await openOffline(emit, userName, password, QString::number(branchId));
+            co_return;
+        }
+        emit(errorState(kGeneralError));
+        co_return;
+    }
+    co_await rememberCredentials(userName, password);
+    if (!emit.isLive()) {
+        co_return;
+    }
+    emit(AuthLoginSuccess(*result));
 }
 
 QCoro::Task<void> AuthLoginBloc::onAuthReset(const AuthResetEvent&, Emit emit)

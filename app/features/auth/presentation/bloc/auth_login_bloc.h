@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kds {
 
@@ -72,6 +73,12 @@ private:
     QCoro::Task<void> onAuthReset(const AuthResetEvent& event, Emit emit);
 
     // The offline road after the first step found no server: the user's saved branches.
+    // Runs a sign-in attempt; anything it throws ends in the general error.
+    QCoro::Task<void> showUnexpectedError(QCoro::Task<void> attempt, Emit emit, const char* what);
+    // The password in its stored form; none once the failure is shown.
+    QCoro::Task<std::optional<QString>> encryptForSignIn(Emit emit, QString password);
+    QCoro::Task<void> checkBranches(Emit emit, QString userName, QString password);
+    QCoro::Task<void> logInToBranch(Emit emit, QString userName, QString password, int branchId);
     QCoro::Task<void> logInOffline(Emit emit, QString userName, QString password);
     // The offline road for one branch.
     QCoro::Task<void> openOffline(Emit emit, QString userName, QString password, QString branchId);
