@@ -10,6 +10,7 @@
 #include "features/auth/domain/usecases/auth_logout.h"
 #include "features/auth/domain/usecases/reload_data.h"
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
+#include "features/orders/data/snapshot/order_snapshot_board_codec.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
 #include "shared/presentation/bloc/data_reload_cubit.h"
@@ -82,7 +83,13 @@ QCoro::Task<void> saveBeforeLogout(std::shared_ptr<OfflineSessionSaver> saver, U
 }
 
 void registerOfflineSessionsAndHolders(ServiceLocator& locator) {
-    locator.registerLazySingleton<OfflineSessionStore>([](ServiceLocator&) { return OfflineSessionStore::shared(); });
+    // Built with the board snapshot codec, so a save writes the board on screen and an
+    // offline resume shows it again.
+    locator.registerLazySingleton<OfflineSessionStore>([](ServiceLocator&) {
+        return std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations,
+                                                     std::make_shared<HiveOfflineSessionStorage>(),
+                                                     std::make_shared<const OrderSnapshotBoardCodec>());
+    });
     locator.registerLazySingleton<OfflineSessionSaver>([](ServiceLocator& l) {
         OfflineSessionSaver::Dependencies dependencies;
         dependencies.store = l.get<OfflineSessionStore>();

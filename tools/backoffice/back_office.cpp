@@ -3,6 +3,9 @@
 #include "back_office_http_server.h"
 #include "broadcast_auth_route.h"
 #include "signin_routes.h"
+#include "ticket_routes.h"
+#include "ticket_samples.h"
+#include "ticket_store.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -26,10 +29,14 @@ BackOffice::BackOffice(BackOfficeConfig config, QObject* parent)
     , m_server(std::make_unique<BackOfficeHttpServer>(
           [this](RecordedRequest request, QTcpSocket* socket) { onRequest(std::move(request), socket); }))
     , m_socket(std::make_unique<PusherSocketServer>(config.socketApp))
+    , m_tickets(std::make_unique<TicketStore>(sampleBranches().constFirst()))
+    , m_ticketFeed(std::make_unique<TicketFeed>(*m_tickets, *m_socket))
 {
     addAuthRoutes(m_routes, m_auth);
     addSignInRoutes(m_routes, m_auth, demoSignInFixture());
     addBroadcastAuthRoutes(m_routes, m_auth, m_socket->app());
+    addSampleTickets(*m_tickets);
+    addTicketRoutes(m_routes, m_auth, *m_tickets, *m_ticketFeed);
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections()) {
             m_socket->accept(m_server->nextPendingWebSocketConnection());

@@ -30,6 +30,8 @@ class QTcpSocket;
 namespace kds::backoffice {
 
 class BackOfficeHttpServer;
+class TicketFeed;
+class TicketStore;
 
 class BackOffice : public QObject {
     Q_OBJECT
@@ -54,6 +56,10 @@ public:
     }
 
     [[nodiscard]] RouteTable& routes() { return m_routes; }
+    // The sample branch's tickets (ticket_routes.h), seeded with the sample tickets, and
+    // where their changes are pushed.
+    [[nodiscard]] TicketStore& tickets() { return *m_tickets; }
+    [[nodiscard]] TicketFeed& ticketFeed() { return *m_ticketFeed; }
     [[nodiscard]] AuthStore& auth() { return m_auth; }
 
     // Scripts a route; method empty for every method. Scripts for one route apply in the
@@ -94,6 +100,8 @@ private:
     std::unique_ptr<BackOfficeHttpServer> m_server;
     // After the server: its connections close before the server goes.
     std::unique_ptr<PusherSocketServer> m_socket;
+    std::unique_ptr<TicketStore> m_tickets;
+    std::unique_ptr<TicketFeed> m_ticketFeed;
     quint16 m_port = 0;
 };
 

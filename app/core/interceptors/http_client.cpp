@@ -229,10 +229,20 @@ CancelListenerGuard::~CancelListenerGuard()
 
 std::optional<JsonValue> ApiResponse::data() const
 {
-    if (!document) {
+    if (!jsonContent) {
         return std::nullopt;
     }
-    return document->root();
+    if (!m_decoded) {
+        auto decoded = std::make_shared<Decoded>();
+        if (auto parsed = parseJson(QByteArrayView(body))) {
+            decoded->document.emplace(std::move(*parsed));
+        }
+        m_decoded = std::move(decoded);
+    }
+    if (!m_decoded->document) {
+        return std::nullopt;
+    }
+    return m_decoded->document->root();
 }
 
 HttpErrorInterceptor::~HttpErrorInterceptor() = default;
@@ -377,12 +387,8 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     ApiResponse response;
     response.statusCode = status.toInt();
     response.body = reply->readAll();
-    if (!response.body.isEmpty() && isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())) {
-        auto parsed = parseJson(QByteArrayView(response.body));
-        if (parsed) {
-            response.document = std::make_shared<const JsonDocument>(std::move(*parsed));
-        }
-    }
+    response.jsonContent =
+        !response.body.isEmpty() && isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (!request.acceptEveryStatus && (response.statusCode < 200 || response.statusCode > 299)) {
         throw HttpClientError(HttpClientErrorKind::badResponse,
                               QStringLiteral("The request returned an invalid status code of %1.").arg(response.statusCode),

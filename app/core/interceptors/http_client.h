@@ -101,15 +101,25 @@ private:
 };
 
 // A server answer: its status and body, decoded as JSON when the server says it is JSON.
+// The body is decoded on the first data() call, not on arrival, so that a caller that
+// decodes a large body on a worker thread (the ticket lists) never pays for it on the
+// UI thread.
 struct ApiResponse {
     int statusCode = 0;
     QByteArray body;
-    // The decoded body: present for a JSON content type with a body that parses.
-    std::shared_ptr<const JsonDocument> document;
+    // The server said the body is JSON and there is one.
+    bool jsonContent = false;
 
-    // The decoded body's root, valid while this response (or a copy) lives.
+    // The decoded body's root: none without JSON content or when it does not parse. Valid
+    // while this response (or a copy taken after the call) lives.
     [[nodiscard]] std::optional<JsonValue> data() const;
     [[nodiscard]] QString text() const { return QString::fromUtf8(body); }
+
+private:
+    struct Decoded {
+        std::optional<JsonDocument> document;
+    };
+    mutable std::shared_ptr<const Decoded> m_decoded;
 };
 
 // Everything one request is sent with. After HttpClient::send has merged its settings in,

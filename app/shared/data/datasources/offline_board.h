@@ -23,7 +23,8 @@ struct OfflineBoard {
     QList<OfflineTicket> hold;
     QList<OfflineTicket> recent;
 
-    bool operator==(const OfflineBoard&) const = default;
+    // By the tickets' values: two loads of one saved board are equal.
+    bool operator==(const OfflineBoard& other) const;
 };
 
 // One ticket in its snapshot form and back. The store writes the board object

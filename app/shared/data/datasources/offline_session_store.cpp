@@ -128,13 +128,6 @@ OfflineSessionStore::OfflineSessionStore(int iterations, std::shared_ptr<Offline
     }
 }
 
-std::shared_ptr<OfflineSessionStore> OfflineSessionStore::shared() {
-    // Saved boards are kept as they were until the board snapshot codec is given here.
-    static const auto store =
-        std::make_shared<OfflineSessionStore>(kIterations, std::make_shared<HiveOfflineSessionStorage>());
-    return store;
-}
-
 QString OfflineSessionStore::credentialKey(const QString& userName) {
     return QStringLiteral("credential:") + OfflineSessionKey::normalizeUsername(userName);
 }

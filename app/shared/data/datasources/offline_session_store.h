@@ -13,7 +13,7 @@
 // Records are never deleted: a logout keeps exactly what the next offline sign-in needs.
 // Unreadable records read as absent (none, false or an empty list).
 //
-//     auto store = OfflineSessionStore::shared();
+//     auto store = serviceLocator().get<OfflineSessionStore>();
 //     auto remembered = co_await store->rememberCredentials(userName, password);
 //     const bool ok = co_await store->verifyCredentials(userName, password);
 //     auto branches = co_await store->savedBranches(userName);
@@ -66,10 +66,6 @@ public:
     OfflineSessionStore(int iterations, std::shared_ptr<OfflineSessionStorage> storage,
                         std::shared_ptr<const OfflineBoardCodec> boardCodec = nullptr,
                         std::shared_ptr<SharedPreferencesService> preferences = nullptr);
-
-    // The store of the process: 10000 iterations over HiveOfflineSessionStorage. Made on
-    // first use.
-    [[nodiscard]] static std::shared_ptr<OfflineSessionStore> shared();
 
     [[nodiscard]] int iterations() const { return m_iterations; }
 

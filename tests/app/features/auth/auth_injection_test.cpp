@@ -39,7 +39,7 @@ TEST_F(AuthInjectionTest, TheStateMachineIsBuiltOnceFromTheSignInRoad)
     EXPECT_TRUE(std::holds_alternative<AuthLoginInitial>(bloc->state()));
     EXPECT_NE(std::dynamic_pointer_cast<AuthRemoteDataSourceImpl>(locator.get<AuthRemoteDataSource>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<AuthRepositoryImpl>(locator.get<AuthRepository>()), nullptr);
-    EXPECT_EQ(locator.get<OfflineSessionStore>(), OfflineSessionStore::shared());
+    EXPECT_EQ(locator.get<OfflineSessionStore>(), locator.get<OfflineSessionStore>());
     EXPECT_TRUE(locator.isRegistered<AuthLogout>());
     EXPECT_TRUE(locator.isRegistered<ReloadData>());
 }

@@ -55,7 +55,7 @@ TEST_F(SessionWiringTest, HoldersAreBuiltOnceOnTheirRegisteredParts) {
 
     const auto reload = locator.get<DataReloadCubit>();
     EXPECT_EQ(reload->state(), DataReloadState(DataReloadInitial{}));
-    EXPECT_EQ(locator.get<OfflineSessionStore>(), OfflineSessionStore::shared());
+    EXPECT_EQ(locator.get<OfflineSessionStore>(), locator.get<OfflineSessionStore>());
     EXPECT_EQ(locator.get<UserInformationCubit>()->state(), UserInformationState(UserInformationNotDefinedState{}));
 }
 
@@ -72,11 +72,11 @@ TEST_F(SessionWiringTest, LogoutSavesTheSessionForOfflineSignInFirst) {
 
     EXPECT_FALSE(session->isSignedIn());
     EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("accessToken")));
-    const auto saved = test::runTask(OfflineSessionStore::shared()->loadSession("anna", "3"));
+    const auto saved = test::runTask(serviceLocator().get<OfflineSessionStore>()->loadSession("anna", "3"));
     ASSERT_TRUE(saved && *saved);
     EXPECT_EQ((*saved)->accessToken, QStringLiteral("at-9"));
     EXPECT_EQ((*saved)->userInformation.notes, signedIn.notes);
-    EXPECT_EQ(test::runTask(OfflineSessionStore::shared()->savedBranches("Anna"))->size(), 1);
+    EXPECT_EQ(test::runTask(serviceLocator().get<OfflineSessionStore>()->savedBranches("Anna"))->size(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "features/auth/data/repositories/auth_repository_impl.h"
 
-#include "core/errors/exceptions.h"
-#include "core/errors/http_client_error.h"
+#include "core/errors/failure_mapping.h"
 #include "core/extensions/date_extension.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/services/socket_service.h"
@@ -19,36 +18,6 @@ namespace kds {
 namespace {
 
 Q_LOGGING_CATEGORY(lcAuthRepository, "kds.auth.repository")
-
-enum class Operation { signIn, other };
-
-// The failure of the exception being handled (call from inside a catch block only).
-Failure failureOfCurrentException(Operation operation)
-{
-    try {
-        throw;
-    } catch (const ServerException& error) {
-        return ServerFailure::fromException(error);
-    } catch (const UnknownException& error) {
-        return UnknownFailure::fromException(error);
-    } catch (const HttpClientError& error) {
-        const QString message = error.message().value_or(QString());
-        if (operation == Operation::signIn) {
-            try {
-                std::rethrow_exception(UnknownException::from(std::current_exception()));
-            } catch (const NetworkException&) {
-                return Failure::network(message);
-            } catch (...) {
-                return Failure::token(message);
-            }
-        }
-        return Failure::token(message);
-    } catch (const std::exception& error) {
-        return Failure::unknown(QString::fromUtf8(error.what()));
-    } catch (...) {
-        return Failure::unknown(QStringLiteral("Unknown error"));
-    }
-}
 
 QCoro::Task<void> writeText(std::shared_ptr<SharedPreferencesService> preferences, QString key, QString value)
 {
@@ -132,7 +101,7 @@ QCoro::Task<Result<SignInAnswer>> AuthRepositoryImpl::handleMultiBranchLogin(QSt
         checkBranchZone(loginData.branch.timezone);
         co_return Result<SignInAnswer>(SignInAnswer(loginData.convertToEntity()));
     } catch (...) {
-        failure = failureOfCurrentException(Operation::signIn);
+        failure = failureOfCurrentException(FailureMapping::signIn);
     }
     co_return std::unexpected(*failure);
 }
@@ -152,7 +121,7 @@ QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::login(QString userName,
         checkBranchZone(loginData.branch.timezone);
         co_return Result<LoginDataEntity>(loginData.convertToEntity());
     } catch (...) {
-        failure = failureOfCurrentException(Operation::signIn);
+        failure = failureOfCurrentException(FailureMapping::signIn);
     }
     co_return std::unexpected(*failure);
 }
@@ -190,7 +159,7 @@ QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::reloadData(QString user
         checkBranchZone(loginData.branch.timezone);
         co_return Result<LoginDataEntity>(loginData.convertToEntity());
     } catch (...) {
-        failure = failureOfCurrentException(Operation::other);
+        failure = failureOfCurrentException(FailureMapping::standard);
     }
     co_return std::unexpected(*failure);
 }
@@ -204,7 +173,7 @@ QCoro::Task<Result<QString>> AuthRepositoryImpl::broadcastAuthentication(QString
                                                                      std::move(channelName), std::move(socketId));
         co_return Result<QString>(std::move(signature));
     } catch (...) {
-        failure = failureOfCurrentException(Operation::other);
+        failure = failureOfCurrentException(FailureMapping::standard);
     }
     co_return std::unexpected(*failure);
 }

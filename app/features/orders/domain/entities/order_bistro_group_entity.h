@@ -23,7 +23,14 @@ struct OrderBistroGroupEntity {
     std::optional<DateTime> updated{};
     ValueKind kind = ValueKind::entity;
 
-    bool operator==(const OrderBistroGroupEntity&) const = default;
+    // Groups read from the server compare without their status; plain groups (the board's
+    // predictions, the snapshot's) compare it as well.
+    [[nodiscard]] bool operator==(const OrderBistroGroupEntity& other) const {
+        return kind == other.kind && id == other.id && fkBranch == other.fkBranch && code == other.code
+               && person == other.person && (kind == ValueKind::model || status == other.status)
+               && done == other.done && preparing == other.preparing && created == other.created
+               && updated == other.updated;
+    }
 
     // Always a plain entity, also when this one was read from the server.
     [[nodiscard]] OrderBistroGroupEntity withStatus(std::optional<DateTime> newDone,
@@ -35,5 +42,8 @@ struct OrderBistroGroupEntity {
         return copy;
     }
 };
+
+// Leaves the status out, as the equality of server-read groups does.
+[[nodiscard]] size_t qHash(const OrderBistroGroupEntity& group, size_t seed = 0) noexcept;
 
 } // namespace kds

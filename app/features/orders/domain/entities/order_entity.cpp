@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "core/extensions/date_extension.h"
+
 #include <algorithm>
 
 namespace kds {
@@ -9,6 +11,21 @@ namespace kds {
 namespace {
 
 constexpr auto kTableStick = "TABLE STICK";
+
+bool containsTableStick(const QString& name) {
+    return name.contains(QLatin1String(kTableStick));
+}
+
+QString withoutFirstTableStick(QString name) {
+    const qsizetype at = name.indexOf(QLatin1String(kTableStick));
+    if (at >= 0)
+        name.remove(at, qsizetype(qstrlen(kTableStick)));
+    return name;
+}
+
+bool anyContains(const QList<QString>& texts, const QString& needle) {
+    return std::ranges::any_of(texts, [&](const QString& text) { return text.toLower().contains(needle); });
+}
 
 } // namespace
 
@@ -68,7 +85,7 @@ bool OrderEntity::hasUnnoticedVoidItem() const {
 }
 
 bool OrderEntity::isTableStick() const {
-    return !fkTable && table && table->name.contains(QLatin1String(kTableStick));
+    return !fkTable && table && containsTableStick(table->name);
 }
 
 QList<QString> OrderEntity::getTicketTableNames() const {
@@ -111,6 +128,108 @@ std::optional<QString> OrderEntity::handledByAndDeviceLabel() const {
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QStringLiteral(" | "));
+}
+
+QString OrderEntity::getUniqueIndentifier(bool isCustomerDisplay, bool isFullName) const {
+    if (!table) {
+        if (customer)
+            return isFullName ? customer->firstName : customer->firstNameWord();
+        if (guest)
+            return *guest;
+        if (bistroGroup)
+            return QLatin1Char('#') + bistroGroup->code;
+        return QLatin1Char('#') + dailyNumber;
+    }
+    if (!containsTableStick(table->name))
+        return ticketTables.isEmpty() ? table->name : getTicketTableNamesLabel();
+    const QString stickNumber = withoutFirstTableStick(table->name).trimmed();
+    const QString areaName = table->areaName.value_or(QString()).trimmed();
+    if (!isCustomerDisplay && !areaName.isEmpty())
+        return stickNumber + QLatin1Char(' ') + areaName;
+    return stickNumber;
+}
+
+QList<QString> OrderEntity::getSearchableIdentifiers() const {
+    QList<QString> identifiers;
+    if (table) {
+        identifiers.append(table->name);
+        if (containsTableStick(table->name)) {
+            identifiers.append(withoutFirstTableStick(table->name));
+            if (table->areaName)
+                identifiers.append(*table->areaName);
+        } else {
+            identifiers.append(getTicketTableNames());
+        }
+    }
+    if (customer) {
+        identifiers.append(customer->firstName);
+        if (customer->lastName)
+            identifiers.append(*customer->lastName);
+    }
+    if (guest)
+        identifiers.append(*guest);
+    return identifiers;
+}
+
+bool OrderEntity::matchesIdentifierSearch(const QString& query) const {
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    QList<QString> candidates = getSearchableIdentifiers();
+    candidates.append(dailyNumber);
+    if (bistroGroup)
+        candidates.append(bistroGroup->code);
+    return anyContains(candidates, needle);
+}
+
+QList<QString> OrderEntity::getSearchableMenuNames() const {
+    QList<QString> names;
+    for (const auto& item : orderItems) {
+        names.append(item.menuName);
+        if (!item.package)
+            continue;
+        for (const auto& course : item.package->courses) {
+            for (const auto& child : course.items) {
+                names.append(child.menuName);
+                names.append(item.menuName + QStringLiteral(" - ") + child.menuName);
+            }
+        }
+    }
+    return names;
+}
+
+bool OrderEntity::matchesSearch(const QString& query) const {
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    if (matchesIdentifierSearch(query))
+        return true;
+    return anyContains(getSearchableMenuNames(), needle);
+}
+
+QString OrderEntity::getHeaderInfo() const {
+    QString header;
+    if (bistroGroup)
+        header = QStringLiteral("Held");
+    else if (type)
+        header = OrderTypeString::getOrderTypeShortString(*type);
+    if (eta)
+        header += QStringLiteral(" | ") + DateExtension::formatTime(*eta);
+    return header;
+}
+
+QString OrderEntity::getBistroCustomerName(qsizetype index) const {
+    if (fkCustomer && customer)
+        return customer->firstNameWord();
+    return QStringLiteral("Person %1").arg(index + 1);
+}
+
+QString OrderEntity::getCustomerName() const {
+    if (guest)
+        return *guest;
+    if (fkCustomer && customer)
+        return customer->firstNameWord();
+    return {};
 }
 
 } // namespace kds

@@ -99,6 +99,34 @@ struct OrderEntity {
     [[nodiscard]] std::optional<QString> deviceLabelName() const;
     // The handler and the device label joined with " | "; none when both are none.
     [[nodiscard]] std::optional<QString> handledByAndDeviceLabel() const;
+
+    // What names the ticket on cards, the pick-up display and the detail: the table (or its
+    // attached tables), the stick number with its area (the area left out on the customer
+    // display), the customer, the guest, "#" and the bistro code, or "#" and the daily number.
+    [[nodiscard]] QString getUniqueIndentifier(bool isCustomerDisplay = false, bool isFullName = true) const;
+
+    // The texts a search looks in: table and stick names, customer names, the guest.
+    [[nodiscard]] QList<QString> getSearchableIdentifiers() const;
+    // Case-insensitive substring match of the trimmed query against the identifiers, the
+    // daily number and the bistro code; a blank query matches.
+    [[nodiscard]] bool matchesIdentifierSearch(const QString& query) const;
+    // Each item's menu name, and for package items each course line's name alone and as
+    // "Parent - Child".
+    [[nodiscard]] QList<QString> getSearchableMenuNames() const;
+    // By identifier, else by menu name; a blank query matches.
+    [[nodiscard]] bool matchesSearch(const QString& query) const;
+
+    // "Held" for a bistro group ticket, else the service's short label; then " | " and the
+    // eta as "HH:mm" when there is one.
+    [[nodiscard]] QString getHeaderInfo() const;
+
+    // The customer's first word when the ticket has one, else "Person N" (N = index + 1).
+    [[nodiscard]] QString getBistroCustomerName(qsizetype index) const;
+    // The guest, else the customer's first word, else empty.
+    [[nodiscard]] QString getCustomerName() const;
 };
+
+// Over the fields of the equality, so equal tickets hash alike.
+[[nodiscard]] size_t qHash(const OrderEntity& order, size_t seed = 0) noexcept;
 
 } // namespace kds

@@ -45,4 +45,6 @@ private:
     [[nodiscard]] static QString getChoiceString(const OrderItemChoiceEntity& choice);
 };
 
+[[nodiscard]] size_t qHash(const OrderItemChoiceEntity& choice, size_t seed = 0) noexcept;
+
 } // namespace kds

@@ -22,5 +22,6 @@ struct OrderItemCourseEntity {
 
 } // namespace kds
 
-// Items and courses nest in each other; this brings in the item and the comparison above.
-#include "features/orders/domain/entities/order_item_entity.h"
+// Items, packages and courses nest in each other; whichever header comes first, the package
+// header completes the three (it brings in the item and the comparison above).
+#include "features/orders/domain/entities/order_item_package_entity.h"

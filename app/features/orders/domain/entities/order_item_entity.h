@@ -84,6 +84,10 @@ struct OrderItemEntity {
     [[nodiscard]] std::optional<QString> formattedWeight() const;
 };
 
+[[nodiscard]] size_t qHash(const OrderItemEntity& item, size_t seed = 0) noexcept;
+[[nodiscard]] size_t qHash(const OrderItemCourseEntity& course, size_t seed = 0) noexcept;
+[[nodiscard]] size_t qHash(const OrderItemPackageEntity& package, size_t seed = 0) noexcept;
+
 inline bool OrderItemCourseEntity::operator==(const OrderItemCourseEntity& other) const {
     return name == other.name && courseNumber == other.courseNumber && items == other.items
            && kind == other.kind;

@@ -16,3 +16,6 @@ struct OrderItemPackageEntity {
 };
 
 } // namespace kds
+
+// An item holds its package by value, so the item can only be completed once the package is.
+#include "features/orders/domain/entities/order_item_entity.h"

@@ -19,4 +19,6 @@ struct TicketTableEntity {
     bool operator==(const TicketTableEntity&) const = default;
 };
 
+[[nodiscard]] size_t qHash(const TicketTableEntity& table, size_t seed = 0) noexcept;
+
 } // namespace kds

@@ -24,4 +24,6 @@ struct TicketUserEntity {
     [[nodiscard]] QString displayName() const { return name.trimmed(); }
 };
 
+[[nodiscard]] size_t qHash(const TicketUserEntity& user, size_t seed = 0) noexcept;
+
 } // namespace kds

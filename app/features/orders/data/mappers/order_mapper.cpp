@@ -1,0 +1,182 @@
+#include "features/orders/data/mappers/order_mapper.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <utility>
+
+#include "core/services/error_report_service.h"
+#include "core/utils/response_util.h"
+#include "features/orders/data/models/order_item_model.h"
+#include "features/orders/data/models/ticket_reading.h"
+#include "shared/data/models/model_read_error.h"
+
+namespace kds {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOrderMapper, "kds.orders.mapper")
+
+// The text form of a record's "id", null when it has none.
+QVariant idOf(const JsonValue& record) {
+    if (const auto id = readText(record, "id"))
+        return *id;
+    return QVariant();
+}
+
+// The same for a log line or a message: "null" when there is none.
+QString idText(const JsonValue& record) {
+    return readText(record, "id").value_or(QStringLiteral("null"));
+}
+
+QStringList keysOf(const JsonValue& record) {
+    return QStringList(ticket_reading::objectKeys(record));
+}
+
+std::optional<JsonObject> ticketsOf(JsonObject result) {
+    JsonValue tickets;
+    if (result.at_key("Ticket_").get(tickets) != simdjson::SUCCESS || tickets.is_null())
+        return std::nullopt;
+    const auto map = asObject(tickets);
+    if (!map)
+        throw ModelReadError(QStringLiteral("\"Ticket_\" is not a map"));
+    return map;
+}
+
+JsonObject objectOrThrow(const JsonValue& value, const char* what) {
+    const auto object = asObject(value);
+    if (!object)
+        throw ModelReadError(QStringLiteral("%1 is not a map").arg(QLatin1String(what)));
+    return *object;
+}
+
+} // namespace
+
+OrderMapper::OrderMapper()
+    : OrderMapper(
+          [](const TicketSkipReport& report) {
+              ErrorReportService::shared().capture(report.error, report.reason, report.stackTrace, report.extra);
+          },
+          appClock()) {}
+
+OrderMapper::OrderMapper(TicketSkipReporter reporter, ClockPtr clock)
+    : m_reporter(std::move(reporter)), m_clock(clock ? std::move(clock) : appClock()) {}
+
+QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
+    QList<OrderModel> orders;
+    ResponseUtil::forEachOrdinalRecord(ticketMap, [&](JsonValue ticket) {
+        try {
+            if (auto order = parseOrderData(ticket))
+                orders.append(std::move(*order));
+        } catch (...) {
+            const auto error = ReportedError::from(std::current_exception());
+            qCWarning(lcOrderMapper).noquote() << "ticket" << idText(ticket) << "skipped:" << error.message;
+            report({error,
+                    kTicketParseSkipped,
+                    QString(),
+                    {{QStringLiteral("ticket_id"), idOf(ticket)},
+                     {QStringLiteral("ticket_keys"), keysOf(ticket)}}});
+        }
+    });
+    return orders;
+}
+
+QList<OrderModel> OrderMapper::parseOrders(const JsonValue& ticketMap) const {
+    return parseOrders(objectOrThrow(ticketMap, "ticket map"));
+}
+
+std::optional<OrderModel> OrderMapper::parseOrder(JsonObject result) const {
+    auto orders = parseTicketsOf(result);
+    if (orders.isEmpty())
+        return std::nullopt;
+    return std::move(orders.first());
+}
+
+std::optional<OrderModel> OrderMapper::parseOrder(const JsonValue& result) const {
+    return parseOrder(objectOrThrow(result, "result"));
+}
+
+QList<OrderModel> OrderMapper::parseBistroOrders(JsonObject result) const {
+    return parseTicketsOf(result);
+}
+
+QList<OrderModel> OrderMapper::parseBistroOrders(const JsonValue& result) const {
+    return parseBistroOrders(objectOrThrow(result, "result"));
+}
+
+QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
+    QList<OrderModel> orders;
+    const auto tickets = ticketsOf(result);
+    if (!tickets)
+        return orders;
+    // No catching here: a ticket the action's answer cannot describe fails the action.
+    ResponseUtil::forEachOrdinalRecord(*tickets, [&](JsonValue record) {
+        if (auto order = parseOrderData(record))
+            orders.append(std::move(*order));
+    });
+    return orders;
+}
+
+std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) const {
+    const QList<JsonValue> rawItems = extractOrderItems(ticket);
+    if (rawItems.isEmpty())
+        return std::nullopt;
+    OrderModel order = createOrder(ticket, rawItems);
+    if (order.orderItems.isEmpty()) {
+        const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(idText(ticket));
+        qCWarning(lcOrderMapper).noquote() << message;
+        report({ReportedError::stateError(message),
+                kTicketAllItemsUnreadable,
+                QString(),
+                {{QStringLiteral("ticket_id"), idOf(ticket)},
+                 {QStringLiteral("raw_item_count"), qint64(rawItems.size())}}});
+    }
+    return order;
+}
+
+QList<JsonValue> OrderMapper::extractOrderItems(const JsonValue& ticket) {
+    QList<JsonValue> items;
+    const auto value = jsonField(ticket, "TicketItem_");
+    if (!value)
+        return items;
+    const auto map = asObject(*value);
+    if (!map)
+        throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
+    ResponseUtil::forEachOrdinalRecord(*map,
+                                       [&](JsonValue item) { items.append(item); });
+    return items;
+}
+
+OrderModel OrderMapper::createOrder(const JsonValue& ticket, const QList<JsonValue>& rawItems) const {
+    const bool isOrderVoided = hasJsonField(ticket, "fk_void");
+    QList<OrderItemEntity> items;
+    items.reserve(rawItems.size());
+    for (const JsonValue& rawItem : rawItems) {
+        try {
+            items.append(OrderItemModel::fromMap(isOrderVoided, rawItem, std::nullopt, *m_clock));
+        } catch (...) {
+            const auto error = ReportedError::from(std::current_exception());
+            qCWarning(lcOrderMapper).noquote()
+                << "item" << idText(rawItem) << "of ticket" << idText(ticket) << "skipped:" << error.message;
+            report({error,
+                    kTicketItemParseSkipped,
+                    QString(),
+                    {{QStringLiteral("ticket_id"), idOf(ticket)},
+                     {QStringLiteral("item_id"), idOf(rawItem)},
+                     {QStringLiteral("item_keys"), keysOf(rawItem)}}});
+        }
+    }
+    return OrderModel::fromMap(ticket, std::move(items));
+}
+
+void OrderMapper::report(TicketSkipReport skipped) const {
+    if (!m_reporter)
+        return;
+    try {
+        m_reporter(skipped);
+    } catch (...) {
+        // Reporting is best effort; a failing reporter must not cost the board its tickets.
+    }
+}
+
+} // namespace kds

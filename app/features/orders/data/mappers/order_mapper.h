@@ -1,0 +1,84 @@
+#pragma once
+
+// Turns the back office's ticket payloads into tickets: the fetches' "result" ticket maps,
+// the realtime socket's "Ticket_" maps and the "Ticket_" of every action's "result".
+//
+// A ticket map is an object keyed by ticket id with an optional "ordinal" list of those ids;
+// a ticket's "TicketItem_" is keyed by item id the same way. Tickets without items are
+// dropped silently. An item that cannot be read is left out of its ticket and reported; in
+// parseOrders a ticket that cannot be read is left out and reported, so one malformed ticket
+// never costs the rest of the board. In parseOrder and parseBistroOrders a ticket that cannot
+// be read fails the whole call: the action it answers has failed.
+//
+// Stateless apart from its reporter and clock; copies may run on several threads at once.
+// The default reporter is ErrorReportService::shared(), which is safe to call from any
+// thread (it hands reports from other threads over to the UI thread) and throttles each
+// reason to one report per 300 seconds.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/json/json.h"
+#include "core/services/error_report_client.h"
+#include "core/time/app_time.h"
+#include "features/orders/data/models/order_model.h"
+
+namespace kds {
+
+// One thing the mapper skipped, as it is handed to the error reporter.
+struct TicketSkipReport {
+    ReportedError error;
+    // "ticket-parse-skipped", "ticket-item-parse-skipped" or "ticket-all-items-unreadable".
+    QString reason;
+    QString stackTrace;
+    ErrorReportExtra extra;
+
+    bool operator==(const TicketSkipReport&) const = default;
+};
+
+// Takes a report; called on the thread the mapper runs on. Must not throw.
+using TicketSkipReporter = std::function<void(const TicketSkipReport&)>;
+
+class OrderMapper {
+public:
+    static inline const QString kTicketParseSkipped = QStringLiteral("ticket-parse-skipped");
+    static inline const QString kTicketItemParseSkipped = QStringLiteral("ticket-item-parse-skipped");
+    static inline const QString kTicketAllItemsUnreadable = QStringLiteral("ticket-all-items-unreadable");
+
+    // Reports to ErrorReportService::shared(); stamps choices without a time with appClock().
+    OrderMapper();
+    explicit OrderMapper(TicketSkipReporter reporter, ClockPtr clock = appClock());
+
+    // The readable tickets of a ticket map, in its order. The JsonValue form raises
+    // ModelReadError when the value is not an object.
+    [[nodiscard]] QList<OrderModel> parseOrders(JsonObject ticketMap) const;
+    [[nodiscard]] QList<OrderModel> parseOrders(const JsonValue& ticketMap) const;
+
+    // The first ticket with items in result's "Ticket_"; none when "Ticket_" is absent or
+    // yields none. Raises ModelReadError when "Ticket_" is not an object, or a ticket in it
+    // cannot be read.
+    [[nodiscard]] std::optional<OrderModel> parseOrder(JsonObject result) const;
+    [[nodiscard]] std::optional<OrderModel> parseOrder(const JsonValue& result) const;
+
+    // Every ticket with items in result's "Ticket_", in order; empty when "Ticket_" is absent.
+    // Raises as parseOrder.
+    [[nodiscard]] QList<OrderModel> parseBistroOrders(JsonObject result) const;
+    [[nodiscard]] QList<OrderModel> parseBistroOrders(const JsonValue& result) const;
+
+private:
+    // None for a ticket without raw items; raises when the ticket itself cannot be read.
+    // The ticket and its items are objects (as the ordinal maps hand them over).
+    [[nodiscard]] std::optional<OrderModel> parseOrderData(const JsonValue& ticket) const;
+    [[nodiscard]] static QList<JsonValue> extractOrderItems(const JsonValue& ticket);
+    [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, const QList<JsonValue>& rawItems) const;
+    [[nodiscard]] QList<OrderModel> parseTicketsOf(JsonObject result) const;
+    void report(TicketSkipReport report) const;
+
+    TicketSkipReporter m_reporter;
+    ClockPtr m_clock;
+};
+
+} // namespace kds

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <mutex>
+#include <thread>
+
+#include "core/services/error_report_service.h"
+#include "features/orders/data/mappers/order_mapper.h"
+#include "shared/data/models/model_read_error.h"
+#include "support/fake_clock.h"
+#include "support/printers.h"
+
+namespace kds {
+namespace {
+
+using test::FakeClock;
+
+JsonDocument parse(const std::string& json) {
+    auto document = parseJson(std::string_view(json));
+    EXPECT_TRUE(document.has_value()) << json;
+    return std::move(*document);
+}
+
+// A mapper whose reports are kept for the test to look at.
+class OrderMapperTest : public ::testing::Test {
+protected:
+    [[nodiscard]] QList<qint64> ids(const QList<OrderModel>& orders) const {
+        QList<qint64> result;
+        for (const auto& order : orders)
+            result.append(order.id.value_or(-1));
+        return result;
+    }
+    [[nodiscard]] QStringList reasons() const {
+        QStringList result;
+        for (const auto& report : reports)
+            result.append(report.reason);
+        return result;
+    }
+
+    std::vector<TicketSkipReport> reports;
+    OrderMapper mapper{[this](const TicketSkipReport& report) { reports.push_back(report); },
+                       std::make_shared<FakeClock>()};
+};
+
+constexpr auto kItem = R"({"id": 1, "menu_name": "Soup"})";
+
+std::string ticket(int id, const std::string& items, const std::string& extra = {}) {
+    return "{\"id\": " + std::to_string(id) + ", \"TicketItem_\": " + items + (extra.empty() ? "" : ", " + extra) +
+           "}";
+}
+
+TEST_F(OrderMapperTest, TicketsWithoutItemsAreDroppedSilently) {
+    const auto doc = parse("{\"1\": " + ticket(1, "{}") + ", \"2\": {\"id\": 2}, \"3\": " +
+                           ticket(3, R"({"a": 1, "b": "x", "ordinal": ["a"]})") + ", \"4\": " +
+                           ticket(4, "null") + ", \"5\": " + ticket(5, std::string("{\"9\": ") + kItem + "}") + "}");
+    EXPECT_EQ(ids(mapper.parseOrders(doc.root())), (QList<qint64>{5}));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(OrderMapperTest, DocumentOrderWithoutOrdinalAndOrdinalOrderWithMissingKeys) {
+    const std::string items = std::string("{\"1\": ") + kItem + "}";
+    const auto plain = parse("{\"30\": " + ticket(30, items) + ", \"10\": " + ticket(10, items) +
+                             ", \"x\": 5, \"20\": " + ticket(20, items) + "}");
+    EXPECT_EQ(ids(mapper.parseOrders(plain.root())), (QList<qint64>{30, 10, 20}));
+
+    // Keys the list leaves out are not read at all, even when they are broken.
+    const auto ordered = parse("{\"ordinal\": [20, \"99\", \"10\", \"20\"], \"10\": " + ticket(10, items) +
+                               ", \"20\": " + ticket(20, items) + ", \"30\": " + ticket(30, "[]") + "}");
+    EXPECT_EQ(ids(mapper.parseOrders(ordered.root())), (QList<qint64>{20, 10, 20}))
+        << "duplicates are the board's to remove";
+    EXPECT_TRUE(reports.empty());
+
+    const auto twoEntriesOneId = parse("{\"a\": " + ticket(7, items) + ", \"b\": " + ticket(7, items) + "}");
+    EXPECT_EQ(ids(mapper.parseOrders(twoEntriesOneId.root())), (QList<qint64>{7, 7}));
+}
+
+TEST_F(OrderMapperTest, ItemsFollowTheItemMapAndCourseLinesStayInTheirPackage) {
+    const auto doc = parse("{\"1\": " +
+                           ticket(1, R"({"ordinal": ["b", "a"],
+                                  "a": {"id": 11, "menu_name": "A"},
+                                  "b": {"id": 12, "menu_name": "Set", "Package_": {"c": {"name": "Main",
+                                        "TicketItemPackageOption_": {"o": {"id": 13, "menu_name": "Child"}}}}}})",
+                                  R"("fk_void": 0)") +
+                           "}");
+    const auto orders = mapper.parseOrders(doc.root());
+    ASSERT_EQ(orders.size(), 1);
+    const auto& items = orders[0].orderItems;
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].id, 12);
+    EXPECT_EQ(items[1].id, 11);
+    EXPECT_EQ(items[0].package->courses[0].items[0].parentId, 12);
+    EXPECT_TRUE(items[1].isOrderVoided) << "a present fk_void voids every item, whatever its value";
+    EXPECT_TRUE(items[0].package->courses[0].items[0].isOrderVoided);
+    EXPECT_EQ(orders[0].status, OrderStatus::voided);
+}
+
+TEST_F(OrderMapperTest, UnreadableTicketsAreSkippedAndReportedInAFetch) {
+    const std::string items = std::string("{\"1\": ") + kItem + "}";
+    const auto doc = parse("{\"1\": " + ticket(1, items) + ", \"2\": " + ticket(2, "[]", R"("note": "n")") +
+                           ", \"3\": " + ticket(3, items, R"("daily_number": 3)") + ", \"4\": " +
+                           ticket(4, "[1]") + ", \"5\": {\"TicketItem_\": " + items +
+                           R"(, "done": 9000000000000000})" + ", \"6\": " + ticket(6, items) + "}");
+    EXPECT_EQ(ids(mapper.parseOrders(doc.root())), (QList<qint64>{1, 6}));
+    ASSERT_EQ(reports.size(), 4);
+    for (const auto& report : reports)
+        EXPECT_EQ(report.reason, QStringLiteral("ticket-parse-skipped"));
+    EXPECT_EQ(reports[0].extra,
+              (ErrorReportExtra{{"ticket_id", QStringLiteral("2")},
+                                {"ticket_keys", QStringList{"id", "TicketItem_", "note"}}}));
+    EXPECT_EQ(reports[0].error.type, QStringLiteral("ModelReadError"));
+    EXPECT_FALSE(reports[0].error.message.isEmpty());
+    EXPECT_EQ(reports[3].extra[0], (ReportField{"ticket_id", QVariant()})) << "a ticket without an id";
+}
+
+TEST_F(OrderMapperTest, UnreadableItemsAreLeftOutAndReported) {
+    const auto doc = parse("{\"1\": " + ticket(5, R"({
+        "a": {"id": 1, "menu_name": "Soup"},
+        "b": {"id": "2", "menu_name": "Salad", "TicketItemChoice_": {"c": 7}},
+        "c": {"id": 3, "menu_name": "Bread"}})") + "}");
+    const auto orders = mapper.parseOrders(doc.root());
+    ASSERT_EQ(orders.size(), 1);
+    ASSERT_EQ(orders[0].orderItems.size(), 2);
+    EXPECT_EQ(orders[0].orderItems[1].id, 3);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].reason, QStringLiteral("ticket-item-parse-skipped"));
+    EXPECT_EQ(reports[0].extra, (ErrorReportExtra{{"ticket_id", QStringLiteral("5")},
+                                                  {"item_id", QStringLiteral("2")},
+                                                  {"item_keys", QStringList{"id", "menu_name", "TicketItemChoice_"}}}));
+}
+
+TEST_F(OrderMapperTest, TicketWhoseItemsAllFailStaysWithNoItems) {
+    const auto doc = parse(R"({"1": {"TicketItem_": {"a": {"cooking": 9000000000000000}, "b": {"Package_":
+        {"c": {"TicketItemPackageOption_": "x"}}}}}})");
+    const auto orders = mapper.parseOrders(doc.root());
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_TRUE(orders[0].orderItems.isEmpty());
+    EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped", "ticket-item-parse-skipped",
+                                      "ticket-all-items-unreadable"}));
+    EXPECT_EQ(reports[1].extra[1], (ReportField{"item_id", QVariant()}));
+    const auto& last = reports[2];
+    EXPECT_EQ(last.error, ReportedError::stateError("every item on ticket null failed to parse"));
+    EXPECT_EQ(last.extra, (ErrorReportExtra{{"ticket_id", QVariant()}, {"raw_item_count", qint64(2)}}));
+}
+
+TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
+    const std::string items = std::string("{\"1\": ") + kItem + "}";
+    const auto result = parse("{\"Ticket_\": {\"1\": " + ticket(1, "{}") + ", \"2\": " + ticket(2, items) +
+                              ", \"3\": " + ticket(3, items) + "}}");
+    EXPECT_EQ(mapper.parseOrder(result.root())->id, 2) << "the first ticket that has items";
+    EXPECT_EQ(ids(mapper.parseBistroOrders(result.root())), (QList<qint64>{2, 3}));
+
+    const auto none = parse(R"({"Ticket_": null, "other": 1})");
+    EXPECT_EQ(mapper.parseOrder(none.root()), std::nullopt);
+    EXPECT_TRUE(mapper.parseBistroOrders(none.root()).isEmpty());
+    const auto empty = parse(R"({"Ticket_": {"1": {"id": 1}}})");
+    EXPECT_EQ(mapper.parseOrder(empty.root()), std::nullopt);
+
+    for (const std::string& json : std::vector<std::string>{
+             R"({"Ticket_": []})",
+             R"({"Ticket_": "1"})",
+             "{\"Ticket_\": {\"1\": " + ticket(1, items) + ", \"2\": " + ticket(2, "[]") + "}}",
+             "{\"Ticket_\": {\"1\": " + ticket(1, items, R"("barcode": 5)") + "}}",
+         }) {
+        const auto doc = parse(json);
+        EXPECT_THROW((void)mapper.parseOrder(doc.root()), ModelReadError) << json;
+        EXPECT_THROW((void)mapper.parseBistroOrders(doc.root()), ModelReadError) << json;
+    }
+    EXPECT_TRUE(reports.empty());
+
+    // Items still fail one by one in an action's answer.
+    const auto oneBad = parse("{\"Ticket_\": {\"1\": " + ticket(1, R"({"a": {"id": 1}, "b": {"hold": "-9000000000000000"}})") +
+                              "}}");
+    EXPECT_EQ(mapper.parseOrder(oneBad.root())->orderItems.size(), 1);
+    EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped"}));
+}
+
+TEST_F(OrderMapperTest, PayloadsThatAreNotMapsFailTheCall) {
+    for (const std::string json : {"[]", "\"tickets\"", "null"}) {
+        const auto doc = parse(json);
+        EXPECT_THROW((void)mapper.parseOrders(doc.root()), ModelReadError) << json;
+        EXPECT_THROW((void)mapper.parseOrder(doc.root()), ModelReadError) << json;
+        EXPECT_THROW((void)mapper.parseBistroOrders(doc.root()), ModelReadError) << json;
+    }
+}
+
+TEST_F(OrderMapperTest, AThrowingReporterCostsNoTickets) {
+    const OrderMapper throwing([](const TicketSkipReport&) { throw std::runtime_error("reporter down"); });
+    const auto doc = parse("{\"1\": " + ticket(1, "[]") + ", \"2\": " + ticket(2, std::string("{\"1\": ") + kItem + "}") + "}");
+    EXPECT_EQ(ids(throwing.parseOrders(doc.root())), (QList<qint64>{2}));
+}
+
+// Records what reaches the error-reporting client, and on which thread.
+class RecordingClient final : public ErrorReportClient {
+public:
+    QCoro::Task<void> capture(ErrorReport report) override {
+        std::scoped_lock lock(mutex);
+        reports.append(std::move(report));
+        threads.append(QThread::currentThread());
+        co_return;
+    }
+    std::mutex mutex;
+    QList<ErrorReport> reports;
+    QList<QThread*> threads;
+};
+
+TEST_F(OrderMapperTest, ReportsFromWorkerThreadsReachTheServiceOnItsThreadThrottled) {
+    auto client = std::make_shared<RecordingClient>();
+    ErrorReportService service(std::make_shared<FakeClock>(), client);
+    const OrderMapper workerMapper([&service](const TicketSkipReport& r) {
+        service.capture(r.error, r.reason, r.stackTrace, r.extra);
+    });
+    const auto doc = parse("{\"1\": " + ticket(1, "[]") + ", \"2\": " + ticket(2, R"({"a": {"TicketItemChoice_": {"c": 1}}})") +
+                           ", \"3\": " + ticket(3, std::string("{\"1\": ") + kItem + "}") + "}");
+
+    std::vector<std::thread> workers;
+    std::vector<QList<OrderModel>> results(3);
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&, i] { results[std::size_t(i)] = workerMapper.parseOrders(doc.root()); });
+    for (auto& worker : workers)
+        worker.join();
+    for (const auto& result : results)
+        EXPECT_EQ(ids(result), (QList<qint64>{2, 3}));
+
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    std::scoped_lock lock(client->mutex);
+    QStringList sent;
+    for (const auto& report : client->reports)
+        sent.append(report.fingerprint);
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"ticket-all-items-unreadable", "ticket-item-parse-skipped", "ticket-parse-skipped"}))
+        << "one per reason: the other workers' reports fall within the throttle";
+    for (QThread* thread : client->threads)
+        EXPECT_EQ(thread, QThread::currentThread());
+}
+
+} // namespace
+} // namespace kds

@@ -1,0 +1,1246 @@
+#include "ticket_store.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace kds::backoffice {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+namespace {
+
+constexpr qint64 kVoidReasonId = 2;  // "Customer changed their mind", the usual one
+constexpr auto kStickPrefix = QLatin1StringView("TABLE STICK ");
+
+QByteArray finished(const rapidjson::StringBuffer& buffer)
+{
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+void text(Writer& writer, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+void member(Writer& writer, const char* key, const QString& value)
+{
+    writer.Key(key);
+    text(writer, value);
+}
+
+void member(Writer& writer, const char* key, const std::optional<QString>& value)
+{
+    writer.Key(key);
+    value ? text(writer, *value) : static_cast<void>(writer.Null());
+}
+
+void member(Writer& writer, const char* key, std::optional<qint64> value)
+{
+    writer.Key(key);
+    value ? static_cast<void>(writer.Int64(*value)) : static_cast<void>(writer.Null());
+}
+
+void member(Writer& writer, const char* key, qint64 value)
+{
+    writer.Key(key);
+    writer.Int64(value);
+}
+
+// The server writes its money and weights as decimal texts.
+QString decimal(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString localDateText(qint64 msecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QString> localDateText(std::optional<qint64> msecs)
+{
+    return msecs ? std::optional<QString>(localDateText(*msecs)) : std::nullopt;
+}
+
+// The stamps written as stage times, in the server's key order.
+void stageMembers(Writer& writer, const StageStamps& stamps)
+{
+    member(writer, "cooking", stamps.cooking);
+    member(writer, "ready", stamps.ready);
+    member(writer, "done", stamps.done);
+    member(writer, "hold", stamps.hold);
+    member(writer, "void_noticed", stamps.voidNoticed);
+}
+
+// How far a line has come: 0 not started, 1 cooking, 2 ready, 3 done.
+int progress(const StageStamps& stamps)
+{
+    return stamps.done ? 3 : stamps.ready ? 2 : stamps.cooking ? 1 : 0;
+}
+
+int rank(TicketStage stage)
+{
+    switch (stage) {
+    case TicketStage::cook: return 1;
+    case TicketStage::ready: return 2;
+    case TicketStage::done: return 3;
+    default: return 0;
+    }
+}
+
+// Every line of a package, across its courses.
+template <typename Fn>
+void forEachChild(StoredItem& item, Fn&& fn)
+{
+    for (StoredCourse& course : item.courses) {
+        for (StoredItem& child : course.items) {
+            fn(child);
+        }
+    }
+}
+
+// A line takes a stage its owner passes on only where it has none yet, so the times of
+// lines that were quicker stay; cooking, ready, done and hold skip voided lines, a void
+// notice reaches only voided lines (all of them on a voided ticket).
+void passOn(StoredItem& line, TicketStage stage, bool revert, qint64 now, bool ticketVoided)
+{
+    std::optional<qint64>& stamp = line.stamps.of(stage);
+    if (revert) {
+        stamp.reset();
+    } else if (!stamp) {
+        const bool applies = stage == TicketStage::voidNotice ? (line.isVoid || ticketVoided) : !line.isVoid;
+        if (applies) {
+            stamp = now;
+        }
+    }
+    forEachChild(line, [&](StoredItem& child) { passOn(child, stage, revert, now, ticketVoided); });
+}
+
+// An owner (a ticket over its lines, a package over its course lines) is cooking while any
+// line that is not voided has got that far, and ready or done once every such line has;
+// without such lines it is left alone.
+void settle(const std::vector<const StoredItem*>& lines, StageStamps& owner, qint64 now)
+{
+    int least = 3;
+    int most = 0;
+    bool anyLive = false;
+    for (const StoredItem* line : lines) {
+        if (!line->isVoid) {
+            anyLive = true;
+            least = std::min(least, progress(line->stamps));
+            most = std::max(most, progress(line->stamps));
+        }
+    }
+    if (!anyLive) {
+        return;
+    }
+    const auto follow = [now](std::optional<qint64>& stamp, bool reached) {
+        if (!reached) {
+            stamp.reset();
+        } else if (!stamp) {
+            stamp = now;
+        }
+    };
+    follow(owner.cooking, most >= rank(TicketStage::cook));
+    follow(owner.ready, least >= rank(TicketStage::ready));
+    follow(owner.done, least >= rank(TicketStage::done));
+}
+
+std::vector<const StoredItem*> childrenOf(const StoredItem& item)
+{
+    std::vector<const StoredItem*> children;
+    for (const StoredCourse& course : item.courses) {
+        for (const StoredItem& child : course.items) {
+            children.push_back(&child);
+        }
+    }
+    return children;
+}
+
+std::vector<const StoredItem*> topLines(const StoredTicket& ticket)
+{
+    std::vector<const StoredItem*> lines;
+    for (const StoredItem& item : ticket.items) {
+        lines.push_back(&item);
+    }
+    return lines;
+}
+
+// The chain of lines from a top-level item down to the line with this id; empty when the
+// ticket has none.
+bool pathTo(std::vector<StoredItem>& items, qint64 id, std::vector<StoredItem*>& path)
+{
+    for (StoredItem& item : items) {
+        path.push_back(&item);
+        if (item.id == id) {
+            return true;
+        }
+        for (StoredCourse& course : item.courses) {
+            if (pathTo(course.items, id, path)) {
+                return true;
+            }
+        }
+        path.pop_back();
+    }
+    return false;
+}
+
+const StoredItem* findLine(const std::vector<StoredItem>& items, qint64 id)
+{
+    for (const StoredItem& item : items) {
+        if (item.id == id) {
+            return &item;
+        }
+        for (const StoredCourse& course : item.courses) {
+            if (const StoredItem* found = findLine(course.items, id)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool hasUnnoticedVoidLine(const StoredTicket& ticket)
+{
+    return std::ranges::any_of(ticket.items, [](const StoredItem& item) {
+        return item.isVoid && !item.stamps.voidNoticed && !item.stamps.done;
+    });
+}
+
+// What htmlspecialchars leaves in free text: the display decodes it again.
+QString escapeHtml(const QString& value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'&': escaped += QLatin1StringView("&amp;"); break;
+        case u'<': escaped += QLatin1StringView("&lt;"); break;
+        case u'>': escaped += QLatin1StringView("&gt;"); break;
+        case u'"': escaped += QLatin1StringView("&quot;"); break;
+        case u'\'': escaped += QLatin1StringView("&#039;"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QList<qint64> distinct(const QList<qint64>& ids)
+{
+    QList<qint64> unique;
+    for (const qint64 id : ids) {
+        if (!unique.contains(id)) {
+            unique.append(id);
+        }
+    }
+    return unique;
+}
+
+QString toQString(std::string_view view)
+{
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+std::optional<qint64> int64Member(simdjson::dom::element object, const char* key)
+{
+    int64_t value = 0;
+    if (object[key].get_int64().get(value) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString textMember(simdjson::dom::element object, const char* key)
+{
+    std::string_view value;
+    if (object[key].get_string().get(value) != simdjson::SUCCESS) {
+        return {};
+    }
+    return toQString(value);
+}
+
+// The service's id among the branch's services (Dine In, Take Away, Delivery, Pick Up).
+std::optional<qint64> serviceLocalId(const QString& service)
+{
+    if (service.endsWith(QLatin1StringView("DINE IN"))) {
+        return 1;
+    }
+    if (service.endsWith(QLatin1StringView("TAKE AWAY"))) {
+        return 2;
+    }
+    if (service.endsWith(QLatin1StringView("DELIVERY"))) {
+        return 3;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<qint64>& StageStamps::of(TicketStage stage)
+{
+    switch (stage) {
+    case TicketStage::cook: return cooking;
+    case TicketStage::ready: return ready;
+    case TicketStage::done: return done;
+    case TicketStage::hold: return hold;
+    case TicketStage::voidNotice: return voidNoticed;
+    }
+    return cooking;
+}
+
+const std::optional<qint64>& StageStamps::of(TicketStage stage) const
+{
+    switch (stage) {
+    case TicketStage::cook: return cooking;
+    case TicketStage::ready: return ready;
+    case TicketStage::done: return done;
+    case TicketStage::hold: return hold;
+    case TicketStage::voidNotice: return voidNoticed;
+    }
+    return cooking;
+}
+
+// The server's ticket JSON.
+class TicketJson {
+public:
+    explicit TicketJson(const TicketStore& store)
+        : m_store(store)
+    {
+    }
+
+    void ticketMap(Writer& writer, const QList<qint64>& ids) const
+    {
+        writer.StartObject();
+        QList<qint64> written;
+        for (const qint64 id : ids) {
+            if (const StoredTicket* ticket = m_store.ticket(id)) {
+                text(writer, QString::number(id));
+                this->ticket(writer, *ticket);
+                written.append(id);
+            }
+        }
+        writer.Key("ordinal");
+        writer.StartArray();
+        for (const qint64 id : written) {
+            writer.Int64(id);
+        }
+        writer.EndArray();
+        writer.EndObject();
+    }
+
+private:
+    void ticket(Writer& writer, const StoredTicket& ticket) const
+    {
+        const qint64 branchId = m_store.m_branch.id;
+        writer.StartObject();
+        member(writer, "id", ticket.id);
+        member(writer, "fk_branch", branchId);
+        member(writer, "daily_number", ticket.dailyNumber);
+        member(writer, "barcode", ticket.barcode);
+        member(writer, "fk_table", ticket.tableId);
+        member(writer, "fk_customer", ticket.customer ? std::optional<qint64>(ticket.customer->id) : std::nullopt);
+        member(writer, "fk_bistro_group", ticket.bistroGroupId);
+        member(writer, "fk_void", ticket.isVoid ? std::optional<qint64>(kVoidReasonId) : std::nullopt);
+        member(writer, "guest", ticket.guest);
+        member(writer, "note", ticket.note);
+        member(writer, "status", ticket.posStatus);
+        member(writer, "device_label", ticket.deviceLabel);
+        member(writer, "eta", ticket.eta);
+        member(writer, "created", localDateText(ticket.created));
+        member(writer, "updated", localDateText(ticket.updated));
+        member(writer, "preparing", localDateText(ticket.stamps.preparing));
+        stageMembers(writer, ticket.stamps);
+        member(writer, "preparing_at", ticket.pickUpPreparingAt);
+        member(writer, "ready_at", ticket.pickUpReadyAt);
+        member(writer, "closed_at", ticket.pickUpClosedAt);
+        member(writer, "pickup_at", ticket.pickupAt);
+
+        writer.Key("Service");
+        writer.StartObject();
+        const auto serviceId = serviceLocalId(ticket.service);
+        member(writer, "id", serviceId ? std::optional<qint64>(branchId * 1000 + *serviceId) : std::nullopt);
+        member(writer, "name", ticket.service);
+        writer.EndObject();
+
+        writer.Key("Table");
+        table(writer, ticket);
+        writer.Key("TicketTable_");
+        ticketTables(writer, ticket.ticketTableIds);
+
+        writer.Key("Customer");
+        if (ticket.customer) {
+            const StoredCustomer& customer = *ticket.customer;
+            writer.StartObject();
+            member(writer, "id", customer.id);
+            member(writer, "fk_branch", QString::number(branchId));
+            member(writer, "title", customer.title);
+            member(writer, "first_name", customer.firstName);
+            member(writer, "last_name", customer.lastName);
+            member(writer, "phone", customer.phone);
+            member(writer, "type", QStringLiteral("member"));
+            writer.EndObject();
+        } else {
+            writer.Null();
+        }
+
+        writer.Key("BistroGroup");
+        const StoredBistroGroup* group = ticket.bistroGroupId ? m_store.bistroGroup(*ticket.bistroGroupId) : nullptr;
+        if (group != nullptr) {
+            bistroGroup(writer, *group);
+        } else {
+            writer.Null();
+        }
+
+        writer.Key("User");
+        user(writer, ticket.user);
+        writer.Key("UserAlias");
+        user(writer, ticket.userAlias);
+        writer.Key("UserUpdate");
+        user(writer, ticket.user);
+
+        writer.Key("TicketItem_");
+        items(writer, ticket, ticket.items, std::nullopt);
+        writer.EndObject();
+    }
+
+    void table(Writer& writer, const StoredTicket& ticket) const
+    {
+        if (ticket.tableId) {
+            if (const TicketStore::TableRecord* record = m_store.table(*ticket.tableId)) {
+                writer.RawValue(record->json.constData(), static_cast<size_t>(record->json.size()), rapidjson::kObjectType);
+                return;
+            }
+        }
+        if (!ticket.stick) {
+            writer.Null();
+            return;
+        }
+        const StoredStick& stick = *ticket.stick;
+        writer.StartObject();
+        member(writer, "id", stick.tableId);
+        member(writer, "fk_branch", QString::number(m_store.m_branch.id));
+        member(writer, "fk_area", stick.areaId);
+        member(writer, "name", stick.name);
+        member(writer, "area_name", stick.areaId ? std::optional<QString>(m_store.areaName(stick.areaId)) : std::nullopt);
+        member(writer, "capacity", QStringLiteral("0"));
+        member(writer, "shape", QStringLiteral("stick"));
+        member(writer, "active", QStringLiteral("true"));
+        writer.EndObject();
+    }
+
+    // An empty list comes as [], as the server's arrays do when they have nothing.
+    void ticketTables(Writer& writer, const QList<qint64>& ids) const
+    {
+        if (ids.isEmpty()) {
+            writer.StartArray();
+            writer.EndArray();
+            return;
+        }
+        writer.StartObject();
+        for (const qint64 id : ids) {
+            const TicketStore::TableRecord* record = m_store.table(id);
+            if (record == nullptr) {
+                continue;
+            }
+            text(writer, QString::number(id));
+            writer.StartObject();
+            member(writer, "id", id);
+            member(writer, "name", record->name);
+            member(writer, "fk_area", record->areaId);
+            member(writer, "area_name", record->areaName);
+            writer.EndObject();
+        }
+        writer.Key("ordinal");
+        writer.StartArray();
+        for (const qint64 id : ids) {
+            if (m_store.table(id) != nullptr) {
+                text(writer, QString::number(id));
+            }
+        }
+        writer.EndArray();
+        writer.EndObject();
+    }
+
+    void bistroGroup(Writer& writer, const StoredBistroGroup& group) const
+    {
+        writer.StartObject();
+        member(writer, "id", group.id);
+        member(writer, "fk_branch", m_store.m_branch.id);
+        member(writer, "code", group.code);
+        member(writer, "person", qint64{group.person});
+        member(writer, "created", localDateText(group.created));
+        member(writer, "updated", localDateText(group.updated));
+        member(writer, "preparing", localDateText(group.stamps.preparing));
+        stageMembers(writer, group.stamps);
+        writer.EndObject();
+    }
+
+    static void user(Writer& writer, const std::optional<StoredUser>& user)
+    {
+        if (!user) {
+            writer.Null();
+            return;
+        }
+        writer.StartObject();
+        member(writer, "id", user->id);
+        member(writer, "fk_device", user->deviceId);
+        member(writer, "username", user->username);
+        member(writer, "name", user->name);
+        member(writer, "type", user->type);
+        member(writer, "active", qint64{1});
+        writer.EndObject();
+    }
+
+    void items(Writer& writer, const StoredTicket& ticket, const std::vector<StoredItem>& items,
+               std::optional<qint64> parentId) const
+    {
+        writer.StartObject();
+        int ordinal = 0;
+        for (const StoredItem& item : items) {
+            text(writer, QString::number(item.id));
+            this->item(writer, ticket, item, parentId, ++ordinal);
+        }
+        writer.Key("ordinal");
+        writer.StartArray();
+        for (const StoredItem& item : items) {
+            text(writer, QString::number(item.id));
+        }
+        writer.EndArray();
+        writer.EndObject();
+    }
+
+    void item(Writer& writer, const StoredTicket& ticket, const StoredItem& item, std::optional<qint64> parentId,
+              int ordinal) const
+    {
+        writer.StartObject();
+        member(writer, "id", item.id);
+        member(writer, "fk_ticket", ticket.id);
+        member(writer, "fk_parent", parentId);
+        member(writer, "menu_name", item.menuName);
+        member(writer, "qty", qint64{item.qty});
+        member(writer, "course", qint64{item.course});
+        member(writer, "ordinal", qint64{ordinal});
+        member(writer, "note", item.note);
+        member(writer, "information", item.information);
+        member(writer, "menu_package", qint64{item.menuPackage});
+        member(writer, "fk_printer_group",
+               item.printerGroupId ? std::optional<QString>(QString::number(*item.printerGroupId)) : std::nullopt);
+        member(writer, "fk_category_kds",
+               item.kdsCategoryIds.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(QString::number(item.kdsCategoryIds.first())));
+        writer.Key("fk_category_kds_many");
+        writer.StartArray();
+        for (const qint64 id : item.kdsCategoryIds) {
+            writer.Int64(id);
+        }
+        writer.EndArray();
+        member(writer, "fk_category",
+               item.menuCategoryId ? std::optional<QString>(QString::number(*item.menuCategoryId)) : std::nullopt);
+        writer.Key("fk_category_many");
+        writer.StartArray();
+        if (item.menuCategoryId) {
+            text(writer, QString::number(*item.menuCategoryId));
+        }
+        writer.EndArray();
+        member(writer, "fk_void", item.isVoid ? std::optional<qint64>(kVoidReasonId) : std::nullopt);
+        member(writer, "preparing", item.stamps.preparing);
+        stageMembers(writer, item.stamps);
+        member(writer, "estimated_cook_time",
+               item.estimatedCookTime ? std::optional<qint64>(*item.estimatedCookTime) : std::nullopt);
+        member(writer, "menu_weightable", item.weightable ? QStringLiteral("1") : QStringLiteral("0"));
+        member(writer, "menu_per_weight",
+               item.perWeight ? std::optional<QString>(decimal(*item.perWeight)) : std::nullopt);
+        member(writer, "menu_weight_unit", item.weightUnit);
+        member(writer, "weight", item.weight ? std::optional<QString>(decimal(*item.weight)) : std::nullopt);
+
+        writer.Key("TicketItemChoice_");
+        choices(writer, ticket, item);
+
+        writer.Key("Package_");
+        if (item.courses.empty()) {
+            writer.Null();
+        } else {
+            writer.StartObject();
+            for (const StoredCourse& course : item.courses) {
+                text(writer, QString::number(course.courseNumber));
+                writer.StartObject();
+                member(writer, "name", course.name);
+                member(writer, "course_number", qint64{course.courseNumber});
+                writer.Key("TicketItemPackageOption_");
+                items(writer, ticket, course.items, item.id);
+                writer.EndObject();
+            }
+            writer.Key("ordinal");
+            writer.StartArray();
+            for (const StoredCourse& course : item.courses) {
+                text(writer, QString::number(course.courseNumber));
+            }
+            writer.EndArray();
+            writer.EndObject();
+        }
+        writer.EndObject();
+    }
+
+    static void choices(Writer& writer, const StoredTicket& ticket, const StoredItem& item)
+    {
+        if (item.choices.empty()) {
+            writer.StartArray();
+            writer.EndArray();
+            return;
+        }
+        writer.StartObject();
+        for (const StoredChoice& choice : item.choices) {
+            const double total = choice.price * choice.qty;
+            text(writer, QString::number(choice.id));
+            writer.StartObject();
+            member(writer, "id", choice.id);
+            member(writer, "fk_ticket_item", item.id);
+            member(writer, "fk_choice_group", choice.choiceGroupId);
+            member(writer, "fk_choice", choice.choiceId);
+            member(writer, "choice_group_name", choice.groupName);
+            member(writer, "choice_name", choice.name);
+            member(writer, "choice_print_name", choice.printName);
+            member(writer, "choice_gst", decimal(choice.price / 11.0));
+            member(writer, "choice_price", decimal(choice.price));
+            member(writer, "choice_open", qint64{0});
+            member(writer, "choice_default_qty",
+                   choice.defaultQty ? std::optional<qint64>(*choice.defaultQty) : std::nullopt);
+            member(writer, "qty", qint64{choice.qty});
+            member(writer, "total", decimal(total));
+            member(writer, "gst", decimal(total / 11.0));
+            member(writer, "note", std::optional<QString>());
+            member(writer, "information", std::optional<QString>());
+            member(writer, "created", localDateText(ticket.created));
+            member(writer, "updated", std::optional<QString>());
+            writer.EndObject();
+        }
+        writer.Key("ordinal");
+        writer.StartArray();
+        for (const StoredChoice& choice : item.choices) {
+            text(writer, QString::number(choice.id));
+        }
+        writer.EndArray();
+        writer.EndObject();
+    }
+
+    const TicketStore& m_store;
+};
+
+TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
+    : m_branch(std::move(branch))
+    , m_clock(clock ? std::move(clock) : TicketClock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element areas;
+    const QByteArray areasText = areasJson(m_branch);
+    if (parser.parse(areasText.constData(), static_cast<size_t>(areasText.size())).get(areas) == simdjson::SUCCESS) {
+        simdjson::dom::object map;
+        if (areas.get_object().get(map) == simdjson::SUCCESS) {
+            for (const auto field : map) {
+                if (field.value.is_object()) {
+                    if (const auto id = int64Member(field.value, "id")) {
+                        m_areas.insert(*id, textMember(field.value, "name"));
+                    }
+                }
+            }
+        }
+    }
+
+    const QByteArray tablesText = tablesJson(m_branch);
+    simdjson::dom::element tables;
+    if (parser.parse(tablesText.constData(), static_cast<size_t>(tablesText.size())).get(tables) == simdjson::SUCCESS) {
+        simdjson::dom::object map;
+        if (tables.get_object().get(map) == simdjson::SUCCESS) {
+            for (const auto field : map) {
+                if (!field.value.is_object()) {
+                    continue;
+                }
+                const auto id = int64Member(field.value, "id");
+                if (!id) {
+                    continue;
+                }
+                TableRecord record;
+                record.id = *id;
+                record.name = textMember(field.value, "name");
+                record.areaId = int64Member(field.value, "fk_area");
+                record.areaName = textMember(field.value, "area_name");
+                record.stick = record.name.startsWith(kStickPrefix);
+                record.json = QByteArray::fromStdString(simdjson::to_string(field.value));
+                m_tables.append(std::move(record));
+            }
+        }
+    }
+}
+
+void TicketStore::setClock(TicketClock clock)
+{
+    if (clock) {
+        m_clock = std::move(clock);
+    }
+}
+
+void TicketStore::assignIds(StoredItem& item)
+{
+    if (item.id == 0) {
+        item.id = m_nextLineId++;
+    }
+    for (StoredChoice& choice : item.choices) {
+        if (choice.id == 0) {
+            choice.id = m_nextLineId++;
+        }
+    }
+    forEachChild(item, [this](StoredItem& child) { assignIds(child); });
+}
+
+qint64 TicketStore::add(StoredTicket ticket)
+{
+    if (ticket.id == 0) {
+        ticket.id = m_nextTicketId++;
+    } else {
+        m_nextTicketId = std::max(m_nextTicketId, ticket.id + 1);
+        m_tickets.erase(std::remove_if(m_tickets.begin(), m_tickets.end(),
+                                       [&](const StoredTicket& held) { return held.id == ticket.id; }),
+                        m_tickets.end());
+    }
+    if (ticket.dailyNumber.isEmpty()) {
+        ticket.dailyNumber = QString::number(m_nextDailyNumber++);
+    }
+    if (ticket.barcode.isEmpty()) {
+        ticket.barcode = QStringLiteral("TK%1").arg(ticket.id, 10, 10, QLatin1Char('0'));
+    }
+    if (ticket.created == 0) {
+        ticket.created = now();
+    }
+    if (ticket.updated == 0) {
+        ticket.updated = ticket.created;
+    }
+    for (StoredItem& item : ticket.items) {
+        assignIds(item);
+    }
+    const qint64 id = ticket.id;
+    m_tickets.push_back(std::move(ticket));
+    return id;
+}
+
+qint64 TicketStore::addBistroGroup(StoredBistroGroup group)
+{
+    if (group.id == 0) {
+        group.id = m_nextGroupId++;
+    }
+    if (group.created == 0) {
+        group.created = now();
+    }
+    if (group.updated == 0) {
+        group.updated = group.created;
+    }
+    const qint64 id = group.id;
+    m_groups.push_back(std::move(group));
+    return id;
+}
+
+void TicketStore::clear()
+{
+    m_tickets.clear();
+    m_groups.clear();
+    m_stickIds.clear();
+    m_nextTicketId = 5001;
+    m_nextLineId = 80001;
+    m_nextGroupId = 301;
+    m_nextDailyNumber = 101;
+}
+
+const StoredTicket* TicketStore::ticket(qint64 id) const
+{
+    const auto found = std::ranges::find(m_tickets, id, &StoredTicket::id);
+    return found == m_tickets.end() ? nullptr : &*found;
+}
+
+StoredTicket* TicketStore::findTicket(qint64 id)
+{
+    const auto found = std::ranges::find(m_tickets, id, &StoredTicket::id);
+    return found == m_tickets.end() ? nullptr : &*found;
+}
+
+StoredTicket* TicketStore::ticketOfItem(qint64 itemId)
+{
+    for (StoredTicket& ticket : m_tickets) {
+        if (findLine(ticket.items, itemId) != nullptr) {
+            return &ticket;
+        }
+    }
+    return nullptr;
+}
+
+const StoredItem* TicketStore::item(qint64 id) const
+{
+    for (const StoredTicket& ticket : m_tickets) {
+        if (const StoredItem* found = findLine(ticket.items, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+const StoredBistroGroup* TicketStore::bistroGroup(qint64 id) const
+{
+    const auto found = std::ranges::find(m_groups, id, &StoredBistroGroup::id);
+    return found == m_groups.end() ? nullptr : &*found;
+}
+
+QList<qint64> TicketStore::ticketIds() const
+{
+    QList<qint64> ids;
+    for (const StoredTicket& ticket : m_tickets) {
+        ids.append(ticket.id);
+    }
+    return ids;
+}
+
+QList<qint64> TicketStore::ticketsOfGroup(qint64 groupId) const
+{
+    QList<qint64> ids;
+    for (const StoredTicket& ticket : m_tickets) {
+        if (ticket.bistroGroupId == groupId) {
+            ids.append(ticket.id);
+        }
+    }
+    return ids;
+}
+
+const TicketStore::TableRecord* TicketStore::table(qint64 id) const
+{
+    for (const TableRecord& record : m_tables) {
+        if (record.id == id) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+QString TicketStore::areaName(std::optional<qint64> areaId) const
+{
+    return areaId ? m_areas.value(*areaId) : QString();
+}
+
+std::optional<qint64> TicketStore::tableIdByName(const QString& name) const
+{
+    for (const TableRecord& record : m_tables) {
+        if (record.name == name) {
+            return record.id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> TicketStore::areaIdByName(const QString& name) const
+{
+    for (auto it = m_areas.cbegin(); it != m_areas.cend(); ++it) {
+        if (it.value() == name) {
+            return it.key();
+        }
+    }
+    return std::nullopt;
+}
+
+TicketStore::Shelf TicketStore::shelfOf(const StoredTicket& ticket) const
+{
+    const StageStamps& stamps = ticket.stamps;
+    if (stamps.voidNoticed) {
+        return Shelf::history;
+    }
+    if (stamps.hold && !stamps.done) {
+        return Shelf::hold;
+    }
+    if (ticket.isVoid) {
+        return Shelf::current;  // voided: the kitchen has still to acknowledge it
+    }
+    if (stamps.done) {
+        return hasUnnoticedVoidLine(ticket) ? Shelf::current : Shelf::history;
+    }
+    return Shelf::current;
+}
+
+QList<qint64> TicketStore::shelf(Shelf shelf) const
+{
+    std::vector<const StoredTicket*> on;
+    for (const StoredTicket& ticket : m_tickets) {
+        if (shelfOf(ticket) == shelf) {
+            on.push_back(&ticket);
+        }
+    }
+    const auto settledAt = [](const StoredTicket* ticket) {
+        return std::max(ticket->stamps.done.value_or(0), ticket->stamps.voidNoticed.value_or(0));
+    };
+    switch (shelf) {
+    case Shelf::current:
+        std::ranges::stable_sort(on, [](const StoredTicket* a, const StoredTicket* b) { return a->created < b->created; });
+        break;
+    case Shelf::hold:
+        std::ranges::stable_sort(on, [](const StoredTicket* a, const StoredTicket* b) { return *a->stamps.hold < *b->stamps.hold; });
+        break;
+    case Shelf::history:
+        std::ranges::stable_sort(on, [&](const StoredTicket* a, const StoredTicket* b) { return settledAt(a) > settledAt(b); });
+        if (on.size() > static_cast<size_t>(kHistoryLimit)) {
+            on.resize(kHistoryLimit);
+        }
+        break;
+    }
+    QList<qint64> ids;
+    for (const StoredTicket* ticket : on) {
+        ids.append(ticket->id);
+    }
+    return ids;
+}
+
+QByteArray TicketStore::writeMap(const QList<qint64>& ids) const
+{
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    TicketJson(*this).ticketMap(writer, ids);
+    return finished(buffer);
+}
+
+QByteArray TicketStore::currentJson() const
+{
+    return writeMap(shelf(Shelf::current));
+}
+
+QByteArray TicketStore::holdJson() const
+{
+    return writeMap(shelf(Shelf::hold));
+}
+
+QByteArray TicketStore::historyJson() const
+{
+    return writeMap(shelf(Shelf::history));
+}
+
+QByteArray TicketStore::ticketMapJson(const QList<qint64>& ids) const
+{
+    return writeMap(ids);
+}
+
+QList<qint64> TicketStore::freeTableIds() const
+{
+    QSet<qint64> taken;
+    for (const StoredTicket& ticket : m_tickets) {
+        if (shelfOf(ticket) == Shelf::history) {
+            continue;
+        }
+        if (ticket.tableId) {
+            taken.insert(*ticket.tableId);
+        }
+        for (const qint64 id : ticket.ticketTableIds) {
+            taken.insert(id);
+        }
+    }
+    QList<qint64> free;
+    for (const TableRecord& record : m_tables) {
+        if (!record.stick && !taken.contains(record.id)) {
+            free.append(record.id);
+        }
+    }
+    return free;
+}
+
+QByteArray TicketStore::availableTablesJson() const
+{
+    const QList<qint64> free = freeTableIds();
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writer.StartObject();
+    for (const qint64 id : free) {
+        const TableRecord* record = table(id);
+        text(writer, QString::number(id));
+        writer.RawValue(record->json.constData(), static_cast<size_t>(record->json.size()), rapidjson::kObjectType);
+    }
+    writer.Key("ordinal");
+    writer.StartArray();
+    for (const qint64 id : free) {
+        text(writer, QString::number(id));
+    }
+    writer.EndArray();
+    writer.EndObject();
+    return finished(buffer);
+}
+
+void TicketStore::markTicket(StoredTicket& ticket, TicketStage stage, bool revert, qint64 now)
+{
+    std::optional<qint64>& stamp = ticket.stamps.of(stage);
+    if (revert) {
+        stamp.reset();
+    } else {
+        stamp = now;
+        if (stage == TicketStage::cook && !ticket.stamps.preparing) {
+            ticket.stamps.preparing = now;
+        }
+    }
+    for (StoredItem& item : ticket.items) {
+        passOn(item, stage, revert, now, ticket.isVoid);
+    }
+    ticket.updated = now;
+}
+
+TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketStage stage, bool revert)
+{
+    const QList<qint64> ids = distinct(ticketIds);
+    for (const qint64 id : ids) {
+        if (findTicket(id) == nullptr) {
+            return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(id)});
+        }
+    }
+    const qint64 at = now();
+    for (const qint64 id : ids) {
+        markTicket(*findTicket(id), stage, revert, at);
+    }
+    return ids;
+}
+
+TicketOutcome TicketStore::markItems(const QList<qint64>& itemIds, TicketStage stage, bool revert)
+{
+    const QList<qint64> ids = distinct(itemIds);
+    QList<qint64> changed;
+    for (const qint64 id : ids) {
+        const StoredTicket* owner = ticketOfItem(id);
+        if (owner == nullptr) {
+            return std::unexpected(TicketError{404, QStringLiteral("Ticket item %1 not found").arg(id)});
+        }
+        if (!changed.contains(owner->id)) {
+            changed.append(owner->id);
+        }
+    }
+    const qint64 at = now();
+    for (const qint64 id : ids) {
+        StoredTicket& ticket = *ticketOfItem(id);
+        std::vector<StoredItem*> path;
+        pathTo(ticket.items, id, path);
+        StoredItem& line = *path.back();
+        std::optional<qint64>& stamp = line.stamps.of(stage);
+        if (revert) {
+            stamp.reset();
+        } else {
+            stamp = at;
+        }
+        forEachChild(line, [&](StoredItem& child) { passOn(child, stage, revert, at, ticket.isVoid); });
+        // The packages above the line, nearest first, then the ticket.
+        for (auto parent = path.rbegin() + 1; parent != path.rend(); ++parent) {
+            settle(childrenOf(**parent), (*parent)->stamps, at);
+        }
+        const bool wasCooking = ticket.stamps.cooking.has_value();
+        settle(topLines(ticket), ticket.stamps, at);
+        if (!wasCooking && ticket.stamps.cooking && !ticket.stamps.preparing) {
+            ticket.stamps.preparing = at;
+        }
+        ticket.updated = at;
+    }
+    return changed;
+}
+
+TicketOutcome TicketStore::markBistroGroups(const QList<qint64>& groupIds, TicketStage stage, bool revert)
+{
+    const QList<qint64> ids = distinct(groupIds);
+    for (const qint64 id : ids) {
+        if (bistroGroup(id) == nullptr) {
+            return std::unexpected(TicketError{404, QStringLiteral("Bistro group %1 not found").arg(id)});
+        }
+    }
+    const qint64 at = now();
+    QList<qint64> changed;
+    for (const qint64 id : ids) {
+        StoredBistroGroup& group = *std::ranges::find(m_groups, id, &StoredBistroGroup::id);
+        std::optional<qint64>& stamp = group.stamps.of(stage);
+        if (revert) {
+            stamp.reset();
+        } else {
+            stamp = at;
+            if (stage == TicketStage::cook && !group.stamps.preparing) {
+                group.stamps.preparing = at;
+            }
+        }
+        group.updated = at;
+        for (const qint64 ticketId : ticketsOfGroup(id)) {
+            markTicket(*findTicket(ticketId), stage, revert, at);
+            changed.append(ticketId);
+        }
+    }
+    return changed;
+}
+
+TicketOutcome TicketStore::editTicketNote(qint64 ticketId, const std::optional<QString>& text)
+{
+    StoredTicket* ticket = findTicket(ticketId);
+    if (ticket == nullptr) {
+        return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(ticketId)});
+    }
+    ticket->note = text ? std::optional<QString>(escapeHtml(*text)) : std::nullopt;
+    ticket->updated = now();
+    return QList<qint64>{ticketId};
+}
+
+TicketOutcome TicketStore::editItemNote(qint64 itemId, const std::optional<QString>& text)
+{
+    StoredTicket* ticket = ticketOfItem(itemId);
+    if (ticket == nullptr) {
+        return std::unexpected(TicketError{404, QStringLiteral("Ticket item %1 not found").arg(itemId)});
+    }
+    std::vector<StoredItem*> path;
+    pathTo(ticket->items, itemId, path);
+    path.back()->note = text ? std::optional<QString>(escapeHtml(*text)) : std::nullopt;
+    ticket->updated = now();
+    return QList<qint64>{ticket->id};
+}
+
+std::optional<TicketError> TicketStore::checkTable(std::optional<qint64> tableId, std::optional<qint64> areaId) const
+{
+    if (areaId && !m_areas.contains(*areaId)) {
+        return TicketError{404, QStringLiteral("Area %1 not found").arg(*areaId)};
+    }
+    if (!tableId) {
+        return std::nullopt;
+    }
+    const TableRecord* record = table(*tableId);
+    if (record == nullptr) {
+        return TicketError{404, QStringLiteral("Table %1 not found").arg(*tableId)};
+    }
+    if (record->stick) {
+        return TicketError{422, QStringLiteral("%1 is a table stick, not a table").arg(record->name)};
+    }
+    if (areaId && record->areaId != areaId) {
+        return TicketError{422, QStringLiteral("Table %1 is not in area %2").arg(record->name).arg(*areaId)};
+    }
+    return std::nullopt;
+}
+
+TicketOutcome TicketStore::changeTicketTable(qint64 ticketId, std::optional<qint64> tableId, std::optional<qint64> areaId)
+{
+    StoredTicket* ticket = findTicket(ticketId);
+    if (ticket == nullptr) {
+        return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(ticketId)});
+    }
+    if (const auto error = checkTable(tableId, areaId)) {
+        return std::unexpected(*error);
+    }
+    ticket->tableId = tableId;
+    ticket->stick.reset();
+    ticket->ticketTableIds.clear();
+    ticket->updated = now();
+    return QList<qint64>{ticketId};
+}
+
+TicketOutcome TicketStore::changeBistroGroupTable(qint64 groupId, std::optional<qint64> tableId,
+                                                  std::optional<qint64> areaId)
+{
+    if (bistroGroup(groupId) == nullptr) {
+        return std::unexpected(TicketError{404, QStringLiteral("Bistro group %1 not found").arg(groupId)});
+    }
+    if (const auto error = checkTable(tableId, areaId)) {
+        return std::unexpected(*error);
+    }
+    const qint64 at = now();
+    const QList<qint64> ids = ticketsOfGroup(groupId);
+    for (const qint64 id : ids) {
+        StoredTicket& ticket = *findTicket(id);
+        ticket.tableId = tableId;
+        ticket.stick.reset();
+        ticket.ticketTableIds.clear();
+        ticket.updated = at;
+    }
+    return ids;
+}
+
+std::expected<std::optional<StoredStick>, TicketError> TicketStore::stickFor(std::optional<qint64> areaId,
+                                                                           const std::optional<QString>& name)
+{
+    if (areaId && !m_areas.contains(*areaId)) {
+        return std::unexpected(TicketError{404, QStringLiteral("Area %1 not found").arg(*areaId)});
+    }
+    if (!name) {
+        return std::optional<StoredStick>();
+    }
+    if (!name->startsWith(kStickPrefix) || name->sliced(kStickPrefix.size()).trimmed().isEmpty()) {
+        return std::unexpected(
+            TicketError{422, QStringLiteral("A table stick is named \"TABLE STICK \" followed by its number")});
+    }
+    for (const TableRecord& record : m_tables) {
+        if (record.stick && record.name == *name && (!areaId || record.areaId == areaId)) {
+            return std::optional<StoredStick>(StoredStick{record.id, *name, areaId ? areaId : record.areaId});
+        }
+    }
+    const QString key = QString::number(areaId.value_or(0)) + u'|' + *name;
+    auto found = m_stickIds.constFind(key);
+    if (found == m_stickIds.constEnd()) {
+        found = m_stickIds.insert(key, m_branch.id * 1000 + 900 + m_stickIds.size());
+    }
+    return std::optional<StoredStick>(StoredStick{*found, *name, areaId});
+}
+
+TicketOutcome TicketStore::changeTicketStick(qint64 ticketId, std::optional<qint64> areaId,
+                                             const std::optional<QString>& stickName)
+{
+    StoredTicket* ticket = findTicket(ticketId);
+    if (ticket == nullptr) {
+        return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(ticketId)});
+    }
+    const auto stick = stickFor(areaId, stickName);
+    if (!stick) {
+        return std::unexpected(stick.error());
+    }
+    ticket->tableId.reset();
+    ticket->stick = *stick;
+    ticket->ticketTableIds.clear();
+    ticket->updated = now();
+    return QList<qint64>{ticketId};
+}
+
+TicketOutcome TicketStore::changeBistroGroupStick(qint64 groupId, std::optional<qint64> areaId,
+                                                  const std::optional<QString>& stickName)
+{
+    if (bistroGroup(groupId) == nullptr) {
+        return std::unexpected(TicketError{404, QStringLiteral("Bistro group %1 not found").arg(groupId)});
+    }
+    const auto stick = stickFor(areaId, stickName);
+    if (!stick) {
+        return std::unexpected(stick.error());
+    }
+    const qint64 at = now();
+    const QList<qint64> ids = ticketsOfGroup(groupId);
+    for (const qint64 id : ids) {
+        StoredTicket& ticket = *findTicket(id);
+        ticket.tableId.reset();
+        ticket.stick = *stick;
+        ticket.ticketTableIds.clear();
+        ticket.updated = at;
+    }
+    return ids;
+}
+
+TicketOutcome TicketStore::markPickUp(const QList<qint64>& ticketIds, PickUpStage stage)
+{
+    const QList<qint64> ids = distinct(ticketIds);
+    for (const qint64 id : ids) {
+        if (findTicket(id) == nullptr) {
+            return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(id)});
+        }
+    }
+    const qint64 at = now();
+    for (const qint64 id : ids) {
+        StoredTicket& ticket = *findTicket(id);
+        switch (stage) {
+        case PickUpStage::preparing: ticket.pickUpPreparingAt = at; break;
+        case PickUpStage::ready: ticket.pickUpReadyAt = at; break;
+        case PickUpStage::closed: ticket.pickUpClosedAt = at; break;
+        }
+        ticket.updated = at;
+    }
+    return ids;
+}
+
+}  // namespace kds::backoffice
