@@ -292,6 +292,22 @@ int PusherSocketServer::subscriberCount(const QString& channel) const
     }));
 }
 
+QStringList PusherSocketServer::subscribedChannels() const
+{
+    QStringList channels;
+    for (const auto& connection : m_connections) {
+        if (!isOpen(*connection)) {
+            continue;
+        }
+        for (const QString& channel : connection->channels) {
+            if (!channels.contains(channel)) {
+                channels.append(channel);
+            }
+        }
+    }
+    return channels;
+}
+
 QStringList PusherSocketServer::socketIds() const
 {
     QStringList ids;

@@ -65,6 +65,8 @@ public:
     [[nodiscard]] int acceptedCount() const { return m_acceptedCount; }
     // The open connections subscribed to the channel.
     [[nodiscard]] int subscriberCount(const QString& channel) const;
+    // The channels some open connection is subscribed to, each once, in first-seen order.
+    [[nodiscard]] QStringList subscribedChannels() const;
     // The socket ids of the open connections that have been greeted, in arrival order.
     [[nodiscard]] QStringList socketIds() const;
     // Every text frame the clients sent, in arrival order.

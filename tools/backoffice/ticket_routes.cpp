@@ -7,7 +7,6 @@
 
 #include <simdjson.h>
 
-#include <QRegularExpression>
 
 #include <expected>
 #include <functional>
@@ -135,13 +134,6 @@ std::optional<HttpAnswer> refuseUnauthenticated(const RecordedRequest& request, 
         return HttpAnswer::error(401, QStringLiteral("Unauthenticated."));
     }
     return std::nullopt;
-}
-
-void noteDevice(const RecordedRequest& request, TicketFeed& feed)
-{
-    if (const auto deviceId = request.header("device-id")) {
-        feed.addDevice(QString::fromUtf8(*deviceId).trimmed());
-    }
 }
 
 using Action = std::function<BodyValue<QList<qint64>>(TicketStore&, Element)>;
@@ -283,7 +275,6 @@ HttpAnswer act(const RecordedRequest& request, const AuthStore& auth, TicketStor
     if (auto refusal = refuseUnauthenticated(request, auth)) {
         return *refusal;
     }
-    noteDevice(request, feed);
     simdjson::dom::parser parser;
     const auto body = parseObject(parser, request.body);
     if (!body) {
@@ -298,13 +289,6 @@ HttpAnswer act(const RecordedRequest& request, const AuthStore& auth, TicketStor
                                changed->size() == 1 ? QStringLiteral("Ticket updated") : QStringLiteral("Tickets updated"));
 }
 
-// Device ids go into channel names, which allow only these characters.
-bool isChannelSafe(const QString& deviceId)
-{
-    static const QRegularExpression kSafe(QStringLiteral("^[A-Za-z0-9_\\-=@,.;]{1,128}$"));
-    return kSafe.match(deviceId).hasMatch();
-}
-
 }  // namespace
 
 TicketFeed::TicketFeed(const TicketStore& store, PusherSocketServer& socket)
@@ -313,19 +297,11 @@ TicketFeed::TicketFeed(const TicketStore& store, PusherSocketServer& socket)
 {
 }
 
-void TicketFeed::addDevice(const QString& deviceId)
-{
-    if (isChannelSafe(deviceId) && !m_devices.contains(deviceId)) {
-        m_devices.append(deviceId);
-    }
-}
-
 QStringList TicketFeed::channels() const
 {
-    QStringList channels;
-    for (const QString& device : m_devices) {
-        channels.append(QStringLiteral("private-kitchen-display.%1.%2").arg(m_store.branch().id).arg(device));
-    }
+    const QString prefix = QStringLiteral("private-kitchen-display.%1.").arg(m_store.branch().id);
+    QStringList channels = m_socket.subscribedChannels();
+    channels.removeIf([&](const QString& channel) { return !channel.startsWith(prefix); });
     return channels;
 }
 
@@ -365,11 +341,10 @@ void addTicketRoutes(RouteTable& routes, const AuthStore& auth, TicketStore& sto
     };
     for (const Fetch& fetch : kFetches) {
         routes.add("GET", QString::fromLatin1(fetch.path),
-                   [&auth, &store, &feed, payload = fetch.payload](const RecordedRequest& request) {
+                   [&auth, &store, payload = fetch.payload](const RecordedRequest& request) {
                        if (auto refusal = refuseUnauthenticated(request, auth)) {
                            return *refusal;
                        }
-                       noteDevice(request, feed);
                        return HttpAnswer::success((store.*payload)());
                    });
     }

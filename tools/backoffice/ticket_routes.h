@@ -40,15 +40,13 @@ class PusherSocketServer;
 class RouteTable;
 class TicketStore;
 
-// Where changed tickets go: the kitchen-data event on "private-kitchen-display.<branch
-// id>.<device id>" for every display of the branch the back office knows. A display becomes
-// known by its "Device-Id" header on a ticket request, as the server registers the devices
-// that talk to it; a test may add one directly.
+// Where changed tickets go: the kitchen-data event on every "private-kitchen-display.<branch
+// id>.<device id>" channel of the branch that a display is subscribed to (a subscription
+// to a private channel is authorised, so only signed-in displays are on one).
 class TicketFeed {
 public:
     TicketFeed(const TicketStore& store, PusherSocketServer& socket);
 
-    void addDevice(const QString& deviceId);
     [[nodiscard]] QStringList channels() const;
     // Pushes these tickets to every known display; returns how many connections got them.
     int publish(const QList<qint64>& ticketIds) const;
@@ -56,7 +54,6 @@ public:
 private:
     const TicketStore& m_store;
     PusherSocketServer& m_socket;
-    QStringList m_devices;
 };
 
 void addTicketRoutes(RouteTable& routes, const AuthStore& auth, TicketStore& store, TicketFeed& feed);

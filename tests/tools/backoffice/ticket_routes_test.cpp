@@ -594,8 +594,9 @@ TEST_F(TicketRoutesTest, ChangesArePushedToTheDisplaysOfTheBranch)
     const QString channel = QStringLiteral("private-kitchen-display.%1.dev-7").arg(store().branch().id);
     Display display(m_office.socketUrl(), channel);
     ASSERT_TRUE(display.waitSubscribed());
-    // The display becomes known by its device id, as the app sends it on every request.
-    ASSERT_EQ(send("GET", "ticket/by-order", {}, std::nullopt, "dev-7").status, 200);
+    // Another branch's display hears nothing of this one.
+    Display elsewhere(m_office.socketUrl(), QStringLiteral("private-kitchen-display.99.dev-8"));
+    ASSERT_TRUE(elsewhere.waitSubscribed());
     EXPECT_EQ(m_office.ticketFeed().channels(), QStringList{channel});
 
     const qint64 id = ticketAt("T3");
