@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "features/orders/domain/entities/order_entity.h"
 #include "features/orders/domain/entities/order_group_entity.h"
 
@@ -130,6 +132,15 @@ TEST(OrderItemChoiceEntityTest, ChoiceTextsAgainstDefaultQuantity) {
     EXPECT_EQ(OrderItemChoiceEntity::getMultilineChoicesString(choices),
               QStringLiteral("\u2022 Cheese\n\u2022 2x Bacon\n-1x Pickles"));
     EXPECT_EQ(OrderItemChoiceEntity::getConcatenatedChoicesString({choice(1, 1, "Onion")}), QString());
+
+    // Quantities straight from the server, at the ends of the 64-bit range: the difference
+    // is shown in full instead of overflowing.
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(OrderItemChoiceEntity::getConcatenatedChoicesString({choice(kMax, -1, "Salt")}),
+              QStringLiteral("\u2022 9223372036854775808x Salt"));
+    EXPECT_EQ(OrderItemChoiceEntity::getConcatenatedChoicesString({choice(kMin, kMax, "Salt")}),
+              QStringLiteral("-18446744073709551615x Salt"));
 }
 
 } // namespace

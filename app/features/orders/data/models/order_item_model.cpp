@@ -48,11 +48,31 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& record, const Clock& clo
     return choices;
 }
 
+// Package items hold course lines, which may be package items themselves. Real menus nest
+// two or three deep; the cap keeps the recursion short and every ticket read here within
+// the nesting its snapshot form can be read back with (a line there sits five JSON levels
+// below its parent, one more than in the server's form).
+constexpr int kMaxItemNesting = 32;
+thread_local int t_itemNesting = 0;
+
+class ItemNestingGuard {
+public:
+    ItemNestingGuard() {
+        if (t_itemNesting >= kMaxItemNesting)
+            throw ModelReadError(QStringLiteral("package lines nest more than %1 deep").arg(kMaxItemNesting));
+        ++t_itemNesting;
+    }
+    ~ItemNestingGuard() { --t_itemNesting; }
+    ItemNestingGuard(const ItemNestingGuard&) = delete;
+    ItemNestingGuard& operator=(const ItemNestingGuard&) = delete;
+};
+
 } // namespace
 
 OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& record, std::optional<qint64> parentId,
                                        const Clock& clock) {
     model_reading::ensureObject(record, "ticket item");
+    const ItemNestingGuard nesting;
     OrderItemEntity item;
     item.id = readId(record, "id");
     item.quantity = integerOrZero(record, "qty");

@@ -21,7 +21,8 @@ public:
     // isOrderVoided: whether the item's ticket carries "fk_void". The status follows the
     // stamps present: void noticed, done, hold, ready, cooking, preparing, else not done; the
     // item's own "fk_void" only sets isVoid. Raises ModelReadError when the record is not an
-    // object, a choice entry is not an object, a stamp is out of range or the package fails.
+    // object, a choice entry is not an object, a stamp is out of range or the package fails
+    // (also when its lines nest more than 32 items deep).
     [[nodiscard]] static OrderItemModel fromMap(bool isOrderVoided, const JsonValue& record,
                                                 std::optional<qint64> parentId = std::nullopt,
                                                 const Clock& clock = *appClock());

@@ -8,6 +8,7 @@
 
 #include "core/services/error_report_service.h"
 #include "features/orders/data/mappers/order_mapper.h"
+#include "features/orders/data/snapshot/order_snapshot_codec.h"
 #include "shared/data/models/model_read_error.h"
 #include "support/fake_clock.h"
 #include "support/printers.h"
@@ -142,6 +143,67 @@ TEST_F(OrderMapperTest, TicketWhoseItemsAllFailStaysWithNoItems) {
     const auto& last = reports[2];
     EXPECT_EQ(last.error, ReportedError::stateError("every item on ticket null failed to parse"));
     EXPECT_EQ(last.extra, (ErrorReportExtra{{"ticket_id", QVariant()}, {"raw_item_count", qint64(2)}}));
+}
+
+// An item whose package lines hold packages of their own, `depth` items deep in all.
+std::string nestedItem(int id, int depth) {
+    std::string json = "{\"id\": " + std::to_string(id * 1000) + ", \"menu_name\": \"Leaf\"}";
+    for (int level = depth - 1; level >= 1; --level) {
+        json = "{\"id\": " + std::to_string(id * 1000 + level) + R"(, "menu_name": "Set", "Package_": {"c": )"
+               + R"({"name": "Course", "TicketItemPackageOption_": {"o": )" + json + "}}}}";
+    }
+    return json;
+}
+
+// Packages nested beyond any menu cost only their item, and what is read stays within the
+// nesting its snapshot can be read back with; near the parser's own limit nothing breaks.
+TEST_F(OrderMapperTest, DeeplyNestedPackagesCostOnlyTheirItem) {
+    const auto doc = parse("{\"1\": " + ticket(1, "{\"a\": " + nestedItem(1, 32) + ", \"b\": " + nestedItem(2, 33)
+                           + ", \"c\": " + kItem + "}") + "}");
+    const auto orders = mapper.parseOrders(doc.root());
+    ASSERT_EQ(orders.size(), 1);
+    ASSERT_EQ(orders[0].orderItems.size(), 2);
+    EXPECT_EQ(orders[0].orderItems[0].id, 1001);
+    EXPECT_EQ(orders[0].orderItems[1].id, 1);
+    EXPECT_EQ(reasons(), QStringList{"ticket-item-parse-skipped"});
+    EXPECT_EQ(reports[0].extra[1], (ReportField{"item_id", QStringLiteral("2001")}));
+
+    // The deepest readable ticket, saved with a board inside a session document, reads back.
+    JsonWriter writer;
+    writer.startObject();
+    writer.key("session");
+    writer.startObject();
+    writer.key("board");
+    writer.startObject();
+    writer.key("current");
+    writer.startArray();
+    OrderSnapshotCodec::encodeOrder(orders[0], writer);
+    writer.endArray();
+    writer.endObject();
+    writer.endObject();
+    writer.endObject();
+    const QByteArray saved = writer.toByteArray();
+    const auto savedDocument = parseJson(QByteArrayView(saved));
+    ASSERT_TRUE(savedDocument) << savedDocument.error().message.toStdString();
+    const auto board = jsonField(*jsonField(savedDocument->root(), "session"), "board");
+    const auto current = asArray(*jsonField(*board, "current"));
+    const OrderEntity restored = OrderSnapshotCodec::decodeOrder(*current->begin());
+    const OrderItemEntity* line = &restored.orderItems[0];
+    int depth = 1;
+    while (line->package && !line->package->courses.isEmpty() && !line->package->courses[0].items.isEmpty()) {
+        line = &line->package->courses[0].items[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, 32);
+    EXPECT_EQ(line->menuName, QStringLiteral("Leaf"));
+
+    // As deep as a socket frame or a fetch can be parsed at all: refused, not a crash.
+    reports.clear();
+    const auto deepest = parse("{\"1\": " + ticket(1, "{\"a\": " + nestedItem(1, 254) + "}") + "}");
+    const auto refused = mapper.parseOrders(deepest.root());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].orderItems.isEmpty());
+    EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped", "ticket-all-items-unreadable"}));
 }
 
 TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
