@@ -152,11 +152,35 @@ TEST(SearchOrders, MatchesAndBringsInTheWholeBistroGroup) {
         const char* text;
         QList<qint64> expected;
     };
+    OrderSearchIndex index;
     for (const Case& c : {Case{"", {1, 2, 3, 4, -1}}, Case{"   ", {1, 2, 3, 4, -1}}, Case{" STEAK ", {2, 4, -1}},
-                          Case{"fries", {2, 4}}, Case{"ana", {1}}, Case{"b7", {2, 4}}, Case{"pizza", {}}}) {
+                          Case{"fries", {2, 4}}, Case{"ana", {1}}, Case{"b7", {2, 4}}, Case{"pizza", {}},
+                          Case{"soup\nsteak", {}}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(idsOf(searchOrders(tickets, QString::fromUtf8(c.text))), c.expected);
+        EXPECT_EQ(idsOf(index.search(tickets, QString::fromUtf8(c.text))), c.expected);
     }
+}
+
+TEST(OrderSearchIndex, KeepsItsTextsWhileTheTicketsAreTheSameList) {
+    OrderEntity dessert = ticketOf(1, {lineItem(10, QStringLiteral("CRÈME Brûlée"))});
+    dessert.table = TableEntity{.name = QStringLiteral("TABLE STICK 9"), .areaName = QStringLiteral("Patio")};
+    QList<OrderEntity> tickets = {dessert, ticketOf(2, {test::setMenu(20, QStringLiteral("Kids Set"),
+                                                                      {{lineItem(21, QStringLiteral("Burger"))}})})};
+    OrderSearchIndex index;
+    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("brûl"))), (QList<qint64>{1}));
+    EXPECT_FALSE(index.reusedIndex());
+    for (const char* text : {"crème", " 9", "patio", "set - bur", "burger", "t - b"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(index.search(tickets, QString::fromUtf8(text)).isEmpty(),
+                  searchOrders(tickets, QString::fromUtf8(text)).isEmpty());
+        EXPECT_FALSE(searchOrders(tickets, QString::fromUtf8(text)).isEmpty());
+        EXPECT_TRUE(index.reusedIndex());
+    }
+    // A changed board is a new list: it is indexed afresh, and the change is found.
+    tickets[1].orderItems = {lineItem(22, QStringLiteral("Pancakes"))};
+    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("pancake"))), (QList<qint64>{2}));
+    EXPECT_FALSE(index.reusedIndex());
 }
 
 } // namespace
