@@ -9,17 +9,17 @@ namespace kds::OrderHelper {
 
 namespace {
 
-bool isSetMenu(const OrderItemEntity& item) {
+bool isCourseSetMenu(const OrderItemEntity& item) {
     return item.menuPackage == 2 || item.menuPackage == 3;
 }
 
-bool isResolvedStatus(OrderItemStatus status) {
+bool isCourseResolvedStatus(OrderItemStatus status) {
     return status == OrderItemStatus::done || status == OrderItemStatus::voidNoticed;
 }
 
 std::optional<Duration> courseElapsed(const QList<OrderItemEntity>& items,
                                       const std::optional<DateTime>& orderStartedAt) {
-    if (!std::ranges::all_of(items, [](const OrderItemEntity& i) { return isResolvedStatus(i.status); }))
+    if (!std::ranges::all_of(items, [](const OrderItemEntity& i) { return isCourseResolvedStatus(i.status); }))
         return std::nullopt;
     const OrderItemEntity* lastDone = nullptr;
     for (const OrderItemEntity& item : items) {
@@ -64,7 +64,7 @@ QList<CourseEntry> getCourseItemsMapping(const QList<OrderItemEntity>& items,
         course->items.append(item);
     };
     for (const OrderItemEntity& item : items) {
-        if (!isSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
+        if (!isCourseSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
             addUnder(item);
             continue;
         }
@@ -116,7 +116,7 @@ std::optional<DateTime> getOrderElapsedStartTime(bool fineDining, const OrderEnt
     const QList<CourseEntry> courses = getCourseItemsMapping(ticket.orderItems);
     const bool courseOpen = std::ranges::any_of(courses, [](const CourseEntry& course) {
         return course.name != kStraightFireCourse
-               && std::ranges::any_of(course.items, [](const OrderItemEntity& i) { return !isResolvedStatus(i.status); });
+               && std::ranges::any_of(course.items, [](const OrderItemEntity& i) { return !isCourseResolvedStatus(i.status); });
     });
     return courseOpen ? getOrderActiveStartTime(ticket) : std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <QStringBuilder>
 
-#include <array>
 
 namespace kds::OrderHelper {
 
@@ -30,20 +29,6 @@ QString mergeWeightText(const std::optional<double>& weight) {
 QString mergeFlagText(bool flag) {
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
-
-// Position of each status in the merge order, indexed by the enumeration's value.
-constexpr std::array<int, enumCount<OrderItemStatus>> mergeRanks() {
-    std::array<int, enumCount<OrderItemStatus>> ranks{};
-    constexpr std::array order{OrderItemStatus::preparing, OrderItemStatus::cook, OrderItemStatus::notdone,
-                               OrderItemStatus::ready,     OrderItemStatus::hold, OrderItemStatus::loading,
-                               OrderItemStatus::done,      OrderItemStatus::voidNoticed};
-    static_assert(order.size() == enumCount<OrderItemStatus>);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        ranks[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
-    return ranks;
-}
-
-constexpr auto kMergeRanks = mergeRanks();
 
 } // namespace
 
@@ -85,14 +70,6 @@ QString menuRowMergeKey(const OrderEntity& ticket, const OrderItemEntity& item) 
            % QString::number(item.course) % bar % escapedMergePart(item.note.value_or(QString())) % bar
            % escapedMergePart(OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices)) % bar
            % enumName(item.status) % bar % mergeFlagText(voided) % bar % mergeWeightText(item.weight);
-}
-
-OrderItemStatus mergeItemStatus(OrderItemStatus a, OrderItemStatus b) {
-    const auto rankOf = [](OrderItemStatus s) {
-        const auto index = static_cast<std::size_t>(s);
-        return index < kMergeRanks.size() ? kMergeRanks[index] : static_cast<int>(kMergeRanks.size());
-    };
-    return rankOf(b) < rankOf(a) ? b : a;
 }
 
 } // namespace kds::OrderHelper

@@ -1,12 +1,12 @@
 #pragma once
 
-// When two item lines are drawn as one row, and which status that row shows.
+// When two item lines are drawn as one row. (The status such a row shows, mergeItemStatus, is
+// with the board's selection rules.)
 //
 // Part of the board rules of OrderHelper (a namespace, reopened by each rules header).
 
 #include <QString>
 
-#include "core/enums/enums.h"
 #include "features/orders/domain/entities/order_entity.h"
 
 namespace kds::OrderHelper {
@@ -28,10 +28,5 @@ namespace kds::OrderHelper {
 // Merges identical lines of one ticket only: ticket id, menu name, course, note, choices,
 // status, voided (the line's or the ticket's), weight.
 [[nodiscard]] QString menuRowMergeKey(const OrderEntity& ticket, const OrderItemEntity& item);
-
-// Of two statuses, the one of less advanced work: preparing, cook, notdone, ready, hold,
-// loading, done, voidNoticed, earliest first. A row with one line cooking and one done shows
-// cooking.
-[[nodiscard]] OrderItemStatus mergeItemStatus(OrderItemStatus a, OrderItemStatus b);
 
 } // namespace kds::OrderHelper

@@ -21,11 +21,11 @@ bool isSetMenuParent(const OrderItemEntity& item) {
     return item.menuPackage == 2 || item.menuPackage == 3;
 }
 
-bool isResolvedLine(const OrderItemEntity& item) {
+bool isResolvedCardLine(const OrderItemEntity& item) {
     return item.status == OrderItemStatus::done || item.status == OrderItemStatus::voidNoticed;
 }
 
-qsizetype decimalDigits(qint64 value) {
+qsizetype quantityDigitCount(qint64 value) {
     qsizetype digits = value < 0 ? 2 : 1;
     for (quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value); rest >= 10; rest /= 10)
         ++digits;
@@ -122,7 +122,7 @@ private:
     [[nodiscard]] double row(const OrderItemEntity& item, const QList<OrderItemEntity>& parents) const {
         const int icons = int(OrderItemExtension::isCloseToServe(item, m_now))
                           + int(OrderItemExtension::isOvertime(item, m_now)) + int(item.isVoid || item.isOrderVoided);
-        const double quantityWidth = double(decimalDigits(item.quantity) + 1) * m_fontSize * m_metrics.advancePerEm;
+        const double quantityWidth = double(quantityDigitCount(item.quantity) + 1) * m_fontSize * m_metrics.advancePerEm;
         const double nameWidth = m_rowWidth - quantityWidth - 6 * m_t - icons * (15 * m_s + 6 * m_t);
         const double padding = m_options.variant == TicketCardVariant::currentOrders ? 0 : 4 * m_t;
         double height = padding + 4 + textHeight(nameText(item, parents), m_fontSize, nameWidth);
@@ -237,7 +237,7 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
         const double s = card.scale();
         const double timerWidth = canHide ? card.fontSize() * 7 * m_metrics.advancePerEm + 11 * s + 3 : 0.0;
         for (const CourseEntry& course : courses) {
-            if (hideDone && std::ranges::all_of(course.items, isResolvedLine))
+            if (hideDone && std::ranges::all_of(course.items, isResolvedCardLine))
                 continue;
             if (courses.size() > 1)
                 height += card.courseHeader(course.name, timerWidth, canHide);

@@ -1,4 +1,4 @@
-// Which item lines the cards draw as one row, and the status such a row shows.
+// Which item lines the cards draw as one row.
 
 #include "features/orders/presentation/helpers/order_item_merge.h"
 
@@ -96,23 +96,6 @@ TEST(MenuRowMergeKey, MergesWithinOneTicketOnlyAndSeesTheTicketsVoid) {
               OrderHelper::menuRowMergeKey(ticketOf(7, {item}, OrderStatus::voided), item));
     // A ticket without an id still gets a key.
     EXPECT_FALSE(OrderHelper::menuRowMergeKey(ticketOf(std::nullopt, {item}), item).isEmpty());
-}
-
-TEST(MergeItemStatus, TheLeastAdvancedWorkWins) {
-    using S = OrderItemStatus;
-    struct Case {
-        S a;
-        S b;
-        S merged;
-    };
-    for (const Case& c : {Case{S::done, S::ready, S::ready}, Case{S::hold, S::cook, S::cook},
-                          Case{S::voidNoticed, S::done, S::done}, Case{S::loading, S::hold, S::hold},
-                          Case{S::notdone, S::ready, S::notdone}, Case{S::cook, S::preparing, S::preparing},
-                          Case{S::done, S::done, S::done}}) {
-        SCOPED_TRACE(enumName(c.a).toStdString() + " " + enumName(c.b).toStdString());
-        EXPECT_EQ(OrderHelper::mergeItemStatus(c.a, c.b), c.merged);
-        EXPECT_EQ(OrderHelper::mergeItemStatus(c.b, c.a), c.merged);
-    }
 }
 
 } // namespace
