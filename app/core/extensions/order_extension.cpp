@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace kds {
 
@@ -87,13 +89,21 @@ QColor OrderItemExtension::getBgColor(const OrderItemEntity& item, const std::op
 }
 
 QList<OrderEntity> OrderListExtension::sortByPreparing(const QList<OrderEntity>& orders) {
-    QList<OrderEntity> sorted = orders;
+    // Tickets are large values: order their positions, then copy each ticket once into place.
+    std::vector<qsizetype> positions(static_cast<std::size_t>(orders.size()));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
     // Tickets not yet preparing compare as earliest.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const OrderEntity& a, const OrderEntity& b) {
-        if (!a.preparing || !b.preparing)
-            return !a.preparing && b.preparing.has_value();
-        return *a.preparing < *b.preparing;
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype x, qsizetype y) {
+        const std::optional<DateTime>& a = orders[x].preparing;
+        const std::optional<DateTime>& b = orders[y].preparing;
+        if (!a || !b)
+            return !a && b.has_value();
+        return *a < *b;
     });
+    QList<OrderEntity> sorted;
+    sorted.reserve(orders.size());
+    for (const qsizetype position : positions)
+        sorted.append(orders[position]);
     return sorted;
 }
 
