@@ -1,4 +1,4 @@
-#include "support/root_view_bench.h"
+#include "root_view_driver.h"
 
 #include "app_startup.h"
 #include "core/constants/app_environment.h"
@@ -9,6 +9,7 @@
 #include "core/services/navigation_service.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
+#include "core/time/scheduler.h"
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/theme_registration.h"
 #include "core/widgets/dialog_service.h"
@@ -18,28 +19,48 @@
 #include "injections/injection_container.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
-#include "support/task_runner.h"
 
 #include "signin_routes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
-namespace kds::test {
+namespace kds {
 namespace {
 
-const QString stagedAssets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
+Q_LOGGING_CATEGORY(lcDriver, "kds.rootview.driver")
+
+const QString stagedAssets = QStringLiteral(KDS_STAGED_ASSETS_DIR);
+
+bool failed(const QString& what)
+{
+    qCWarning(lcDriver).noquote() << what;
+    return false;
+}
+
+// Runs a task to its end on a loop of its own.
+template<class T>
+std::optional<T> finish(QCoro::Task<T> task)
+{
+    try {
+        return QCoro::waitFor(std::move(task));
+    } catch (const std::exception& error) {
+        qCWarning(lcDriver) << "A task failed:" << error.what();
+        return std::nullopt;
+    }
+}
+
 
 QQuickItem* findIn(QQuickItem* scope, const QString& objectName)
 {
@@ -64,7 +85,7 @@ bool shownInScene(const QQuickItem* item)
     return item != nullptr && item->window() != nullptr;
 }
 
-RootViewBench::Account accountAt(int index)
+RootViewDriver::Account accountAt(int index)
 {
     const backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
     const backoffice::SignInAccount& account = fixture.accounts.at(index);
@@ -73,49 +94,72 @@ RootViewBench::Account accountAt(int index)
 
 } // namespace
 
-RootViewBench::Account RootViewBench::oneBranchUser()
+RootViewDriver::Account RootViewDriver::oneBranchUser()
 {
     return accountAt(0);
 }
 
-RootViewBench::Account RootViewBench::twoBranchUser()
+RootViewDriver::Account RootViewDriver::twoBranchUser()
 {
     return accountAt(1);
 }
 
-RootViewBench::RootViewBench()
+RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
     : m_backOffice(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()))
+    , m_scheduler(httpScheduler ? std::move(httpScheduler) : std::make_shared<QtScheduler>())
 {
-    EXPECT_TRUE(m_support.isValid() && m_assets.isValid());
-    EXPECT_TRUE(m_backOffice->listen()) << "the back office found no free port";
-    // The staged icons and fonts, beside an environment file of the bench's own.
-    EXPECT_TRUE(QFile::link(QDir(stagedAssets).filePath(QStringLiteral("assets")),
-                            QDir(m_assets.path()).filePath(QStringLiteral("assets"))));
+    if (!m_support.isValid() || !m_assets.isValid()) {
+        failed(QStringLiteral("No temporary folder for the application's files"));
+    }
+    if (!m_backOffice->listen()) {
+        failed(QStringLiteral("The back office found no free port"));
+    }
+    // The staged icons and fonts, beside an environment file of the driver's own.
+    if (!QFile::link(QDir(stagedAssets).filePath(QStringLiteral("assets")),
+                     QDir(m_assets.path()).filePath(QStringLiteral("assets")))) {
+        failed(QStringLiteral("The staged assets could not be linked"));
+    }
     writeEnvironment();
 }
 
-RootViewBench::~RootViewBench()
+RootViewDriver::~RootViewDriver()
 {
     stop();
 }
 
-void RootViewBench::writeEnvironment()
+void RootViewDriver::writeEnvironment()
 {
     QFile env(QDir(m_assets.path()).filePath(QStringLiteral(".env")));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    if (!env.open(QIODevice::WriteOnly)) {
+        failed(QStringLiteral("The environment file could not be written"));
+        return;
+    }
     env.write(QStringLiteral("PRODUCTION_URL=%1\nPRODUCTION_WEBSOCKET_URL=%2\nDEVICE_APP=kds\n"
                              "DEVICE_TYPE=kitchen-display\nSENTRY_URL=\n")
                   .arg(m_backOffice->baseUrl().toString(), m_backOffice->socketUrl().toString())
                   .toUtf8());
 }
 
-bool RootViewBench::start(QSize size)
+bool RootViewDriver::start(QSize size)
 {
-    if (m_view) {
-        ADD_FAILURE() << "the root view runs already";
-        return false;
-    }
     m_size = size;
+    m_ownWindow = std::make_unique<QQuickView>();
+    m_ownWindow->resize(size);
+    return startWith(m_ownWindow.get());
+}
+
+bool RootViewDriver::startIn(QQuickView& window)
+{
+    m_size = window.size();
+    return startWith(&window);
+}
+
+bool RootViewDriver::startWith(QQuickView* window)
+{
+    if (app() != nullptr) {
+        return failed(QStringLiteral("The root view runs already"));
+    }
+    m_view = window;
     InjectionContainer::resetForTesting();
     LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(m_support.path()));
     SharedPreferencesService::setInstance(std::make_shared<SqliteSharedPreferencesService>(m_support.path()));
@@ -125,7 +169,7 @@ bool RootViewBench::start(QSize size)
     connectivity.previousInternet().set(true);
     connectivity.serverReachable().set(true);
 
-    // The process-wide HTTP service, with its time-outs on the bench's scheduler.
+    // The process-wide HTTP service, with its time-outs on the driver's scheduler.
     APIService::Dependencies http;
     http.scheduler = m_scheduler;
     http.environment = AppEnvironment::sharedInstance();
@@ -139,34 +183,29 @@ bool RootViewBench::start(QSize size)
     StartupOptions options;
     options.assetsPath = m_assets.path();
     options.runRootView = [this] {
-        m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         registerThemeTypes();
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
+        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.data());
         installWidgets(m_view->engine(), m_assets.path());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(m_size);
         MyApp::showIn(*m_view, nullptr, {});
     };
-    const auto outcome = runTask(runStartup(std::move(options)));
+    const std::optional<StartupOutcome> outcome = finish(runStartup(std::move(options)));
     if (!outcome || !outcome->completed) {
-        ADD_FAILURE() << "start-up stopped: " << (outcome ? outcome->message.toStdString() : "it never finished");
-        return false;
+        return failed(QStringLiteral("Start-up stopped: ") + (outcome ? outcome->message : QStringLiteral("it failed")));
     }
-    if (!m_view || app() == nullptr) {
-        ADD_FAILURE() << "the root view did not load";
-        return false;
+    if (app() == nullptr) {
+        return failed(QStringLiteral("The root view did not load"));
     }
     m_view->show();
     m_view->requestActivate();
-    if (!QTest::qWaitForWindowActive(m_view.get())) {
-        ADD_FAILURE() << "the window did not become active";
-        return false;
+    if (!QTest::qWaitForWindowActive(m_view.data())) {
+        return failed(QStringLiteral("The window did not become active"));
     }
     return true;
 }
 
-void RootViewBench::stop()
+void RootViewDriver::stop()
 {
     if (!m_view) {
         return;
@@ -177,8 +216,12 @@ void RootViewBench::stop()
     }
     OnScreenKeyboard::shared().hide();
     SnackBarService::shared().hideCurrent();
-    m_view.reset();
-    processPostedEvents();
+    // The root view goes with its QML; a window of the driver's own goes too.
+    m_view->setSource(QUrl());
+    delete app();
+    m_ownWindow.reset();
+    m_view = nullptr;
+    QCoreApplication::sendPostedEvents();
     settleStorage();
     InjectionContainer::resetForTesting();
     APIService::setInstance(nullptr);
@@ -187,32 +230,33 @@ void RootViewBench::stop()
     PersistedStateStorage::setInstance(nullptr);
 }
 
-void RootViewBench::settleStorage()
+void RootViewDriver::settleStorage()
 {
     // Each store works through its writes in order: once one more has gone through, every
     // write started before it is on disk.
-    runTask(SharedPreferencesService::instance().remove(QStringLiteral("benchBarrier")));
-    runTask(PersistedStateStorage::instance().remove(QStringLiteral("benchBarrier")));
+    finish(SharedPreferencesService::instance().remove(QStringLiteral("driverBarrier")));
+    finish(PersistedStateStorage::instance().remove(QStringLiteral("driverBarrier")));
 }
 
-bool RootViewBench::restart()
+bool RootViewDriver::restart()
 {
+    QQuickView* window = m_ownWindow ? nullptr : m_view.data();
     stop();
-    return start(m_size);
+    return window != nullptr ? startIn(*window) : start(m_size);
 }
 
-void RootViewBench::stopBackOffice()
+void RootViewDriver::stopBackOffice()
 {
     // The environment file keeps pointing at the port it listened on.
     m_backOffice.reset();
 }
 
-MyApp* RootViewBench::app() const
+MyApp* RootViewDriver::app() const
 {
     return m_view ? m_view->findChild<MyApp*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QQuickItem* RootViewBench::find(const QString& objectName, QQuickItem* within) const
+QQuickItem* RootViewDriver::find(const QString& objectName, QQuickItem* within) const
 {
     if (!m_view) {
         return nullptr;
@@ -220,18 +264,18 @@ QQuickItem* RootViewBench::find(const QString& objectName, QQuickItem* within) c
     return findIn(within != nullptr ? within : m_view->contentItem(), objectName);
 }
 
-bool RootViewBench::isVisible(const QString& objectName) const
+bool RootViewDriver::isVisible(const QString& objectName) const
 {
     return shownInScene(find(objectName));
 }
 
-QString RootViewBench::text(const QString& objectName, QQuickItem* within) const
+QString RootViewDriver::text(const QString& objectName, QQuickItem* within) const
 {
     QQuickItem* item = find(objectName, within);
     return item != nullptr ? item->property("text").toString() : QString();
 }
 
-bool RootViewBench::waitUntil(const std::function<bool()>& done, int guardMs)
+bool RootViewDriver::waitUntil(const std::function<bool()>& done, int guardMs)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -243,17 +287,17 @@ bool RootViewBench::waitUntil(const std::function<bool()>& done, int guardMs)
     return done();
 }
 
-bool RootViewBench::waitForVisible(const QString& objectName, int guardMs)
+bool RootViewDriver::waitForVisible(const QString& objectName, int guardMs)
 {
     return waitUntil([&] { return isVisible(objectName); }, guardMs);
 }
 
-QPoint RootViewBench::centreOf(QQuickItem* item) const
+QPoint RootViewDriver::centreOf(QQuickItem* item) const
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-bool RootViewBench::click(QQuickItem* item)
+bool RootViewDriver::click(QQuickItem* item)
 {
     if (item == nullptr || !m_view) {
         return false;
@@ -265,31 +309,28 @@ bool RootViewBench::click(QQuickItem* item)
         hideKeyboard();
         waitUntil([this, item] { return centreOf(item).y() < m_view->height(); }, 1000);
     }
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item));
+    QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(item));
     return true;
 }
 
-bool RootViewBench::click(const QString& objectName)
+bool RootViewDriver::click(const QString& objectName)
 {
     QQuickItem* item = find(objectName);
     if (item == nullptr) {
-        ADD_FAILURE() << "no item named " << objectName.toStdString() << " to click";
-        return false;
+        return failed(QStringLiteral("No item named %1 to click").arg(objectName));
     }
     return click(item);
 }
 
-bool RootViewBench::type(const QString& fieldName, const QString& text)
+bool RootViewDriver::type(const QString& fieldName, const QString& text)
 {
     QQuickItem* input = find(QStringLiteral("textFormFieldInput"), find(fieldName));
     if (input == nullptr) {
-        ADD_FAILURE() << "no text field named " << fieldName.toStdString();
-        return false;
+        return failed(QStringLiteral("No text field named %1").arg(fieldName));
     }
     click(input);
     if (!waitUntil([input] { return input->hasActiveFocus(); }, 2000)) {
-        ADD_FAILURE() << fieldName.toStdString() << " did not take the focus";
-        return false;
+        return failed(QStringLiteral("%1 did not take the focus").arg(fieldName));
     }
     QMetaObject::invokeMethod(input, "selectAll");
     // One key per character, with the character as its text, as a keyboard layout that has
@@ -299,17 +340,17 @@ bool RootViewBench::type(const QString& fieldName, const QString& text)
         const QString character = text.mid(at, length);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QGuiApplication::sendEvent(m_view.get(), &press);
-        QGuiApplication::sendEvent(m_view.get(), &release);
+        QGuiApplication::sendEvent(m_view.data(), &press);
+        QGuiApplication::sendEvent(m_view.data(), &release);
         at += length;
     }
     if (text.isEmpty()) {
-        QTest::keyClick(m_view.get(), Qt::Key_Delete);
+        QTest::keyClick(m_view.data(), Qt::Key_Delete);
     }
     return true;
 }
 
-void RootViewBench::hideKeyboard()
+void RootViewDriver::hideKeyboard()
 {
     if (OnScreenKeyboard::shared().isVisible()) {
         click(find(QStringLiteral("keyboardKey_hide")));
@@ -317,11 +358,10 @@ void RootViewBench::hideKeyboard()
     }
 }
 
-bool RootViewBench::signIn(const Account& account, bool rememberMe)
+bool RootViewDriver::signIn(const Account& account, bool rememberMe)
 {
     if (!waitForVisible(QStringLiteral("loginForm"))) {
-        ADD_FAILURE() << "the login form is not shown";
-        return false;
+        return failed(QStringLiteral("The login form is not shown"));
     }
     if (!type(QStringLiteral("loginUsername"), account.userName)
         || !type(QStringLiteral("loginPassword"), account.password)) {
@@ -335,26 +375,26 @@ bool RootViewBench::signIn(const Account& account, bool rememberMe)
     return click(QStringLiteral("loginButton"));
 }
 
-bool RootViewBench::isMessageDialogShown() const
+bool RootViewDriver::isMessageDialogShown() const
 {
     return DialogService::shared().count() > 0 && isVisible(QStringLiteral("dialogModalOk"));
 }
 
-QString RootViewBench::dialogTitle() const
+QString RootViewDriver::dialogTitle() const
 {
     const std::optional<int> top = DialogService::shared().topId();
     return top ? text(QStringLiteral("dialogModalTitle")) : QString();
 }
 
-QString RootViewBench::dialogMessage() const
+QString RootViewDriver::dialogMessage() const
 {
     const std::optional<int> top = DialogService::shared().topId();
     return top ? text(QStringLiteral("dialogModalMessage")) : QString();
 }
 
-bool RootViewBench::pressOk()
+bool RootViewDriver::pressOk()
 {
     return click(QStringLiteral("dialogModalOk"));
 }
 
-} // namespace kds::test
+} // namespace kds
