@@ -126,6 +126,9 @@ OfflineSessionStore::OfflineSessionStore(int iterations, std::shared_ptr<Offline
     if (!m_storage) {
         throw std::invalid_argument("OfflineSessionStore needs a storage");
     }
+    if (m_iterations > kMaxIterations) {
+        throw std::invalid_argument("OfflineSessionStore's iteration count is above the records' limit");
+    }
 }
 
 QString OfflineSessionStore::credentialKey(const QString& userName) {
@@ -186,7 +189,12 @@ QCoro::Task<bool> OfflineSessionStore::verifyCredentials(QString userName, QStri
         co_return false;
     }
     const qint64 iterations = iterationsValue->get_int64().value();
-    if (iterations > std::numeric_limits<int>::max() || iterations < std::numeric_limits<int>::min()) {
+    if (iterations > kMaxIterations) {
+        qCInfo(lcOfflineSessions) << "A credential record names" << iterations
+                                  << "iterations, more than the limit; it is not checked";
+        co_return false;
+    }
+    if (iterations < std::numeric_limits<int>::min()) {
         co_return false;
     }
     const Result<bool> verified = PasswordHasher::verify(password, *hash, static_cast<int>(iterations), *salt);

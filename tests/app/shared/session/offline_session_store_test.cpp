@@ -171,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialCase{"KnownVector", [] { return credential(QStringLiteral("10000"), 10000); }, true, true},
         CredentialCase{"OtherCountStaysValid", [] { return credential(QStringLiteral("1000"), 1000); }, true, true},
         CredentialCase{"CountMustMatchTheHash", [] { return credential(QStringLiteral("1000"), 10000); }, true, false},
+        // A count past the limit is refused unchecked, even with a hash that matches it.
+        CredentialCase{"CountAtTheLimit",
+                       [] { return credential(QString::number(OfflineSessionStore::kMaxIterations),
+                                              OfflineSessionStore::kMaxIterations); },
+                       true, true},
+        CredentialCase{"CountAboveTheLimit",
+                       [] { return credential(QString::number(OfflineSessionStore::kMaxIterations + 1),
+                                              OfflineSessionStore::kMaxIterations + 1); },
+                       true, false},
+        CredentialCase{"CountBeyondAnInt", [] { return credential(QStringLiteral("4294967296"), 1); }, true, false},
         CredentialCase{"CountAsText", [] { return credential(QStringLiteral("\"10000\""), 10000); }, true, false},
         CredentialCase{"CountAsReal", [] { return credential(QStringLiteral("10000.0"), 10000); }, true, false},
         CredentialCase{"SaltNotText",
@@ -182,6 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialCase{"NotAnObject", [] { return QStringLiteral("[1,2]"); }, false, false},
         CredentialCase{"NotJson", [] { return QStringLiteral("{\"salt\":"); }, false, false}),
     [](const ::testing::TestParamInfo<CredentialCase>& info) { return std::string(info.param.name); });
+
+// Every record the store writes stays under the limit its reader applies.
+TEST(OfflineSessionStoreLimits, AStoreCannotWriteCountsItsReaderRefuses) {
+    static_assert(OfflineSessionStore::kIterations <= OfflineSessionStore::kMaxIterations);
+    const auto storage = std::make_shared<test::MemoryOfflineSessionStorage>();
+    EXPECT_NO_THROW(OfflineSessionStore(OfflineSessionStore::kMaxIterations, storage));
+    EXPECT_THROW(OfflineSessionStore(OfflineSessionStore::kMaxIterations + 1, storage), std::invalid_argument);
+}
 
 // --- Sessions and the index --------------------------------------------------------------
 
