@@ -2,7 +2,6 @@
 
 #include "core/json/json.h"
 #include "core/time/scheduler.h"
-#include "injections/service_locator.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
 #include <QLoggingCategory>
@@ -42,12 +41,8 @@ QTimeZone branchTimeZone(const QString& name)
 ZonedDateTime convertUtcToBranchtz(const DateTime& time)
 {
     std::optional<QString> zoneName;
-    ServiceLocator& locator = serviceLocator();
-    if (locator.isRegistered<UserInformationCubit>()) {
-        const UserInformationState session = locator.get<UserInformationCubit>()->state();
-        if (const auto* defined = definedSession(session); defined && defined->branch) {
-            zoneName = defined->branch->timezone;
-        }
+    if (const std::optional<BranchEntity> branch = signedInBranchOfContainer()) {
+        zoneName = branch->timezone;
     }
     return convertUtcToBranchtz(time, zoneName);
 }
