@@ -38,6 +38,11 @@ QTimeZone branchTimeZone(const QString& name)
     return QTimeZone::utc();
 }
 
+void checkBranchTimeZone(const QString& name)
+{
+    [[maybe_unused]] const QTimeZone zone = branchTimeZone(name);
+}
+
 ZonedDateTime convertUtcToBranchtz(const DateTime& time)
 {
     std::optional<QString> zoneName;

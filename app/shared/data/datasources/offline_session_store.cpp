@@ -1,5 +1,6 @@
 #include "shared/data/datasources/offline_session_store.h"
 
+#include "core/extensions/date_extension.h"
 #include "core/services/offline_session_key.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/utils/password_hasher.h"
@@ -372,11 +373,7 @@ QCoro::Task<Result<void>> OfflineSessionStore::resumeSession(OfflineSession sess
         if (!written) {
             co_return std::unexpected(written.error());
         }
-        try {
-            checkBranchTimeZone(branch->timezone);
-        } catch (const std::exception& error) {
-            qCInfo(lcOfflineSessions).noquote() << error.what();
-        }
+        DateExtension::checkBranchTimeZone(branch->timezone);
     }
     co_return Result<void>{};
 }

@@ -92,7 +92,8 @@ public:
     // silent; a board the codec cannot write is returned as the failure.
     QCoro::Task<Result<void>> saveSession(OfflineSession session);
     // The saved session of the user at the branch; none when there is none or it does not
-    // read (the branch's time-zone name is checked).
+    // read. A branch time-zone name the zone database does not know is logged, as at
+    // sign-in, and does not make the session unreadable.
     QCoro::Task<std::optional<OfflineSession>> loadSession(QString userName, QString branchId);
     // The user's saved branches, oldest save first.
     QCoro::Task<QList<SavedBranch>> savedBranches(QString userName);

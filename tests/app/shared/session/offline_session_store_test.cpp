@@ -310,7 +310,6 @@ TEST_F(OfflineSessionStoreTest, MalformedSavedSessionsLoadAsNone) {
         {"as saved", good, true},
         {"no saved_at", editedDocument(good, QStringLiteral(R"("saved_at":"2024-03-05T10:00:00.000",)"), {}), false},
         {"saved_at not a time", editedDocument(good, QStringLiteral("2024-03-05T10:00:00.000"), "yesterday"), false},
-        {"unknown zone", editedDocument(good, QStringLiteral("Australia/Melbourne"), "Mars/Olympus"), false},
         {"token not text", editedDocument(good, QStringLiteral(R"("at-3")"), "3"), false},
         {"tokens null", editedDocument(good, QStringLiteral(R"("at-3")"), "null"), true},
         {"user information not a map",
@@ -324,6 +323,20 @@ TEST_F(OfflineSessionStoreTest, MalformedSavedSessionsLoadAsNone) {
         const auto loaded = runTask(m_store.loadSession(QStringLiteral("anna"), QStringLiteral("3")));
         ASSERT_TRUE(loaded) << c.name;
         EXPECT_EQ(loaded->has_value(), c.loads) << c.name;
+    }
+}
+
+// A branch zone the database does not know is no reason to call the saved session
+// missing: sign-in accepts it, so the offline sign-in must find it too.
+TEST_F(OfflineSessionStoreTest, ASessionWhoseBranchZoneIsUnknownStillLoads) {
+    for (const QString& name : {QStringLiteral(""), QStringLiteral("Mars/Olympus")}) {
+        SCOPED_TRACE(name.toStdString());
+        OfflineSession saved = session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 10));
+        saved.userInformation.branch->timezone = name;
+        ASSERT_TRUE(runTask(m_store.saveSession(saved))->has_value());
+        EXPECT_EQ(runTask(m_store.loadSession(QStringLiteral("anna"), QStringLiteral("3"))),
+                  std::optional<OfflineSession>(saved));
+        EXPECT_TRUE(runTask(m_store.resumeSession(saved))->has_value());
     }
 }
 
