@@ -11,6 +11,7 @@
 
 #include "api_service_fixture.h"
 #include "storage_test_support.h"
+#include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_scheduler.h"
 #include "support/gate.h"
@@ -319,6 +320,54 @@ TEST_F(OfflineQueueTest, OrdersByQueuedInstantWithTiesFirstInFirstOut)
 
     m_status.internet().set(true);
     EXPECT_EQ(m_sender->sentLabels(), expected);
+}
+
+// The wall clock set back between two actions (a time-server correction on reconnect)
+// leaves them in the order they were made. Requests read back from the store stay ahead
+// of this run's in their stored order, and the stored records carry no run stamp.
+TEST_F(OfflineQueueTest, ThisRunsRequestsFollowTheMonotonicClockBehindStoredOnes)
+{
+    const auto restart = [this] {
+        waitForSaves();
+        m_queue.reset();
+        m_hive = openHive();
+        m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
+        m_queue = makeQueue();
+        start();
+        m_status.internet().set(false);
+    };
+    const QString endpoint = QStringLiteral("ticket-item/mark-as-ready");
+    start();
+    m_status.internet().set(false);
+    enqueue(makeRequest(QStringLiteral("left over"), 3600));
+    restart();
+
+    test::FakeClock clock(kBase);
+    enqueue(QueuedRequest(endpoint, itemBody(1), QStringLiteral("cooking"), clock));
+    clock.set(kBase.addSecs(-120));
+    clock.advance(1000);
+    enqueue(QueuedRequest(endpoint, itemBody(1), QStringLiteral("ready"), clock));
+    // Made with the same clock in the same millisecond: first in, first out.
+    enqueue(QueuedRequest(endpoint, itemBody(1), QStringLiteral("done"), clock));
+    const QStringList made{"left over", "cooking", "ready", "done"};
+    EXPECT_EQ(labelsOf(m_queue->items()), made);
+    EXPECT_EQ(m_queue->items().at(2).queuedAt(), kBase.addSecs(-119).toLocal());
+
+    const QList<QueuedRequest> stored = storedRequests();
+    ASSERT_EQ(labelsOf(stored), made);
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].runStampMs(), std::nullopt);
+        EXPECT_EQ(stored[i].toMap(), m_queue->items().at(i).toMap());
+    }
+
+    // After a restart the stored order holds although "ready" reads as the earlier time,
+    // and this run's next request goes behind all of them.
+    restart();
+    test::FakeClock later(kBase.addSecs(-3600));
+    enqueue(QueuedRequest(endpoint, itemBody(2), QStringLiteral("next"), later));
+    EXPECT_EQ(labelsOf(m_queue->items()), (QStringList{"left over", "cooking", "ready", "done", "next"}));
+    m_status.internet().set(true);
+    EXPECT_EQ(m_sender->sentLabels(), (QStringList{"left over", "cooking", "ready", "done", "next"}));
 }
 
 TEST_F(OfflineQueueTest, EnqueueCompletesOnlyOnceTheDiskHoldsTheRequest)
