@@ -23,6 +23,8 @@ public:
 
     ValueMap() = default;
     ValueMap(std::initializer_list<Entry> entries);
+    // Takes entries whose keys are known to differ (a decoder checked them), in their order.
+    [[nodiscard]] static ValueMap fromDistinctEntries(std::vector<Entry> entries);
 
     // Replaces the value of an existing key in place, else appends.
     void set(Value key, Value value);
@@ -66,6 +68,12 @@ public:
 
 private:
     Storage m_storage;
+};
+
+// A hash that agrees with Value's equality: equal values (0.0 and -0.0 among them) hash
+// alike; lists and maps hash their elements in order.
+struct ValueHash {
+    [[nodiscard]] std::size_t operator()(const Value& value) const;
 };
 
 } // namespace kds::engine
