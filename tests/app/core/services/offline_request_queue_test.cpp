@@ -270,6 +270,17 @@ protected:
     // The queue as the application has it after start-up.
     void start() { ASSERT_TRUE(runTask(m_queue->init())); }
 
+    // A new process: new storage connection, new queue, same files.
+    void restart()
+    {
+        waitForSaves();
+        m_queue.reset();
+        m_hive = openHive();
+        m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
+        m_queue = makeQueue();
+        start();
+    }
+
     bool enqueue(const QueuedRequest& request)
     {
         const auto stored = runTask(m_queue->enqueue(request));
@@ -327,15 +338,6 @@ TEST_F(OfflineQueueTest, OrdersByQueuedInstantWithTiesFirstInFirstOut)
 // of this run's in their stored order, and the stored records carry no run stamp.
 TEST_F(OfflineQueueTest, ThisRunsRequestsFollowTheMonotonicClockBehindStoredOnes)
 {
-    const auto restart = [this] {
-        waitForSaves();
-        m_queue.reset();
-        m_hive = openHive();
-        m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
-        m_queue = makeQueue();
-        start();
-        m_status.internet().set(false);
-    };
     const QString endpoint = QStringLiteral("ticket-item/mark-as-ready");
     start();
     m_status.internet().set(false);
@@ -426,14 +428,7 @@ TEST_F(OfflineQueueTest, RestartReloadsThePendingListAndDropsUnreadableRecords)
     enqueue(makeRequest(QStringLiteral("anyone's"), 2));
     enqueue(makeRequest(QStringLiteral("ben's"), 3, QStringLiteral("ben@12")));
     const QList<QueuedRequest> before = m_queue->items();
-    waitForSaves();
-    m_queue.reset();
-
-    // A new process: new storage connection, new queue, same files.
-    m_hive = openHive();
-    m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
-    m_queue = makeQueue();
-    start();
+    restart();
     EXPECT_EQ(m_queue->items(), before);
     EXPECT_EQ(m_queue->pendingCount(), 1);
     m_queue->activate(QStringLiteral("anna@12"));
