@@ -17,12 +17,15 @@
 #include "shared/presentation/bloc/ticket_text_scale_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
+#include <QLoggingCategory>
 #include <QQmlEngine>
 
 #include <algorithm>
 
 namespace kds {
 namespace {
+
+Q_LOGGING_CATEGORY(lcProviders, "kds.app.providers")
 
 template<class T>
 AppProviders::Provider providerOf(const char* name)
@@ -78,10 +81,17 @@ QObject* AppProviders::holder(const QString& name) const
     if (found == all.cend()) {
         return nullptr;
     }
-    QObject* const instance = found->take(m_locator).get();
-    // The container keeps it; QML only reads it.
-    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
-    return instance;
+    try {
+        QObject* const instance = found->take(m_locator).get();
+        // The container keeps it; QML only reads it.
+        QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+        return instance;
+    } catch (const std::exception& error) {
+        // Nothing may leave a call from QML; a holder that cannot be built is a fault of
+        // the wiring, and the screen gets none.
+        qCCritical(lcProviders) << "The provider" << name << "has no holder:" << error.what();
+        return nullptr;
+    }
 }
 
 QStringList AppProviders::built() const

@@ -53,8 +53,8 @@ public:
     }
 #endif
 
-    // The holder of that name, taken from the container on first read; null for a name
-    // that is not provided.
+    // The holder of that name, taken from the container on first read; null (and logged)
+    // for a name that is not provided or a holder the container cannot build.
     Q_INVOKABLE QObject* holder(const QString& name) const;
     // The names of the holders the container has built so far, in the providers' order.
     [[nodiscard]] QStringList built() const;

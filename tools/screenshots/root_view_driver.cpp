@@ -251,6 +251,21 @@ void RootViewDriver::stopBackOffice()
     m_backOffice.reset();
 }
 
+RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames)
+{
+    backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
+    backoffice::SignInAccount user{QStringLiteral("group@harbourside.com.au"), QStringLiteral("Group-Ops-1"), {}};
+    for (int i = 0; i < branchNames.size(); ++i) {
+        const qint64 id = 101 + i;
+        fixture.branches.append({id, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"), branchNames.at(i),
+                                 QStringLiteral("Australia"), QStringLiteral("Australia/Sydney")});
+        user.branchIds.append(id);
+    }
+    fixture.accounts.append(user);
+    backoffice::addSignInRoutes(m_backOffice->routes(), m_backOffice->auth(), fixture);
+    return {user.username, user.password};
+}
+
 MyApp* RootViewDriver::app() const
 {
     return m_view ? m_view->findChild<MyApp*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

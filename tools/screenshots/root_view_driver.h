@@ -71,6 +71,9 @@ public:
     bool restart();
     // The back office stops answering: its port is closed and connections are refused.
     void stopBackOffice();
+    // A user of the back office who chooses between branches of these names (as the server
+    // sends them, HTML references included), ids 101 up; the demo users stay.
+    Account addUserOfBranches(const QStringList& branchNames);
 
     [[nodiscard]] MyApp* app() const;
     [[nodiscard]] QQuickView* view() const { return m_view.data(); }

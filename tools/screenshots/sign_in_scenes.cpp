@@ -9,8 +9,6 @@
 
 #include "core/services/internet_connection_status_service.h"
 
-#include "signin_routes.h"
-
 #include <memory>
 
 namespace {
@@ -90,8 +88,7 @@ QCoro::Task<void> branchSelectionLongNames(SceneContext& scene)
 {
     // A group with many branches, some with names too long for a tile.
     if (RootViewDriver* driver = startRootView(scene)) {
-        kds::backoffice::SignInFixture fixture = kds::backoffice::demoSignInFixture();
-        const QStringList names{
+        const RootViewDriver::Account group = driver->addUserOfBranches({
             QStringLiteral("Bondi Pier &amp; Grill"),
             QStringLiteral("Surry Hills Kitchen"),
             QStringLiteral("The Very Long Named Harbourside Seafood Restaurant and Oyster Bar at Circular Quay West"),
@@ -100,19 +97,10 @@ QCoro::Task<void> branchSelectionLongNames(SceneContext& scene)
             QStringLiteral("Newtown Noodle House"),
             QStringLiteral("Barangaroo"),
             QStringLiteral("Parramatta Riverside Caf\u00e9"),
-        };
-        kds::backoffice::SignInAccount group{QStringLiteral("group@harbourside.com.au"), QStringLiteral("Group-Ops-1"), {}};
-        fixture.branches.clear();
-        for (int i = 0; i < names.size(); ++i) {
-            fixture.branches.append({100 + i, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"), names.at(i),
-                                     QStringLiteral("Australia"), QStringLiteral("Australia/Sydney")});
-            group.branchIds.append(100 + i);
-        }
-        fixture.accounts = {group};
-        kds::backoffice::addSignInRoutes(driver->backOffice().routes(), driver->backOffice().auth(), fixture);
-        driver->signIn({group.username, group.password});
-        if (driver->waitForVisible(QStringLiteral("branchTile_102"))) {
-            driver->click(QStringLiteral("branchTile_102"));
+        });
+        driver->signIn(group);
+        if (driver->waitForVisible(QStringLiteral("branchTile_103"))) {
+            driver->click(QStringLiteral("branchTile_103"));
         }
     }
     co_return;

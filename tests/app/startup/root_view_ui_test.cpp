@@ -12,6 +12,7 @@
 #include "fault_script.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,27 @@ TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBran
 
     EXPECT_TRUE(signedInAs(QStringLiteral("ops@harbourside.com.au at Surry Hills Kitchen")));
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
+}
+
+TEST_F(RootViewUi, TheBranchGridDragsWithAMouseAsWellAsByTouch)
+{
+    QStringList names;
+    for (int i = 1; i <= 15; ++i) {
+        names.append(QStringLiteral("Branch %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(m_bench.signIn(m_bench.addUserOfBranches(names)));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_101")));
+    QQuickItem* grid = m_bench.find(QStringLiteral("selectBranchGrid"));
+    ASSERT_GT(grid->property("contentHeight").toReal(), grid->height());
+
+    const QPoint from = grid->mapToScene(QPointF(grid->width() / 2, grid->height() - 20)).toPoint();
+    QTest::mousePress(m_bench.view(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(m_bench.view(), from - QPoint(0, step * 30), 10);
+    }
+    QTest::mouseRelease(m_bench.view(), Qt::LeftButton, {}, from - QPoint(0, 300), 10);
+
+    EXPECT_TRUE(m_bench.waitUntil([grid] { return grid->property("contentY").toReal() > 100; }));
 }
 
 TEST_F(RootViewUi, ARefusedPasswordOrAnAnswerThatIsNotJsonShowsTheFailureAndKeepsTheForm)
