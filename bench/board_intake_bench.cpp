@@ -6,6 +6,9 @@
 //                      counters: intake_us (the same, timed per message), decode_us (the
 //                      socket payload of that one ticket parsed and mapped, timed in the
 //                      same run) and intake_per_decode (their ratio)
+//   SocketIntakeFinishing/C/H
+//                      the same, the ticket alternately finished and reopened, so that every
+//                      message changes the history list as well
 //
 // Tickets come from the ticket fixture builder (server form: ordinal lists, ids as texts,
 // date texts, nulls, HTML references), decoded once, then given their board roles: the
@@ -105,6 +108,20 @@ QList<OrderEntity> decodeMap(const QByteArray& body, const char* key) {
     return QList<OrderEntity>(models.begin(), models.end());
 }
 
+// Item ids of the two fixture lists would repeat; each list gets its own.
+void renumberLines(OrderItemEntity& item, qint64 offset) {
+    if (item.id) {
+        item.id = *item.id + offset;
+    }
+    if (item.package) {
+        for (OrderItemCourseEntity& course : item.package->courses) {
+            for (OrderItemEntity& line : course.items) {
+                renumberLines(line, offset);
+            }
+        }
+    }
+}
+
 // n decoded tickets in a board role: open current work, or history done within two hours.
 QList<OrderEntity> boardTickets(int n, quint64 seed, qint64 idBase, bool history) {
     const kds::test::TicketJsonBuilder builder(kServerForm);
@@ -122,13 +139,14 @@ QList<OrderEntity> boardTickets(int n, quint64 seed, qint64 idBase, bool history
         }
         for (OrderItemEntity& item : ticket.orderItems) {
             item.status = history ? OrderItemStatus::done : OrderItemStatus::cook;
+            renumberLines(item, idBase * 1000);
         }
     }
     return tickets;
 }
 
 struct IntakeBoard {
-    IntakeBoard(int currentCount, int historyCount) {
+    IntakeBoard(int currentCount, int historyCount, bool finishing) {
         current = boardTickets(currentCount, 2024, 1, false);
         history = boardTickets(historyCount, 2025, 1'000'000, true);
 
@@ -164,7 +182,12 @@ struct IntakeBoard {
         // The pushed ticket is the first current one, alternately cooking and ready.
         pushed[0] = current.first();
         pushed[1] = current.first();
-        pushed[1].status = OrderStatus::ready;
+        pushed[1].status = finishing ? OrderStatus::done : OrderStatus::ready;
+        if (finishing) {
+            for (OrderItemEntity& item : pushed[1].orderItems) {
+                item.status = OrderItemStatus::done;
+            }
+        }
         push(0);  // the steady state: sorted, bucketed, windowed
         if (selection->state().selectedOrderItems->size() != lines.size()) {
             throw std::runtime_error("the selection did not survive the first push");
@@ -204,8 +227,8 @@ double decodeMicroseconds(const QByteArray& payload) {
     return spent.count() / kRounds;
 }
 
-void SocketIntake(benchmark::State& state) {
-    IntakeBoard board(int(state.range(0)), int(state.range(1)));
+void measureIntake(benchmark::State& state, bool finishing) {
+    IntakeBoard board(int(state.range(0)), int(state.range(1)), finishing);
     const double decodeUs = decodeMicroseconds(onePushedTicketPayload());
 
     int which = 1;
@@ -218,8 +241,9 @@ void SocketIntake(benchmark::State& state) {
     }
     const OrderState last = board.bloc->state();
     const OrderLoaded* shown = loadedBoard(last);
-    if (!shown || shown->loadedInitialOrders().size() != board.current.size()
-        || shown->loadedInitialRecentOrders().size() != board.history.size()) {
+    if (!shown
+        || shown->loadedInitialOrders().size() + shown->loadedInitialRecentOrders().size()
+               != board.current.size() + board.history.size()) {
         state.SkipWithError("the board lost tickets");
         return;
     }
@@ -229,8 +253,15 @@ void SocketIntake(benchmark::State& state) {
     state.counters["intake_per_decode"] = perMessage / decodeUs;
 }
 
+void SocketIntake(benchmark::State& state) { measureIntake(state, false); }
+void SocketIntakeFinishing(benchmark::State& state) { measureIntake(state, true); }
+
 BENCHMARK(SocketIntake)
     ->ArgsProduct({{50, 300}, {1000, 2000}})
+    ->ArgNames({"current", "history"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(SocketIntakeFinishing)
+    ->ArgsProduct({{300}, {2000}})
     ->ArgNames({"current", "history"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -340,7 +340,8 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
     if (!shown) {
         co_return;
     }
-    const QList<OrderEntity> board = shown->currentHoldRecent();
+    const BucketedOrders board{shown->loadedInitialOrders(), shown->loadedInitialHoldOrders(),
+                               shown->loadedInitialRecentOrders()};
 
     const UserInformationState session = m_userInformation->state();
     const UserInformationDefinedState* signedIn = definedSession(session);
@@ -360,11 +361,7 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
         runDetached(m_audio.playOneTickAudio(), QStringLiteral("notification tone"));
     }
 
-    BucketedOrders lists = BoardLists::bucketOrders(BoardLists::mergeIncomingOrders(board, event.tickets));
-    const DateTime windowFrom = nowUtc().addSecs(-OrderHelper::kRecentOrdersWindowSeconds);
-    lists.recent.removeIf(
-        [&](const OrderEntity& ticket) { return !ticket.preparing || !(*ticket.preparing > windowFrom); });
-    BoardLists::sortByPreparing(lists);
+    BucketedOrders lists = BoardLists::applyPushedTickets(board, event.tickets, nowUtc());
     emit(shown->copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
 }
 

@@ -54,13 +54,6 @@ bool belongsToGroup(const OrderEntity& ticket, qint64 groupId) {
     return ticket.fkBistroGroup == groupId || (ticket.bistroGroup && ticket.bistroGroup->id == groupId);
 }
 
-// Where a selected line now is on the board: the last line of its id, with its ticket.
-struct FoundLine {
-    qint64 id = 0;
-    const OrderItemEntity* item = nullptr;
-    const OrderEntity* order = nullptr;
-};
-
 }  // namespace
 
 // ---- State ----------------------------------------------------------------------------
@@ -329,64 +322,105 @@ void OrderSelectionManagerCubit::syncWithOrders(const QList<OrderEntity>& ticket
     syncWithOrders({&tickets});
 }
 
+OrderSelectionManagerCubit::ListScan OrderSelectionManagerCubit::scan(const QList<OrderEntity>& list,
+                                                                      std::vector<qint64> lineIds,
+                                                                      std::optional<qint64> orderId,
+                                                                      std::optional<qint64> groupId) {
+    ListScan found;
+    found.list = list;
+    found.lineIds = std::move(lineIds);
+    found.orderId = orderId;
+    found.groupId = groupId;
+    found.lines.resize(found.lineIds.size());
+    for (const OrderEntity& ticket : std::as_const(found.list)) {
+        if (orderId && ticket.id == orderId) {
+            found.order = &ticket;
+        }
+        if (groupId && belongsToGroup(ticket, *groupId)) {
+            found.members.push_back(&ticket);
+        }
+        if (found.lineIds.empty()) {
+            continue;
+        }
+        forEachLine(ticket, [&](const OrderItemEntity& line) {
+            if (!line.id) {
+                return;
+            }
+            const auto at = std::lower_bound(found.lineIds.begin(), found.lineIds.end(), *line.id);
+            if (at != found.lineIds.end() && *at == *line.id) {
+                found.lines[static_cast<std::size_t>(at - found.lineIds.begin())] = {&line, &ticket};
+            }
+        });
+    }
+    return found;
+}
+
 void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QList<OrderEntity>*> lists) {
     if (isClosed()) {
         return;
     }
     const OrderSelectionManagerState current = state();
     if (current.isEmpty()) {
+        m_scans.clear();
         return;
     }
     // An emptied multi-selection stays open until it is cancelled: nothing to refresh.
     const bool hasLines = current.selectedOrderItems && !current.selectedOrderItems->isEmpty();
 
-    // Only the selected ids are looked for, in one walk over the board; the last copy of an
-    // id wins, as an index of the whole board would have it.
-    std::vector<FoundLine> wanted;
+    // Only the selected ids are looked for; the last copy of an id on the board wins, as an
+    // index of the whole board would have it.
+    std::vector<qint64> lineIds;
     if (hasLines) {
         for (const OrderItemPair& pair : *current.selectedOrderItems) {
             if (pair.item.id) {
-                wanted.push_back({*pair.item.id});
+                lineIds.push_back(*pair.item.id);
             }
         }
     } else if (current.selectedOrderItem && current.selectedOrderItem->id) {
-        wanted.push_back({*current.selectedOrderItem->id});
+        lineIds.push_back(*current.selectedOrderItem->id);
     }
-    std::sort(wanted.begin(), wanted.end(), [](const FoundLine& a, const FoundLine& b) { return a.id < b.id; });
-    wanted.erase(std::unique(wanted.begin(), wanted.end(),
-                             [](const FoundLine& a, const FoundLine& b) { return a.id == b.id; }),
-                 wanted.end());
-    const bool lookForOrder = current.selectedOrder && current.selectedOrder->id;
-    const qint64 orderId = lookForOrder ? *current.selectedOrder->id : 0;
-    const OrderEntity* foundOrder = nullptr;
+    std::sort(lineIds.begin(), lineIds.end());
+    lineIds.erase(std::unique(lineIds.begin(), lineIds.end()), lineIds.end());
+    const std::optional<qint64> orderId = current.selectedOrder ? current.selectedOrder->id : std::nullopt;
+    const std::optional<qint64> groupId =
+        current.selectedGroup ? current.selectedGroup->bistroGroupId : std::nullopt;
+
+    m_scans.resize(lists.size());
+    std::size_t index = 0;
     for (const QList<OrderEntity>* list : lists) {
-        for (const OrderEntity& ticket : *list) {
-            if (lookForOrder && ticket.id == orderId) {
-                foundOrder = &ticket;
-            }
-            if (wanted.empty()) {
-                continue;
-            }
-            forEachLine(ticket, [&](const OrderItemEntity& line) {
-                if (!line.id) {
-                    return;
-                }
-                const auto at = std::lower_bound(wanted.begin(), wanted.end(), *line.id,
-                                                 [](const FoundLine& found, qint64 id) { return found.id < id; });
-                if (at != wanted.end() && at->id == *line.id) {
-                    at->item = &line;
-                    at->order = &ticket;
-                }
-            });
+        ListScan& known = m_scans[index++];
+        const bool unchanged = known.list.isSharedWith(*list) && known.list.size() == list->size()
+                               && known.lineIds == lineIds && known.orderId == orderId && known.groupId == groupId;
+        if (!unchanged) {
+            known = scan(*list, lineIds, orderId, groupId);
         }
     }
-    const auto lineOf = [&](const std::optional<qint64>& id) -> const FoundLine* {
+    const OrderEntity* foundOrder = nullptr;
+    std::vector<ListScan::Line> foundLines(lineIds.size());
+    QList<OrderEntity> members;
+    for (const ListScan& known : m_scans) {
+        if (known.order) {
+            foundOrder = known.order;
+        }
+        for (std::size_t i = 0; i < foundLines.size(); ++i) {
+            if (known.lines[i].item) {
+                foundLines[i] = known.lines[i];
+            }
+        }
+        for (const OrderEntity* member : known.members) {
+            members.append(*member);
+        }
+    }
+    const auto lineOf = [&](const std::optional<qint64>& id) -> const ListScan::Line* {
         if (!id) {
             return nullptr;
         }
-        const auto at = std::lower_bound(wanted.begin(), wanted.end(), *id,
-                                         [](const FoundLine& found, qint64 value) { return found.id < value; });
-        return at != wanted.end() && at->id == *id && at->item ? &*at : nullptr;
+        const auto at = std::lower_bound(lineIds.begin(), lineIds.end(), *id);
+        if (at == lineIds.end() || *at != *id) {
+            return nullptr;
+        }
+        const ListScan::Line& found = foundLines[static_cast<std::size_t>(at - lineIds.begin())];
+        return found.item ? &found : nullptr;
     };
 
     OrderSelectionManagerState next = current;
@@ -398,16 +432,6 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
         next.selectedOrder = *foundOrder;
     }
     if (current.selectedGroup) {
-        QList<OrderEntity> members;
-        if (const auto groupId = current.selectedGroup->bistroGroupId) {
-            for (const QList<OrderEntity>* list : lists) {
-                for (const OrderEntity& ticket : *list) {
-                    if (belongsToGroup(ticket, *groupId)) {
-                        members.append(ticket);
-                    }
-                }
-            }
-        }
         if (members.isEmpty()) {
             deselect();
             return;
@@ -417,7 +441,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
     if (hasLines) {
         Pairs refreshed;
         for (const OrderItemPair& pair : *current.selectedOrderItems) {
-            if (const FoundLine* found = lineOf(pair.item.id)) {
+            if (const ListScan::Line* found = lineOf(pair.item.id)) {
                 refreshed.append(OrderItemPair{*found->item, *found->order});
             }
         }
@@ -447,7 +471,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
             next.selectedOrderItem = std::move(shown);
         }
     } else if (current.selectedOrderItem) {
-        const FoundLine* found = lineOf(current.selectedOrderItem->id);
+        const ListScan::Line* found = lineOf(current.selectedOrderItem->id);
         if (!found) {
             deselect();
             return;

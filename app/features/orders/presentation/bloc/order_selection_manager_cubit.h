@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace kds {
 
@@ -70,11 +71,36 @@ Q_SIGNALS:
     void failedSnackbarRequested(const QString& message);
 
 private:
+    // What a walk over one list of the board found for the selection. A list that comes
+    // again unchanged (the same shared list) for the same selection is not walked again:
+    // the board re-uses the lists a change leaves as they were, so most of a big board is
+    // walked once per selection rather than once per board.
+    struct ListScan {
+        struct Line {
+            const OrderItemEntity* item = nullptr;
+            const OrderEntity* order = nullptr;
+        };
+        // Kept so that the tickets found stay where they are.
+        QList<OrderEntity> list;
+        std::vector<qint64> lineIds;
+        std::optional<qint64> orderId;
+        std::optional<qint64> groupId;
+        // The last match in the list of the ticket, of each line id, of the group's tickets.
+        const OrderEntity* order = nullptr;
+        std::vector<Line> lines;
+        std::vector<const OrderEntity*> members;
+    };
+
+    [[nodiscard]] static ListScan scan(const QList<OrderEntity>& list, std::vector<qint64> lineIds,
+                                       std::optional<qint64> orderId, std::optional<qint64> groupId);
+
     void startMultiSelectWith(std::optional<SelectedCategoryType> tab, QList<OrderItemPair> pairs,
                               OrderItemStatus status);
     void refuse();
     // Emits the selection with these lines, or deselects when none are left.
     void emitLines(QList<OrderItemPair> lines);
+
+    std::vector<ListScan> m_scans;
 };
 
 }  // namespace kds

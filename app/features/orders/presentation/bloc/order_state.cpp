@@ -51,18 +51,4 @@ OrderLoaded OrderLoaded::copyWith(DateTime builtAt, std::optional<QList<OrderEnt
                        hold ? std::move(*hold) : m_hold, builtAt);
 }
 
-QList<OrderEntity> OrderLoaded::currentRecentHold() const {
-    QList<OrderEntity> joined;
-    joined.reserve(m_current.size() + m_recent.size() + m_hold.size());
-    joined << m_current << m_recent << m_hold;
-    return joined;
-}
-
-QList<OrderEntity> OrderLoaded::currentHoldRecent() const {
-    QList<OrderEntity> joined;
-    joined.reserve(m_current.size() + m_recent.size() + m_hold.size());
-    joined << m_current << m_hold << m_recent;
-    return joined;
-}
-
 }  // namespace kds

@@ -71,11 +71,6 @@ public:
                                        std::optional<QList<OrderEntity>> hold = std::nullopt,
                                        std::optional<QList<OrderEntity>> recent = std::nullopt) const;
 
-    // The lists joined current, recent, held: what the selection follows.
-    [[nodiscard]] QList<OrderEntity> currentRecentHold() const;
-    // The lists joined current, held, recent: what a socket batch is merged into.
-    [[nodiscard]] QList<OrderEntity> currentHoldRecent() const;
-
     [[nodiscard]] bool operator==(const OrderLoaded& other) const { return m_serial == other.m_serial; }
 
 private:

@@ -29,13 +29,20 @@ namespace BoardLists {
 // Lone tickets by their status (held; void-noticed or settled to recent; else current),
 // then bistro groups as a unit by their group's status, in order of first appearance.
 // Within each list lone tickets come before grouped ones.
-[[nodiscard]] BucketedOrders bucketOrders(QList<OrderEntity> tickets);
+[[nodiscard]] BucketedOrders bucketOrders(const QList<OrderEntity>& tickets);
 
 // Pushed tickets merged into the board's tickets by id: an update keeps the ticket's place,
 // a new id is appended, and tickets without id are left out. A bistro group arriving with
 // one ticket is given to every ticket of that group.
 [[nodiscard]] QList<OrderEntity> mergeIncomingOrders(const QList<OrderEntity>& existing,
                                                      const QList<OrderEntity>& incoming);
+
+// A push on the shown board: the pushed tickets merged into the board's current, held and
+// recent lists (joined in that order), bucketed, the recent list narrowed to the two-hour
+// window before now, and each list sorted by preparing time. A list that comes out as it
+// went in is that very list (shared, not copied).
+[[nodiscard]] BucketedOrders applyPushedTickets(const BucketedOrders& board, const QList<OrderEntity>& incoming,
+                                                const DateTime& now);
 
 // The same lists element by element, in the order they are shown.
 [[nodiscard]] bool ordersUnchanged(const OrderLoaded& shown, const BucketedOrders& fetched);
@@ -49,8 +56,9 @@ void sortByPreparing(BucketedOrders& lists);
 
 // Whether a push brings the new-ticket tone: some pushed ticket with items for the station
 // is new to the board, has more items for the station than the board's copy, or, on a
-// fine-dining dine-in ticket outside a bistro group, more fired lines.
-[[nodiscard]] bool isNotificationDue(const QList<OrderEntity>& board, const QList<OrderEntity>& incoming,
+// fine-dining dine-in ticket outside a bistro group, more fired lines. The board's copy of an
+// id is its last one, with the lists joined current, held, recent.
+[[nodiscard]] bool isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                      const QList<CategoryKdsEntity>& categories,
                                      const std::optional<CategoryKdsEntity>& selected, bool fineDining);
 

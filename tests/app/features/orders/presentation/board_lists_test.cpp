@@ -124,7 +124,7 @@ TEST(BoardListsTest, TheToneIsDueForNewWorkOfTheStationOnly) {
     OrderItemEntity hotMenu = setMenu(20, {{line(21, OrderItemStatus::notdone, {hot})}});
     hotMenu.fkCategoryKdsMany = {hot};
     const OrderEntity fineShown = dineIn(ticket(2, OrderStatus::process, {hotMenu}));
-    const QList<OrderEntity> board{shown, fineShown};
+    const BucketedOrders board{{shown}, {}, {fineShown}};
 
     OrderEntity moreCourseLines = fineShown;
     moreCourseLines.orderItems[0].package->courses[0].items.append(line(22, OrderItemStatus::notdone, {hot}));
@@ -159,6 +159,44 @@ TEST(BoardListsTest, TheToneIsDueForNewWorkOfTheStationOnly) {
     for (const Row& row : rows) {
         EXPECT_EQ(isNotificationDue(board, row.incoming, categories, row.station, row.fineDining), row.due)
             << row.name;
+    }
+}
+
+
+TEST(BoardListsTest, APushCopiesOnlyTheListsItChangesAndAgreesWithTheStepByStepMerge) {
+    const auto stepByStep = [](const BucketedOrders& board, const QList<OrderEntity>& incoming) {
+        BucketedOrders lists = bucketOrders(mergeIncomingOrders(board.current + board.hold + board.recent, incoming));
+        lists.recent = OrderHelper::withinRecentOrdersWindow(lists.recent, kBoardNow);
+        sortByPreparing(lists);
+        return lists;
+    };
+    const BucketedOrders board{
+        {preparedAt(ticket(1), minutesAgo(30)), inGroup(preparedAt(ticket(2), minutesAgo(25)), 9),
+         ticket(3), inGroup(ticket(4), 9)},
+        {ticket(5, OrderStatus::hold)},
+        {preparedAt(ticket(6, OrderStatus::done), minutesAgo(50)), ticket(7, OrderStatus::done)},
+    };
+    struct Row {
+        std::string name;
+        QList<OrderEntity> incoming;
+        bool currentShared, holdShared, recentShared;
+    };
+    const std::vector<Row> rows{
+        {"an update of a current ticket", {ticket(3, OrderStatus::cook)}, false, true, true},
+        {"a new ticket", {ticket(8)}, false, true, true},
+        {"a ticket done", {ticket(1, OrderStatus::done)}, false, true, false},
+        {"a group status", {inGroup(ticket(4), 9, OrderBistroGroupStatus::ready)}, false, true, true},
+        {"a ticket without id", {ticket(std::nullopt)}, true, true, true},
+        {"an old ticket out of the window", {preparedAt(ticket(7, OrderStatus::done), minutesAgo(121))}, true, true,
+         false},
+        {"a held ticket released", {ticket(5, OrderStatus::process)}, false, false, true},
+    };
+    for (const Row& row : rows) {
+        const BucketedOrders pushed = applyPushedTickets(board, row.incoming, kBoardNow);
+        EXPECT_EQ(pushed, stepByStep(board, row.incoming)) << row.name;
+        EXPECT_EQ(pushed.current.isSharedWith(board.current), row.currentShared) << row.name;
+        EXPECT_EQ(pushed.hold.isSharedWith(board.hold), row.holdShared) << row.name;
+        EXPECT_EQ(pushed.recent.isSharedWith(board.recent), row.recentShared) << row.name;
     }
 }
 

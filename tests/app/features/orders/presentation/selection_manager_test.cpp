@@ -204,5 +204,26 @@ TEST_F(SelectionTest, AnUnchangedSelectionIsNotRepublished) {
     EXPECT_EQ(selection.property("selectionType").toString(), QStringLiteral("orderItem"));
 }
 
+
+TEST_F(SelectionTest, ListsTheBoardKeepsAsTheyWereStillGiveTheLastCopyOfALine) {
+    const QList<OrderEntity> current{ticket(1)};
+    const QList<OrderEntity> recent{ticket(2, OrderStatus::done, {line(20, S::done)})};
+    const QList<OrderEntity> held{ticket(3, OrderStatus::hold, {line(20, S::hold)})};
+    selection.select(OrderSelectionType::orderItem, std::nullopt, std::nullopt, line(20));
+    selection.syncWithOrders({&current, &recent, &held});
+    EXPECT_EQ(selection.state().selectedOrderItem->status, S::hold);
+
+    // The held list changes and no longer has the line: the copy in the (kept) recent list
+    // is the one now; then the recent list changes too.
+    const QList<OrderEntity> heldAfter{ticket(3, OrderStatus::hold, {line(30, S::hold)})};
+    selection.syncWithOrders({&current, &recent, &heldAfter});
+    EXPECT_EQ(selection.state().selectedOrderItem->status, S::done);
+    const QList<OrderEntity> recentAfter{ticket(2, OrderStatus::done, {line(20, S::voidNoticed)})};
+    selection.syncWithOrders({&current, &recentAfter, &heldAfter});
+    EXPECT_EQ(selection.state().selectedOrderItem->status, S::voidNoticed);
+    selection.syncWithOrders({&current, &recentAfter, &held});
+    EXPECT_EQ(selection.state().selectedOrderItem->status, S::hold);
+}
+
 }  // namespace
 }  // namespace kds::test
