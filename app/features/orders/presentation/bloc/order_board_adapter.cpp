@@ -8,7 +8,7 @@ namespace kds {
 
 namespace {
 
-OrderBoardAdapter::Status statusOf(const OrderState& state) {
+OrderBoardAdapter::Status boardStatusOf(const OrderState& state) {
     if (loadedBoard(state)) {
         return OrderBoardAdapter::Status::Loaded;
     }
@@ -21,7 +21,7 @@ OrderBoardAdapter::Status statusOf(const OrderState& state) {
 OrderBoardAdapter::OrderBoardAdapter(std::shared_ptr<OrderBloc> bloc, QObject* parent)
     : QObject(parent), m_bloc(std::move(bloc)) {
     const OrderState state = m_bloc->state();
-    m_status = statusOf(state);
+    m_status = boardStatusOf(state);
     if (const OrderLoaded* board = loadedBoard(state)) {
         m_shownSerial = board->serial();
     }
@@ -32,7 +32,7 @@ OrderBoardAdapter::~OrderBoardAdapter() = default;
 
 void OrderBoardAdapter::onStateChanged() {
     const OrderState state = m_bloc->state();
-    const Status status = statusOf(state);
+    const Status status = boardStatusOf(state);
     const OrderLoaded* board = loadedBoard(state);
     const bool newBoard = board && board->serial() != m_shownSerial;
     if (board) {

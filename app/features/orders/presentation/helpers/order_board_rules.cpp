@@ -133,6 +133,20 @@ QString cardKey(const OrderEntity& ticket, qsizetype position) {
     return QStringLiteral("#") + QString::number(position);
 }
 
+// The tickets of each card, cards in order of first appearance.
+OrderedMap<QString, QList<OrderEntity>> ticketsByCard(const QList<OrderEntity>& tickets) {
+    OrderedMap<QString, QList<OrderEntity>> cards;
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        const QString key = cardKey(tickets[i], i);
+        if (QList<OrderEntity>* members = cards.find(key)) {
+            members->append(tickets[i]);
+        } else {
+            cards.insertOrAssign(key, {tickets[i]});
+        }
+    }
+    return cards;
+}
+
 bool allPairsMixable(const QList<OrderItemPair>& pairs, const std::optional<SelectedCategoryType>& tab) {
     return std::all_of(pairs.begin(), pairs.end(), [&](const OrderItemPair& pair) {
         return OrderHelper::canJoinMixedSelection(tab, pair.item, pair.order);
@@ -282,15 +296,7 @@ QList<OrderEntity> OrderHelper::removeClearedTickets(const QList<OrderEntity>& t
     if (showCompleted) {
         return tickets;
     }
-    OrderedMap<QString, QList<OrderEntity>> cards;
-    for (qsizetype i = 0; i < tickets.size(); ++i) {
-        const QString key = cardKey(tickets[i], i);
-        if (QList<OrderEntity>* members = cards.find(key)) {
-            members->append(tickets[i]);
-        } else {
-            cards.insertOrAssign(key, {tickets[i]});
-        }
-    }
+    const OrderedMap<QString, QList<OrderEntity>> cards = ticketsByCard(tickets);
     QList<OrderEntity> kept;
     for (const auto& [key, members] : cards) {
         (void)key;
@@ -357,15 +363,7 @@ QList<OrderItemEntity> OrderHelper::visibleItems(const QList<OrderItemEntity>& i
 }
 
 QList<OrderGroupEntity> OrderHelper::getGroupedOrders(const QList<OrderEntity>& tickets) {
-    OrderedMap<QString, QList<OrderEntity>> cards;
-    for (qsizetype i = 0; i < tickets.size(); ++i) {
-        const QString key = cardKey(tickets[i], i);
-        if (QList<OrderEntity>* members = cards.find(key)) {
-            members->append(tickets[i]);
-        } else {
-            cards.insertOrAssign(key, {tickets[i]});
-        }
-    }
+    OrderedMap<QString, QList<OrderEntity>> cards = ticketsByCard(tickets);
     QList<OrderGroupEntity> groups;
     groups.reserve(cards.size());
     for (auto& [key, members] : cards) {
