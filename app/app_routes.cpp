@@ -8,6 +8,7 @@
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
 #include "features/auth/presentation/pages/select_branch_controller.h"
 #include "features/auth/presentation/pages/wrapper_auth_controller.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 #include "signed_in_placeholder.h"
@@ -48,9 +49,9 @@ PageRoute AppRoutes::login() const
     dependencies.encryptor = m_context.locator.get<PasswordEncryptorUtil>();
     dependencies.hasInternet = &m_context.hasInternet;
     dependencies.dialogs = &m_context.dialogs;
-    // BOARD SEAM: adds OrderRestoreBoardEvent to OrderBloc once the board's state holder
-    // is in the order group.
-    dependencies.restoreBoard = [](const SavedBoard&) {};
+    dependencies.restoreBoard = [this](const SavedBoard& board) {
+        m_context.locator.get<OrderBloc>()->add(OrderRestoreBoardEvent(board.current, board.hold, board.recent));
+    };
     dependencies.openBranchSelection = [this](BranchSelectionRequest request) {
         m_context.pages.push(selectBranch(std::move(request)));
     };

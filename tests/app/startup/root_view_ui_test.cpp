@@ -7,6 +7,8 @@
 #include "app_providers.h"
 #include "core/services/internet_connection_status_service.h"
 #include "core/theme/app_color.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "injections/service_locator.h"
 #include "my_app.h"
 
 #include "fault_script.h"
@@ -214,6 +216,12 @@ TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
     ASSERT_TRUE(m_bench.restart());
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     EXPECT_TRUE(signedInAs(detail));
+    // The board was handed the saved board (empty: no board was on screen when the session
+    // was saved), so it shows that rather than a spinner until it can fetch.
+    ASSERT_TRUE(serviceLocator().isBuilt<OrderBloc>());
+    const OrderState board = serviceLocator().get<OrderBloc>()->state();
+    ASSERT_NE(loadedBoard(board), nullptr);
+    EXPECT_TRUE(loadedBoard(board)->loadedInitialOrders().isEmpty());
 }
 
 TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)

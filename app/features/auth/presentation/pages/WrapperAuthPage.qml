@@ -2,7 +2,6 @@ import QtQuick
 
 // WrapperAuthPage: the home page. It shows the page its presenter (WrapperAuthController)
 // chooses from the session, the board or the login page, made with that page's presenter.
-// Part: "wrapperAuthContent".
 Item {
     id: root
     objectName: "wrapperAuthPage"

@@ -7,6 +7,7 @@
 #include "core/widgets/dialog_service.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
+#include "features/orders/data/snapshot/order_snapshot_board_codec.h"
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
@@ -29,18 +30,6 @@ QCoro::Task<void> installSession(std::shared_ptr<UserInformationCubit> session, 
     if (!configured) {
         qCWarning(lcLoginPage).noquote() << "The signed-in session was not set up:" << configured.error().message;
     }
-}
-
-QList<OrderEntity> restoredTicketsOf(const QList<OfflineTicket>& saved)
-{
-    QList<OrderEntity> tickets;
-    tickets.reserve(saved.size());
-    for (const OfflineTicket& ticket : saved) {
-        if (ticket) {
-            tickets.append(*ticket);
-        }
-    }
-    return tickets;
 }
 
 } // namespace
@@ -295,12 +284,8 @@ void LoginController::openSession(const LoginDataEntity& data)
 
 void LoginController::openOfflineSession(const OfflineSession& session)
 {
-    SavedBoard board;
-    if (session.board) {
-        board.current = restoredTicketsOf(session.board->current);
-        board.hold = restoredTicketsOf(session.board->hold);
-        board.recent = restoredTicketsOf(session.board->recent);
-    }
+    // A session saved without a board restores three empty lists.
+    SavedBoard board = session.board ? savedBoardOf(*session.board) : SavedBoard{};
     if (m_deps.restoreBoard) {
         m_deps.restoreBoard(std::move(board));
     }
