@@ -61,20 +61,6 @@ std::optional<T> finish(QCoro::Task<T> task)
     }
 }
 
-
-QQuickItem* findIn(QQuickItem* scope, const QString& objectName)
-{
-    for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == objectName) {
-            return child;
-        }
-        if (QQuickItem* found = findIn(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 bool shownInScene(const QQuickItem* item)
 {
     for (const QQuickItem* each = item; each != nullptr; each = each->parentItem()) {
@@ -93,6 +79,19 @@ RootViewDriver::Account accountAt(int index)
 }
 
 } // namespace
+
+QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName)
+{
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName() == objectName) {
+            return child;
+        }
+        if (QQuickItem* found = findItemIn(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 RootViewDriver::Account RootViewDriver::oneBranchUser()
 {
@@ -276,7 +275,7 @@ QQuickItem* RootViewDriver::find(const QString& objectName, QQuickItem* within) 
     if (!m_view) {
         return nullptr;
     }
-    return findIn(within != nullptr ? within : m_view->contentItem(), objectName);
+    return findItemIn(within != nullptr ? within : m_view->contentItem(), objectName);
 }
 
 bool RootViewDriver::isVisible(const QString& objectName) const

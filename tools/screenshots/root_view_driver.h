@@ -38,6 +38,9 @@ class MyApp;
 
 namespace kds {
 
+// The first item below scope, at any depth, with this objectName; null when there is none.
+[[nodiscard]] QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName);
+
 class RootViewDriver {
 public:
     struct Account {

@@ -29,13 +29,19 @@ protected:
     {
         ASSERT_TRUE(m_folder.isValid());
         m_storage = openStateStorage(m_folder);
+        newSessionHolder();
+        m_bloc = std::make_shared<AuthLoginBloc>(m_login, m_checkBranches, m_store, m_encryptor);
+    }
+
+    // A fresh session holder, restored from what the persisted-state file holds now.
+    void newSessionHolder()
+    {
         UserInformationCubit::Dependencies session;
         session.authLogout = std::make_shared<AuthLogout>(m_repository);
         session.preferences = m_preferences;
         session.storage = m_storage;
         session.stopSocket = [] { return noSocket(); };
         m_userInformation = std::make_shared<UserInformationCubit>(std::move(session));
-        m_bloc = std::make_shared<AuthLoginBloc>(m_login, m_checkBranches, m_store, m_encryptor);
     }
 
     static QCoro::Task<void> noSocket() { co_return; }

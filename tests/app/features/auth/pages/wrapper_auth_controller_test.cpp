@@ -14,17 +14,6 @@ namespace {
 
 class WrapperAuthControllerTest : public SignInPagesFixture {
 protected:
-    // A fresh session holder, restored from what the persisted-state file holds now.
-    void restart()
-    {
-        UserInformationCubit::Dependencies session;
-        session.authLogout = std::make_shared<AuthLogout>(m_repository);
-        session.preferences = m_preferences;
-        session.storage = m_storage;
-        session.stopSocket = [] { return noSocket(); };
-        m_userInformation = std::make_shared<UserInformationCubit>(std::move(session));
-    }
-
     void storeSession(const QByteArray& document)
     {
         auto written = runTask(m_storage->write(UserInformationCubit::storageKey, document));
@@ -78,7 +67,7 @@ TEST_F(WrapperAuthControllerTest, ARestoredSessionOpensTheBoardOnlyWithTheSigned
         } else {
             ASSERT_TRUE(runTask(m_storage->remove(UserInformationCubit::storageKey)).has_value());
         }
-        restart();
+        newSessionHolder();
         m_made.clear();
 
         auto home = makeHome();
