@@ -3,9 +3,12 @@
 #include "core/extensions/date_extension.h"
 #include "core/theme/app_color.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -21,8 +24,19 @@ qint64 elapsedPreparingSecs(const OrderItemEntity& item, const DateTime& now) {
         .count();
 }
 
+// Quantity x estimated minutes x 60, saturated at the ends of the 64-bit range: the server
+// may send any number, and an item that would need more seconds than there are is simply
+// never overtime.
 qint64 cookBudgetSecs(const OrderItemEntity& item) {
-    return item.quantity * item.estimatedCookTime.value_or(0) * 60;
+    const qint64 quantity = item.quantity;
+    const qint64 minutesEach = item.estimatedCookTime.value_or(0);
+    qint64 minutes = 0;
+    qint64 seconds = 0;
+    if (!qMulOverflow(quantity, minutesEach, &minutes) && !qMulOverflow(minutes, qint64(60), &seconds)) {
+        return seconds;
+    }
+    return (quantity < 0) != (minutesEach < 0) ? std::numeric_limits<qint64>::min()
+                                               : std::numeric_limits<qint64>::max();
 }
 
 } // namespace
