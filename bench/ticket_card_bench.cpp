@@ -26,6 +26,7 @@
 #include "features/orders/presentation/widgets/ticket_card_builder.h"
 #include "features/orders/presentation/widgets/ticket_card_environment.h"
 #include "features/orders/presentation/widgets/ticket_card_list_model.h"
+#include "features/orders/presentation/widgets/ticket_card_presenter.h"
 #include "support/ticket_json_builder.h"
 
 namespace {
@@ -75,6 +76,15 @@ struct Board {
         show(cards);
     }
 
+    [[nodiscard]] int tickingCards() const {
+        int ticking = 0;
+        for (const auto& column : columns) {
+            for (int row = 0; row < column->rowCount(); ++row)
+                ticking += column->presenterAt(row)->card().ticks() ? 1 : 0;
+        }
+        return ticking;
+    }
+
     void show(const QList<OrderGroupEntity>& shown) {
         const qsizetype perColumn = (shown.size() + kColumns - 1) / kColumns;
         for (int i = 0; i < kColumns; ++i)
@@ -99,6 +109,7 @@ void Tick(benchmark::State& state) {
         board.clock->m_now = board.clock->m_now.addSecs(1);
         Q_EMIT board.environment.ticker().ticked(board.clock->m_now);
     }
+    state.counters["ticking"] = double(board.tickingCards());
 }
 
 void PushOne(benchmark::State& state) {
@@ -118,11 +129,11 @@ void PushOne(benchmark::State& state) {
 void Selection(benchmark::State& state) {
     Board board;
     const kds::OrderEntity& ticket = board.cards.first().orders.last();
-    const kds::OrderSelectionManagerState multi{
-        .orderSelectionType = kds::OrderSelectionType::multiItem,
-        .selectedOrderItems = QList<kds::OrderItemPair>{{ticket.orderItems.first(), ticket}},
-        .multiSelectStatus = ticket.orderItems.first().status,
-        .multiSelectCategoryType = kds::SelectedCategoryType::currentOrders};
+    kds::OrderSelectionManagerState multi;
+    multi.orderSelectionType = kds::OrderSelectionType::multiItem;
+    multi.selectedOrderItems = QList<kds::OrderItemPair>{{ticket.orderItems.first(), ticket}};
+    multi.multiSelectStatus = ticket.orderItems.first().status;
+    multi.multiSelectCategoryType = kds::SelectedCategoryType::currentOrders;
     bool flip = false;
     for (auto _ : state) {
         board.environment.setSelection(flip ? kds::OrderSelectionManagerState{} : multi);

@@ -81,6 +81,10 @@ SampleBoard sampleBoard(bool fineDining) {
         .onlineOrderTracking = true,
         .overtimeMinutes = 12,
         .warningOvertimeMinutes = 20,
+        // The branch's course aliases, as its reference data names them.
+        .courseAliases = {CourseAliasEntity{.id = 1, .courseNumber = 1, .alias = QStringLiteral("Entr\u00e9e")},
+                          CourseAliasEntity{.id = 2, .courseNumber = 2, .alias = QStringLiteral("Main")},
+                          CourseAliasEntity{.id = 3, .courseNumber = 3, .alias = QStringLiteral("Dessert")}},
         .tab = SelectedCategoryType::currentOrders,
         .branchTimeZone = branch.timezone,
     };

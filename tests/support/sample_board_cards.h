@@ -4,7 +4,7 @@
 // read through the app's own mapper and grouped into cards, plus two tickets that have
 // waited long enough to be overdue (amber) and critically overdue (red), and the card
 // settings of the sample branch's kitchen configuration (fine dining, overdue after 12 and
-// critically after 20 minutes, services shown, online order tracking on).
+// critically after 20 minutes, services shown, online order tracking on, its course aliases).
 //
 // Everything stands at one fixed instant, so pictures and figures come out the same on
 // every run.

@@ -52,7 +52,9 @@ void showBoard(SceneContext& scene, bool fineDining, bool withSelection) {
                                              .width = columnWidth,
                                              .uiScale = uiScale,
                                              .textScale = 1.0};
-    const auto heightOf = [&](const kds::OrderGroupEntity& card) { return estimator.estimateOrderGroup({}, card, options); };
+    const auto heightOf = [&](const kds::OrderGroupEntity& card) {
+        return estimator.estimateOrderGroup(board.settings.courseAliases, card, options);
+    };
 
     // The scene's objects live as long as the view, which outlives the picture.
     auto* environment = new kds::TicketCardEnvironment(kds::appScheduler(), clock, &scene.view());
@@ -63,10 +65,12 @@ void showBoard(SceneContext& scene, bool fineDining, bool withSelection) {
             const kds::OrderEntity& ticket = card.orders.last();
             if (!card.bistroGroupId && ticket.orderItems.size() > 1) {
                 const kds::OrderItemEntity& line = ticket.orderItems.first();
-                environment->setSelection({.orderSelectionType = kds::OrderSelectionType::multiItem,
-                                           .selectedOrderItems = QList<kds::OrderItemPair>{{line, ticket}},
-                                           .multiSelectStatus = line.status,
-                                           .multiSelectCategoryType = kds::SelectedCategoryType::currentOrders});
+                kds::OrderSelectionManagerState selection;
+                selection.orderSelectionType = kds::OrderSelectionType::multiItem;
+                selection.selectedOrderItems = QList<kds::OrderItemPair>{{line, ticket}};
+                selection.multiSelectStatus = line.status;
+                selection.multiSelectCategoryType = kds::SelectedCategoryType::currentOrders;
+                environment->setSelection(selection);
                 break;
             }
         }

@@ -13,6 +13,5 @@ Text {
     font.family: AppTheme.labelMedium.family
     font.pixelSize: Math.floor(10 * AppTheme.scaleSize(1) * textScale)
     font.weight: Font.Bold
-    font.features: { "tnum": 1 }
     color: AppColor.greyTextColor
 }

@@ -9,11 +9,14 @@ import Kds.Orders
 // Inputs (set them; the card's width is whatever its column gives it):
 //   card             the card's TicketCardPresenter (the `card` role of TicketCardListModel)
 //   textScale        the ticket text scale chosen by the user (0.5 to 1.5)
-//   estimatedHeight  the height the board packed the card into its column with: the card
-//                    is never taller (it clips), so it can never run into the card below;
-//                    0 lets it take its natural height
+//   estimatedHeight  the height the board packed the card into its column with: the card is
+//                    never taller, so it never runs into the card below. Should its content
+//                    want more (names in capitals run wider than the estimate allows), the
+//                    card draws its text smaller until it fits, down to half size, and clips
+//                    only beyond that; 0 lets it take its natural height
 // Read-only:
-//   naturalHeight    the height its content wants, clipped or not
+//   naturalHeight    the height its content takes at the text size drawn
+//   fit              the share of the ticket text scale drawn: 1 while the content fits
 //
 // Inner parts: "card:<key>" (this), "cardHeader:<key>", "eye:<key>", "cardIdentifier:<key>",
 // "cardClock:<key>", "cardChip:<key>", "cardNote:<key>", "row:<key>:<rowKey>" for each body
@@ -25,11 +28,34 @@ Rectangle {
     property real textScale: 1.0
     property real estimatedHeight: 0
 
-    readonly property real t: textScale
-    readonly property real s: AppTheme.scaleSize(1) * textScale
+    property real fit: 1.0
+    readonly property real drawnScale: textScale * fit
+    readonly property real t: drawnScale
     readonly property real borderWidth: 2.5
     readonly property real naturalHeight: content.implicitHeight + 2 * borderWidth
     readonly property string key: card ? card.cardKey : ""
+
+    // Shrinks the text by steps until the content fits the estimate. It runs once a layout is
+    // done (never on the half-done layouts while a card is made or resized); a new estimate,
+    // width or text scale starts again from the full size.
+    property real laidOutWidth: -1
+    property real laidOutScale: -1
+    function refit() {
+        if (estimatedHeight <= 0 || content.width <= 0 || laidOutWidth !== content.width
+                || laidOutScale !== drawnScale)
+            return;
+        if (naturalHeight > estimatedHeight + 0.5 && fit > 0.5)
+            fit = Math.max(0.5, fit * Math.min(0.98, estimatedHeight / naturalHeight));
+    }
+    onEstimatedHeightChanged: {
+        fit = 1.0;
+        Qt.callLater(refit);
+    }
+    onTextScaleChanged: {
+        fit = 1.0;
+        Qt.callLater(refit);
+    }
+    onWidthChanged: fit = 1.0
 
     objectName: "card:" + key
     implicitHeight: estimatedHeight > 0 ? Math.min(naturalHeight, estimatedHeight) : naturalHeight
@@ -63,10 +89,16 @@ Rectangle {
         y: root.borderWidth
         width: root.width - 2 * root.borderWidth
 
+        onPositioningComplete: {
+            root.laidOutWidth = width;
+            root.laidOutScale = root.drawnScale;
+            Qt.callLater(root.refit);
+        }
+
         TicketCardHeader {
             width: parent.width
             card: root.card
-            textScale: root.textScale
+            textScale: root.drawnScale
         }
 
         Rectangle {
@@ -109,6 +141,8 @@ Rectangle {
                     required property string stopwatchText
 
                     width: parent ? parent.width : 0
+                    // A divider lies over the row after it.
+                    z: kind === "divider" ? 1 : 0
                     sourceComponent: kind === "item" ? itemRow : kind === "courseHeader" ? courseHeader : divider
 
                     Component {
@@ -116,7 +150,7 @@ Rectangle {
                         TicketItemRow {
                             objectName: "row:" + root.key + ":" + line.rowKey
                             width: line.width
-                            textScale: root.textScale
+                            textScale: root.drawnScale
                             quantityText: line.quantityText
                             nameText: line.nameText
                             weightText: line.weightText
@@ -138,7 +172,7 @@ Rectangle {
                         FineDiningCourseHeader {
                             objectName: "row:" + root.key + ":" + line.rowKey
                             width: line.width
-                            textScale: root.textScale
+                            textScale: root.drawnScale
                             courseName: line.courseName
                             nameLines: line.courseNameLines
                             tinted: line.courseTinted
@@ -155,7 +189,6 @@ Rectangle {
                         Item {
                             width: line.width
                             height: 0
-                            z: 1
                             Rectangle {
                                 width: parent.width
                                 height: 1
@@ -180,7 +213,7 @@ Rectangle {
             TicketNoteRow {
                 objectName: "cardNote:" + root.key
                 width: parent.width
-                textScale: root.textScale
+                textScale: root.drawnScale
                 text: root.card ? root.card.note : ""
                 topPadding: 2 * root.t
                 bottomPadding: 2 * root.t

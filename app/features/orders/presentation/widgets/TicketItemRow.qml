@@ -36,7 +36,9 @@ Rectangle {
     readonly property real t: textScale
     readonly property real u: AppTheme.scaleSize(1)
     readonly property real s: u * textScale
-    readonly property real iconSize: 15 * s
+    // The marks take the 15 scaled units of a mark, kept within the line height the board
+    // packs the cards by (a little under 14), so a marked line is no taller than a plain one.
+    readonly property real iconSize: Math.min(15, 10 * 1.21 * 1.15) * s
     // The name line's font: the label-medium size at weight 600, or, highlighted from the
     // summary panel, three pixels larger at weight 900.
     readonly property int nameSize: highlighted ? Math.floor((10 * u + 3) * t) : Math.floor(10 * s)

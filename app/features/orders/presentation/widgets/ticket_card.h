@@ -156,6 +156,19 @@ struct TicketCardRowTap {
     // Course headers.
     bool bistroCourse = false;
     QList<OrderItemPair> courseConstituents{};
+
+    // A bistro row: a line of a bistro card, acting on the lines of its tickets merged into it.
+    [[nodiscard]] bool isBistroRow() const { return bistroConstituents && bistroGroupId; }
+    // The lines the row stands for: bistroConstituents on a bistro row, else flatConstituents
+    // (none for a row of one line).
+    [[nodiscard]] const std::optional<QList<OrderItemPair>>& members() const {
+        return isBistroRow() ? bistroConstituents : flatConstituents;
+    }
+    // The line is void, or the ticket of the line or of one of its members is voided.
+    [[nodiscard]] bool isVoidedRow() const;
+    // Voided, or void-noticed (the line or its ticket): a tap selects it rather than adding it
+    // to a multi-selection.
+    [[nodiscard]] bool isInert() const;
 };
 
 // The inputs of what runs against time, for one row.

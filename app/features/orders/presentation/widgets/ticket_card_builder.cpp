@@ -317,19 +317,19 @@ public:
 
     // _buildMainTile.
     void addItem(const QString& courseName, ItemRowInputs in) {
-        const OrderItemEntity& item = in.item;
-        const OrderEntity& ticket = in.ticket;
-        const bool bistroRow = in.bistroConstituents && in.bistroGroupId;
-        const std::optional<QList<OrderItemPair>>& members = bistroRow ? in.bistroConstituents : in.flatConstituents;
-        const bool voidedRow = item.isVoid || item.isOrderVoided || ticket.status == OrderStatus::voided
-                               || (members && std::ranges::any_of(*members, [](const OrderItemPair& pair) {
-                                      return pair.order.status == OrderStatus::voided;
-                                  }));
-        const bool inert = voidedRow || item.status == OrderItemStatus::voidNoticed
-                           || ticket.status == OrderStatus::voidNoticed;
+        TicketCardRowTap tap{.ticket = std::move(in.ticket),
+                             .item = std::move(in.item),
+                             .bistroConstituents = std::move(in.bistroConstituents),
+                             .bistroGroupId = in.bistroGroupId,
+                             .flatConstituents = std::move(in.flatConstituents),
+                             .onTapOverride = std::move(in.onTapOverride)};
+        const OrderItemEntity& item = tap.item;
+        const OrderEntity& ticket = tap.ticket;
+        const std::optional<QList<OrderItemPair>>& members = tap.members();
+        const bool voidedRow = tap.isVoidedRow();
         const bool multi = m_selection.orderSelectionType == OrderSelectionType::multiItem;
         const QList<OrderItemPair> joining = members ? *members : QList<OrderItemPair>{{item, ticket}};
-        const bool canJoin = multi && !inert && m_selection.canJoinMultiSelect(joining);
+        const bool canJoin = multi && !tap.isInert() && m_selection.canJoinMultiSelect(joining);
         const QList<OrderItemPair> selected = m_selection.selectedOrderItems.value_or(QList<OrderItemPair>{});
         const bool inMultiSelect =
             multi && (members ? std::ranges::any_of(*members, [&](const OrderItemPair& member) {
@@ -359,12 +359,7 @@ public:
                                             .item = item,
                                             .ticket = ticket,
                                             .voidedRow = voidedRow});
-        m_taps.append(TicketCardRowTap{.ticket = std::move(in.ticket),
-                                       .item = std::move(in.item),
-                                       .bistroConstituents = std::move(in.bistroConstituents),
-                                       .bistroGroupId = in.bistroGroupId,
-                                       .flatConstituents = std::move(in.flatConstituents),
-                                       .onTapOverride = std::move(in.onTapOverride)});
+        m_taps.append(std::move(tap));
     }
 
     // A course header over these rows, with the course clocks of `entry` among all `courses`.
@@ -533,6 +528,18 @@ void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& da
 
 } // namespace
 
+bool TicketCardRowTap::isVoidedRow() const {
+    const std::optional<QList<OrderItemPair>>& lines = members();
+    return item.isVoid || item.isOrderVoided || ticket.status == OrderStatus::voided
+           || (lines && std::ranges::any_of(*lines, [](const OrderItemPair& pair) {
+                  return pair.order.status == OrderStatus::voided;
+              }));
+}
+
+bool TicketCardRowTap::isInert() const {
+    return isVoidedRow() || item.status == OrderItemStatus::voidNoticed || ticket.status == OrderStatus::voidNoticed;
+}
+
 bool TicketCard::ticks() const {
     return timing.clockStart || timing.headerElapsedStart || timing.pickUpAt
            || std::ranges::any_of(timing.rows, [](const TicketCardRowTiming& row) {
@@ -630,12 +637,11 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
 
     // Frame: the border, the tap and the double tap follow the card's group id.
     TicketCardFrame& frame = card.frame;
-    const std::optional<OrderBistroGroupStatus> groupStatus =
-        last.bistroGroup ? last.bistroGroup->status : std::optional<OrderBistroGroupStatus>();
+    const bool groupVoided = last.bistroGroup && cardIsVoidStatus(last.bistroGroup->status);
     if (group.bistroGroupId) {
         frame.selected = selection.orderSelectionType == OrderSelectionType::bistroGroup && selection.selectedGroup
                          && selection.selectedGroup->bistroGroupId == group.bistroGroupId;
-        frame.tapEnabled = !cardIsVoidStatus(groupStatus);
+        frame.tapEnabled = !groupVoided;
     } else {
         frame.selected = selection.orderSelectionType == OrderSelectionType::order && selection.selectedOrder
                          && selection.selectedOrder->id && selection.selectedOrder->id == last.id;

@@ -115,22 +115,15 @@ std::optional<SelectionCommand> rowTap(const TicketCardRowTap& row, const OrderS
                                        const std::optional<SelectedCategoryType>& tab) {
     const OrderEntity& ticket = row.ticket;
     const OrderItemEntity& item = row.item;
-    const bool bistroRow = row.bistroConstituents && row.bistroGroupId;
+    const bool bistroRow = row.isBistroRow();
     const bool flatRow = row.flatConstituents.has_value();
-    const std::optional<QList<OrderItemPair>>& members = bistroRow ? row.bistroConstituents : row.flatConstituents;
-    const bool voidedRow = item.isVoid || item.isOrderVoided || ticket.status == OrderStatus::voided
-                           || (members && std::ranges::any_of(*members, [](const OrderItemPair& pair) {
-                                  return pair.order.status == OrderStatus::voided;
-                              }));
-    const bool inert = voidedRow || item.status == OrderItemStatus::voidNoticed
-                       || ticket.status == OrderStatus::voidNoticed;
     const bool multi = tapsIsMulti(selection);
 
     if (!bistroRow && OrderExtension::isTicketVoided(ticket) && !multi)
         return Select{.type = OrderSelectionType::order, .selectedOrder = ticket};
-    if (voidedRow && item.status == OrderItemStatus::done)
+    if (row.isVoidedRow() && item.status == OrderItemStatus::done)
         return std::nullopt;
-    if (inert) {
+    if (row.isInert()) {
         if (multi)
             return std::nullopt;
         if (row.onTapOverride)

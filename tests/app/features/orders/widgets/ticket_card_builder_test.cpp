@@ -55,8 +55,8 @@ TEST(TicketCardHeader, OverdueColoursAtTheThresholds) {
 }
 
 TEST(TicketCardHeader, ColoursCountFromTheFinishedCourseWhileTheClockCountsFromTheStart) {
-    OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), {}, 1, 1), minutesBefore(4)),
-                                        cardLine(12, QStringLiteral("Steak"), {}, 1, 2)});
+    OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
+                                        cardLine(12, QStringLiteral("Steak"), OrderItemStatus::notdone, 1, 2)});
     ticket.preparing = minutesBefore(20);
     const TicketCard open = build(lone(ticket));
     EXPECT_EQ(open.timing.headerElapsedStart, minutesBefore(4));
@@ -136,8 +136,8 @@ TEST(TicketCardHeader, ChipPickUpSenderAndIdentifier) {
 
 TEST(TicketCardHeader, TheEyeShowsOnlyWhenACourseIsFinished) {
     const OrderEntity finishedCourse =
-        cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), {}, 1, 1), minutesBefore(4)),
-                       cardLine(12, QStringLiteral("Steak"), {}, 1, 2)});
+        cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
+                       cardLine(12, QStringLiteral("Steak"), OrderItemStatus::notdone, 1, 2)});
     const TicketCard hidden = build(lone(finishedCourse));
     EXPECT_TRUE(hidden.header.eyeVisible);
     EXPECT_FALSE(hidden.header.completedShown);
@@ -172,7 +172,7 @@ TEST(TicketCardFrame, NotesAndTheLineUnderTheHeader) {
 
 TEST(TicketCardBody, IdenticalLinesMerge) {
     OrderItemEntity soup = cardLine(11, QStringLiteral("Soup"));
-    OrderItemEntity soupAgain = cardLine(12, QStringLiteral("Soup"), {}, 2);
+    OrderItemEntity soupAgain = cardLine(12, QStringLiteral("Soup"), OrderItemStatus::notdone, 2);
     OrderItemEntity soupWithNote = cardLine(13, QStringLiteral("Soup"));
     soupWithNote.note = QStringLiteral("No salt");
     OrderItemEntity soupCooking = cardLine(14, QStringLiteral("Soup"), OrderItemStatus::cook);
@@ -209,12 +209,12 @@ TEST(TicketCardBody, ABistroGroupMergesTheSameDishAcrossItsTickets) {
 TEST(TicketCardBody, FineDiningCoursesHeadersAndClocks) {
     const TicketCardSettings fineDining = cardSettings(true);
     // One course: no header.
-    const TicketCard single = build(lone(cardTicket(1, {cardLine(11, QStringLiteral("Soup"), {}, 1, 1)})), fineDining);
+    const TicketCard single = build(lone(cardTicket(1, {cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1)})), fineDining);
     EXPECT_TRUE(rowsOfKind(single, TicketCardRowKind::courseHeader).isEmpty());
 
     // Course 1 finished four minutes ago: course 2's header runs a stopwatch from then.
-    OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Oysters"), {}, 1, 1), minutesBefore(4)),
-                                        cardLine(12, QStringLiteral("Lamb"), {}, 1, 2)});
+    OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
+                                        cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
     ticket.preparing = minutesBefore(20);
     const TicketCard shown = build(lone(ticket), fineDining, true);
     const QList<TicketCardRow> headers = rowsOfKind(shown, TicketCardRowKind::courseHeader);
@@ -252,7 +252,7 @@ TEST(TicketCardBody, AnAllVoidNoticedCourseHidesOnFineDiningButStaysOnABistroCar
         OrderItemEntity item = voided(cardLine(id, QStringLiteral("Bread"), OrderItemStatus::voidNoticed, 1, 1));
         return item;
     };
-    const OrderItemEntity lamb = cardLine(12, QStringLiteral("Lamb"), {}, 1, 2);
+    const OrderItemEntity lamb = cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2);
     const TicketCardSettings fineDining = cardSettings(true);
     EXPECT_EQ(itemNames(build(lone(cardTicket(1, {noticed(11), lamb})), fineDining)), QStringList{QStringLiteral("1x Lamb")});
     const TicketCard bistro = build(bistroCard({inBistro(cardTicket(1, {noticed(11), lamb}), 7)}), fineDining);

@@ -143,8 +143,8 @@ TEST_F(CardModels, TapsReachTheBoardsSelectionAndItsChoices) {
     OrderSelectionManagerCubit selection;
     ShowCompletedCubit showCompleted;
     environment.follow(selection, showCompleted);
-    const OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), {}, 1, 1), minutesBefore(2)),
-                                              cardLine(12, QStringLiteral("Lamb"), {}, 1, 2)});
+    const OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(2)),
+                                              cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
     TicketCardListModel model(environment);
     model.setGroups({lone(ticket), lone(soupTicket(2))});
     TicketCardPresenter* card = model.presenterAt(0);

@@ -18,10 +18,12 @@ using namespace SelectionCommands;
 constexpr std::optional<SelectedCategoryType> kTab = SelectedCategoryType::currentOrders;
 
 OrderSelectionManagerState multiSelecting(const OrderItemPair& first) {
-    return OrderSelectionManagerState{.orderSelectionType = OrderSelectionType::multiItem,
-                                      .selectedOrderItems = QList<OrderItemPair>{first},
-                                      .multiSelectStatus = first.item.status,
-                                      .multiSelectCategoryType = kTab};
+    OrderSelectionManagerState state;
+    state.orderSelectionType = OrderSelectionType::multiItem;
+    state.selectedOrderItems = QList<OrderItemPair>{first};
+    state.multiSelectStatus = first.item.status;
+    state.multiSelectCategoryType = kTab;
+    return state;
 }
 
 TEST(TicketCardTaps, ItemRowTable) {
@@ -136,8 +138,8 @@ TEST(TicketCardTaps, HeaderDoubleTapOffersTicketActions) {
 
 TEST(TicketCardTaps, CourseHeaders) {
     // A fine-dining ticket of two courses; the card's own course header rows carry the taps.
-    const OrderItemEntity oysters = cardLine(11, QStringLiteral("Oysters"), {}, 2, 1);
-    const OrderItemEntity lamb = cardLine(12, QStringLiteral("Lamb"), {}, 1, 2);
+    const OrderItemEntity oysters = cardLine(11, QStringLiteral("Oysters"), OrderItemStatus::notdone, 2, 1);
+    const OrderItemEntity lamb = cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2);
     const OrderEntity ticket = cardTicket(1, {oysters, lamb});
     const TicketCard card = buildTicketCard(lone(ticket), cardSettings(true), {}, false, kCardNow);
     const TicketCardRowTap& first = card.rowTaps[card.rows.indexOf(rowsOfKind(card, TicketCardRowKind::courseHeader)[0])];

@@ -2,6 +2,7 @@
 // fits the height the board packs it with, a card's delegate lives on across pushes that
 // change other tickets, and touches on rows and headers reach the board's selection.
 
+#include "core/theme/app_color.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/font_loader.h"
@@ -75,8 +76,14 @@ protected:
         settle();
     }
 
-    // Lays out and draws what changed.
-    void settle() const { (void)view->grabWindow(); }
+    // Lays out and draws what changed, frame after frame, as long as cards still fit themselves
+    // (a card that must draw its text smaller takes a frame or two to settle).
+    void settle() const {
+        for (int frame = 0; frame < 20; ++frame) {
+            QCoreApplication::processEvents();
+            (void)view->grabWindow();
+        }
+    }
 
     [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
 
@@ -94,43 +101,118 @@ protected:
     std::unique_ptr<QQuickView> view;
 };
 
-// Every sample card, on the fine-dining and the casual board, at both window sizes: its
-// natural height against the estimate it is packed with. A card must fit (it clips beyond
-// the estimate, so one that did not would lose its last lines).
+// Cards that push the layout: long names in capitals, many choices, voided and marked lines,
+// a long note, a highlighted name, a set menu's long course names.
+QList<OrderGroupEntity> stressCards(const DateTime& now) {
+    const auto line = [&](qint64 id, const char* name, qint64 quantity = 1) {
+        return OrderItemEntity{.id = id, .quantity = quantity, .menuName = QString::fromUtf8(name),
+                               .status = OrderItemStatus::preparing, .preparing = now.addSecs(-580),
+                               .estimatedCookTime = 10};
+    };
+    OrderEntity capitals{.id = 9001, .dailyNumber = QStringLiteral("901"), .type = OrderType::dinein,
+                         .status = OrderStatus::process, .preparing = now.addSecs(-1500)};
+    capitals.guest = QStringLiteral("WOLFGANG AMADEUS MONTGOMERY-WHITAKER");
+    OrderItemEntity wagyu = line(1, "WAGYU SCOTCH FILLET MB9+ 400G WITH BONE MARROW AND JUS", 12);
+    wagyu.isVoid = true;
+    OrderItemEntity burger = line(2, "DOUBLE CHEESEBURGER", 3);
+    for (int i = 0; i < 6; ++i) {
+        burger.choices.append(OrderItemChoiceEntity{.choiceName = QStringLiteral("EXTRA PICKLES AND JALAPENOS %1").arg(i),
+                                                    .qty = 2, .created = now});
+    }
+    burger.note = QStringLiteral("NO ONION, NO TOMATO, SAUCE ON THE SIDE, CUT IN HALF, WELL DONE PLEASE");
+    OrderItemEntity highlighted = line(3, "Highlighted Margherita Pizza With Extra Buffalo Mozzarella", 2);
+    capitals.orderItems = {wagyu, burger, highlighted, line(4, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 100)};
+    capitals.note = QStringLiteral("ALLERGY: SEVERE PEANUT AND TREE NUT ALLERGY AT THIS TABLE. CHANGE GLOVES, "
+                                   "CLEAN BOARDS AND USE THE SEPARATE FRYER.\nSECOND LINE\n\nFOURTH");
+
+    OrderEntity courses{.id = 9002, .dailyNumber = QStringLiteral("902"), .type = OrderType::dinein,
+                        .status = OrderStatus::process, .preparing = now.addSecs(-600)};
+    OrderItemPackageEntity package;
+    for (qint64 number = 1; number <= 3; ++number) {
+        OrderItemEntity child = line(20 + number, "SLOW-ROASTED HERITAGE CARROTS WITH WHIPPED GOAT CURD", 2);
+        child.course = number * 10;
+        child.parentId = 20;
+        package.courses.append({.name = QStringLiteral("C"), .courseNumber = number * 10, .items = {child}});
+    }
+    OrderItemEntity menu = line(20, "DEGUSTATION MENU WITH MATCHED WINES", 2);
+    menu.menuPackage = 2;
+    menu.package = std::move(package);
+    courses.orderItems = {menu};
+    return {OrderGroupEntity{.orders = {capitals}}, OrderGroupEntity{.orders = {courses}}};
+}
+
+// Every sample card, on the fine-dining and the casual board, at both window sizes and at the
+// smallest, the usual and the largest ticket text scale, and the cards of stressCards: the
+// natural height against the estimate the card is packed with. Every card fits, the sample
+// cards at their full text size; a stress card may draw its text smaller to fit. The figures
+// of the sample cards at the usual text scale are printed; of the others, the least slack and
+// the smallest share of the text size drawn.
 TEST_F(CardUi, SampleCardsFitTheirEstimatedHeights) {
     const TicketTextMetrics metrics = TicketTextMetrics::fromFont(QFont(QStringLiteral("Inter")));
     const TicketHeightEstimator estimator(
         [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, clock, metrics);
     std::printf("\n%-46s %9s %9s %9s %8s\n", "card", "window", "estimate", "natural", "slack");
-    for (const bool fineDining : {true, false}) {
-        const samples::SampleBoard sample = samples::sampleBoard(fineDining);
-        environment->setSettings(sample.settings);
-        for (const auto [width, height] : {std::pair{1920, 1080}, std::pair{1280, 800}}) {
-            const int columns = OrderHelper::getCrossAxisCount(width);
-            const double columnWidth = (width - (columns - 1) * 6.0) / columns;
-            const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(width)}, 1);
-            QList<TicketCardEntry> entries;
-            for (const OrderGroupEntity& card : sample.cards) {
-                const TicketEstimateOptions options{.fineDining = fineDining,
-                                                    .onlineOrderTracking = true,
-                                                    .showServiceName = true,
-                                                    .width = columnWidth,
-                                                    .uiScale = uiScale,
-                                                    .textScale = 1.0};
-                entries.append({card, estimator.estimateOrderGroup({}, card, options)});
-            }
-            cards->setCards(entries);
-            show(width, height, columnWidth);
-            for (const TicketCardEntry& entry : std::as_const(entries)) {
-                const QString key = TicketCardPresenter::cardKeyOf(entry.group);
-                QQuickItem* drawn = item(QStringLiteral("card:") + key);
-                ASSERT_NE(drawn, nullptr) << key.toStdString();
-                const double natural = drawn->property("naturalHeight").toDouble();
-                const QString name = samples::describeCard(entry.group) + (fineDining ? QString() : QStringLiteral(" casual"));
-                std::printf("%-46s %4dx%-4d %9.1f %9.1f %8.1f\n", qPrintable(name.left(46)), width, height,
-                            entry.estimatedHeight, natural, entry.estimatedHeight - natural);
-                EXPECT_LE(natural, entry.estimatedHeight + 0.5) << qPrintable(name) << " at " << width;
-                EXPECT_DOUBLE_EQ(drawn->height(), std::min(natural, entry.estimatedHeight));
+    for (const double textScale : {1.0, 0.5, 1.5}) {
+        for (const bool fineDining : {true, false}) {
+            samples::SampleBoard sample = samples::sampleBoard(fineDining);
+            QList<OrderGroupEntity> shown = sample.cards;
+            shown.append(stressCards(sample.now));
+            sample.settings.highlightedMenuItemName = QStringLiteral("Highlighted Margherita Pizza With Extra Buffalo Mozzarella");
+            environment->setSettings(sample.settings);
+            for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1280, 800}}) {
+                const int columns = OrderHelper::getCrossAxisCount(width);
+                const double columnWidth = (width - (columns - 1) * 6.0) / columns;
+                const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(width)}, 1);
+                QList<TicketCardEntry> entries;
+                for (const OrderGroupEntity& card : shown) {
+                    const TicketEstimateOptions options{.fineDining = fineDining,
+                                                        .onlineOrderTracking = true,
+                                                        .showServiceName = true,
+                                                        .width = columnWidth,
+                                                        .uiScale = uiScale,
+                                                        .textScale = textScale};
+                    entries.append({card, estimator.estimateOrderGroup(sample.settings.courseAliases, card, options)});
+                }
+                cards->setCards(entries);
+                show(width, height, columnWidth);
+                view->rootObject()->setProperty("textScale", textScale);
+                settle();
+                double leastSlack = 1e9;
+                QString tightest;
+                double leastFit = 1;
+                QString shrunk;
+                for (qsizetype i = 0; i < entries.size(); ++i) {
+                    const TicketCardEntry& entry = entries[i];
+                    const QString key = TicketCardPresenter::cardKeyOf(entry.group);
+                    QQuickItem* drawn = item(QStringLiteral("card:") + key);
+                    ASSERT_NE(drawn, nullptr) << key.toStdString();
+                    const double natural = drawn->property("naturalHeight").toDouble();
+                    const QString name =
+                        samples::describeCard(entry.group) + (fineDining ? QString() : QStringLiteral(" casual"));
+                    const double slack = entry.estimatedHeight - natural;
+                    if (textScale == 1.0 && i < sample.cards.size()) {
+                        std::printf("%-46s %4dx%-4d %9.1f %9.1f %8.1f\n", qPrintable(name.left(46)), width, height,
+                                    entry.estimatedHeight, natural, slack);
+                    }
+                    if (slack < leastSlack) {
+                        leastSlack = slack;
+                        tightest = name;
+                    }
+                    const double fit = drawn->property("fit").toDouble();
+                    if (fit < leastFit) {
+                        leastFit = fit;
+                        shrunk = name;
+                    }
+                    if (i < sample.cards.size()) {
+                        EXPECT_EQ(fit, 1.0) << qPrintable(name) << " at " << width << ", text scale " << textScale;
+                    }
+                    EXPECT_LE(natural, entry.estimatedHeight + 0.5)
+                        << qPrintable(name) << " at " << width << ", text scale " << textScale;
+                    EXPECT_DOUBLE_EQ(drawn->height(), std::min(natural, entry.estimatedHeight));
+                }
+                std::printf("  text scale %.1f, %s, %d: least slack %.1f (%s); text drawn at %.2f (%s)\n", textScale,
+                            fineDining ? "fine dining" : "casual", width, leastSlack, qPrintable(tightest), leastFit,
+                            leastFit < 1 ? qPrintable(shrunk) : "every card");
             }
         }
     }
