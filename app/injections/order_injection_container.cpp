@@ -10,11 +10,22 @@
 #include "features/orders/domain/usecases/order_table_usecases.h"
 #include "features/orders/domain/usecases/order_unbacked_usecases.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_pagination_cubit.h"
+#include "features/orders/presentation/bloc/order_search_cubit.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/bloc/order_sort_cubit.h"
+#include "features/orders/presentation/bloc/show_completed_cubit.h"
+#include "features/orders/presentation/helpers/order_board_rules.h"
+#include "features/orders/presentation/helpers/ticket_height_estimator.h"
+#include "features/orders/presentation/helpers/ticket_text_metrics.h"
+#include "core/theme/font_loader.h"
+#include "core/time/app_time.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
+
+#include <QFont>
 
 #include <utility>
 
@@ -132,11 +143,29 @@ void OrderInjectionContainer::setup()
 
     // The board's state holders, in this order: OrderSearchCubit, OrderSortCubit,
     // OrderSelectionManagerCubit, OrderPaginationCubit, ShowCompletedCubit, OrderBloc.
-    // STILL TO REGISTER here, in the order above, once their classes are in: OrderSearchCubit,
-    // OrderSortCubit (before the selection manager), OrderPaginationCubit, ShowCompletedCubit
-    // (between the selection manager and the board).
+    locator.registerLazySingleton<OrderSearchCubit>(
+        [](ServiceLocator&) { return std::make_shared<OrderSearchCubit>(); });
+    locator.registerLazySingleton<OrderSortCubit>([](ServiceLocator&) {
+        auto preferences = SharedPreferencesService::sharedInstance();
+        return std::make_shared<OrderSortCubit>(OrderSortCubit::restore(*preferences), preferences);
+    });
     locator.registerLazySingleton<OrderSelectionManagerCubit>(
         [](ServiceLocator&) { return std::make_shared<OrderSelectionManagerCubit>(); });
+    locator.registerLazySingleton<OrderPaginationCubit>([](ServiceLocator&) {
+        // Created with the board's views, after start-up has loaded the shipped fonts, so the
+        // estimate measures the Inter the cards are drawn in.
+        auto estimator = std::make_shared<TicketHeightEstimator>(
+            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); },
+            appClock(), TicketTextMetrics::fromFont(QFont(FontLoader::interFamily.toString())));
+        return std::make_shared<OrderPaginationCubit>(
+            &OrderHelper::getGroupedOrders,
+            [estimator](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
+                        const TicketEstimateOptions& options) {
+                return estimator->estimateOrderGroup(aliases, card, options);
+            });
+    });
+    locator.registerLazySingleton<ShowCompletedCubit>(
+        [](ServiceLocator&) { return std::make_shared<ShowCompletedCubit>(); });
     locator.registerLazySingleton<OrderBloc>([](ServiceLocator& l) {
         OrderBlocDependencies dependencies;
         dependencies.selection = l.get<OrderSelectionManagerCubit>();
