@@ -54,7 +54,7 @@ public:
     void setShowCompleted(ShowCompletedState showCompleted);
 
     [[nodiscard]] BoardTicker& ticker() { return m_ticker; }
-    [[nodiscard]] Scheduler& scheduler() { return *m_scheduler; }
+    [[nodiscard]] const SchedulerPtr& scheduler() const { return m_scheduler; }
     [[nodiscard]] DateTime now() const { return m_ticker.now(); }
 
     // Where taps go: by default nowhere.

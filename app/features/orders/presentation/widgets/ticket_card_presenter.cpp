@@ -45,7 +45,8 @@ QString TicketCardPresenter::cardKeyOf(const OrderGroupEntity& group) {
 }
 
 TicketCardPresenter::TicketCardPresenter(TicketCardEnvironment& environment, OrderGroupEntity group, QObject* parent)
-    : QObject(parent), m_environment(environment), m_group(std::move(group)), m_key(cardKeyOf(m_group)) {
+    : QObject(parent), m_environment(environment), m_scheduler(environment.scheduler()), m_group(std::move(group)),
+      m_key(cardKeyOf(m_group)) {
     m_cardId = ShowCompletedCubit::orderGroupCardId(m_group);
     m_showCompleted = m_environment.showCompleted().isShown(m_cardId);
     connect(&m_environment, &TicketCardEnvironment::settingsChanged, this, &TicketCardPresenter::rebuild);
@@ -56,9 +57,9 @@ TicketCardPresenter::TicketCardPresenter(TicketCardEnvironment& environment, Ord
     rebuild();
 }
 
-TicketCardPresenter::~TicketCardPresenter() {
-    m_environment.ticker().setWanted(this, false);
-}
+// The ticker forgets a destroyed presenter by itself; the environment may already be gone
+// when its cards' models are destroyed after it, so it is not touched here.
+TicketCardPresenter::~TicketCardPresenter() = default;
 
 void TicketCardPresenter::setGroup(OrderGroupEntity group) {
     if (presenterSameTickets(group, m_group))
@@ -129,8 +130,7 @@ void TicketCardPresenter::tapHeader() {
         doubleTapHeader();
         return;
     }
-    Scheduler& scheduler = m_environment.scheduler();
-    m_pendingHeaderTap = ScopedTimer(scheduler, scheduler.schedule(TicketCardEnvironment::kDoubleTapMs, [this] {
+    m_pendingHeaderTap = ScopedTimer(*m_scheduler, m_scheduler->schedule(TicketCardEnvironment::kDoubleTapMs, [this] {
         m_pendingHeaderTap = ScopedTimer();
         tapCard();
     }));

@@ -124,6 +124,8 @@ private:
     void doubleTapHeader();
 
     TicketCardEnvironment& m_environment;
+    // Kept by the card itself: its pending header tap is cancelled on it when the card goes.
+    SchedulerPtr m_scheduler;
     OrderGroupEntity m_group;
     QString m_key;
     QString m_cardId;

@@ -107,6 +107,22 @@ TEST_F(CardModels, OnlyCardsThatRunAgainstTimeWakeTheTicker) {
     EXPECT_FALSE(environment.ticker().isRunning());
 }
 
+// A view that owns both tears them down in creation order, so the board's environment may go
+// before the models of its cards: a ticking card with a header tap pending then goes quietly.
+TEST_F(CardModels, CardsMayOutliveTheirEnvironment) {
+    auto board = std::make_unique<TicketCardEnvironment>(scheduler, clock);
+    auto model = std::make_unique<TicketCardListModel>(*board);
+    OrderEntity started = soupTicket(1);
+    started.preparing = minutesBefore(1);
+    model->setGroups({lone(started)});
+    ASSERT_TRUE(board->ticker().isRunning());
+    model->presenter(QStringLiteral("order-1"))->tapHeader();
+    board.reset();
+    model.reset();
+    scheduler->advance(TicketCardEnvironment::kDoubleTapMs);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
 TEST_F(CardModels, TheHeaderTellsADoubleTapFromASingleOne) {
     const OrderEntity ticket = soupTicket(1);
     TicketCardPresenter card(environment, lone(ticket));
