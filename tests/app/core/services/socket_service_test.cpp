@@ -748,6 +748,20 @@ TEST_F(SocketServiceTest, KitchenDataIsDecodedAndHandedOn) {
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// A string that is not valid text reads as U+FFFD, whether the kitchen data's own JSON holds
+// the lone surrogate escape or the frame around it does; the tickets still reach the board.
+TEST_F(SocketServiceTest, InvalidTextInKitchenDataIsRepairedNotDropped) {
+    start();
+    FakeSocketConnection& socket = goLive();
+    const QString event = QString::fromLatin1(SocketService::kKitchenDataEvent);
+    socket.receiveText(kitchenFrame(event, QStringLiteral(R"({"Ticket_":{"41":{"id":41,"note":"a \ud800 b"}}})")));
+    socket.receiveText(QStringLiteral(R"({"event":"App\\Events\\UpdateKitchenData",)"
+                                      R"("data":"{\"Ticket_\":{\"42\":{\"id\":42,\"note\":\"c \udc00 d\"}}}"})"));
+    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{Ticket_: {41: {id: 41, note: a \uFFFD b}}}"),
+                                     QStringLiteral("{Ticket_: {42: {id: 42, note: c \uFFFD d}}}")}));
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(SocketServiceTest, UnreadableKitchenDataIsReportedAndNotHandedOn) {
     start();
     FakeSocketConnection& socket = goLive();
