@@ -5,9 +5,11 @@
 #include "reference_data_routes.h"
 #include "route_table.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include "core/json/json.h"
+
 
 namespace kds::backoffice {
 
@@ -46,27 +48,23 @@ BranchRequest requestedBranch(const QByteArray& body)
     if (body.trimmed().isEmpty()) {
         return {};
     }
-    rapidjson::Document document;
-    document.Parse(body.constData(), static_cast<size_t>(body.size()));
-    if (!document.HasParseError() && document.IsNull()) {
+    const auto parsed = parseJson(QByteArrayView(body));
+    if (parsed && parsed->root().is_null()) {
         return {};  // a client that writes its absent parameters as null
     }
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!parsed || !parsed->root().is_object()) {
         return {std::nullopt, HttpAnswer::error(400, QStringLiteral("The request body is not valid JSON"))};
     }
-    const auto member = document.FindMember("branch");
-    if (member == document.MemberEnd() || member->value.IsNull()) {
+    const JsonValue value = parsed->root()["branch"];
+    if (value.is_null()) {
         return {};
     }
-    const rapidjson::Value& value = member->value;
-    if (value.IsInt64()) {
-        return {value.GetInt64(), std::nullopt};
+    if (const auto id = value.get_int64()) {
+        return {*id, std::nullopt};
     }
-    if (value.IsString()) {
+    if (const auto text = asString(value)) {
         bool ok = false;
-        const qint64 id = QString::fromUtf8(value.GetString(), static_cast<qsizetype>(value.GetStringLength()))
-                              .trimmed()
-                              .toLongLong(&ok);
+        const qint64 id = text->trimmed().toLongLong(&ok);
         if (ok) {
             return {id, std::nullopt};
         }

@@ -155,14 +155,32 @@ struct JsonTape {
     static bool isNull(const JsonValue& value) { return value.m_document == nullptr; }
     static const void* documentOf(const JsonValue& value) { return value.m_document; }
     static std::size_t indexOf(const JsonValue& value) { return value.index(); }
+
+    // The members or elements of the object or list value, and how many there are.
+    template <typename Item>
+    static JsonTapeIterator<Item> begin(const JsonValue& value) {
+        if (isNull(value)) {
+            return {};
+        }
+        return {value.m_document, value.index() + 1};
+    }
+    template <typename Item>
+    static JsonTapeIterator<Item> end(const JsonValue& value) {
+        if (isNull(value)) {
+            return {};
+        }
+        return {value.m_document, TapeView(value.m_document).after(value.index()) - 1};
+    }
+    static std::size_t size(const JsonValue& value) { return isNull(value) ? 0 : tape(value).scope_count(); }
+    template <typename Item>
+    static std::size_t& indexOf(JsonTapeIterator<Item>& at) { return at.m_index; }
+    template <typename Item>
+    static std::pair<const void*, std::size_t> placeOf(const JsonTapeIterator<Item>& at) {
+        return {at.m_document, at.m_index};
+    }
 };
 
 namespace {
-
-// The end (the closing entry) of the object or array that starts at index.
-std::size_t scopeEnd(const void* document, std::size_t index) {
-    return TapeView(document).after(index) - 1;
-}
 
 // The next entry after the value at index.
 std::size_t nextAfter(const void* document, std::size_t index) {
@@ -256,35 +274,42 @@ JsonValue JsonValue::operator[](std::string_view key) const {
     return object ? (*object)[key] : JsonValue();
 }
 
-JsonValue JsonArray::iterator::operator*() const {
-    return JsonTape::value(m_document, m_index);
+template <>
+JsonValue JsonTapeIterator<JsonValue>::operator*() const {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    return JsonTape::value(document, index);
 }
 
-JsonMember JsonObject::iterator::operator*() const {
-    return {keyAt(m_document, m_index), JsonTape::value(m_document, m_index + 1)};
+template <>
+JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++() {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    JsonTape::indexOf(*this) = nextAfter(document, index);
+    return *this;
 }
 
-JsonObject::iterator& JsonObject::iterator::operator++() {
-    m_index = nextAfter(m_document, m_index + 1);
+template <>
+JsonMember JsonTapeIterator<JsonMember>::operator*() const {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    return {keyAt(document, index), JsonTape::value(document, index + 1)};
+}
+
+template <>
+JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++() {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    JsonTape::indexOf(*this) = nextAfter(document, index + 1);
     return *this;
 }
 
 JsonObject::iterator JsonObject::begin() const {
-    if (JsonTape::isNull(m_value)) {
-        return {};
-    }
-    return {JsonTape::documentOf(m_value), JsonTape::indexOf(m_value) + 1};
+    return JsonTape::begin<JsonMember>(m_value);
 }
 
 JsonObject::iterator JsonObject::end() const {
-    if (JsonTape::isNull(m_value)) {
-        return {};
-    }
-    return {JsonTape::documentOf(m_value), scopeEnd(JsonTape::documentOf(m_value), JsonTape::indexOf(m_value))};
+    return JsonTape::end<JsonMember>(m_value);
 }
 
 std::size_t JsonObject::size() const {
-    return JsonTape::isNull(m_value) ? 0 : JsonTape::tape(m_value).scope_count();
+    return JsonTape::size(m_value);
 }
 
 std::optional<JsonValue> JsonObject::find(std::string_view key) const {
@@ -296,27 +321,16 @@ std::optional<JsonValue> JsonObject::find(std::string_view key) const {
     return std::nullopt;
 }
 
-JsonArray::iterator& JsonArray::iterator::operator++() {
-    m_index = nextAfter(m_document, m_index);
-    return *this;
-}
-
 JsonArray::iterator JsonArray::begin() const {
-    if (JsonTape::isNull(m_value)) {
-        return {};
-    }
-    return {JsonTape::documentOf(m_value), JsonTape::indexOf(m_value) + 1};
+    return JsonTape::begin<JsonValue>(m_value);
 }
 
 JsonArray::iterator JsonArray::end() const {
-    if (JsonTape::isNull(m_value)) {
-        return {};
-    }
-    return {JsonTape::documentOf(m_value), scopeEnd(JsonTape::documentOf(m_value), JsonTape::indexOf(m_value))};
+    return JsonTape::end<JsonValue>(m_value);
 }
 
 std::size_t JsonArray::size() const {
-    return JsonTape::isNull(m_value) ? 0 : JsonTape::tape(m_value).scope_count();
+    return JsonTape::size(m_value);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -96,30 +96,43 @@ struct JsonMember {
     JsonValue value;
 };
 
+// A place among an object's members (Item = JsonMember) or a list's elements (JsonValue).
+template <typename Item>
+class JsonTapeIterator {
+public:
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+
+    JsonTapeIterator() = default;
+    [[nodiscard]] Item operator*() const;
+    JsonTapeIterator& operator++();
+    JsonTapeIterator operator++(int) {
+        JsonTapeIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const JsonTapeIterator&) const = default;
+
+private:
+    friend struct JsonTape;
+    JsonTapeIterator(const void* document, std::size_t index) : m_document(document), m_index(index) {}
+    const void* m_document = nullptr;
+    std::size_t m_index = 0;  // of the element, or of the member's key
+};
+
+template <>
+JsonMember JsonTapeIterator<JsonMember>::operator*() const;
+template <>
+JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++();
+template <>
+JsonValue JsonTapeIterator<JsonValue>::operator*() const;
+template <>
+JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++();
+
 // An object's members in document order (duplicates kept).
 class JsonObject {
 public:
-    class iterator {
-    public:
-        using value_type = JsonMember;
-        using difference_type = std::ptrdiff_t;
-
-        iterator() = default;
-        [[nodiscard]] JsonMember operator*() const;
-        iterator& operator++();
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator&) const = default;
-
-    private:
-        friend class JsonObject;
-        iterator(const void* document, std::size_t index) : m_document(document), m_index(index) {}
-        const void* m_document = nullptr;
-        std::size_t m_index = 0;  // of the member's key
-    };
+    using iterator = JsonTapeIterator<JsonMember>;
 
     JsonObject() = default;
 
@@ -140,27 +153,7 @@ private:
 
 class JsonArray {
 public:
-    class iterator {
-    public:
-        using value_type = JsonValue;
-        using difference_type = std::ptrdiff_t;
-
-        iterator() = default;
-        [[nodiscard]] JsonValue operator*() const;
-        iterator& operator++();
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator&) const = default;
-
-    private:
-        friend class JsonArray;
-        iterator(const void* document, std::size_t index) : m_document(document), m_index(index) {}
-        const void* m_document = nullptr;
-        std::size_t m_index = 0;
-    };
+    using iterator = JsonTapeIterator<JsonValue>;
 
     JsonArray() = default;
 

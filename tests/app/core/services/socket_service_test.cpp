@@ -749,16 +749,19 @@ TEST_F(SocketServiceTest, KitchenDataIsDecodedAndHandedOn) {
 }
 
 // A string that is not valid text reads as U+FFFD, whether the kitchen data's own JSON holds
-// the lone surrogate escape or the frame around it does; the tickets still reach the board.
+// the lone surrogate escape or the frame around it does; the bad ticket and the good one
+// beside it both reach the board.
 TEST_F(SocketServiceTest, InvalidTextInKitchenDataIsRepairedNotDropped) {
     start();
     FakeSocketConnection& socket = goLive();
     const QString event = QString::fromLatin1(SocketService::kKitchenDataEvent);
-    socket.receiveText(kitchenFrame(event, QStringLiteral(R"({"Ticket_":{"41":{"id":41,"note":"a \ud800 b"}}})")));
+    socket.receiveText(kitchenFrame(
+        event, QStringLiteral(R"({"Ticket_":{"41":{"id":41,"note":"a \ud800 b"},"43":{"id":43,"note":"fine"}}})")));
     socket.receiveText(QStringLiteral(R"({"event":"App\\Events\\UpdateKitchenData",)"
-                                      R"("data":"{\"Ticket_\":{\"42\":{\"id\":42,\"note\":\"c \udc00 d\"}}}"})"));
-    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{Ticket_: {41: {id: 41, note: a \uFFFD b}}}"),
-                                     QStringLiteral("{Ticket_: {42: {id: 42, note: c \uFFFD d}}}")}));
+                                      R"("data":"{\"Ticket_\":{\"42\":{\"id\":42,\"note\":\"c \udc00 d\"},)"
+                                      R"(\"44\":{\"id\":44,\"note\":\"caf\u00e9\"}}}"})"));
+    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{Ticket_: {41: {id: 41, note: a \uFFFD b}, 43: {id: 43, note: fine}}}"),
+                                     QStringLiteral("{Ticket_: {42: {id: 42, note: c \uFFFD d}, 44: {id: 44, note: caf\u00e9}}}")}));
     EXPECT_TRUE(reports.isEmpty());
 }
 
@@ -860,6 +863,24 @@ TEST_F(SocketServiceTest, BannerShowsReconnectingAfterEightSecondsAndStaleAfterA
     // The supervisor looks every 5 s.
     advance(5'001);
     EXPECT_EQ(service->bannerLevel(), SocketBannerLevel::reconnecting);
+}
+
+// A connection that went live unconfirmed was already reported as untrustworthy: its
+// downtime turns the banner stale but is not reported a second time.
+TEST_F(SocketServiceTest, DowntimeAfterAnUnconfirmedLiveIsNotReportedAsStale) {
+    start();
+    openAndGreet();
+    advanceChatting(10'000);  // never confirmed: lenient from now on
+    advance(1'000);
+    openAndGreet();
+    advance(5'000);
+    ASSERT_EQ(service->state(), State::live);
+    ASSERT_EQ(service->bannerLevel(), SocketBannerLevel::stale) << "live unconfirmed";
+
+    network.last().drop();  // and no later connection is accepted
+    advance(120'000);
+    EXPECT_EQ(service->bannerLevel(), SocketBannerLevel::stale);
+    EXPECT_TRUE(reportsOf(QStringLiteral("ws-downtime-stale")).isEmpty());
 }
 
 // --- secrets ----------------------------------------------------------------------
