@@ -1,38 +1,52 @@
 // How long it takes to turn a ticket fetch's answer into tickets, and what that costs the UI
 // thread while the board's three fetches decode at once.
 //
-//   Parse/N         simdjson DOM parse of a fetch body of N tickets
-//   Map/N           OrderMapper::parseOrders over the parsed "result" (parse outside the timing)
-//   MapPlainForm/N  the same tickets written with numbers, millisecond stamps and no nulls
-//   Decode/N        both, as one worker does them
-//   Release/N       destroying a decoded list of N tickets (what replacing a board costs)
-//   ThreeDecodes/N  three decodes at once, each on its own thread with its own copy of the
-//                   payload and the mapper (wall time until the last one ends)
-//   UiStall/N       the same three, while this thread runs a Qt event loop with a 1 ms timer;
-//                   reports the longest gap between two ticks (ui_max_gap_ms), the finished
-//                   lists being handed back to this thread as the data source does
-//   UiIdle          the same event loop with nothing else running, as the baseline gap
+//   SimdjsonParse/N  simdjson's DOM parse alone of a fetch body of N tickets, one parser
+//                    reused: the yardstick the decode is held to
+//   Map/N            OrderMapper::parseOrders over the parsed "result" (the parse and the
+//                    release of the list outside the timing)
+//   MapPlainForm/N   the same tickets written with numbers, millisecond stamps and no nulls
+//   Decode/N         one fetch's decode as the data source runs it: a fresh copy of the body
+//                    handed to a ticket decode thread, parsed, mapped and the list taken back,
+//                    while the list of the fetch before is still alive (the board holds it)
+//   DecodeVsParse/N  Decode and SimdjsonParse taken turn about in one run; `ratio` is the
+//                    decode's time over the parse's (medians)
+//   HandOver/N       what the UI thread does with a decoded list: taking it from the decode,
+//                    turning it into entities as the repository does, dropping what is left
+//   Release/N        destroying a list of N tickets that nothing else shares (what dropping a
+//                    board's last reference to its tickets costs)
+//   ThreeDecodes/N   three decodes at once, as the board's three fetches start them (wall
+//                    time until the last one ends)
+//   UiStall/N        the same three, while this thread runs a Qt event loop with a 1 ms timer;
+//                    reports the longest gap between two ticks (ui_max_gap_ms), the finished
+//                    lists being handed back to this thread as the data source does
+//   UiIdle           the same event loop with nothing else running, as the baseline gap
 //
 // Payloads come from the ticket fixture builder in the server's usual form: ordinal lists,
 // ids as texts, stage times as date texts, absent values as null, HTML references in names.
 
 #include <benchmark/benchmark.h>
 
+// The yardstick is simdjson itself; everything else goes through the project's JSON layer.
+#include <simdjson.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFuture>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <map>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <stdexcept>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/json/json.h"
+#include "features/orders/data/datasources/order_remote_data_source_impl.h"
 #include "features/orders/data/mappers/order_mapper.h"
 #include "support/ticket_json_builder.h"
 
@@ -41,6 +55,8 @@ namespace {
 using kds::JsonDocument;
 using kds::OrderMapper;
 using kds::OrderModel;
+using kds::OrderRemoteDataSourceImpl;
+using Clock = std::chrono::steady_clock;
 
 constexpr quint64 kSeed = 2024;
 
@@ -70,6 +86,12 @@ const QByteArray& fetchBody(int n, bool plain = false)
     return it->second;
 }
 
+// A copy of its own, as each answer arrives in bytes of its own.
+QByteArray freshCopy(const QByteArray& body)
+{
+    return QByteArray(body.constData(), body.size());
+}
+
 OrderMapper quietMapper()
 {
     // Generated payloads have nothing to skip; a report would be a fault of the benchmark.
@@ -85,27 +107,34 @@ JsonDocument parse(const QByteArray& body)
     return std::move(*doc);
 }
 
-QList<OrderModel> decode(const QByteArray& body, const OrderMapper& mapper)
+// One fetch's decode, the way the data source runs it.
+QList<OrderModel> decodeAsFetched(QByteArray body)
 {
-    const JsonDocument doc = parse(body);
-    return mapper.parseOrders(*kds::jsonField(doc.root(), "result"));
+    QFuture<QList<OrderModel>> decoding =
+        OrderRemoteDataSourceImpl::decodeTicketListOnWorker(std::move(body), quietMapper());
+    decoding.waitForFinished();
+    return decoding.takeResult();
 }
 
-void setSizeCounters(benchmark::State& state, int n)
+void setSizeCounters(benchmark::State& state, int n, bool plain = false)
 {
-    const QByteArray& body = fetchBody(n);
+    const QByteArray& body = fetchBody(n, plain);
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.counters["payload_kb"] = double(body.size()) / 1024.0;
 }
 
-void Parse(benchmark::State& state)
+void SimdjsonParse(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
+    simdjson::dom::parser parser;
     for (auto _ : state) {
-        JsonDocument doc = parse(body);
-        benchmark::DoNotOptimize(doc.root());
+        simdjson::dom::element root;
+        if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("the body does not parse");
+        }
+        benchmark::DoNotOptimize(root);
     }
     setSizeCounters(state, n);
 }
@@ -118,13 +147,14 @@ void mapBody(benchmark::State& state, bool plain)
     const OrderMapper mapper = quietMapper();
     for (auto _ : state) {
         QList<OrderModel> orders = mapper.parseOrders(result);
+        state.PauseTiming();
         if (orders.size() != n) {
             state.SkipWithError("tickets lost in mapping");
         }
-        benchmark::DoNotOptimize(orders);
+        orders = {};
+        state.ResumeTiming();
     }
-    setSizeCounters(state, n);
-    state.counters["payload_kb"] = double(fetchBody(n, plain).size()) / 1024.0;
+    setSizeCounters(state, n, plain);
 }
 
 void Map(benchmark::State& state) { mapBody(state, false); }
@@ -134,45 +164,118 @@ void Decode(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
-    const OrderMapper mapper = quietMapper();
+    std::optional<QList<OrderModel>> previous;
     for (auto _ : state) {
-        QList<OrderModel> orders = decode(body, mapper);
-        benchmark::DoNotOptimize(orders);
+        state.PauseTiming();
+        QByteArray own = freshCopy(body);
+        state.ResumeTiming();
+        QList<OrderModel> orders = decodeAsFetched(std::move(own));
+        state.PauseTiming();
+        if (orders.size() != n) {
+            state.SkipWithError("tickets lost");
+        }
+        previous = std::move(orders);
+        state.ResumeTiming();
     }
     setSizeCounters(state, n);
 }
 
-// Starts three decodes, each with its own copy of the payload and of the mapper, calling
-// `finished` on the worker with its list when one ends. The copy is made on the worker: for
-// 5,000 tickets three copies are some 150 MB, which would stall the starting thread.
-template <class Finished>
-std::vector<std::thread> startThreeDecodes(const QByteArray& body, Finished finished)
+double medianOf(std::vector<double> values)
 {
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 3; ++w) {
-        workers.emplace_back([shared = body, finished]() mutable {
-            const QByteArray own(shared.constData(), shared.size());
-            shared = QByteArray();
-            const OrderMapper mapper = quietMapper();
-            finished(decode(own, mapper));
-        });
-    }
-    return workers;
+    std::ranges::sort(values);
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// Dropping a decoded list, as the board does on the UI thread when a newer one replaces it.
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void DecodeVsParse(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArray& body = fetchBody(n);
+    simdjson::dom::parser parser;
+    std::optional<QList<OrderModel>> previous;
+    std::vector<double> parses;
+    std::vector<double> decodes;
+    for (auto _ : state) {
+        const auto parseStart = Clock::now();
+        simdjson::dom::element root;
+        if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("the body does not parse");
+        }
+        benchmark::DoNotOptimize(root);
+        parses.push_back(msSince(parseStart));
+
+        QByteArray own = freshCopy(body);
+        const auto decodeStart = Clock::now();
+        QList<OrderModel> orders = decodeAsFetched(std::move(own));
+        decodes.push_back(msSince(decodeStart));
+        if (orders.size() != n) {
+            state.SkipWithError("tickets lost");
+        }
+        previous = std::move(orders);
+        state.SetIterationTime(decodes.back() / 1000.0);
+    }
+    const double parseMs = medianOf(parses);
+    const double decodeMs = medianOf(decodes);
+    state.counters["parse_ms"] = parseMs;
+    state.counters["decode_ms"] = decodeMs;
+    state.counters["ratio"] = parseMs > 0 ? decodeMs / parseMs : 0.0;
+}
+
+void HandOver(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArray& body = fetchBody(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFuture<QList<OrderModel>> decoding =
+            OrderRemoteDataSourceImpl::decodeTicketListOnWorker(freshCopy(body), quietMapper());
+        decoding.waitForFinished();
+        state.ResumeTiming();
+        QList<kds::OrderEntity> entities = kds::toOrderEntities(decoding.takeResult());
+        state.PauseTiming();
+        if (entities.size() != n) {
+            state.SkipWithError("tickets lost");
+        }
+        entities = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// Dropping the last reference to a decoded list, as the board does when a newer one replaces
+// its tickets.
 void Release(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
-    const OrderMapper mapper = quietMapper();
     for (auto _ : state) {
         state.PauseTiming();
-        auto orders = std::make_unique<QList<OrderModel>>(decode(body, mapper));
+        auto orders = std::make_unique<QList<OrderModel>>(decodeAsFetched(freshCopy(body)));
         state.ResumeTiming();
         orders.reset();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// Starts the board's three decodes, calling `finished` on the decode thread with each list.
+// The copies of the body are made on the threads: for 5,000 tickets three copies are some
+// 150 MB, which would stall the starting thread.
+template <class Finished>
+std::vector<QFuture<void>> startThreeDecodes(const QByteArray& body, Finished finished)
+{
+    std::vector<QFuture<void>> decodes;
+    for (int w = 0; w < 3; ++w) {
+        QFuture<QList<OrderModel>> decoding =
+            OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, quietMapper());
+        decodes.push_back(decoding.then(QtFuture::Launch::Sync, [finished](QList<OrderModel> orders) {
+            finished(std::move(orders));
+        }));
+    }
+    return decodes;
 }
 
 void ThreeDecodes(benchmark::State& state)
@@ -180,9 +283,9 @@ void ThreeDecodes(benchmark::State& state)
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     for (auto _ : state) {
-        auto workers = startThreeDecodes(body, [](QList<OrderModel> orders) { benchmark::DoNotOptimize(orders); });
-        for (std::thread& t : workers) {
-            t.join();
+        auto decodes = startThreeDecodes(body, [](QList<OrderModel> orders) { benchmark::DoNotOptimize(orders); });
+        for (QFuture<void>& decode : decodes) {
+            decode.waitForFinished();
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n * 3);
@@ -231,12 +334,12 @@ void UiStall(benchmark::State& state)
         // The lists come back to this thread the way the data source hands them over.
         auto received = std::make_shared<std::vector<QList<OrderModel>>>();
         auto* app = QCoreApplication::instance();
-        std::vector<std::thread> workers;
+        std::vector<QFuture<void>> decodes;
         bool started = false;
         const LoopRun run = runTicking([&] {
             if (!started) {
                 started = true;
-                workers = startThreeDecodes(body, [received, app](QList<OrderModel> orders) {
+                decodes = startThreeDecodes(body, [received, app](QList<OrderModel> orders) {
                     QMetaObject::invokeMethod(
                         app, [received, orders = std::move(orders)]() mutable { received->push_back(std::move(orders)); },
                         Qt::QueuedConnection);
@@ -244,8 +347,8 @@ void UiStall(benchmark::State& state)
             }
             return received->size() == 3;
         });
-        for (std::thread& t : workers) {
-            t.join();
+        for (QFuture<void>& decode : decodes) {
+            decode.waitForFinished();
         }
         // The lists are released outside the ticking loop; Release/N measures that apart.
         worstGap = std::max(worstGap, run.maxGapMs);
@@ -270,10 +373,12 @@ void UiIdle(benchmark::State& state)
     state.counters["ui_max_gap_ms"] = worstGap;
 }
 
-BENCHMARK(Parse)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SimdjsonParse)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Map)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(MapPlainForm)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Decode)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Decode)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeVsParse)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(HandOver)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Release)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreeDecodes)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UiStall)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()

@@ -4,7 +4,7 @@
 #include "json_text.h"
 #include "route_table.h"
 
-#include <simdjson.h>
+#include "core/json/json.h"
 
 #include <optional>
 #include <string_view>
@@ -28,13 +28,10 @@ std::optional<QString> nonEmpty(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-std::optional<QString> jsonText(simdjson::dom::element object, const char* key)
+std::optional<QString> jsonText(const JsonValue& object, const char* key)
 {
-    std::string_view text;
-    if (object[key].get_string().get(text) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return nonEmpty(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const auto text = asString(object[key]);
+    return text ? nonEmpty(*text) : std::nullopt;
 }
 
 std::optional<QString> queryText(const QUrlQuery& query, const QString& key)
@@ -48,13 +45,10 @@ ChannelRequest readChannelRequest(const RecordedRequest& request)
     static const QString kChannel = QStringLiteral("channel_name");
     ChannelRequest read;
     if (!request.body.isEmpty() && isJson(request)) {
-        simdjson::dom::parser parser;
-        simdjson::dom::element root;
-        if (parser.parse(request.body.constData(), static_cast<size_t>(request.body.size())).get(root)
-                == simdjson::SUCCESS
-            && root.is_object()) {
-            read.socketId = jsonText(root, "socket_id");
-            read.channel = jsonText(root, "channel_name");
+        const auto document = parseJson(QByteArrayView(request.body));
+        if (document && document->root().is_object()) {
+            read.socketId = jsonText(document->root(), "socket_id");
+            read.channel = jsonText(document->root(), "channel_name");
         }
     } else if (!request.body.isEmpty()) {
         // A form body: '+' stands for a blank there.

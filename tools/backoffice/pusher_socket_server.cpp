@@ -7,7 +7,7 @@
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <simdjson.h>
+#include "core/json/json.h"
 
 #include <algorithm>
 #include <string_view>
@@ -113,18 +113,9 @@ void sendFrame(QWebSocket* socket, const QByteArray& frame)
     }
 }
 
-QString toQString(std::string_view text)
+std::optional<QString> textMember(const JsonValue& object, const char* key)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::optional<QString> textMember(simdjson::dom::element object, const char* key)
-{
-    std::string_view text;
-    if (object[key].get_string().get(text) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return toQString(text);
+    return asString(object[key]);
 }
 
 // What a client frame says, as far as the server cares.
@@ -138,20 +129,18 @@ struct ClientFrame {
 std::optional<ClientFrame> readClientFrame(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (utf8.isEmpty() || parser.parse(utf8.constData(), static_cast<size_t>(utf8.size())).get(root) != simdjson::SUCCESS
-        || !root.is_object()) {
+    const auto document = parseJson(QByteArrayView(utf8));
+    if (!document || !document->root().is_object()) {
         return std::nullopt;
     }
+    const JsonValue root = document->root();
     const auto event = textMember(root, "event");
     if (!event) {
         return std::nullopt;
     }
     ClientFrame frame;
     frame.event = *event;
-    simdjson::dom::element data;
-    if (root["data"].get(data) == simdjson::SUCCESS && data.is_object()) {
+    if (const JsonValue data = root["data"]; data.is_object()) {
         frame.dataIsObject = true;
         frame.channel = textMember(data, "channel");
         frame.auth = textMember(data, "auth");

@@ -7,10 +7,9 @@
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <simdjson.h>
 
-#include <cstdint>
-#include <string_view>
+#include "core/json/json.h"
+
 
 namespace kds::backoffice {
 
@@ -49,27 +48,23 @@ BranchRequest requestedBranch(const QByteArray& body)
     if (body.trimmed().isEmpty()) {
         return {};
     }
-    simdjson::dom::parser parser;
-    simdjson::dom::element document;
-    const bool parsed = parser.parse(body.constData(), static_cast<size_t>(body.size())).get(document)
-                        == simdjson::SUCCESS;
-    if (parsed && document.is_null()) {
+    const auto parsed = parseJson(QByteArrayView(body));
+    if (parsed && parsed->root().is_null()) {
         return {};  // a client that writes its absent parameters as null
     }
-    if (!parsed || !document.is_object()) {
+    if (!parsed || !parsed->root().is_object()) {
         return {std::nullopt, HttpAnswer::error(400, QStringLiteral("The request body is not valid JSON"))};
     }
-    simdjson::dom::element value;
-    if (document["branch"].get(value) != simdjson::SUCCESS || value.is_null()) {
+    const JsonValue value = parsed->root()["branch"];
+    if (value.is_null()) {
         return {};
     }
-    if (std::int64_t id = 0; value.get_int64().get(id) == simdjson::SUCCESS) {
-        return {id, std::nullopt};
+    if (const auto id = value.get_int64()) {
+        return {*id, std::nullopt};
     }
-    if (std::string_view text; value.get_string().get(text) == simdjson::SUCCESS) {
+    if (const auto text = asString(value)) {
         bool ok = false;
-        const qint64 id =
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toLongLong(&ok);
+        const qint64 id = text->trimmed().toLongLong(&ok);
         if (ok) {
             return {id, std::nullopt};
         }

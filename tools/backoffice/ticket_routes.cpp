@@ -5,8 +5,7 @@
 #include "route_table.h"
 #include "ticket_store.h"
 
-#include <simdjson.h>
-
+#include "core/json/json.h"
 
 #include <expected>
 #include <functional>
@@ -16,7 +15,7 @@ namespace kds::backoffice {
 
 namespace {
 
-using Element = simdjson::dom::element;
+using Element = JsonValue;
 template <typename T>
 using BodyValue = std::expected<T, HttpAnswer>;
 
@@ -30,24 +29,22 @@ QString quoted(const char* key)
     return u'"' + QString::fromLatin1(key) + u'"';
 }
 
-BodyValue<Element> parseObject(simdjson::dom::parser& parser, const QByteArray& body)
+BodyValue<JsonDocument> parseObject(const QByteArray& body)
 {
-    Element root;
-    if (body.trimmed().isEmpty()
-        || parser.parse(body.constData(), static_cast<size_t>(body.size())).get(root) != simdjson::SUCCESS
-        || !root.is_object()) {
+    auto document = parseJson(QByteArrayView(body));
+    if (!document || !document->root().is_object()) {
         return std::unexpected(badBody(QStringLiteral("The request body must be a JSON object")));
     }
-    return root;
+    return std::move(*document);
 }
 
 BodyValue<Element> required(Element body, const char* key)
 {
-    Element value;
-    if (body[key].get(value) != simdjson::SUCCESS) {
+    const auto value = body.get_object()->find(key);
+    if (!value) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" is required")));
     }
-    return value;
+    return *value;
 }
 
 BodyValue<qint64> idOf(Element body, const char* key)
@@ -56,11 +53,11 @@ BodyValue<qint64> idOf(Element body, const char* key)
     if (!value) {
         return std::unexpected(value.error());
     }
-    int64_t id = 0;
-    if (value->get_int64().get(id) != simdjson::SUCCESS) {
+    const auto id = value->get_int64();
+    if (!id) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" must be an integer id")));
     }
-    return id;
+    return *id;
 }
 
 BodyValue<std::optional<qint64>> nullableIdOf(Element body, const char* key)
@@ -72,11 +69,11 @@ BodyValue<std::optional<qint64>> nullableIdOf(Element body, const char* key)
     if (value->is_null()) {
         return std::optional<qint64>();
     }
-    int64_t id = 0;
-    if (value->get_int64().get(id) != simdjson::SUCCESS) {
+    const auto id = value->get_int64();
+    if (!id) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" must be an integer id or null")));
     }
-    return std::optional<qint64>(id);
+    return std::optional<qint64>(*id);
 }
 
 BodyValue<std::optional<QString>> nullableTextOf(Element body, const char* key)
@@ -88,11 +85,11 @@ BodyValue<std::optional<QString>> nullableTextOf(Element body, const char* key)
     if (value->is_null()) {
         return std::optional<QString>();
     }
-    std::string_view text;
-    if (value->get_string().get(text) != simdjson::SUCCESS) {
+    auto text = asString(*value);
+    if (!text) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" must be a text or null")));
     }
-    return std::optional<QString>(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return text;
 }
 
 BodyValue<QList<qint64>> idListOf(Element body, const char* key)
@@ -101,17 +98,17 @@ BodyValue<QList<qint64>> idListOf(Element body, const char* key)
     if (!value) {
         return std::unexpected(value.error());
     }
-    simdjson::dom::array list;
-    if (value->get_array().get(list) != simdjson::SUCCESS) {
+    const auto list = value->get_array();
+    if (!list) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" must be a list of integer ids")));
     }
     QList<qint64> ids;
-    for (const Element element : list) {
-        int64_t id = 0;
-        if (element.get_int64().get(id) != simdjson::SUCCESS) {
+    for (const Element element : *list) {
+        const auto id = element.get_int64();
+        if (!id) {
             return std::unexpected(badBody(quoted(key) + QStringLiteral(" must be a list of integer ids")));
         }
-        ids.append(id);
+        ids.append(*id);
     }
     if (ids.isEmpty()) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" must hold at least one id")));
@@ -275,12 +272,11 @@ HttpAnswer act(const RecordedRequest& request, const AuthStore& auth, TicketStor
     if (auto refusal = refuseUnauthenticated(request, auth)) {
         return *refusal;
     }
-    simdjson::dom::parser parser;
-    const auto body = parseObject(parser, request.body);
+    const auto body = parseObject(request.body);
     if (!body) {
         return body.error();
     }
-    const auto changed = action(store, *body);
+    const auto changed = action(store, body->root());
     if (!changed) {
         return changed.error();
     }

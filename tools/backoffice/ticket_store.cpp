@@ -7,7 +7,8 @@
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <simdjson.h>
+
+#include "core/json/json.h"
 
 #include <algorithm>
 #include <string_view>
@@ -324,27 +325,14 @@ QList<qint64> distinct(const QList<qint64>& ids)
     return unique;
 }
 
-QString toQString(std::string_view view)
+std::optional<qint64> int64Member(const JsonValue& object, const char* key)
 {
-    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+    return object[key].get_int64();
 }
 
-std::optional<qint64> int64Member(simdjson::dom::element object, const char* key)
+QString textMember(const JsonValue& object, const char* key)
 {
-    int64_t value = 0;
-    if (object[key].get_int64().get(value) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-QString textMember(simdjson::dom::element object, const char* key)
-{
-    std::string_view value;
-    if (object[key].get_string().get(value) != simdjson::SUCCESS) {
-        return {};
-    }
-    return toQString(value);
+    return asString(object[key]).value_or(QString());
 }
 
 // The service's id among the branch's services (Dine In, Take Away, Delivery, Pick Up).
@@ -694,13 +682,10 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
     : m_branch(std::move(branch))
     , m_clock(clock ? std::move(clock) : TicketClock([] { return QDateTime::currentMSecsSinceEpoch(); }))
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::element areas;
-    const QByteArray areasText = areasJson(m_branch);
-    if (parser.parse(areasText.constData(), static_cast<size_t>(areasText.size())).get(areas) == simdjson::SUCCESS) {
-        simdjson::dom::object map;
-        if (areas.get_object().get(map) == simdjson::SUCCESS) {
-            for (const auto field : map) {
+    const auto areas = parseJson(QByteArrayView(areasJson(m_branch)));
+    if (areas) {
+        if (const auto map = areas->root().get_object()) {
+            for (const auto field : *map) {
                 if (field.value.is_object()) {
                     if (const auto id = int64Member(field.value, "id")) {
                         m_areas.insert(*id, textMember(field.value, "name"));
@@ -710,12 +695,10 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
         }
     }
 
-    const QByteArray tablesText = tablesJson(m_branch);
-    simdjson::dom::element tables;
-    if (parser.parse(tablesText.constData(), static_cast<size_t>(tablesText.size())).get(tables) == simdjson::SUCCESS) {
-        simdjson::dom::object map;
-        if (tables.get_object().get(map) == simdjson::SUCCESS) {
-            for (const auto field : map) {
+    const auto tables = parseJson(QByteArrayView(tablesJson(m_branch)));
+    if (tables) {
+        if (const auto map = tables->root().get_object()) {
+            for (const auto field : *map) {
                 if (!field.value.is_object()) {
                     continue;
                 }
@@ -729,7 +712,7 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
                 record.areaId = int64Member(field.value, "fk_area");
                 record.areaName = textMember(field.value, "area_name");
                 record.stick = record.name.startsWith(kStickPrefix);
-                record.json = QByteArray::fromStdString(simdjson::to_string(field.value));
+                record.json = toJsonText(field.value);
                 m_tables.append(std::move(record));
             }
         }

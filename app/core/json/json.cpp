@@ -1,79 +1,809 @@
 #include "core/json/json.h"
 
+// The only file that sees simdjson: its header is large, and the rest of the code needs no
+// more of it than the small handles of json.h.
+#include <simdjson.h>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 namespace kds {
 
 // ---------------------------------------------------------------------------------------
+// Handles and the tape
+//
+// A JsonValue is simdjson's tape reference (the document and the value's index on its
+// tape) in two words of our own, with the value's kind taken along; simdjson's element is
+// that same reference. The hot loops (members of an object, elements of a list) read the
+// tape's words as simdjson's own tape reference reads them: each word holds its kind in
+// the top byte; a string's word points into the string buffer, at a 32-bit length and the
+// bytes; an object's or list's opening word holds the index just past its closing word;
+// a number takes a second word for its value.
+
+using Tape = simdjson::internal::tape_ref;
+using Element = simdjson::dom::element;
+
+static_assert(sizeof(Element) == sizeof(Tape) && std::is_trivially_copyable_v<Element>
+              && std::is_trivially_copyable_v<Tape>);
+
+namespace {
+
+constexpr std::array<JsonType, 256> kTypeOfTag = [] {
+    std::array<JsonType, 256> types{};
+    types.fill(JsonType::null);
+    types[std::size_t('[')] = JsonType::array;
+    types[std::size_t('{')] = JsonType::object;
+    types[std::size_t('l')] = JsonType::int64;
+    types[std::size_t('u')] = JsonType::uint64;
+    types[std::size_t('d')] = JsonType::real;
+    types[std::size_t('"')] = JsonType::string;
+    types[std::size_t('t')] = JsonType::boolean;
+    types[std::size_t('f')] = JsonType::boolean;
+    return types;
+}();
+
+static_assert(char(simdjson::internal::tape_type::START_ARRAY) == '['
+              && char(simdjson::internal::tape_type::START_OBJECT) == '{'
+              && char(simdjson::internal::tape_type::INT64) == 'l'
+              && char(simdjson::internal::tape_type::UINT64) == 'u'
+              && char(simdjson::internal::tape_type::DOUBLE) == 'd'
+              && char(simdjson::internal::tape_type::STRING) == '"'
+              && char(simdjson::internal::tape_type::TRUE_VALUE) == 't'
+              && char(simdjson::internal::tape_type::FALSE_VALUE) == 'f');
+
+// The tape words a value other than an object or a list takes: two for a number.
+constexpr std::array<std::uint8_t, 256> kStepOfTag = [] {
+    std::array<std::uint8_t, 256> steps{};
+    steps.fill(1);
+    steps[std::size_t('[')] = 0;
+    steps[std::size_t('{')] = 0;
+    steps[std::size_t('l')] = 2;
+    steps[std::size_t('u')] = 2;
+    steps[std::size_t('d')] = 2;
+    return steps;
+}();
+
+// The first eight bytes of a key, zero-padded, without reading past its end.
+[[gnu::always_inline]] inline std::uint64_t headOf(const char* bytes, std::size_t size) {
+    std::uint64_t head = 0;
+    if (size >= 8) {
+        std::memcpy(&head, bytes, 8);
+    } else if (size >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + size - 4, 4);
+        head = low | (std::uint64_t(high) << (8 * (size - 4)));
+    } else if (size > 0) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(bytes[i])); };
+        head = byte(0) | (byte(size / 2) << (8 * (size / 2))) | (byte(size - 1) << (8 * (size - 1)));
+    }
+    return head;
+}
+
+// The last eight bytes of a key of eight or more bytes (shorter ones: none needed).
+[[gnu::always_inline]] inline std::uint64_t tailOf(const char* bytes, std::size_t size) {
+    std::uint64_t tail = 0;
+    if (size >= 8) {
+        std::memcpy(&tail, bytes + size - 8, 8);
+    }
+    return tail;
+}
+
+// Raw views of one document's tape and string buffer.
+struct TapeView {
+    const std::uint64_t* words;
+    const std::uint8_t* strings;
+
+    explicit TapeView(const void* document)
+        : words(static_cast<const simdjson::dom::document*>(document)->tape.get()),
+          strings(static_cast<const simdjson::dom::document*>(document)->string_buf.get()) {}
+
+    [[nodiscard]] std::uint8_t tag(std::size_t index) const { return std::uint8_t(words[index] >> 56); }
+    [[nodiscard]] JsonType type(std::size_t index) const { return kTypeOfTag[tag(index)]; }
+
+    // The index of the entry after the value at index.
+    [[nodiscard]] std::size_t after(std::size_t index) const {
+        const std::uint64_t word = words[index];
+        switch (std::uint8_t(word >> 56)) {
+        case '[':
+        case '{':
+            return std::size_t(std::uint32_t(word));
+        case 'l':
+        case 'u':
+        case 'd':
+            return index + 2;
+        default:
+            return index + 1;
+        }
+    }
+
+    // The string whose entry is at index.
+    [[nodiscard]] std::string_view string(std::size_t index) const {
+        const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
+        std::uint32_t length = 0;
+        std::memcpy(&length, at, sizeof length);
+        return {reinterpret_cast<const char*>(at + sizeof length), length};
+    }
+};
+
+}  // namespace
+
+struct JsonTape {
+    static const simdjson::dom::document* document(const void* document) {
+        return static_cast<const simdjson::dom::document*>(document);
+    }
+    static Tape tape(const JsonValue& value) { return Tape(document(value.m_document), value.index()); }
+    static JsonValue value(const void* document, std::size_t index, JsonType type) {
+        return JsonValue(document, index, type);
+    }
+    static JsonValue value(const void* document, std::size_t index) {
+        return JsonValue(document, index, TapeView(document).type(index));
+    }
+    static JsonValue value(const Element& element) {
+        const auto reference = std::bit_cast<Tape>(element);
+        return value(reference.doc, reference.json_index);
+    }
+    static bool isNull(const JsonValue& value) { return value.m_document == nullptr; }
+    static const void* documentOf(const JsonValue& value) { return value.m_document; }
+    static std::size_t indexOf(const JsonValue& value) { return value.index(); }
+
+    // The members or elements of the object or list value, and how many there are.
+    template <typename Item>
+    static JsonTapeIterator<Item> begin(const JsonValue& value) {
+        if (isNull(value)) {
+            return {};
+        }
+        return {value.m_document, value.index() + 1};
+    }
+    template <typename Item>
+    static JsonTapeIterator<Item> end(const JsonValue& value) {
+        if (isNull(value)) {
+            return {};
+        }
+        return {value.m_document, TapeView(value.m_document).after(value.index()) - 1};
+    }
+    static std::size_t size(const JsonValue& value) { return isNull(value) ? 0 : tape(value).scope_count(); }
+    template <typename Item>
+    static std::size_t& indexOf(JsonTapeIterator<Item>& at) { return at.m_index; }
+    template <typename Item>
+    static std::pair<const void*, std::size_t> placeOf(const JsonTapeIterator<Item>& at) {
+        return {at.m_document, at.m_index};
+    }
+};
+
+namespace {
+
+// The next entry after the value at index.
+std::size_t nextAfter(const void* document, std::size_t index) {
+    return TapeView(document).after(index);
+}
+
+std::string_view keyAt(const void* document, std::size_t index) {
+    return TapeView(document).string(index);
+}
+
+}  // namespace
+
+// The numbers and truth values as simdjson's element gives them: an integer also reads as
+// a double, a non-negative int64 as a uint64, a uint64 up to the int64 limit as an int64.
+
+std::optional<std::string_view> JsonValue::get_string() const {
+    if (type() != JsonType::string) {
+        return std::nullopt;
+    }
+    return TapeView(m_document).string(index());
+}
+
+std::optional<qint64> JsonValue::get_int64() const {
+    switch (type()) {
+    case JsonType::int64:
+        return std::bit_cast<std::int64_t>(TapeView(m_document).words[index() + 1]);
+    case JsonType::uint64: {
+        const std::uint64_t value = TapeView(m_document).words[index() + 1];
+        if (value > std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return qint64(value);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<quint64> JsonValue::get_uint64() const {
+    switch (type()) {
+    case JsonType::uint64:
+        return TapeView(m_document).words[index() + 1];
+    case JsonType::int64: {
+        const auto value = std::bit_cast<std::int64_t>(TapeView(m_document).words[index() + 1]);
+        if (value < 0) {
+            return std::nullopt;
+        }
+        return quint64(value);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> JsonValue::get_double() const {
+    switch (type()) {
+    case JsonType::real:
+        return std::bit_cast<double>(TapeView(m_document).words[index() + 1]);
+    case JsonType::int64:
+        return double(std::bit_cast<std::int64_t>(TapeView(m_document).words[index() + 1]));
+    case JsonType::uint64:
+        return double(TapeView(m_document).words[index() + 1]);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> JsonValue::get_bool() const {
+    if (type() != JsonType::boolean) {
+        return std::nullopt;
+    }
+    return TapeView(m_document).tag(index()) == 't';
+}
+
+std::optional<JsonObject> JsonValue::get_object() const {
+    if (type() != JsonType::object) {
+        return std::nullopt;
+    }
+    return JsonObject(*this);
+}
+
+std::optional<JsonArray> JsonValue::get_array() const {
+    if (type() != JsonType::array) {
+        return std::nullopt;
+    }
+    return JsonArray(*this);
+}
+
+JsonValue JsonValue::operator[](std::string_view key) const {
+    const auto object = get_object();
+    return object ? (*object)[key] : JsonValue();
+}
+
+template <>
+JsonValue JsonTapeIterator<JsonValue>::operator*() const {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    return JsonTape::value(document, index);
+}
+
+template <>
+JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++() {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    JsonTape::indexOf(*this) = nextAfter(document, index);
+    return *this;
+}
+
+template <>
+JsonMember JsonTapeIterator<JsonMember>::operator*() const {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    return {keyAt(document, index), JsonTape::value(document, index + 1)};
+}
+
+template <>
+JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++() {
+    const auto [document, index] = JsonTape::placeOf(*this);
+    JsonTape::indexOf(*this) = nextAfter(document, index + 1);
+    return *this;
+}
+
+JsonObject::iterator JsonObject::begin() const {
+    return JsonTape::begin<JsonMember>(m_value);
+}
+
+JsonObject::iterator JsonObject::end() const {
+    return JsonTape::end<JsonMember>(m_value);
+}
+
+std::size_t JsonObject::size() const {
+    return JsonTape::size(m_value);
+}
+
+std::optional<JsonValue> JsonObject::find(std::string_view key) const {
+    for (const auto [name, value] : *this) {
+        if (name == key) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+JsonArray::iterator JsonArray::begin() const {
+    return JsonTape::begin<JsonValue>(m_value);
+}
+
+JsonArray::iterator JsonArray::end() const {
+    return JsonTape::end<JsonValue>(m_value);
+}
+
+std::size_t JsonArray::size() const {
+    return JsonTape::size(m_value);
+}
+
+// ---------------------------------------------------------------------------------------
 // Parsing
 
-JsonDocument::JsonDocument(std::unique_ptr<simdjson::dom::parser> parser, JsonValue root)
+struct JsonDocument::Parser {
+    simdjson::dom::parser dom;
+};
+
+namespace {
+
+// A parser whose capacity grew past this for one large payload gives that memory back
+// rather than keep it for good.
+constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
+
+thread_local std::unique_ptr<JsonDocument::Parser> t_spareParser;
+
+std::unique_ptr<JsonDocument::Parser> takeParser() {
+    if (t_spareParser) {
+        return std::move(t_spareParser);
+    }
+    return std::make_unique<JsonDocument::Parser>();
+}
+
+void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
+    if (parser && !t_spareParser && parser->dom.capacity() <= kKeptParserCapacity) {
+        t_spareParser = std::move(parser);
+    }
+}
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr std::string_view kReplacementEscape = "\\ufffd";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The code unit of the escape "\uXXXX" at text[at], or -1 when none stands there.
+int escapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+        return -1;
+    }
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hexValue(text[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when the bytes there are
+// not one; `skip` is then the length of the ill-formed part to replace by one U+FFFD (its
+// maximal subpart, as Unicode recommends).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at, std::size_t& skip) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;  // no encoded surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        skip = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const bool fits = at + i < text.size() && byte(at + i) >= (i == 1 ? low : 0x80)
+                          && byte(at + i) <= (i == 1 ? high : 0xBF);
+        if (!fits) {
+            skip = i;
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The text with every byte sequence that is not UTF-8 and every \u escape of a lone
+// surrogate replaced by U+FFFD; none when it holds neither.
+std::optional<std::string> jsonWithValidText(std::string_view text) {
+    std::string out;
+    bool changed = false;
+    bool inString = false;
+    std::size_t copied = 0;  // text before this is in out already
+    const auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
+        if (!changed) {
+            out.reserve(text.size() + 16);
+            changed = true;
+        }
+        out.append(text.substr(copied, at - copied));
+        out.append(with);
+        copied = at + length;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            std::size_t skip = 0;
+            const std::size_t length = utf8SequenceLength(text, i, skip);
+            if (length > 0) {
+                i += length;
+            } else {
+                replace(i, skip, kReplacementUtf8);
+                i += skip;
+            }
+        } else if (!inString) {
+            inString = c == '"';
+            ++i;
+        } else if (c == '"') {
+            inString = false;
+            ++i;
+        } else if (c != '\\') {
+            ++i;
+        } else if (const int unit = escapedUnit(text, i); unit >= 0xD800 && unit <= 0xDFFF) {
+            const int next = escapedUnit(text, i + 6);
+            if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                i += 12;  // a pair
+            } else {
+                replace(i, 6, kReplacementEscape);
+                i += 6;
+            }
+        } else {
+            // Any other escape, "\"" included, stays as it is.
+            i += 2;
+        }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+}  // namespace
+
+JsonDocument::JsonDocument(std::unique_ptr<Parser> parser, JsonValue root)
     : m_parser(std::move(parser)), m_root(root) {}
 
-JsonDocument::~JsonDocument() = default;
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 
-std::expected<JsonDocument, JsonError> parseJson(std::string_view text) {
-    // Each document keeps its own parser: values point into the parser's buffers, so a
-    // shared parser would invalidate the previous document on the next parse.
-    auto parser = std::make_unique<simdjson::dom::parser>();
+JsonDocument::~JsonDocument() {
+    // Values point into the parser's buffers, so a parser serves one live document at a
+    // time; once that is gone, the thread that let it go may parse into it again.
+    keepParser(m_parser);
+}
+
+std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText) {
+    std::unique_ptr<JsonDocument::Parser> parser = takeParser();
     // An empty view may carry a null pointer, which the parser must never be handed.
     if (text.data() == nullptr) {
         text = std::string_view("", 0);
     }
-    JsonValue root;
-    const simdjson::error_code error = parser->parse(text.data(), text.size()).get(root);
+    Element root;
+    simdjson::error_code error = parser->dom.parse(text.data(), text.size()).get(root);
+    if (error != simdjson::SUCCESS && invalidText == JsonInvalidText::replace) {
+        if (const auto repaired = jsonWithValidText(text)) {
+            error = parser->dom.parse(repaired->data(), repaired->size()).get(root);
+        }
+    }
     if (error != simdjson::SUCCESS) {
+        // The parser is still good for the next document.
+        keepParser(parser);
         return std::unexpected(JsonError{QString::fromLatin1(simdjson::error_message(error))});
     }
-    return JsonDocument(std::move(parser), root);
+    return JsonDocument(std::move(parser), JsonTape::value(root));
 }
 
-std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes) {
-    return parseJson(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())));
+std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes, JsonInvalidText invalidText) {
+    return parseJson(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), invalidText);
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared texts
+
+namespace {
+
+// An open-addressing table keyed by bytes (kept in one buffer of its own).
+template <typename Value>
+class BytesMap {
+public:
+    // The value under key, made by make(key) when there is none yet.
+    template <typename Make>
+    Value& at(std::string_view key, Make&& make) {
+        if (m_count * 2 >= m_entries.size()) {
+            grow();
+        }
+        const std::uint64_t hash = hashOf(key);
+        std::size_t slot = std::size_t(hash) & (m_entries.size() - 1);
+        while (m_entries[slot].used) {
+            const Entry& entry = m_entries[slot];
+            if (entry.hash == hash && entry.size == key.size()
+                && std::memcmp(m_bytes.data() + entry.offset, key.data(), key.size()) == 0) {
+                return m_entries[slot].value;
+            }
+            slot = (slot + 1) & (m_entries.size() - 1);
+        }
+        Entry& added = m_entries[slot];
+        added.hash = hash;
+        added.offset = m_bytes.size();
+        added.size = key.size();
+        added.value = make(key);
+        added.used = true;
+        m_bytes.append(key);
+        ++m_count;
+        return added.value;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        Value value{};
+        bool used = false;
+    };
+
+    static std::uint64_t hashOf(std::string_view bytes) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+        std::size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 29;
+        }
+        if (i < bytes.size()) {
+            hash = (hash ^ headOf(bytes.data() + i, bytes.size() - i)) * 0xFF51AFD7ED558CCDULL;
+        }
+        return hash ^ (hash >> 32);
+    }
+
+    void grow() {
+        std::vector<Entry> old = std::move(m_entries);
+        m_entries = std::vector<Entry>(std::max<std::size_t>(old.size() * 2, 256));
+        for (Entry& entry : old) {
+            if (!entry.used) {
+                continue;
+            }
+            std::size_t slot = std::size_t(entry.hash) & (m_entries.size() - 1);
+            while (m_entries[slot].used) {
+                slot = (slot + 1) & (m_entries.size() - 1);
+            }
+            m_entries[slot] = std::move(entry);
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    std::size_t m_count = 0;
+    std::string m_bytes;
+};
+
+}  // namespace
+
+class JsonTextSharing::Table {
+public:
+    // Longer strings (notes, addresses) rarely repeat; they are converted as they come.
+    static constexpr std::size_t kMaxSharedLength = 64;
+
+    using Transform = QString (*)(const QString&);
+    using ListMaker = QList<QString> (*)(const JsonValue&);
+
+    QString text(std::string_view utf8) { return textEntry(utf8).text; }
+
+    QString transformed(std::string_view utf8, Transform transform) {
+        TextEntry& found = textEntry(utf8);
+        if (found.transform != transform) {
+            found.transformed = transform(found.text);
+            found.transform = transform;
+        }
+        return found.transformed;
+    }
+
+    // key spells out the list's elements; make builds the list from the array itself.
+    QList<QString> list(std::string_view key, const JsonValue& array, ListMaker make) {
+        ListEntry& found = m_lists.at(key, [](std::string_view) { return ListEntry{}; });
+        if (found.make != make) {
+            found.list = make(array);
+            found.make = make;
+        }
+        return found.list;
+    }
+
+private:
+    struct TextEntry {
+        QString text;
+        // The last transform asked for and its result.
+        Transform transform = nullptr;
+        QString transformed;
+    };
+    struct ListEntry {
+        ListMaker make = nullptr;
+        QList<QString> list;
+    };
+
+    TextEntry& textEntry(std::string_view utf8) {
+        return m_texts.at(utf8, [](std::string_view bytes) { return TextEntry{toQString(bytes), nullptr, {}}; });
+    }
+
+    BytesMap<TextEntry> m_texts;
+    BytesMap<ListEntry> m_lists;
+};
+
+namespace {
+
+thread_local JsonTextSharing::Table* t_sharedTexts = nullptr;
+
+}  // namespace
+
+JsonTextSharing::JsonTextSharing() {
+    if (t_sharedTexts == nullptr) {
+        m_table = std::make_unique<Table>();
+        t_sharedTexts = m_table.get();
+    }
+}
+
+JsonTextSharing::~JsonTextSharing() {
+    if (m_table) {
+        t_sharedTexts = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
 // Views
 
 std::optional<JsonValue> jsonField(const JsonValue& value, std::string_view key) {
-    JsonObject object;
-    if (value.get_object().get(object) != simdjson::SUCCESS) {
+    const auto object = value.get_object();
+    if (!object) {
         return std::nullopt;
     }
-    JsonValue member;
-    if (object.at_key(key).get(member) != simdjson::SUCCESS || member.is_null()) {
+    const auto member = object->find(key);
+    if (!member || member->is_null()) {
         return std::nullopt;
     }
     return member;
 }
 
 std::optional<JsonObject> asObject(const JsonValue& value) {
-    JsonObject object;
-    if (value.get_object().get(object) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return object;
+    return value.get_object();
 }
 
 std::optional<JsonArray> asArray(const JsonValue& value) {
-    JsonArray array;
-    if (value.get_array().get(array) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return array;
+    return value.get_array();
 }
 
 std::optional<QString> asString(const JsonValue& value) {
-    std::string_view text;
-    if (value.get_string().get(text) != simdjson::SUCCESS) {
+    const auto text = value.get_string();
+    if (!text) {
         return std::nullopt;
     }
-    return toQString(text);
+    return toQString(*text);
+}
+
+QByteArray toJsonText(const JsonValue& value) {
+    JsonWriter writer;
+    writer.value(value);
+    return writer.toByteArray();
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading many keys in one pass
+
+namespace {
+
+// Whether two keys of one size above sixteen bytes agree between their head and tail.
+bool middleEquals(const char* a, const char* b, std::size_t size) {
+    if (size > 32) {
+        return std::memcmp(a + 8, b + 8, size - 16) == 0;
+    }
+    // The words at 8 and at size - 16 cover the middle of keys of up to 32 bytes.
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + 8, 8);
+    std::memcpy(&y, b + 8, 8);
+    if (x != y) {
+        return false;
+    }
+    std::memcpy(&x, a + size - 16, 8);
+    std::memcpy(&y, b + size - 16, 8);
+    return x == y;
+}
+
+}  // namespace
+
+JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(keys.size()) {
+    Q_ASSERT(keys.size() <= 64);
+    // From a table four times the keys up, the first multiplier that maps no two keys to
+    // one slot; a few dozen keys find one at once.
+    for (int bits = 3;; ++bits) {
+        if ((std::size_t(1) << bits) < keys.size() * 4) {
+            continue;
+        }
+        std::uint64_t multiplier = 0xD6E8FEB86659FD93ULL;
+        for (int attempt = 0; attempt < 256; ++attempt, multiplier += 0x9E3779B97F4A7C16ULL) {
+            m_multiplier = multiplier | 1;
+            m_shift = 64 - bits;
+            m_slots.assign(std::size_t(1) << bits, Slot{});
+            bool clash = false;
+            for (std::size_t i = 0; i < keys.size() && !clash; ++i) {
+                const std::string_view key = keys[i];
+                const std::uint64_t head = headOf(key.data(), key.size());
+                const std::uint64_t tail = tailOf(key.data(), key.size());
+                Slot& slot = m_slots[slotOf(key.size(), head, tail)];
+                clash = slot.index >= 0;
+                slot = {key.data(), std::uint32_t(key.size()), int(i), head, tail};
+            }
+            if (!clash) {
+                return;
+            }
+        }
+    }
+}
+
+
+void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) const {
+    Q_ASSERT(values.size() == m_keyCount);
+    if (object.type() != JsonType::object) {
+        return;
+    }
+    // The loop every record's every member passes through: the tape read by hand, the key
+    // compared as words.
+    const void* document = JsonTape::documentOf(object);
+    const TapeView tape(document);
+    const Slot* const table = m_slots.data();
+    const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
+    quint64 seen = 0;
+    std::size_t index = JsonTape::indexOf(object) + 1;
+    while (index < end) {
+        const std::uint8_t* at = tape.strings + (tape.words[index] & simdjson::internal::JSON_VALUE_MASK);
+        std::uint32_t size = 0;
+        std::memcpy(&size, at, sizeof size);
+        const char* key = reinterpret_cast<const char*>(at + sizeof size);
+        const std::uint64_t head = headOf(key, size);
+        const std::uint64_t tail = tailOf(key, size);
+        const Slot& slot = table[slotOf(size, head, tail)];
+
+        const std::size_t valueIndex = index + 1;
+        const std::uint64_t valueWord = tape.words[valueIndex];
+        const auto tag = std::uint8_t(valueWord >> 56);
+        const std::size_t step = kStepOfTag[tag];
+        index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
+
+        // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
+        if (slot.size != size || slot.head != head || slot.tail != tail
+            || (size > 16 && !middleEquals(slot.key, key, size))) {
+            continue;
+        }
+        // The first of duplicate keys counts, as in jsonField.
+        const quint64 bit = quint64(1) << slot.index;
+        if ((seen & bit) == 0) {
+            seen |= bit;
+            values[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -115,22 +845,22 @@ QString formatRealText(double value) {
 
 QString jsonTextForm(const JsonValue& value) {
     switch (value.type()) {
-    case simdjson::dom::element_type::INT64:
-        return QString::number(static_cast<qint64>(value.get_int64().value_unsafe()));
-    case simdjson::dom::element_type::UINT64:
-        return QString::number(static_cast<quint64>(value.get_uint64().value_unsafe()));
-    case simdjson::dom::element_type::DOUBLE:
-        return formatRealText(value.get_double().value_unsafe());
-    case simdjson::dom::element_type::STRING:
-        return toQString(value.get_string().value_unsafe());
-    case simdjson::dom::element_type::BOOL:
-        return value.get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
-    case simdjson::dom::element_type::NULL_VALUE:
+    case JsonType::int64:
+        return QString::number(*value.get_int64());
+    case JsonType::uint64:
+        return QString::number(*value.get_uint64());
+    case JsonType::real:
+        return formatRealText(*value.get_double());
+    case JsonType::string:
+        return toQString(*value.get_string());
+    case JsonType::boolean:
+        return *value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case JsonType::null:
         return QStringLiteral("null");
-    case simdjson::dom::element_type::ARRAY: {
+    case JsonType::array: {
         QString text = QStringLiteral("[");
         bool first = true;
-        const JsonArray array = value.get_array().value_unsafe();
+        const JsonArray array = *value.get_array();
         for (const JsonValue child : array) {
             if (!first) {
                 text += QStringLiteral(", ");
@@ -140,10 +870,10 @@ QString jsonTextForm(const JsonValue& value) {
         }
         return text + u']';
     }
-    case simdjson::dom::element_type::OBJECT: {
+    case JsonType::object: {
         QString text = QStringLiteral("{");
         bool first = true;
-        const JsonObject object = value.get_object().value_unsafe();
+        const JsonObject object = *value.get_object();
         for (const auto member : object) {
             if (!first) {
                 text += QStringLiteral(", ");
@@ -157,7 +887,51 @@ QString jsonTextForm(const JsonValue& value) {
     return {};
 }
 
+bool hasTextForm(const JsonValue& value, std::string_view text) {
+    switch (value.type()) {
+    case JsonType::null:
+        return false;
+    case JsonType::string:
+        return *value.get_string() == text;
+    case JsonType::int64: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *value.get_int64()).ptr;
+        return std::string_view(digits, std::size_t(end - digits)) == text;
+    }
+    default:
+        return jsonTextForm(value) == QLatin1StringView(text.data(), qsizetype(text.size()));
+    }
+}
+
 namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The blanks QStringView::trimmed takes away, as far as they are ASCII.
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trimmedAscii(std::string_view text) {
+    while (!text.empty() && isAsciiSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isAsciiSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 // The ASCII of a trimmed text, or none when it holds anything else.
 std::optional<std::string> asciiOf(QStringView text) {
@@ -173,19 +947,13 @@ std::optional<std::string> asciiOf(QStringView text) {
     return ascii;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
-std::optional<qint64> parseIntText(QStringView text) {
-    const auto ascii = asciiOf(text);
-    if (!ascii || ascii->empty()) {
+// Both take trimmed ASCII.
+std::optional<qint64> parseIntAscii(std::string_view ascii) {
+    if (ascii.empty()) {
         return std::nullopt;
     }
-    const char* begin = ascii->data();
-    const char* end = begin + ascii->size();
+    const char* begin = ascii.data();
+    const char* end = begin + ascii.size();
     if (*begin == '+') {
         ++begin;
         if (begin == end || !isDigit(*begin)) {
@@ -200,13 +968,12 @@ std::optional<qint64> parseIntText(QStringView text) {
     return value;
 }
 
-std::optional<double> parseRealText(QStringView text) {
-    const auto ascii = asciiOf(text);
-    if (!ascii || ascii->empty()) {
+std::optional<double> parseRealAscii(std::string_view ascii) {
+    if (ascii.empty()) {
         return std::nullopt;
     }
-    const char* begin = ascii->data();
-    const char* end = begin + ascii->size();
+    const char* begin = ascii.data();
+    const char* end = begin + ascii.size();
     const char* digits = begin;
     if (*digits == '+' || *digits == '-') {
         ++digits;
@@ -223,6 +990,48 @@ std::optional<double> parseRealText(QStringView text) {
     return value;
 }
 
+}  // namespace
+
+std::optional<qint64> parseIntText(QStringView text) {
+    const auto ascii = asciiOf(text);
+    return ascii ? parseIntAscii(*ascii) : std::nullopt;
+}
+
+std::optional<qint64> parseIntText(std::string_view utf8) {
+    // The usual id: nothing but digits, too few to overflow.
+    if (!utf8.empty() && utf8.size() <= 18) {
+        qint64 value = 0;
+        bool digits = true;
+        for (const char c : utf8) {
+            if (!isDigit(c)) {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digits) {
+            return value;
+        }
+    }
+    // Blanks beyond ASCII (a no-break space) are trimmed as QString trims them.
+    if (!isAscii(utf8)) {
+        return parseIntText(QStringView(toQString(utf8)));
+    }
+    return parseIntAscii(trimmedAscii(utf8));
+}
+
+std::optional<double> parseRealText(QStringView text) {
+    const auto ascii = asciiOf(text);
+    return ascii ? parseRealAscii(*ascii) : std::nullopt;
+}
+
+std::optional<double> parseRealText(std::string_view utf8) {
+    if (!isAscii(utf8)) {
+        return parseRealText(QStringView(toQString(utf8)));
+    }
+    return parseRealAscii(trimmedAscii(utf8));
+}
+
 // ---------------------------------------------------------------------------------------
 // Lenient readers
 
@@ -233,12 +1042,81 @@ std::optional<QString> readText(const JsonValue& value) {
     return jsonTextForm(value);
 }
 
+std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
+    JsonTextSharing::Table* const table = t_sharedTexts;
+    const auto plain = [&](QString text) { return transform ? transform(text) : text; };
+    if (table == nullptr) {
+        if (value.is_null()) {
+            return std::nullopt;
+        }
+        return plain(jsonTextForm(value));
+    }
+    const auto shared = [&](std::string_view utf8) {
+        return transform ? table->transformed(utf8, transform) : table->text(utf8);
+    };
+    switch (value.type()) {
+    case JsonType::null:
+        return std::nullopt;
+    case JsonType::string: {
+        const std::string_view utf8 = *value.get_string();
+        if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
+            return shared(utf8);
+        }
+        return plain(toQString(utf8));
+    }
+    case JsonType::int64: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *value.get_int64()).ptr;
+        return shared(std::string_view(digits, std::size_t(end - digits)));
+    }
+    default:
+        return plain(jsonTextForm(value));
+    }
+}
+
+QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&)) {
+    JsonTextSharing::Table* const table = t_sharedTexts;
+    const auto list = array.get_array();
+    if (table == nullptr || !list) {
+        return make(array);
+    }
+    // The key spells each element: its kind, and a string's length and bytes or an integer's
+    // value; a list with other kinds of elements is made afresh.
+    char buffer[256];
+    std::size_t used = 0;
+    const TapeView tape(JsonTape::documentOf(array));
+    for (const JsonValue element : *list) {
+        const std::size_t at = JsonTape::indexOf(element);
+        const auto tag = char(tape.tag(at));
+        std::string_view bytes;
+        std::uint64_t number = 0;
+        if (tag == '"') {
+            bytes = tape.string(at);
+        } else if (tag == 'l') {
+            number = tape.words[at + 1];
+            bytes = std::string_view(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (tag != 'n') {
+            return make(array);
+        }
+        const auto size = std::uint32_t(bytes.size());
+        if (used + 1 + sizeof size + bytes.size() > sizeof buffer) {
+            return make(array);
+        }
+        buffer[used++] = tag;
+        std::memcpy(buffer + used, &size, sizeof size);
+        used += sizeof size;
+        std::memcpy(buffer + used, bytes.data(), bytes.size());
+        used += bytes.size();
+    }
+    return table->list(std::string_view(buffer, used), array, make);
+}
+
 std::optional<qint64> readInt(const JsonValue& value) {
     switch (value.type()) {
-    case simdjson::dom::element_type::INT64:
-        return static_cast<qint64>(value.get_int64().value_unsafe());
-    case simdjson::dom::element_type::STRING:
-        return parseIntText(toQString(value.get_string().value_unsafe()));
+    case JsonType::int64:
+        return value.get_int64();
+    case JsonType::string:
+        return parseIntText(*value.get_string());
     default:
         // Reals ("2.0"), uint64 beyond qint64, truth values, lists and objects have text
         // forms that are not whole numbers of 64 bits.
@@ -248,14 +1126,12 @@ std::optional<qint64> readInt(const JsonValue& value) {
 
 std::optional<double> readDouble(const JsonValue& value) {
     switch (value.type()) {
-    case simdjson::dom::element_type::INT64:
-        return static_cast<double>(value.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-        return static_cast<double>(value.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return value.get_double().value_unsafe();
-    case simdjson::dom::element_type::STRING:
-        return parseRealText(toQString(value.get_string().value_unsafe()));
+    case JsonType::int64:
+    case JsonType::uint64:
+    case JsonType::real:
+        return value.get_double();
+    case JsonType::string:
+        return parseRealText(*value.get_string());
     default:
         return std::nullopt;
     }
@@ -263,17 +1139,17 @@ std::optional<double> readDouble(const JsonValue& value) {
 
 std::optional<bool> readBool(const JsonValue& value) {
     switch (value.type()) {
-    case simdjson::dom::element_type::BOOL:
-        return value.get_bool().value_unsafe();
-    case simdjson::dom::element_type::INT64: {
-        const int64_t number = value.get_int64().value_unsafe();
+    case JsonType::boolean:
+        return value.get_bool();
+    case JsonType::int64: {
+        const qint64 number = *value.get_int64();
         if (number == 0 || number == 1) {
             return number == 1;
         }
         return std::nullopt;
     }
-    case simdjson::dom::element_type::STRING: {
-        const QString text = toQString(value.get_string().value_unsafe()).trimmed();
+    case JsonType::string: {
+        const QString text = toQString(*value.get_string()).trimmed();
         if (text == u"1" || text.compare(u"true", Qt::CaseInsensitive) == 0) {
             return true;
         }
@@ -372,26 +1248,26 @@ void JsonWriter::value(const QString& text) {
 
 void JsonWriter::value(const JsonValue& v) {
     switch (v.type()) {
-    case simdjson::dom::element_type::INT64:
-        writeInt64(v.get_int64().value_unsafe());
+    case JsonType::int64:
+        writeInt64(*v.get_int64());
         return;
-    case simdjson::dom::element_type::UINT64:
-        writeUint64(v.get_uint64().value_unsafe());
+    case JsonType::uint64:
+        writeUint64(*v.get_uint64());
         return;
-    case simdjson::dom::element_type::DOUBLE:
-        value(v.get_double().value_unsafe());
+    case JsonType::real:
+        value(*v.get_double());
         return;
-    case simdjson::dom::element_type::STRING:
-        value(v.get_string().value_unsafe());
+    case JsonType::string:
+        value(*v.get_string());
         return;
-    case simdjson::dom::element_type::BOOL:
-        value(v.get_bool().value_unsafe());
+    case JsonType::boolean:
+        value(*v.get_bool());
         return;
-    case simdjson::dom::element_type::NULL_VALUE:
+    case JsonType::null:
         null();
         return;
-    case simdjson::dom::element_type::ARRAY: {
-        const JsonArray array = v.get_array().value_unsafe();
+    case JsonType::array: {
+        const JsonArray array = *v.get_array();
         startArray();
         for (const JsonValue child : array) {
             value(child);
@@ -399,8 +1275,8 @@ void JsonWriter::value(const JsonValue& v) {
         endArray();
         return;
     }
-    case simdjson::dom::element_type::OBJECT: {
-        const JsonObject object = v.get_object().value_unsafe();
+    case JsonType::object: {
+        const JsonObject object = *v.get_object();
         startObject();
         for (const auto member : object) {
             key(member.key);

@@ -3,9 +3,11 @@
 // Reading and writing JSON without QJsonDocument, which sorts keys and folds every number
 // into a double.
 //
-// Reading goes through simdjson's DOM: objects keep their document order, and int64,
-// uint64 and double stay apart. A JsonValue is a view into its JsonDocument and is valid
-// only while that document lives.
+// Reading goes through simdjson's DOM, which only json.cpp sees: objects keep their
+// document order, and int64, uint64 and double stay apart. A JsonValue is a small handle
+// into its JsonDocument and is valid only while that document lives. Its operations are
+// named after the DOM's own and mean the same (get_double also gives an integer as a
+// double, is_uint64 holds for a non-negative int64), with none where the DOM gives an error.
 //
 // The server is loose about value kinds (an id may come as 5 or as "5", a flag as 1,
 // "1" or true), so most reading goes through a value's "text form" and the lenient
@@ -16,23 +18,155 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
-
-#include <simdjson.h>
+#include <vector>
 
 namespace kds {
 
-using JsonValue = simdjson::dom::element;
-using JsonObject = simdjson::dom::object;
-using JsonArray = simdjson::dom::array;
+class JsonArray;
+class JsonDocument;
+class JsonObject;
+
+enum class JsonType : quint8 { null, boolean, int64, uint64, real, string, array, object };
+
+// One value of a parsed document. A default JsonValue is null and belongs to no document.
+class JsonValue {
+public:
+    constexpr JsonValue() = default;
+
+    // The kind is taken when the handle is made, so asking for it costs nothing.
+    [[nodiscard]] JsonType type() const { return JsonType(m_bits >> kTypeShift); }
+    [[nodiscard]] bool is_null() const { return type() == JsonType::null; }
+    [[nodiscard]] bool is_bool() const { return type() == JsonType::boolean; }
+    [[nodiscard]] bool is_string() const { return type() == JsonType::string; }
+    [[nodiscard]] bool is_array() const { return type() == JsonType::array; }
+    [[nodiscard]] bool is_object() const { return type() == JsonType::object; }
+    // Integers that fit 64 signed bits are int64; only larger ones are uint64.
+    [[nodiscard]] bool is_int64() const { return type() == JsonType::int64; }
+    [[nodiscard]] bool is_uint64() const { return get_uint64().has_value(); }
+    [[nodiscard]] bool is_number() const {
+        return type() == JsonType::int64 || type() == JsonType::uint64 || type() == JsonType::real;
+    }
+    // Any number: an integer also reads as a double.
+    [[nodiscard]] bool is_double() const { return is_number(); }
+
+    // The value when it is of that kind (or, for the numbers, converts exactly as the
+    // DOM does), else none. A string's bytes live in the document.
+    [[nodiscard]] std::optional<std::string_view> get_string() const;
+    [[nodiscard]] std::optional<qint64> get_int64() const;
+    [[nodiscard]] std::optional<quint64> get_uint64() const;
+    [[nodiscard]] std::optional<double> get_double() const;
+    [[nodiscard]] std::optional<bool> get_bool() const;
+    [[nodiscard]] std::optional<JsonObject> get_object() const;
+    [[nodiscard]] std::optional<JsonArray> get_array() const;
+
+    // The first member named key of an object, null included; null when the value is not
+    // an object or has no such member.
+    [[nodiscard]] JsonValue operator[](std::string_view key) const;
+
+private:
+    friend class JsonArray;
+    friend class JsonObject;
+    friend struct JsonTape;
+    static constexpr int kTypeShift = 56;
+    JsonValue(const void* document, std::size_t index, JsonType type)
+        : m_document(document), m_bits(std::uint64_t(index) | (std::uint64_t(type) << kTypeShift)) {}
+    [[nodiscard]] std::size_t index() const { return std::size_t(m_bits & ((std::uint64_t(1) << kTypeShift) - 1)); }
+
+    const void* m_document = nullptr;
+    std::uint64_t m_bits = std::uint64_t(JsonType::null) << kTypeShift;  // the index, the kind on top
+};
+
+struct JsonMember {
+    std::string_view key;
+    JsonValue value;
+};
+
+// A place among an object's members (Item = JsonMember) or a list's elements (JsonValue).
+template <typename Item>
+class JsonTapeIterator {
+public:
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+
+    JsonTapeIterator() = default;
+    [[nodiscard]] Item operator*() const;
+    JsonTapeIterator& operator++();
+    JsonTapeIterator operator++(int) {
+        JsonTapeIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const JsonTapeIterator&) const = default;
+
+private:
+    friend struct JsonTape;
+    JsonTapeIterator(const void* document, std::size_t index) : m_document(document), m_index(index) {}
+    const void* m_document = nullptr;
+    std::size_t m_index = 0;  // of the element, or of the member's key
+};
+
+template <>
+JsonMember JsonTapeIterator<JsonMember>::operator*() const;
+template <>
+JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++();
+template <>
+JsonValue JsonTapeIterator<JsonValue>::operator*() const;
+template <>
+JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++();
+
+// An object's members in document order (duplicates kept).
+class JsonObject {
+public:
+    using iterator = JsonTapeIterator<JsonMember>;
+
+    JsonObject() = default;
+
+    [[nodiscard]] iterator begin() const;
+    [[nodiscard]] iterator end() const;
+    [[nodiscard]] std::size_t size() const;
+    // The first member named key, null included; none when there is none.
+    [[nodiscard]] std::optional<JsonValue> find(std::string_view key) const;
+    // The same, null when there is none.
+    [[nodiscard]] JsonValue operator[](std::string_view key) const { return find(key).value_or(JsonValue()); }
+    [[nodiscard]] JsonValue asValue() const { return m_value; }
+
+private:
+    friend class JsonValue;
+    explicit JsonObject(JsonValue value) : m_value(value) {}
+    JsonValue m_value;
+};
+
+class JsonArray {
+public:
+    using iterator = JsonTapeIterator<JsonValue>;
+
+    JsonArray() = default;
+
+    [[nodiscard]] iterator begin() const;
+    [[nodiscard]] iterator end() const;
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] JsonValue asValue() const { return m_value; }
+
+private:
+    friend class JsonValue;
+    explicit JsonArray(JsonValue value) : m_value(value) {}
+    JsonValue m_value;
+};
 
 struct JsonError {
     QString message;
@@ -40,31 +174,65 @@ struct JsonError {
     bool operator==(const JsonError&) const = default;
 };
 
+// What parseJson makes of text that is not valid Unicode: bytes that are not UTF-8, and
+// \u escapes of lone surrogates ("\ud800").
+enum class JsonInvalidText {
+    // The document does not parse.
+    reject,
+    // Each such sequence reads as U+FFFD, so that one bad string in a server payload costs
+    // nothing but its own characters.
+    replace,
+};
+
 // A parsed document; owns the memory every JsonValue taken from it points into.
 class JsonDocument {
 public:
-    JsonDocument(JsonDocument&&) noexcept = default;
-    JsonDocument& operator=(JsonDocument&&) noexcept = default;
+    JsonDocument(JsonDocument&&) noexcept;
+    JsonDocument& operator=(JsonDocument&&) noexcept;
     ~JsonDocument();
 
     [[nodiscard]] JsonValue root() const { return m_root; }
 
-private:
-    friend std::expected<JsonDocument, JsonError> parseJson(std::string_view text);
-    JsonDocument(std::unique_ptr<simdjson::dom::parser> parser, JsonValue root);
+    struct Parser;
 
-    std::unique_ptr<simdjson::dom::parser> m_parser;
+private:
+    friend std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText);
+    JsonDocument(std::unique_ptr<Parser> parser, JsonValue root);
+
+    std::unique_ptr<Parser> m_parser;
     JsonValue m_root;
 };
 
-// Invalid JSON (including trailing content, bad UTF-8 and numbers out of range) gives
-// an error, never an exception.
-[[nodiscard]] std::expected<JsonDocument, JsonError> parseJson(std::string_view text);
-[[nodiscard]] std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes);
+// Invalid JSON (including trailing content and numbers out of range) gives an error, never
+// an exception. Each thread keeps the parser of its last released document and parses
+// into it again, so that a thread that decodes one payload after another does not pay for
+// fresh memory each time.
+[[nodiscard]] std::expected<JsonDocument, JsonError> parseJson(std::string_view text,
+                                                               JsonInvalidText invalidText = JsonInvalidText::reject);
+[[nodiscard]] std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes,
+                                                               JsonInvalidText invalidText = JsonInvalidText::reject);
 
 [[nodiscard]] inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+// While one lives, readSharedText on this thread takes the texts of short strings and of
+// integers from a table of its own, so that equal texts share one QString. Meant for
+// decoding many records at once, which repeat the same names and ids thousands of times:
+// each text is converted and allocated once, and releasing the records frees it once.
+// Scopes nest; the outermost holds the table.
+class JsonTextSharing {
+public:
+    JsonTextSharing();
+    ~JsonTextSharing();
+    JsonTextSharing(const JsonTextSharing&) = delete;
+    JsonTextSharing& operator=(const JsonTextSharing&) = delete;
+
+    class Table;
+
+private:
+    std::unique_ptr<Table> m_table;  // none in an inner scope
+};
 
 // The value under key when value is an object holding key with a non-null value.
 [[nodiscard]] std::optional<JsonValue> jsonField(const JsonValue& value, std::string_view key);
@@ -72,17 +240,22 @@ private:
     return jsonField(value, key).has_value();
 }
 
-// Strict views: none unless the value is of that kind. Take the object or list into a
-// variable before iterating: `for (auto m : *asObject(v))` iterates a destroyed temporary.
+// Strict views: none unless the value is of that kind.
 [[nodiscard]] std::optional<JsonObject> asObject(const JsonValue& value);
 [[nodiscard]] std::optional<JsonArray> asArray(const JsonValue& value);
 [[nodiscard]] std::optional<QString> asString(const JsonValue& value);
+
+// The value as compact JSON text.
+[[nodiscard]] QByteArray toJsonText(const JsonValue& value);
 
 // The text form of a value:
 //   integers as written (int64 and uint64), reals as formatRealText gives them,
 //   strings as they are, true/false as "true"/"false", null as "null",
 //   lists as "[a, b]" and objects as "{key: value}" of their members' text forms.
 [[nodiscard]] QString jsonTextForm(const JsonValue& value);
+// Whether a value that is not null has the text form text (ASCII); a string or an integer
+// is compared without building its text.
+[[nodiscard]] bool hasTextForm(const JsonValue& value, std::string_view text);
 
 // Reals in text: whole values with ".0" ("2.0", "-0.0", "100000000000000000000.0"),
 // others in the shortest text that reads back to the same double; from 1e21 up and
@@ -91,11 +264,13 @@ private:
 [[nodiscard]] QString formatRealText(double value);
 
 // Whole numbers in text: blanks around, an optional sign, decimal digits only, within
-// 64 bits. "2.0", "1e3", "0x10" and "" give none.
+// 64 bits. "2.0", "1e3", "0x10" and "" give none. The UTF-8 form reads the same texts.
 [[nodiscard]] std::optional<qint64> parseIntText(QStringView text);
+[[nodiscard]] std::optional<qint64> parseIntText(std::string_view utf8);
 // Reals in text: blanks around, an optional sign, digits with an optional point and
 // exponent (".5", "1.", "2e-3"). Non-finite results ("NaN", "inf", "1e999") give none.
 [[nodiscard]] std::optional<double> parseRealText(QStringView text);
+[[nodiscard]] std::optional<double> parseRealText(std::string_view utf8);
 
 // Lenient readers. Absent and null give none.
 // readText: the text form.
@@ -108,12 +283,110 @@ private:
 [[nodiscard]] std::optional<qint64> readInt(const JsonValue& value);
 [[nodiscard]] std::optional<double> readDouble(const JsonValue& value);
 [[nodiscard]] std::optional<bool> readBool(const JsonValue& value);
+// readText, sharing equal texts while a JsonTextSharing scope lives on this thread; with a
+// transform, the transformed text, made once per distinct text while the scope lives.
+[[nodiscard]] std::optional<QString> readSharedText(const JsonValue& value,
+                                                    QString (*transform)(const QString&) = nullptr);
+// make(array); while a JsonTextSharing scope lives on this thread, made once per distinct
+// list of strings, integers and nulls and shared.
+[[nodiscard]] QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&));
 
 // The same, for the member key of an object (none when value is not an object).
 [[nodiscard]] std::optional<QString> readText(const JsonValue& object, std::string_view key);
 [[nodiscard]] std::optional<qint64> readInt(const JsonValue& object, std::string_view key);
 [[nodiscard]] std::optional<double> readDouble(const JsonValue& object, std::string_view key);
 [[nodiscard]] std::optional<bool> readBool(const JsonValue& object, std::string_view key);
+
+// ---------------------------------------------------------------------------------------
+// Reading many keys of an object in one pass
+//
+// A reader that wants twenty keys of an object would search its members twenty times;
+// JsonFields walks them once and keeps, for each key of a fixed list, the value jsonField
+// would find: the first member of that name, null when it is absent or null.
+//
+//     constexpr JsonKeys kKeys{"id", "note", "TicketItem_"};   // at namespace scope
+//     const auto fields = readJsonFields<kKeys>(record);
+//     auto id = readInt(fields[kKeys("id")]);   // a key not in the list does not compile
+
+// The lookup table of one key list. Keys of up to 64 per list.
+class JsonKeyIndex {
+public:
+    explicit JsonKeyIndex(std::span<const std::string_view> keys);
+
+    [[nodiscard]] std::size_t size() const { return m_keyCount; }
+    // Fills values (one per key, null to start with) from the members of object; leaves
+    // them null when object is not an object.
+    void read(const JsonValue& object, std::span<JsonValue> values) const;
+
+private:
+    // The table is collision-free (its multiplier is searched for when it is built), so a
+    // key is found, or known to be absent, by looking at one slot.
+    struct Slot {
+        const char* key = nullptr;
+        std::uint32_t size = ~std::uint32_t(0);  // an empty slot matches no key
+        int index = -1;
+        std::uint64_t head = 0;  // the first eight bytes
+        std::uint64_t tail = 0;  // the last eight bytes
+    };
+    [[nodiscard]] std::size_t slotOf(std::size_t size, std::uint64_t head, std::uint64_t tail) const {
+        const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
+        return std::size_t((mixed * m_multiplier) >> m_shift);
+    }
+
+    std::vector<Slot> m_slots;
+    std::uint64_t m_multiplier = 0;
+    int m_shift = 0;
+    std::size_t m_keyCount = 0;
+};
+
+template <std::size_t N>
+struct JsonKeys {
+    static_assert(N <= 64, "a key list holds at most 64 keys");
+
+    template <typename... Names>
+    consteval explicit JsonKeys(const Names&... names) : names{std::string_view(names)...} {}
+
+    std::array<std::string_view, N> names;
+
+    [[nodiscard]] static constexpr std::size_t size() { return N; }
+    // The position of name in the list; a name not in it does not compile.
+    [[nodiscard]] consteval std::size_t operator()(std::string_view name) const {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (names[i] == name) {
+                return i;
+            }
+        }
+        throw "the key is not in this list";
+    }
+};
+
+template <typename... Names>
+JsonKeys(const Names&...) -> JsonKeys<sizeof...(Names)>;
+
+template <std::size_t N>
+class JsonFields {
+public:
+    JsonFields(const JsonKeyIndex& index, const JsonValue& object) { index.read(object, m_values); }
+
+    // The member's value; null when absent or null.
+    [[nodiscard]] const JsonValue& operator[](std::size_t key) const { return m_values[key]; }
+    // Whether the member is present and not null.
+    [[nodiscard]] bool has(std::size_t key) const { return !m_values[key].is_null(); }
+
+private:
+    std::array<JsonValue, N> m_values{};
+};
+
+// The fields of object under the keys of Keys (a JsonKeys at namespace scope), found in
+// one pass; the lookup table is built once per list.
+template <const auto& Keys>
+[[nodiscard]] JsonFields<Keys.size()> readJsonFields(const JsonValue& object) {
+    static const JsonKeyIndex index(Keys.names);
+    return JsonFields<Keys.size()>(index, object);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
 
 // Builds one JSON document. Calls must form valid JSON (asserted in debug builds).
 //

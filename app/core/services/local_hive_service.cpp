@@ -26,22 +26,21 @@ std::shared_ptr<LocalHiveService>& sharedSlot() {
 }
 
 std::optional<BoxValue::Kind> kindOf(const JsonValue& value) {
-    using Type = simdjson::dom::element_type;
     switch (value.type()) {
-    case Type::NULL_VALUE:
+    case JsonType::null:
         return BoxValue::Kind::Null;
-    case Type::STRING:
+    case JsonType::string:
         return BoxValue::Kind::Text;
-    case Type::INT64:
-    case Type::UINT64:
+    case JsonType::int64:
+    case JsonType::uint64:
         return BoxValue::Kind::Integer;
-    case Type::DOUBLE:
+    case JsonType::real:
         return BoxValue::Kind::Real;
-    case Type::BOOL:
+    case JsonType::boolean:
         return BoxValue::Kind::Bool;
-    case Type::ARRAY:
+    case JsonType::array:
         return BoxValue::Kind::List;
-    case Type::OBJECT:
+    case JsonType::object:
         return BoxValue::Kind::Map;
     }
     return std::nullopt;
@@ -119,11 +118,7 @@ std::optional<qint64> BoxValue::as<qint64>() const {
         return std::nullopt;
     }
     // A uint64 beyond the int64 range is an integer, not one of these.
-    int64_t value = 0;
-    if (document->root().get_int64().get(value) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(value);
+    return document->root().get_int64();
 }
 
 template <>
@@ -132,11 +127,10 @@ std::optional<double> BoxValue::as<double>() const {
         return std::nullopt;
     }
     const auto document = parseJson(m_json);
-    double value = 0;
-    if (!document || document->root().get_double().get(value) != simdjson::SUCCESS) {
+    if (!document) {
         return std::nullopt;
     }
-    return value;
+    return document->root().get_double();
 }
 
 template <>

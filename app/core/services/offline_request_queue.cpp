@@ -169,7 +169,7 @@ std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record)
         if (!field->is_int64()) {
             return std::nullopt;
         }
-        const qint64 value = field->get_int64().value_unsafe();
+        const qint64 value = *field->get_int64();
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
             return std::nullopt;
         }

@@ -61,20 +61,20 @@ QString jsonKindName(const std::optional<JsonValue>& value) {
         return QStringLiteral("null");
     }
     switch (value->type()) {
-    case simdjson::dom::element_type::ARRAY:
+    case JsonType::array:
         return QStringLiteral("array");
-    case simdjson::dom::element_type::OBJECT:
+    case JsonType::object:
         return QStringLiteral("object");
-    case simdjson::dom::element_type::INT64:
-    case simdjson::dom::element_type::UINT64:
+    case JsonType::int64:
+    case JsonType::uint64:
         return QStringLiteral("integer");
-    case simdjson::dom::element_type::DOUBLE:
+    case JsonType::real:
         return QStringLiteral("real");
-    case simdjson::dom::element_type::STRING:
+    case JsonType::string:
         return QStringLiteral("string");
-    case simdjson::dom::element_type::BOOL:
+    case JsonType::boolean:
         return QStringLiteral("bool");
-    case simdjson::dom::element_type::NULL_VALUE:
+    case JsonType::null:
         return QStringLiteral("null");
     }
     return QStringLiteral("unknown");
@@ -85,7 +85,9 @@ std::expected<JsonDocument, JsonError> parseFrame(const QByteArray& utf8) {
     if (utf8.isEmpty()) {
         return std::unexpected(JsonError{QStringLiteral("an empty frame")});
     }
-    return parseJson(QByteArrayView(utf8));
+    // A frame's data holds the kitchen data as a string, so a bad string in it would
+    // otherwise cost every ticket of the message.
+    return parseJson(QByteArrayView(utf8), JsonInvalidText::replace);
 }
 
 ReportedError decodeError(QString message) {
@@ -98,7 +100,7 @@ std::optional<QString> greetingSocketId(const JsonValue& frame) {
     if (!data || !data->is_string()) {
         return std::nullopt;
     }
-    const auto inner = parseJson(std::string_view(data->get_string().value_unsafe()));
+    const auto inner = parseJson(std::string_view(*data->get_string()));
     if (!inner) {
         return std::nullopt;
     }
@@ -619,8 +621,9 @@ void SocketService::handleKitchenData(const QString& event, const JsonValue& fra
                 {QStringLiteral("payload_length"), QVariant()}});
         return;
     }
-    const std::string_view text = data->get_string().value_unsafe();
-    const auto payload = parseJson(text);
+    const std::string_view text = *data->get_string();
+    // One ticket's bad string costs that string's characters, never the other tickets.
+    const auto payload = parseJson(text, JsonInvalidText::replace);
     if (!payload) {
         qCWarning(lcSocket).noquote() << "SOCKET: unreadable kitchen data —" << payload.error().message;
         report(decodeError(payload.error().message), QStringLiteral("ws-kitchen-data-decode"),

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <array>
 #include <cstdio>
 #include <limits>
 
@@ -103,6 +104,17 @@ struct ZoneInfo {
     bool fixed = true;
     int fixedOffset = 0;
 
+    // The stretch between two transitions that the last offset came from, kept only by
+    // the zone of a LocalZoneScope (one thread's own copy): the stamps of one decode lie
+    // in a few such stretches, and asking the zone database costs far more than this test.
+    struct Period {
+        qint64 fromMs = 0;  // from this instant on
+        qint64 toMs = 0;    // up to this one, excluded
+        int offset = 0;
+    };
+    bool remembersPeriod = false;
+    mutable std::optional<Period> period;
+
     static ZoneInfo of(const QTimeZone& zone) {
         ZoneInfo info;
         info.zone = zone;
@@ -120,7 +132,27 @@ struct ZoneInfo {
         if (fixed) {
             return fixedOffset;
         }
-        return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(floorDiv<qint64>(utcUs, 1000), Qt::UTC));
+        const qint64 ms = floorDiv<qint64>(utcUs, 1000);
+        if (period && ms >= period->fromMs && ms < period->toMs) {
+            return period->offset;
+        }
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        const int offset = zone.offsetFromUtc(at);
+        if (remembersPeriod) {
+            rememberPeriod(at, offset);
+        }
+        return offset;
+    }
+
+    void rememberPeriod(const QDateTime& at, int offset) const {
+        // The last transition at or before the instant and the first after it.
+        const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData after = zone.nextTransition(at);
+        period = Period{
+            before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+            offset,
+        };
     }
 
     // The instant whose wall-clock reading in this zone is wallUs. Offsets a day either
@@ -192,6 +224,18 @@ private:
     std::optional<ZoneInfo> m_system;
     QByteArray m_systemTz;
 };
+
+// The zone of the innermost LocalZoneScope of this thread, if one lives.
+thread_local const ZoneInfo* t_scopedZone = nullptr;
+
+// Calls f with the local zone: the scope's when one lives, else the current one.
+template <typename F>
+auto withLocalZone(F&& f) {
+    if (t_scopedZone != nullptr) {
+        return f(*t_scopedZone);
+    }
+    return f(LocalZone::instance().current());
+}
 
 QString formatIso(const DateParts& p) {
     char year[32];
@@ -282,13 +326,21 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
                                             qint64 minute, qint64 second, qint64 microsecond) {
     // Wide arithmetic throughout, so that no combination of fields can overflow before
     // the range check.
-    const Wide year0 = Wide(year) + floorDiv<Wide>(Wide(month) - 1, 12);
-    const int month0 = static_cast<int>(floorMod<Wide>(Wide(month) - 1, 12)) + 1;
-    constexpr Wide kYearLimit = Wide(1) << 80;
-    if (year0 > kYearLimit || year0 < -kYearLimit) {
-        return std::nullopt;
+    Wide days = 0;
+    constexpr qint64 kNarrowYears = 1'000'000;
+    if (month >= 1 && month <= 12 && year >= -kNarrowYears && year <= kNarrowYears) {
+        // The usual case, as every text parseIso reads: no month to carry, and a day count
+        // that 64 bits hold (a wide division costs more than all the rest of a decode's date).
+        days = Wide(daysFromCivil<qint64>(year, static_cast<int>(month), 1)) + Wide(day) - 1;
+    } else {
+        const Wide year0 = Wide(year) + floorDiv<Wide>(Wide(month) - 1, 12);
+        const int month0 = static_cast<int>(floorMod<Wide>(Wide(month) - 1, 12)) + 1;
+        constexpr Wide kYearLimit = Wide(1) << 80;
+        if (year0 > kYearLimit || year0 < -kYearLimit) {
+            return std::nullopt;
+        }
+        days = daysFromCivil<Wide>(year0, month0, 1) + Wide(day) - 1;
     }
-    const Wide days = daysFromCivil<Wide>(year0, month0, 1) + Wide(day) - 1;
     constexpr Wide kDayLimit = Wide(1) << 90;
     if (days > kDayLimit || days < -kDayLimit) {
         return std::nullopt;
@@ -301,7 +353,7 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
         }
         return DateTime(static_cast<qint64>(wall), Spec::Utc);
     }
-    const std::optional<qint64> instant = LocalZone::instance().current().instantOfWall(wall);
+    const std::optional<qint64> instant = withLocalZone([&](const ZoneInfo& zone) { return zone.instantOfWall(wall); });
     if (!instant) {
         return std::nullopt;
     }
@@ -434,6 +486,66 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     return fromUsSinceEpoch(wall->m_us - *offsetSeconds * kUsPerSecond, Spec::Utc);
 }
 
+std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
+    // The shape nearly every stamp has: "YYYY-MM-DD", then "T", "t" or a blank and
+    // "HH:MM:SS", a fraction after "." or ",", "Z" or "z"; read here with the checks of the
+    // general reader, anything else goes to it.
+    const char* const p = utf8.data();
+    const auto digit = [p](std::size_t i) { return unsigned(p[i] - '0') <= 9U; };
+    const auto two = [p](std::size_t at) { return qint64(p[at] - '0') * 10 + (p[at + 1] - '0'); };
+    const std::size_t n = utf8.size();
+    const bool date = n >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && p[4] == '-' && digit(5) &&
+                      digit(6) && p[7] == '-' && digit(8) && digit(9);
+    const bool time = date && n >= 19 && (p[10] == 'T' || p[10] == 't' || p[10] == ' ') && digit(11) &&
+                      digit(12) && p[13] == ':' && digit(14) && digit(15) && p[16] == ':' && digit(17) && digit(18);
+    std::size_t end = time ? 19 : 10;
+    qint64 microsecond = 0;
+    if (time && end < n && (utf8[end] == '.' || utf8[end] == ',')) {
+        std::size_t i = end + 1;
+        while (i < n && digit(i)) {
+            if (i - end <= 6) {
+                microsecond = microsecond * 10 + (p[i] - '0');
+            }
+            ++i;
+        }
+        if (i == end + 1) {
+            end = 0;  // a point without digits: let the general reader refuse it
+        } else {
+            for (std::size_t used = i - end - 1; used < 6; ++used) {
+                microsecond *= 10;
+            }
+            end = i;
+        }
+    }
+    const bool utc = time && end > 0 && end + 1 == n && (p[end] == 'Z' || p[end] == 'z');
+    if (date && end > 0 && (end == n || utc)) {
+        const qint64 year = two(0) * 100 + two(2);
+        const qint64 month = two(5);
+        const qint64 day = two(8);
+        const qint64 hour = time ? two(11) : 0;
+        const qint64 minute = time ? two(14) : 0;
+        const qint64 second = time ? two(17) : 0;
+        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month)) || hour > 23 ||
+            minute > 59 || second > 59) {
+            return std::nullopt;
+        }
+        return fromParts(utc ? Spec::Utc : Spec::Local, year, month, day, hour, minute, second, microsecond);
+    }
+    // Other ASCII texts are widened on the stack rather than made into a QString.
+    std::array<char16_t, 64> wide;
+    if (n <= wide.size()) {
+        bool ascii = true;
+        for (std::size_t i = 0; i < n && ascii; ++i) {
+            ascii = static_cast<unsigned char>(utf8[i]) <= 0x7f;
+            wide[i] = char16_t(static_cast<unsigned char>(utf8[i]));
+        }
+        if (ascii) {
+            return parseIso(QStringView(wide.data(), qsizetype(n)));
+        }
+    }
+    return parseIso(QString::fromUtf8(utf8.data(), qsizetype(n)));
+}
+
 QString DateTime::toIsoString() const {
     QString text = formatIso(parts());
     if (isUtc()) {
@@ -462,7 +574,7 @@ ZonedDateTime DateTime::inZone(const QTimeZone& zone) const {
 }
 
 int DateTime::offsetFromUtcSeconds() const {
-    return isUtc() ? 0 : LocalZone::instance().current().offsetAt(m_us);
+    return isUtc() ? 0 : withLocalZone([&](const ZoneInfo& zone) { return zone.offsetAt(m_us); });
 }
 
 DateParts DateTime::parts() const {
@@ -565,6 +677,25 @@ std::optional<QTimeZone> resolveTimeZone(const QString& name) {
         return zone;
     }
     return std::nullopt;
+}
+
+struct LocalZoneScope::Zone {
+    ZoneInfo info;
+};
+
+LocalZoneScope::LocalZoneScope() {
+    if (t_scopedZone != nullptr) {
+        return;  // the outer scope holds the zone already
+    }
+    m_zone = std::make_unique<Zone>(Zone{LocalZone::instance().current()});
+    m_zone->info.remembersPeriod = true;
+    t_scopedZone = &m_zone->info;
+}
+
+LocalZoneScope::~LocalZoneScope() {
+    if (m_zone) {
+        t_scopedZone = nullptr;
+    }
 }
 
 }  // namespace kds

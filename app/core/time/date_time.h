@@ -26,7 +26,9 @@
 #include <chrono>
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 namespace kds {
 
@@ -87,6 +89,9 @@ public:
     // Without a zone the text is a local time; with one, it is converted to UTC.
     // Fields are checked (no 30 February, no hour 24); a failure gives none.
     [[nodiscard]] static std::optional<DateTime> parseIso(QStringView text);
+    // The same, for UTF-8 text. The server's usual stamps ("2024-05-01 10:00:00",
+    // "2024-05-01T10:00:00.000000Z") are read straight from the bytes.
+    [[nodiscard]] static std::optional<DateTime> parseIso(std::string_view utf8);
 
     // The canonical text, which parseIso reads back to the same value:
     //   YYYY-MM-DDTHH:mm:ss.mmm[uuu][Z]
@@ -159,6 +164,23 @@ private:
 
 size_t qHash(const DateTime& value, size_t seed = 0) noexcept;
 QDebug operator<<(QDebug debug, const DateTime& value);
+
+// Holds the local zone as it is now for every local time this thread reads, makes or
+// breaks into fields while the scope lives, so that a decode of many stamps looks the zone
+// up once (and asks the zone database once per stretch between two transitions) rather
+// than for each stamp. A zone override or TZ change made meanwhile applies after the scope.
+// Scopes nest; the outermost holds the zone.
+class LocalZoneScope {
+public:
+    LocalZoneScope();
+    ~LocalZoneScope();
+    LocalZoneScope(const LocalZoneScope&) = delete;
+    LocalZoneScope& operator=(const LocalZoneScope&) = delete;
+
+private:
+    struct Zone;
+    std::unique_ptr<Zone> m_zone;  // none in an inner scope
+};
 
 // An instant seen in a named zone: the zone's calendar fields at that instant.
 class ZonedDateTime {

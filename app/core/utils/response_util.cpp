@@ -64,9 +64,8 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
 
 void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void(JsonValue)>& visit)
 {
-    JsonValue ordinalValue;
-    const bool hasOrdinal = map.at_key(kOrdinalKey).get(ordinalValue) == simdjson::SUCCESS;
-    const auto ordinal = hasOrdinal ? asArray(ordinalValue) : std::nullopt;
+    const auto ordinalValue = map.find(kOrdinalKey);
+    const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt;
 
     if (!ordinal) {
         for (const auto [key, value] : map) {
@@ -91,9 +90,11 @@ void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void
         const std::string_view keyView(key.constData(), std::size_t(key.size()));
         JsonValue value;
         if (index.empty()) {
-            if (map.at_key(keyView).get(value) != simdjson::SUCCESS) {
+            const auto found = map.find(keyView);
+            if (!found) {
                 continue;
             }
+            value = *found;
         } else {
             const auto it = index.find(keyView);
             if (it == index.end()) {

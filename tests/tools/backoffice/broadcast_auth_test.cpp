@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <simdjson.h>
+#include "core/json/json.h"
 
 #include <string>
 
@@ -56,16 +56,19 @@ protected:
     QByteArray m_token;
 };
 
-std::string text(simdjson::dom::element root, std::initializer_list<const char*> path)
+std::string text(const JsonValue& root, std::initializer_list<const char*> path)
 {
-    simdjson::dom::element at = root;
+    JsonValue at = root;
     for (const char* key : path) {
-        if (at[key].get(at) != simdjson::SUCCESS) {
+        const auto object = at.get_object();
+        const auto member = object ? object->find(key) : std::nullopt;
+        if (!member) {
             return "<missing>";
         }
+        at = *member;
     }
-    std::string_view value;
-    return at.get_string().get(value) == simdjson::SUCCESS ? std::string(value) : "<not text>";
+    const auto value = at.get_string();
+    return value ? std::string(*value) : "<not text>";
 }
 
 TEST_F(BroadcastAuthTest, SignsThePrivateChannelHoweverTheClientAsks)
@@ -95,12 +98,11 @@ TEST_F(BroadcastAuthTest, SignsThePrivateChannelHoweverTheClientAsks)
         SCOPED_TRACE(c.name);
         const Answer answer = send(c.method, c.pathAndQuery, c.body, c.contentType);
         ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
-        simdjson::dom::parser parser;
-        simdjson::dom::element root;
-        ASSERT_EQ(parser.parse(answer.body.constData(), answer.body.size()).get(root), simdjson::SUCCESS);
-        EXPECT_EQ(text(root, {"auth"}), kSignature.toStdString());
-        EXPECT_EQ(text(root, {"result", "auth"}), kSignature.toStdString());
-        EXPECT_EQ(text(root, {"status"}), "SUCCESS");
+        const auto document = parseJson(QByteArrayView(answer.body));
+        ASSERT_TRUE(document);
+        EXPECT_EQ(text(document->root(), {"auth"}), kSignature.toStdString());
+        EXPECT_EQ(text(document->root(), {"result", "auth"}), kSignature.toStdString());
+        EXPECT_EQ(text(document->root(), {"status"}), "SUCCESS");
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <simdjson.h>
+#include "core/json/json.h"
 
 #include <functional>
 #include <memory>
@@ -34,23 +34,17 @@ struct Frame {
 std::optional<Frame> readFrame(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (parser.parse(utf8.constData(), utf8.size()).get(root) != simdjson::SUCCESS || !root.is_object()) {
+    const auto document = parseJson(QByteArrayView(utf8));
+    if (!document || !document->root().is_object()) {
         return std::nullopt;
     }
+    const JsonObject root = *document->root().get_object();
     Frame frame;
-    std::string_view value;
-    if (root["event"].get_string().get(value) == simdjson::SUCCESS) {
-        frame.event = value;
-    }
-    if (root["channel"].get_string().get(value) == simdjson::SUCCESS) {
-        frame.channel = value;
-    }
-    simdjson::dom::element data;
-    if (root["data"].get(data) == simdjson::SUCCESS) {
-        frame.dataIsText = data.is_string();
-        frame.data = frame.dataIsText ? std::string(data.get_string().value_unsafe()) : simdjson::to_string(data);
+    frame.event = root["event"].get_string().value_or("");
+    frame.channel = root["channel"].get_string().value_or("");
+    if (const auto data = root.find("data")) {
+        frame.dataIsText = data->is_string();
+        frame.data = frame.dataIsText ? std::string(*data->get_string()) : toJsonText(*data).toStdString();
     }
     return frame;
 }
@@ -58,13 +52,13 @@ std::optional<Frame> readFrame(const QString& text)
 // A member of a JSON object text, as text ("<missing>" when absent).
 std::string member(const std::string& objectText, const char* key)
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    simdjson::dom::element value;
-    if (parser.parse(objectText).get(root) != simdjson::SUCCESS || root[key].get(value) != simdjson::SUCCESS) {
+    const auto document = parseJson(std::string_view(objectText));
+    const auto root = document ? document->root().get_object() : std::nullopt;
+    const auto value = root ? root->find(key) : std::nullopt;
+    if (!value) {
         return "<missing>";
     }
-    return value.is_string() ? std::string(value.get_string().value_unsafe()) : simdjson::to_string(value);
+    return value->is_string() ? std::string(*value->get_string()) : toJsonText(*value).toStdString();
 }
 
 QString subscribeFrame(const QString& channel, const std::optional<QString>& auth)

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <simdjson.h>
+#include "core/json/json.h"
 
 #include <algorithm>
 #include <functional>
@@ -31,52 +31,63 @@ constexpr int kGuardMs = 5'000;
 const qint64 kNow = QDateTime(QDate(2024, 5, 3), QTime(19, 30), Qt::UTC).toMSecsSinceEpoch();
 const SocketAppCredentials kApp{QStringLiteral("ticket-key"), QStringLiteral("ticket-secret")};
 
-// A JSON document kept with its parser.
+// A JSON document and lookups by JSON pointer ("/result/ordinal": object members by name,
+// list elements by position).
 struct Json {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    bool ok = false;
+    std::optional<JsonDocument> document;
 
-    // The value at a JSON pointer ("/result/ordinal"); a null element when it is missing.
-    [[nodiscard]] simdjson::dom::element at(const std::string& pointer) const
+    // The value at a pointer; none when it is missing.
+    [[nodiscard]] std::optional<JsonValue> find(const std::string& pointer) const
     {
-        simdjson::dom::element value;
-        if (!ok || root.at_pointer(pointer).get(value) != simdjson::SUCCESS) {
-            return {};
+        if (!document) {
+            return std::nullopt;
+        }
+        JsonValue value = document->root();
+        for (const QString& token : QString::fromStdString(pointer).split(u'/', Qt::SkipEmptyParts)) {
+            const QByteArray name = token.toUtf8();
+            std::optional<JsonValue> next;
+            if (const auto object = value.get_object()) {
+                next = object->find(std::string_view(name.constData(), std::size_t(name.size())));
+            } else if (const auto list = value.get_array()) {
+                bool isIndex = false;
+                const qsizetype position = token.toLongLong(&isIndex);
+                if (isIndex && position >= 0 && std::size_t(position) < list->size()) {
+                    next = *std::next(list->begin(), position);
+                }
+            }
+            if (!next) {
+                return std::nullopt;
+            }
+            value = *next;
         }
         return value;
     }
-    [[nodiscard]] bool has(const std::string& pointer) const
-    {
-        simdjson::dom::element value;
-        return ok && root.at_pointer(pointer).get(value) == simdjson::SUCCESS;
-    }
+    // A null value when it is missing.
+    [[nodiscard]] JsonValue at(const std::string& pointer) const { return find(pointer).value_or(JsonValue()); }
+    [[nodiscard]] bool has(const std::string& pointer) const { return find(pointer).has_value(); }
     [[nodiscard]] std::string text(const std::string& pointer) const
     {
-        std::string_view value;
-        return at(pointer).get_string().get(value) == simdjson::SUCCESS ? std::string(value) : "<not text>";
+        const auto value = at(pointer).get_string();
+        return value ? std::string(*value) : "<not text>";
     }
     [[nodiscard]] std::optional<int64_t> integer(const std::string& pointer) const
     {
-        int64_t value = 0;
-        return at(pointer).get_int64().get(value) == simdjson::SUCCESS ? std::optional<int64_t>(value) : std::nullopt;
+        return at(pointer).get_int64();
     }
     [[nodiscard]] bool isNull(const std::string& pointer) const { return has(pointer) && at(pointer).is_null(); }
     // The "ordinal" list of the map at the pointer, as id texts.
     [[nodiscard]] QStringList ordinal(const std::string& pointer) const
     {
         QStringList ids;
-        simdjson::dom::array list;
-        if (at(pointer + "/ordinal").get_array().get(list) != simdjson::SUCCESS) {
+        const auto list = at(pointer + "/ordinal").get_array();
+        if (!list) {
             return {QStringLiteral("<no ordinal>")};
         }
-        for (const auto element : list) {
-            int64_t id = 0;
-            std::string_view text;
-            if (element.get_int64().get(id) == simdjson::SUCCESS) {
-                ids.append(QString::number(id));
-            } else if (element.get_string().get(text) == simdjson::SUCCESS) {
-                ids.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        for (const JsonValue element : *list) {
+            if (const auto id = element.get_int64()) {
+                ids.append(QString::number(*id));
+            } else if (const auto text = asString(element)) {
+                ids.append(*text);
             }
         }
         return ids;
@@ -86,7 +97,9 @@ struct Json {
 std::unique_ptr<Json> parse(const QByteArray& text)
 {
     auto json = std::make_unique<Json>();
-    json->ok = json->parser.parse(text.constData(), static_cast<size_t>(text.size())).get(json->root) == simdjson::SUCCESS;
+    if (auto document = parseJson(QByteArrayView(text))) {
+        json->document.emplace(std::move(*document));
+    }
     return json;
 }
 

@@ -24,12 +24,12 @@ bool isNumberOne(const JsonValue& record, std::string_view key) {
         return false;
     }
     switch (member->type()) {
-    case simdjson::dom::element_type::INT64:
-        return member->get_int64().value_unsafe() == 1;
-    case simdjson::dom::element_type::UINT64:
-        return member->get_uint64().value_unsafe() == 1;
-    case simdjson::dom::element_type::DOUBLE:
-        return member->get_double().value_unsafe() == 1.0;
+    case JsonType::int64:
+        return *member->get_int64() == 1;
+    case JsonType::uint64:
+        return *member->get_uint64() == 1;
+    case JsonType::real:
+        return *member->get_double() == 1.0;
     default:
         return false;
     }
@@ -41,7 +41,7 @@ std::optional<double> maxHeight(const JsonValue& record) {
     if (member && member->is_number()) {
         value = readDouble(*member);
     } else if (member && member->is_string()) {
-        value = parseRealText(toQString(member->get_string().value_unsafe()));
+        value = parseRealText(toQString(*member->get_string()));
     }
     if (value && *value <= 0.0) {
         return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<bool> ConfigModel::parseFlag(const std::optional<JsonValue>& value
         return std::nullopt;
     }
     if (value->is_bool()) {
-        return value->get_bool().value_unsafe();
+        return *value->get_bool();
     }
     const QString text = jsonTextForm(*value).trimmed().toLower();
     if (text == u"1" || text == u"true") {
@@ -85,7 +85,7 @@ ConfigModel ConfigModel::fromMap(const JsonValue& record) {
 
     ConfigModel model;
     const auto env = jsonField(record, "POS_ENV");
-    model.isEnvFineDining = env && env->is_string() && env->get_string().value_unsafe() == "FINEDINING";
+    model.isEnvFineDining = env && env->is_string() && *env->get_string() == "FINEDINING";
     model.isKdsAllowEditTable = isNumberOne(record, "KDS_ALLOW_EDIT_TABLE");
     model.isUsingStickTable = isNumberOne(record, "IS_USING_STICK_TABLE");
     model.ticketKdsOverdue = readInt(record, "TICKET_KDS_OVERDUE").value_or(kDefaultOverdueMinutes);

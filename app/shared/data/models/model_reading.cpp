@@ -36,15 +36,15 @@ std::optional<NumberValue> numberParse(const JsonValue& record, std::string_view
         return std::nullopt;
     }
     switch (member->type()) {
-    case simdjson::dom::element_type::INT64:
-        return NumberValue(static_cast<qint64>(member->get_int64().value_unsafe()));
-    case simdjson::dom::element_type::UINT64:
+    case JsonType::int64:
+        return NumberValue(*member->get_int64());
+    case JsonType::uint64:
         // Beyond the whole numbers we keep: the real nearest to it.
-        return NumberValue(static_cast<double>(member->get_uint64().value_unsafe()));
-    case simdjson::dom::element_type::DOUBLE:
-        return NumberValue(member->get_double().value_unsafe());
-    case simdjson::dom::element_type::STRING: {
-        const QString text = toQString(member->get_string().value_unsafe());
+        return NumberValue(static_cast<double>(*member->get_uint64()));
+    case JsonType::real:
+        return NumberValue(*member->get_double());
+    case JsonType::string: {
+        const QString text = toQString(*member->get_string());
         if (const auto whole = parseIntText(text)) {
             return NumberValue(*whole);
         }
@@ -65,17 +65,20 @@ bool lenientBool(const JsonValue& record, std::string_view key) {
         return false;
     }
     if (member->is_bool()) {
-        return member->get_bool().value_unsafe();
+        return *member->get_bool();
     }
     return jsonTextForm(*member).toLower() == u"true";
 }
 
 std::optional<QString> strictText(const JsonValue& record, std::string_view key) {
-    const auto member = jsonField(record, key);
-    if (!member) {
+    return strictTextOf(jsonField(record, key).value_or(JsonValue()), key);
+}
+
+std::optional<QString> strictTextOf(const JsonValue& member, std::string_view key) {
+    if (member.is_null()) {
         return std::nullopt;
     }
-    auto text = asString(*member);
+    auto text = asString(member);
     if (!text) {
         throw ModelReadError(QStringLiteral("\"%1\" is not a text").arg(keyText(key)));
     }
@@ -90,7 +93,7 @@ std::optional<bool> strictBool(const JsonValue& record, std::string_view key) {
     if (!member->is_bool()) {
         throw ModelReadError(QStringLiteral("\"%1\" is not a truth value").arg(keyText(key)));
     }
-    return member->get_bool().value_unsafe();
+    return *member->get_bool();
 }
 
 void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value) {

@@ -31,6 +31,8 @@ void ensureObject(const JsonValue& record, std::string_view what);
 // Strict readers: none when missing; ModelReadError when present but of another kind.
 [[nodiscard]] std::optional<QString> strictText(const JsonValue& record, std::string_view key);
 [[nodiscard]] std::optional<bool> strictBool(const JsonValue& record, std::string_view key);
+// strictText for a member's value already found (null when missing); key names it in the error.
+[[nodiscard]] std::optional<QString> strictTextOf(const JsonValue& member, std::string_view key);
 
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.
 void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value);

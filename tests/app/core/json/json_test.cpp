@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace kds {
 namespace {
@@ -104,6 +106,127 @@ TEST(JsonParse, ReportsInvalidInputAsAnError) {
     // An empty byte array has no data pointer at all.
     EXPECT_FALSE(parseJson(QByteArrayView(QByteArray())));
     EXPECT_FALSE(parseJson(std::string_view()));
+}
+
+// A one-pass read must find what a search per key finds, for keys of every length (the
+// lookup compares eight-byte words) and with duplicates and nulls.
+constexpr JsonKeys kManyKeys{"a", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnop",
+                             "abcdefghijklmnopq", "fk_category_kds", "fk_category_kds_many", "TicketItemPackageOption_",
+                             "", "dup", "nul", "ä"};
+
+TEST(JsonFields, FindWhatJsonFieldFindsInOnePass) {
+    const JsonDocument document = parsed(R"({
+        "abcdefghijklmnopq": 9, "a": 1, "ab": "2", "abc": [3], "abcd": {"x": 4}, "abcdefg": 5.5,
+        "abcdefgh": true, "abcdefghi": "9", "abcdefghijklmnop": 16, "fk_category_kds": "11",
+        "fk_category_kds_many": [1, 2], "TicketItemPackageOption_": {}, "": "empty", "ä": "umlaut",
+        "dup": "first", "dup": "second", "nul": null, "nul": "after null",
+        "abcdefghijklmnopX": "same head and tail length, other key", "abce": 0, "b": 0, "abcdefgH": 0
+    })");
+    const auto fields = readJsonFields<kManyKeys>(document.root());
+    for (std::size_t i = 0; i < kManyKeys.size(); ++i) {
+        const std::string_view key = kManyKeys.names[i];
+        const auto expected = jsonField(document.root(), key);
+        EXPECT_EQ(fields.has(i), expected.has_value()) << key;
+        EXPECT_EQ(jsonTextForm(fields[i]), expected ? jsonTextForm(*expected) : QStringLiteral("null")) << key;
+    }
+    EXPECT_EQ(readText(fields[kManyKeys("dup")]), "first");
+    EXPECT_FALSE(fields.has(kManyKeys("nul")));
+
+    // Not an object: nothing is present.
+    const auto none = readJsonFields<kManyKeys>(*jsonField(document.root(), "abc"));
+    for (std::size_t i = 0; i < kManyKeys.size(); ++i) {
+        EXPECT_FALSE(none.has(i));
+    }
+}
+
+TEST(JsonParse, ReplacesInvalidTextWhenAskedTo) {
+    struct Case {
+        std::string_view json;
+        std::string_view note;  // as read with JsonInvalidText::replace
+    };
+    const Case cases[] = {
+        {R"({"note": "a\ud800b"})", "a\uFFFDb"},                // lone high surrogate
+        {R"({"note": "a\udc00b"})", "a\uFFFDb"},                // lone low surrogate
+        {R"({"note": "\ud800\u0041"})", "\uFFFDA"},             // high, then no low
+        {R"({"note": "\ud800\ud83d\ude00"})", "\uFFFD\U0001F600"},  // a pair after a lone one
+        {R"({"note": "\\ud800 stays"})", "\\ud800 stays"},      // an escaped backslash
+        {"{\"note\": \"a\xff" "b\"}", "a\uFFFDb"},              // not UTF-8 at all
+        {"{\"note\": \"\xe2\x82 euro cut\"}", "\uFFFD euro cut"},  // a truncated sequence
+        {"{\"note\": \"\xed\xa0\x80\"}", "\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
+        {"{\"note\": \"\xc0\xaf\"}", "\uFFFD\uFFFD"},              // an overlong form
+        {R"({"note": "fine \u00e9 \ud83d\ude00"})", "fine \u00e9 \U0001F600"},
+    };
+    for (const Case& c : cases) {
+        const auto repaired = parseJson(c.json, JsonInvalidText::replace);
+        ASSERT_TRUE(repaired) << c.json;
+        EXPECT_EQ(readText(repaired->root(), "note"), QString::fromUtf8(c.note.data(), qsizetype(c.note.size())))
+            << c.json;
+    }
+    // Rejected by default; what is not JSON stays not JSON either way.
+    EXPECT_FALSE(parseJson(cases[0].json));
+    EXPECT_FALSE(parseJson(cases[5].json));
+    EXPECT_FALSE(parseJson(std::string_view("{\"note\": \"\xff\""), JsonInvalidText::replace));
+}
+
+TEST(JsonParse, DocumentsParsedOneAfterAnotherStayApart) {
+    // The thread's parser is reused once a document is gone, never while it lives.
+    std::optional<JsonDocument> first = parsed(R"({"name": "first", "list": [1, 2, 3]})");
+    const JsonDocument second = parsed(R"({"name": "second"})");
+    EXPECT_EQ(readText(first->root(), "name"), "first");
+    first.reset();
+    const JsonDocument third = parsed(R"({"name": "third", "more": "x"})");
+    EXPECT_EQ(readText(second.root(), "name"), "second");
+    EXPECT_EQ(readText(third.root(), "name"), "third");
+    EXPECT_FALSE(parseJson(std::string_view("{")));
+    EXPECT_EQ(readText(third.root(), "more"), "x");
+}
+
+TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
+    const JsonDocument document = parsed(R"(["Sauce", "Sauce", 12, "12", "Fish &amp; Chips", "Fish &amp; Chips", null])");
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+
+    const auto unshared = readSharedText(values[0]);
+    EXPECT_NE(unshared->constData(), readSharedText(values[1])->constData());
+    {
+        const JsonTextSharing sharing;
+        const JsonTextSharing inner;  // nested: the outer table serves
+        const QString first = *readSharedText(values[0]);
+        EXPECT_EQ(first, "Sauce");
+        EXPECT_EQ(first.constData(), readSharedText(values[1])->constData());
+        // An integer and its digits as text are one text.
+        EXPECT_EQ(readSharedText(values[2])->constData(), readSharedText(values[3])->constData());
+        const QString shouted = *readSharedText(values[4], upper);
+        EXPECT_EQ(shouted, "FISH &AMP; CHIPS");
+        EXPECT_EQ(shouted.constData(), readSharedText(values[5], upper)->constData());
+        EXPECT_EQ(readSharedText(values[4]), "Fish &amp; Chips");
+        EXPECT_EQ(readSharedText(values[6]), std::nullopt);
+    }
+    EXPECT_EQ(readSharedText(values[4], upper), "FISH &AMP; CHIPS");
+}
+
+TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
+    const JsonDocument document = parsed(R"([1, "1", 1.0, true, "01", 10, null, [1]])");
+    const JsonArray array = *asArray(document.root());
+    QList<bool> isOne;
+    for (const JsonValue value : array) {
+        isOne.append(hasTextForm(value, "1"));
+    }
+    EXPECT_EQ(isOne, (QList<bool>{true, true, false, false, false, false, false, false}));
+    EXPECT_FALSE(hasTextForm(JsonValue(), "null"));
+}
+
+TEST(JsonRead, NumbersInTextReadTheSameFromBytesAndFromText) {
+    const char* const texts[] = {"5", " 5 ", "+5", "-5", "5.0", "1e3", "0x10", "", " ", "+", "9223372036854775807",
+                                 "9223372036854775808", ".5", "1.", "2e-3", "NaN", "inf", "1e999", "\xc2\xa0" "7\xc2\xa0",
+                                 "\xe2\x80\x83" "8", "5x", "\t9\n"};
+    for (const char* text : texts) {
+        const std::string_view utf8(text);
+        const QString wide = QString::fromUtf8(text);
+        EXPECT_EQ(parseIntText(utf8), parseIntText(QStringView(wide))) << text;
+        EXPECT_EQ(parseRealText(utf8), parseRealText(QStringView(wide))) << text;
+    }
 }
 
 TEST(JsonWriter, WritesKeysInCallOrderAndRealsWithTheirPoint) {

@@ -131,7 +131,7 @@ protected:
             },
             [this] { ++m_liveCount; },
             [this](const JsonValue& payload) {
-                m_kitchenData.append(QString::fromStdString(simdjson::to_string(payload)));
+                m_kitchenData.append(QString::fromUtf8(toJsonText(payload)));
             },
             m_backOffice.socketUrl().toString());
     }

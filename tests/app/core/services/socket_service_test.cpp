@@ -748,6 +748,23 @@ TEST_F(SocketServiceTest, KitchenDataIsDecodedAndHandedOn) {
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// A string that is not valid text reads as U+FFFD, whether the kitchen data's own JSON holds
+// the lone surrogate escape or the frame around it does; the bad ticket and the good one
+// beside it both reach the board.
+TEST_F(SocketServiceTest, InvalidTextInKitchenDataIsRepairedNotDropped) {
+    start();
+    FakeSocketConnection& socket = goLive();
+    const QString event = QString::fromLatin1(SocketService::kKitchenDataEvent);
+    socket.receiveText(kitchenFrame(
+        event, QStringLiteral(R"({"Ticket_":{"41":{"id":41,"note":"a \ud800 b"},"43":{"id":43,"note":"fine"}}})")));
+    socket.receiveText(QStringLiteral(R"({"event":"App\\Events\\UpdateKitchenData",)"
+                                      R"("data":"{\"Ticket_\":{\"42\":{\"id\":42,\"note\":\"c \udc00 d\"},)"
+                                      R"(\"44\":{\"id\":44,\"note\":\"caf\u00e9\"}}}"})"));
+    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{Ticket_: {41: {id: 41, note: a \uFFFD b}, 43: {id: 43, note: fine}}}"),
+                                     QStringLiteral("{Ticket_: {42: {id: 42, note: c \uFFFD d}, 44: {id: 44, note: caf\u00e9}}}")}));
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(SocketServiceTest, UnreadableKitchenDataIsReportedAndNotHandedOn) {
     start();
     FakeSocketConnection& socket = goLive();

@@ -4,6 +4,12 @@
 #include "support/printers.h"
 
 #include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +158,63 @@ TEST(DateTimeLocal, FollowsTheLocalZoneIncludingDaylightSaving) {
     const DateTime eta = DateTime::local(0, 1, 1, 7, 5);
     EXPECT_EQ(eta.toIsoString(), "0000-01-01T07:05:00.000");
     EXPECT_EQ(DateTime::parseIso(eta.toIsoString()), eta);
+}
+
+// A decode reads its stamps inside a LocalZoneScope, which looks the zone up once and asks
+// the zone database once per stretch between two changes: it must give what each stamp
+// gives on its own, on both sides of every change, in any order.
+TEST(LocalZoneScope, ReadsAndBreaksLocalTimesAsWithoutIt) {
+    for (const char* zone : {"Australia/Sydney", "America/New_York", "Europe/Dublin", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        test::ScopedLocalTimeZone local(zone);
+        std::vector<DateTime> instants;
+        for (const int month : {3, 4, 10, 11}) {
+            const DateTime from = DateTime::utc(2024, month, 1);
+            for (DateTime at = from; at < from.addDays(30); at = at.addSecs(37 * 60 + 11)) {
+                instants.push_back(at);
+            }
+        }
+        for (const int year : {-200000, 0, 1800, 1916, 1970, 2038, 2100, 3000, 200000}) {
+            instants.push_back(DateTime::utc(year, 6, 15, 12));
+            instants.push_back(DateTime::utc(year, 12, 15, 12));
+        }
+        QStringList walls;
+        for (const DateTime& at : instants) {
+            walls.append(at.toLocal().toIsoString());
+        }
+        // Every quarter hour of the nights the clocks change, which skip or repeat an hour.
+        for (const char* night : {"2024-04-07", "2024-10-06", "2024-03-10", "2024-11-03", "2024-03-31", "2024-10-27"}) {
+            for (int minute = 0; minute < 6 * 60; minute += 15) {
+                walls.append(QStringLiteral("%1 %2:%3").arg(QLatin1String(night)).arg(minute / 60, 2, 10, QChar(u'0'))
+                                 .arg(minute % 60, 2, 10, QChar(u'0')));
+            }
+        }
+
+        const auto readAll = [&] {
+            std::vector<std::pair<int, DateParts>> broken;
+            for (const DateTime& at : instants) {
+                broken.emplace_back(at.toLocal().offsetFromUtcSeconds(), at.toLocal().parts());
+            }
+            std::vector<std::optional<DateTime>> read;
+            for (const QString& wall : walls) {
+                read.push_back(DateTime::parseIso(wall));
+            }
+            return std::pair(broken, read);
+        };
+        const auto alone = readAll();
+        {
+            const LocalZoneScope scope;
+            EXPECT_EQ(readAll(), alone);
+            std::ranges::reverse(instants);
+            std::ranges::reverse(walls);
+            auto backwards = readAll();
+            std::ranges::reverse(backwards.first);
+            std::ranges::reverse(backwards.second);
+            EXPECT_EQ(backwards, alone);
+            std::ranges::reverse(instants);
+            std::ranges::reverse(walls);
+        }
+    }
 }
 
 TEST(DateTimeLocal, RoundTripsWestOfGreenwich) {

@@ -111,10 +111,10 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapFailsWhenAReaderFails)
                                                      [&](JsonObject record) {
                                                          ++read;
                                                          const auto id = record["id"].get_int64();
-                                                         if (id.error()) {
+                                                         if (!id) {
                                                              throw std::runtime_error("bad id");
                                                          }
-                                                         return qint64(id.value_unsafe());
+                                                         return qint64(*id);
                                                      }),
                  std::runtime_error);
     EXPECT_EQ(read, 2);

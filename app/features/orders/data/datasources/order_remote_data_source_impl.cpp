@@ -11,7 +11,8 @@
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QPromise>
-#include <QThread>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <exception>
 #include <stdexcept>
@@ -66,32 +67,53 @@ QByteArray takeTicketBody(std::optional<ApiResponse>& response)
     return body;
 }
 
-// Parses and maps on a thread of its own, which ends as soon as the list is handed over.
-// The worker gets the bytes and its own mapper; the future carries back the list or the error.
-QFuture<QList<OrderModel>> decodeOnWorker(QByteArray body, OrderMapper mapper)
+// The ticket lists decode on threads of their own, one per fetch in flight (the board starts
+// three at once). The threads stay from one fetch to the next, so that each keeps its JSON
+// parser and the memory it has grown into: making those afresh for every fetch costs more
+// than the parse itself.
+constexpr int kDecodeThreads = 3;
+
+QThreadPool& ticketDecodePool()
 {
-    QPromise<QList<OrderModel>> promise;
-    QFuture<QList<OrderModel>> future = promise.future();
-    QThread* const worker = QThread::create(
-        [promise = std::move(promise), body = std::move(body), mapper = std::move(mapper)]() mutable {
-            promise.start();
-            try {
-                promise.addResult(OrderRemoteDataSourceImpl::decodeTicketList(body, mapper));
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-            promise.finish();
-        });
-    worker->setObjectName(QStringLiteral("kds-ticket-decode"));
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-    if (!worker->isRunning() && !worker->isFinished()) {
-        // The thread could not be created: its future would never finish.
-        delete worker;
-        throw std::runtime_error("The ticket decoding worker could not be started");
-    }
-    return future;
+    struct Pool {
+        Pool()
+        {
+            threads.setMaxThreadCount(kDecodeThreads);
+            threads.setExpiryTimeout(-1);
+            threads.setObjectName(QStringLiteral("kds-ticket-decode"));
+        }
+        QThreadPool threads;
+    };
+    static Pool pool;
+    return pool.threads;
 }
+
+// One fetch's decode: it owns the bytes and its own mapper, and hands back only the list.
+class TicketDecodeTask final : public QRunnable {
+public:
+    TicketDecodeTask(QPromise<QList<OrderModel>> promise, QByteArray body, OrderMapper mapper)
+        : m_promise(std::move(promise)), m_body(std::move(body)), m_mapper(std::move(mapper))
+    {
+    }
+
+    void run() override
+    {
+        m_promise.start();
+        try {
+            m_promise.addResult(OrderRemoteDataSourceImpl::decodeTicketList(m_body, m_mapper));
+        } catch (...) {
+            m_promise.setException(std::current_exception());
+        }
+        // The bytes go on this thread too, before the UI thread hears of the list.
+        m_body = QByteArray();
+        m_promise.finish();
+    }
+
+private:
+    QPromise<QList<OrderModel>> m_promise;
+    QByteArray m_body;
+    OrderMapper m_mapper;
+};
 
 // "result" of an action's answer as a map, after the table-stick check of the error envelope.
 JsonObject actionPayload(const OrderActionEntry& entry, const std::optional<ApiResponse>& response)
@@ -164,7 +186,9 @@ OrderRemoteDataSourceImpl::OrderRemoteDataSourceImpl(std::shared_ptr<const Order
 
 QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(const QByteArray& body, const OrderMapper& mapper)
 {
-    const auto document = parseJson(QByteArrayView(body));
+    // A string that is not valid text (a lone surrogate escape, bytes that are not UTF-8)
+    // reads as U+FFFD rather than costing the whole board.
+    const auto document = parseJson(QByteArrayView(body), JsonInvalidText::replace);
     if (!document) {
         throw ModelReadError(QStringLiteral("The ticket answer is not JSON: ") + document.error().message);
     }
@@ -179,6 +203,14 @@ QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(const QByteArray& 
     return mapper.parseOrders(*map);
 }
 
+QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(QByteArray body, OrderMapper mapper)
+{
+    QPromise<QList<OrderModel>> promise;
+    QFuture<QList<OrderModel>> future = promise.future();
+    ticketDecodePool().start(new TicketDecodeTask(std::move(promise), std::move(body), std::move(mapper)));
+    return future;
+}
+
 QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString path, std::optional<QString> token)
 {
     std::exception_ptr failure;
@@ -189,8 +221,11 @@ QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString p
         QByteArray body = takeTicketBody(response);
         // A copy of its own for the worker, so that nothing it touches is shared.
         OrderMapper mapper = *m_mapper;
-        QFuture<QList<OrderModel>> decoding = decodeOnWorker(std::move(body), std::move(mapper));
-        auto orders = co_await decoding;
+        QFuture<QList<OrderModel>> decoding = decodeTicketListOnWorker(std::move(body), std::move(mapper));
+        co_await QFuture<void>(decoding);
+        // Taken out, not copied: the list reaches the board unshared, so that handing it on
+        // moves the tickets rather than copying and releasing them here.
+        QList<OrderModel> orders = decoding.takeResult();
         co_return orders;
     } catch (...) {
         failure = std::current_exception();

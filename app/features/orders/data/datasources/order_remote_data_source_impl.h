@@ -2,11 +2,11 @@
 
 // The ticket data source over the process-wide APIService.
 //
-// The three ticket fetches hand the raw answer bytes to a worker thread of their own, which
-// parses them, maps the tickets and hands back only the finished list; the UI thread just
-// sends the request and receives the list. The worker works on its own copy of the mapper
-// and owns the bytes it was handed. The table fetch and every action read their answers on
-// the calling thread.
+// The three ticket fetches hand the raw answer bytes to a worker thread, which parses them,
+// maps the tickets and hands back only the finished list; the UI thread just sends the
+// request and receives the list. Each decode works on its own copy of the mapper and owns
+// the bytes it was handed; the decode threads stay between fetches and keep their parser.
+// The table fetch and every action read their answers on the calling thread.
 //
 // The actions are driven by the action table (order_action_table.h): one private operation
 // per way of reading the answer does the sending, reading and error translation for all.
@@ -16,6 +16,7 @@
 #include "features/orders/data/mappers/order_mapper.h"
 
 #include <QByteArray>
+#include <QFuture>
 
 #include <memory>
 
@@ -90,6 +91,9 @@ public:
     // The tickets of a fetch answer's raw body: its "result" must be a ticket map. Throws
     // (JSON errors and a missing or misshapen "result" as ModelReadError). Runs on any thread.
     [[nodiscard]] static QList<OrderModel> decodeTicketList(const QByteArray& body, const OrderMapper& mapper);
+    // decodeTicketList on a ticket decode thread, as the fetches run it; the future holds the
+    // list (take it with takeResult) or what the decode threw.
+    [[nodiscard]] static QFuture<QList<OrderModel>> decodeTicketListOnWorker(QByteArray body, OrderMapper mapper);
 
 private:
     QCoro::Task<QList<OrderModel>> fetchTickets(QString path, std::optional<QString> token);

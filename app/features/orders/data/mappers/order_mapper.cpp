@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/services/error_report_service.h"
+#include "core/time/date_time.h"
 #include "core/utils/response_util.h"
 #include "features/orders/data/models/order_item_model.h"
 #include "features/orders/data/models/ticket_reading.h"
@@ -16,6 +17,8 @@ namespace kds {
 namespace {
 
 Q_LOGGING_CATEGORY(lcOrderMapper, "kds.orders.mapper")
+
+constexpr JsonKeys kTicketKeys{"TicketItem_", "fk_void"};
 
 // The text form of a record's "id", null when it has none.
 QVariant idOf(const JsonValue& record) {
@@ -34,10 +37,10 @@ QStringList keysOf(const JsonValue& record) {
 }
 
 std::optional<JsonObject> ticketsOf(JsonObject result) {
-    JsonValue tickets;
-    if (result.at_key("Ticket_").get(tickets) != simdjson::SUCCESS || tickets.is_null())
+    const auto tickets = result.find("Ticket_");
+    if (!tickets || tickets->is_null())
         return std::nullopt;
-    const auto map = asObject(tickets);
+    const auto map = asObject(*tickets);
     if (!map)
         throw ModelReadError(QStringLiteral("\"Ticket_\" is not a map"));
     return map;
@@ -63,7 +66,12 @@ OrderMapper::OrderMapper(TicketSkipReporter reporter, ClockPtr clock)
     : m_reporter(std::move(reporter)), m_clock(clock ? std::move(clock) : appClock()) {}
 
 QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
+    // Every stamp of the list is read in the zone as it is now, looked up once; the names
+    // and ids that recur on every ticket are made once and shared.
+    const LocalZoneScope zone;
+    const JsonTextSharing texts;
     QList<OrderModel> orders;
+    orders.reserve(qsizetype(ticketMap.size()));
     ResponseUtil::forEachOrdinalRecord(ticketMap, [&](JsonValue ticket) {
         try {
             if (auto order = parseOrderData(ticket))
@@ -105,6 +113,8 @@ QList<OrderModel> OrderMapper::parseBistroOrders(const JsonValue& result) const 
 }
 
 QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
+    const LocalZoneScope zone;
+    const JsonTextSharing texts;
     QList<OrderModel> orders;
     const auto tickets = ticketsOf(result);
     if (!tickets)
@@ -118,10 +128,11 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
 }
 
 std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) const {
-    const QList<JsonValue> rawItems = extractOrderItems(ticket);
+    const auto fields = readJsonFields<kTicketKeys>(ticket);
+    const QList<JsonValue> rawItems = extractOrderItems(fields[kTicketKeys("TicketItem_")]);
     if (rawItems.isEmpty())
         return std::nullopt;
-    OrderModel order = createOrder(ticket, rawItems);
+    OrderModel order = createOrder(ticket, fields.has(kTicketKeys("fk_void")), rawItems);
     if (order.orderItems.isEmpty()) {
         const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(idText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;
@@ -134,21 +145,20 @@ std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) c
     return order;
 }
 
-QList<JsonValue> OrderMapper::extractOrderItems(const JsonValue& ticket) {
+QList<JsonValue> OrderMapper::extractOrderItems(const JsonValue& itemMap) {
     QList<JsonValue> items;
-    const auto value = jsonField(ticket, "TicketItem_");
-    if (!value)
+    if (itemMap.is_null())
         return items;
-    const auto map = asObject(*value);
+    const auto map = asObject(itemMap);
     if (!map)
         throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
-    ResponseUtil::forEachOrdinalRecord(*map,
-                                       [&](JsonValue item) { items.append(item); });
+    items.reserve(qsizetype(map->size()));
+    ResponseUtil::forEachOrdinalRecord(*map, [&](JsonValue item) { items.append(item); });
     return items;
 }
 
-OrderModel OrderMapper::createOrder(const JsonValue& ticket, const QList<JsonValue>& rawItems) const {
-    const bool isOrderVoided = hasJsonField(ticket, "fk_void");
+OrderModel OrderMapper::createOrder(const JsonValue& ticket, bool isOrderVoided,
+                                    const QList<JsonValue>& rawItems) const {
     QList<OrderItemEntity> items;
     items.reserve(rawItems.size());
     for (const JsonValue& rawItem : rawItems) {

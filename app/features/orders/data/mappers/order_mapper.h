@@ -72,8 +72,10 @@ private:
     // None for a ticket without raw items; raises when the ticket itself cannot be read.
     // The ticket and its items are objects (as the ordinal maps hand them over).
     [[nodiscard]] std::optional<OrderModel> parseOrderData(const JsonValue& ticket) const;
-    [[nodiscard]] static QList<JsonValue> extractOrderItems(const JsonValue& ticket);
-    [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, const QList<JsonValue>& rawItems) const;
+    // The raw items of a ticket's "TicketItem_" value (null when absent), in item-map order.
+    [[nodiscard]] static QList<JsonValue> extractOrderItems(const JsonValue& itemMap);
+    [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, bool isOrderVoided,
+                                         const QList<JsonValue>& rawItems) const;
     [[nodiscard]] QList<OrderModel> parseTicketsOf(JsonObject result) const;
     void report(TicketSkipReport report) const;
 

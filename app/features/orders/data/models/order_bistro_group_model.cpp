@@ -9,17 +9,24 @@ using namespace ticket_reading;
 
 namespace {
 
-OrderBistroGroupStatus statusOf(const JsonValue& record) {
+constexpr JsonKeys kGroupKeys{
+    "id", "fk_branch", "code", "person", "hold", "void_noticed", "done", "ready", "cooking", "preparing",
+    "created", "updated",
+};
+
+using GroupFields = JsonFields<kGroupKeys.size()>;
+
+OrderBistroGroupStatus statusOf(const GroupFields& f) {
     // Unlike a ticket, a held group stays held even after its void was noticed.
-    if (hasJsonField(record, "hold") && !hasJsonField(record, "done"))
+    if (f.has(kGroupKeys("hold")) && !f.has(kGroupKeys("done")))
         return OrderBistroGroupStatus::hold;
-    if (hasJsonField(record, "void_noticed"))
+    if (f.has(kGroupKeys("void_noticed")))
         return OrderBistroGroupStatus::voidNoticed;
-    if (hasJsonField(record, "done"))
+    if (f.has(kGroupKeys("done")))
         return OrderBistroGroupStatus::done;
-    if (hasJsonField(record, "ready"))
+    if (f.has(kGroupKeys("ready")))
         return OrderBistroGroupStatus::ready;
-    if (hasJsonField(record, "cooking"))
+    if (f.has(kGroupKeys("cooking")))
         return OrderBistroGroupStatus::cook;
     return OrderBistroGroupStatus::process;
 }
@@ -28,15 +35,16 @@ OrderBistroGroupStatus statusOf(const JsonValue& record) {
 
 OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "bistro group");
+    const auto f = readJsonFields<kGroupKeys>(record);
     OrderBistroGroupModel model;
-    model.id = readInt(record, "id");
-    model.fkBranch = readInt(record, "fk_branch");
-    model.code = textOrNone(record, "code").value_or(QStringLiteral("null"));
-    model.person = integerOrZero(record, "person");
-    model.status = statusOf(record);
-    model.preparing = dateText(record, "preparing");
-    model.created = dateText(record, "created");
-    model.updated = dateText(record, "updated");
+    model.id = readInt(f[kGroupKeys("id")]);
+    model.fkBranch = readInt(f[kGroupKeys("fk_branch")]);
+    model.code = textOrNone(f[kGroupKeys("code")]).value_or(QStringLiteral("null"));
+    model.person = integerOrZero(f[kGroupKeys("person")]);
+    model.status = statusOf(f);
+    model.preparing = dateText(f[kGroupKeys("preparing")]);
+    model.created = dateText(f[kGroupKeys("created")]);
+    model.updated = dateText(f[kGroupKeys("updated")]);
     return model;
 }
 

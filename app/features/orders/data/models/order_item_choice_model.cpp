@@ -7,26 +7,39 @@ namespace kds {
 
 using namespace ticket_reading;
 
+namespace {
+
+constexpr JsonKeys kChoiceKeys{
+    "id",           "fk_choice_group", "fk_choice",          "choice_group_name", "choice_name",
+    "choice_print_name", "choice_gst", "choice_price",       "choice_open",       "choice_default_qty",
+    "qty",          "total",           "gst",                "note",              "information",
+    "created",      "updated",
+};
+
+} // namespace
+
 OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, const Clock& clock) {
     model_reading::ensureObject(record, "choice");
+    const auto f = readJsonFields<kChoiceKeys>(record);
     OrderItemChoiceModel model;
-    model.id = readInt(record, "id");
-    model.fkChoiceGroup = readId(record, "fk_choice_group");
-    model.fkChoice = readId(record, "fk_choice");
-    model.choiceGroupName = decodedText(record, "choice_group_name").value_or(QString());
-    model.choiceName = decodedText(record, "choice_name").value_or(QString());
-    model.choicePrintName = decodedText(record, "choice_print_name");
-    model.choiceGst = realOrZero(record, "choice_gst");
-    model.choicePrice = realOrZero(record, "choice_price");
-    model.choiceOpen = integerOrZero(record, "choice_open");
-    model.choiceDefaultQty = readInt(record, "choice_default_qty");
-    model.qty = integerOrZero(record, "qty");
-    model.total = realOrZero(record, "total");
-    model.gst = realOrZero(record, "gst");
-    model.note = decodedText(record, "note");
-    model.information = decodedText(record, "information");
-    model.created = dateText(record, "created").value_or(clock.now().toLocal());
-    model.updated = dateText(record, "updated");
+    model.id = readInt(f[kChoiceKeys("id")]);
+    model.fkChoiceGroup = readId(f[kChoiceKeys("fk_choice_group")]);
+    model.fkChoice = readId(f[kChoiceKeys("fk_choice")]);
+    model.choiceGroupName = decodedText(f[kChoiceKeys("choice_group_name")]).value_or(QString());
+    model.choiceName = decodedText(f[kChoiceKeys("choice_name")]).value_or(QString());
+    model.choicePrintName = decodedText(f[kChoiceKeys("choice_print_name")]);
+    model.choiceGst = realOrZero(f[kChoiceKeys("choice_gst")]);
+    model.choicePrice = realOrZero(f[kChoiceKeys("choice_price")]);
+    model.choiceOpen = integerOrZero(f[kChoiceKeys("choice_open")]);
+    model.choiceDefaultQty = readInt(f[kChoiceKeys("choice_default_qty")]);
+    model.qty = integerOrZero(f[kChoiceKeys("qty")]);
+    model.total = realOrZero(f[kChoiceKeys("total")]);
+    model.gst = realOrZero(f[kChoiceKeys("gst")]);
+    model.note = decodedText(f[kChoiceKeys("note")]);
+    model.information = decodedText(f[kChoiceKeys("information")]);
+    const auto created = dateText(f[kChoiceKeys("created")]);
+    model.created = created ? *created : clock.now().toLocal();
+    model.updated = dateText(f[kChoiceKeys("updated")]);
     return model;
 }
 

@@ -10,14 +10,21 @@ namespace kds {
 
 using namespace ticket_reading;
 
+namespace {
+
+constexpr JsonKeys kCourseKeys{"name", "course_number", "TicketItemPackageOption_"};
+
+} // namespace
+
 OrderItemCourseModel OrderItemCourseModel::fromMap(bool isOrderVoided, const JsonValue& record,
                                                    std::optional<qint64> packageItemId, const Clock& clock) {
     model_reading::ensureObject(record, "course");
+    const auto f = readJsonFields<kCourseKeys>(record);
     OrderItemCourseModel model;
-    model.name = textOrEmpty(record, "name");
-    model.courseNumber = integerOrZero(record, "course_number");
-    if (const auto options = jsonField(record, "TicketItemPackageOption_")) {
-        const auto map = asObject(*options);
+    model.name = textOrEmpty(f[kCourseKeys("name")]);
+    model.courseNumber = integerOrZero(f[kCourseKeys("course_number")]);
+    if (const JsonValue& options = f[kCourseKeys("TicketItemPackageOption_")]; !options.is_null()) {
+        const auto map = asObject(options);
         if (!map)
             throw ModelReadError(QStringLiteral("\"TicketItemPackageOption_\" is not a map"));
         model.items = ResponseUtil::parseOrdinalMap(*map, [&](const JsonValue& item) -> OrderItemEntity {

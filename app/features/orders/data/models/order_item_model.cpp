@@ -12,32 +12,45 @@ using namespace ticket_reading;
 
 namespace {
 
-OrderItemStatus statusOf(const JsonValue& record) {
+constexpr JsonKeys kItemKeys{
+    "id",          "qty",          "information",      "note",
+    "course",      "menu_name",    "fk_void",          "done",
+    "void_noticed", "preparing",   "cooking",          "ready",
+    "hold",        "menu_package", "fk_printer_group", "fk_category_kds",
+    "fk_category_kds_many",        "fk_category_many", "fk_category",
+    "TicketItemChoice_",           "Package_",         "estimated_cook_time",
+    "ordinal",     "menu_weightable", "menu_per_weight", "menu_weight_unit",
+    "weight",
+};
+
+using ItemFields = JsonFields<kItemKeys.size()>;
+
+OrderItemStatus statusOf(const ItemFields& f) {
     // Unlike a ticket, a held item that is also done is done, and the item's own void does
     // not change its stage.
-    if (hasJsonField(record, "void_noticed"))
+    if (f.has(kItemKeys("void_noticed")))
         return OrderItemStatus::voidNoticed;
-    if (hasJsonField(record, "done"))
+    if (f.has(kItemKeys("done")))
         return OrderItemStatus::done;
-    if (hasJsonField(record, "hold"))
+    if (f.has(kItemKeys("hold")))
         return OrderItemStatus::hold;
-    if (hasJsonField(record, "ready"))
+    if (f.has(kItemKeys("ready")))
         return OrderItemStatus::ready;
-    if (hasJsonField(record, "cooking"))
+    if (f.has(kItemKeys("cooking")))
         return OrderItemStatus::cook;
-    if (hasJsonField(record, "preparing"))
+    if (f.has(kItemKeys("preparing")))
         return OrderItemStatus::preparing;
     return OrderItemStatus::notdone;
 }
 
 // The entries of "TicketItemChoice_" in the object's own order; an "ordinal" entry there is
 // not an order, only a key to leave out.
-QList<OrderItemChoiceEntity> choicesOf(const JsonValue& record, const Clock& clock) {
+QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& clock) {
     QList<OrderItemChoiceEntity> choices;
-    const auto value = jsonField(record, "TicketItemChoice_");
-    const auto map = value ? asObject(*value) : std::nullopt;
+    const auto map = asObject(value);
     if (!map)
         return choices;
+    choices.reserve(qsizetype(map->size()));
     for (const auto [key, choice] : *map) {
         if (key == "ordinal")
             continue;
@@ -73,47 +86,48 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
                                        const Clock& clock) {
     model_reading::ensureObject(record, "ticket item");
     const ItemNestingGuard nesting;
+    const auto f = readJsonFields<kItemKeys>(record);
     OrderItemEntity item;
-    item.id = readId(record, "id");
-    item.quantity = integerOrZero(record, "qty");
-    item.information = decodedText(record, "information");
-    item.note = decodedText(record, "note");
-    item.course = integerOrZero(record, "course");
-    item.menuName = decodedText(record, "menu_name").value_or(QString());
-    item.status = statusOf(record);
-    item.isVoid = hasJsonField(record, "fk_void");
+    item.id = readId(f[kItemKeys("id")]);
+    item.quantity = integerOrZero(f[kItemKeys("qty")]);
+    item.information = decodedText(f[kItemKeys("information")]);
+    item.note = decodedText(f[kItemKeys("note")]);
+    item.course = integerOrZero(f[kItemKeys("course")]);
+    item.menuName = decodedText(f[kItemKeys("menu_name")]).value_or(QString());
+    item.status = statusOf(f);
+    item.isVoid = f.has(kItemKeys("fk_void"));
     item.isOrderVoided = isOrderVoided;
-    item.doneAt = stageTime(record, "done");
-    item.voidNoticedAt = stageTime(record, "void_noticed");
-    item.preparing = stageTime(record, "preparing");
-    item.cookingAt = stageTime(record, "cooking");
-    item.readyAt = stageTime(record, "ready");
-    item.holdAt = stageTime(record, "hold");
-    item.menuPackage = integerOrZero(record, "menu_package");
-    item.fkPrinterGroup = textOrNone(record, "fk_printer_group");
-    item.fkCategoryKds = textOrNone(record, "fk_category_kds");
-    item.fkCategoryKdsMany = idList(jsonField(record, "fk_category_kds_many"));
-    item.fkCategoryMany = idList(jsonField(record, "fk_category_many"));
-    item.selectedFkCategoryId = textOrNone(record, "fk_category");
+    item.doneAt = stageTime(f[kItemKeys("done")]);
+    item.voidNoticedAt = stageTime(f[kItemKeys("void_noticed")]);
+    item.preparing = stageTime(f[kItemKeys("preparing")]);
+    item.cookingAt = stageTime(f[kItemKeys("cooking")]);
+    item.readyAt = stageTime(f[kItemKeys("ready")]);
+    item.holdAt = stageTime(f[kItemKeys("hold")]);
+    item.menuPackage = integerOrZero(f[kItemKeys("menu_package")]);
+    item.fkPrinterGroup = textOrNone(f[kItemKeys("fk_printer_group")]);
+    item.fkCategoryKds = textOrNone(f[kItemKeys("fk_category_kds")]);
+    item.fkCategoryKdsMany = idList(f[kItemKeys("fk_category_kds_many")]);
+    item.fkCategoryMany = idList(f[kItemKeys("fk_category_many")]);
+    item.selectedFkCategoryId = textOrNone(f[kItemKeys("fk_category")]);
     item.parentId = parentId;
-    item.choices = choicesOf(record, clock);
-    if (const auto package = jsonField(record, "Package_"); package && package->is_object())
-        item.package = OrderItemPackageModel::fromMap(isOrderVoided, *package, item.id, clock);
-    item.estimatedCookTime = readInt(record, "estimated_cook_time");
-    item.ordinal = readInt(record, "ordinal");
-    item.menuWeightable = readText(record, "menu_weightable") == QStringLiteral("1");
-    item.menuPerWeight = realOrNone(record, "menu_per_weight");
-    item.menuWeightUnit = textOrNone(record, "menu_weight_unit");
-    item.weight = realOrNone(record, "weight");
-    return fromEntity(item);
+    item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
+    if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
+        item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
+    item.estimatedCookTime = readInt(f[kItemKeys("estimated_cook_time")]);
+    item.ordinal = readInt(f[kItemKeys("ordinal")]);
+    item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
+    item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
+    item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
+    item.weight = realOrNone(f[kItemKeys("weight")]);
+    return fromEntity(std::move(item));
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {
-    return idList(value);
+    return idList(value.value_or(JsonValue()));
 }
 
 std::optional<DateTime> OrderItemModel::parseTime(const std::optional<JsonValue>& value) {
-    return stageTime(value);
+    return stageTime(value.value_or(JsonValue()));
 }
 
 } // namespace kds

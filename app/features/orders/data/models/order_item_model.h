@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include "core/json/json.h"
 #include "core/time/app_time.h"
@@ -17,6 +18,7 @@ class OrderItemModel : public OrderItemEntity {
 public:
     OrderItemModel() { kind = ValueKind::model; }
     explicit OrderItemModel(const OrderItemEntity& entity) : OrderItemEntity(entity) { kind = ValueKind::model; }
+    explicit OrderItemModel(OrderItemEntity&& entity) : OrderItemEntity(std::move(entity)) { kind = ValueKind::model; }
 
     // isOrderVoided: whether the item's ticket carries "fk_void". The status follows the
     // stamps present: void noticed, done, hold, ready, cooking, preparing, else not done; the
@@ -29,6 +31,7 @@ public:
 
     // The same 30 field values, as a model.
     [[nodiscard]] static OrderItemModel fromEntity(const OrderItemEntity& entity) { return OrderItemModel(entity); }
+    [[nodiscard]] static OrderItemModel fromEntity(OrderItemEntity&& entity) { return OrderItemModel(std::move(entity)); }
 
     // See ticket_reading::idList and ticket_reading::stageTime.
     [[nodiscard]] static QList<QString> parseIdList(const std::optional<JsonValue>& value);

@@ -10,7 +10,7 @@ OrderItemPackageModel OrderItemPackageModel::fromMap(bool isOrderVoided, const J
                                                      std::optional<qint64> packageItemId, const Clock& clock) {
     model_reading::ensureObject(record, "package");
     OrderItemPackageModel model;
-    const JsonObject map = record.get_object().value_unsafe();
+    const JsonObject map = *record.get_object();
     model.courses = ResponseUtil::parseOrdinalMap(map, [&](const JsonValue& course) -> OrderItemCourseEntity {
         return OrderItemCourseModel::fromMap(isOrderVoided, course, packageItemId, clock);
     });

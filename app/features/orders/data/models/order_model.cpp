@@ -31,30 +31,38 @@ constexpr std::array<std::pair<std::u16string_view, OrderType>, 11> kServiceType
     {u"KIOSK - TAKE AWAY", OrderType::kioskTakeAway},
 }};
 
-OrderStatus statusOf(const JsonValue& record) {
-    if (hasJsonField(record, "void_noticed"))
+constexpr JsonKeys kTicketKeys{
+    "id",         "fk_table",       "fk_customer", "note",         "barcode",      "daily_number",
+    "Service",    "created",        "updated",     "done",         "eta",          "preparing",
+    "cooking",    "ready",          "hold",        "preparing_at", "ready_at",     "closed_at",
+    "pickup_at",  "void_noticed",   "fk_bistro_group", "BistroGroup", "guest",     "Customer",
+    "Table",      "status",         "TicketTable_", "UserAlias",   "User",         "UserUpdate",
+    "device_label", "fk_void",
+};
+
+using TicketFields = JsonFields<kTicketKeys.size()>;
+
+OrderStatus statusOf(const TicketFields& f) {
+    if (f.has(kTicketKeys("void_noticed")))
         return OrderStatus::voidNoticed;
     // A done ticket counts as done even when it was held on the way.
-    if (hasJsonField(record, "hold") && !hasJsonField(record, "done"))
+    if (f.has(kTicketKeys("hold")) && !f.has(kTicketKeys("done")))
         return OrderStatus::hold;
-    if (hasJsonField(record, "fk_void"))
+    if (f.has(kTicketKeys("fk_void")))
         return OrderStatus::voided;
-    if (hasJsonField(record, "done"))
+    if (f.has(kTicketKeys("done")))
         return OrderStatus::done;
-    if (hasJsonField(record, "ready"))
+    if (f.has(kTicketKeys("ready")))
         return OrderStatus::ready;
-    if (hasJsonField(record, "cooking"))
+    if (f.has(kTicketKeys("cooking")))
         return OrderStatus::cook;
     return OrderStatus::process;
 }
 
-} // namespace
-
-OrderType OrderModel::orderTypeOf(const JsonValue& record) {
-    const auto service = jsonField(record, "Service");
-    if (!service || !service->is_object())
+OrderType orderTypeOfService(const JsonValue& service) {
+    if (!service.is_object())
         return OrderType::delivery;
-    const auto name = readText(*service, "name");
+    const auto name = readText(service, "name");
     if (!name)
         return OrderType::delivery;
     const QString trimmed = name->trimmed();
@@ -65,48 +73,62 @@ OrderType OrderModel::orderTypeOf(const JsonValue& record) {
     return OrderType::delivery;
 }
 
+} // namespace
+
+OrderType OrderModel::orderTypeOf(const JsonValue& record) {
+    return orderTypeOfService(jsonField(record, "Service").value_or(JsonValue()));
+}
+
 OrderModel OrderModel::fromMap(const JsonValue& record, QList<OrderItemEntity> items) {
     model_reading::ensureObject(record, "ticket");
+    const auto f = readJsonFields<kTicketKeys>(record);
     OrderModel model;
-    model.id = readId(record, "id");
-    model.fkTable = readId(record, "fk_table");
-    model.fkCustomer = readId(record, "fk_customer");
-    model.note = decodedText(record, "note");
-    model.barcode = model_reading::strictText(record, "barcode").value_or(QString());
-    model.dailyNumber = model_reading::strictText(record, "daily_number").value_or(QString());
+    model.id = readId(f[kTicketKeys("id")]);
+    model.fkTable = readId(f[kTicketKeys("fk_table")]);
+    model.fkCustomer = readId(f[kTicketKeys("fk_customer")]);
+    model.note = decodedText(f[kTicketKeys("note")]);
+    model.barcode = model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode").value_or(QString());
+    model.dailyNumber =
+        model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number").value_or(QString());
     model.orderItems = std::move(items);
-    model.type = orderTypeOf(record);
-    model.status = statusOf(record);
-    model.created = dateText(record, "created");
-    model.updated = dateText(record, "updated");
-    model.done = stageTime(record, "done");
-    model.eta = timeOfDay(record, "eta");
-    model.preparing = dateText(record, "preparing");
-    model.cooking = stageTime(record, "cooking");
-    model.ready = stageTime(record, "ready");
-    model.hold = stageTime(record, "hold");
-    model.pickUpPreparingAt = stageTime(record, "preparing_at");
-    model.pickUpReadyAt = stageTime(record, "ready_at");
-    model.pickUpClosedAt = stageTime(record, "closed_at");
-    model.pickupAt = stageTime(record, "pickup_at");
-    model.voidNoticed = stageTime(record, "void_noticed");
-    model.fkBistroGroup = readId(record, "fk_bistro_group");
-    if (const auto group = jsonField(record, "BistroGroup")) {
-        if (const auto object = asObject(*group); object && object->size() > 0)
-            model.bistroGroup = OrderBistroGroupModel::fromMap(*group);
-    }
-    model.guest = textOrNone(record, "guest");
-    if (const auto customer = jsonField(record, "Customer"); customer && customer->is_object())
-        model.customer = CustomerModel::fromMap(*customer);
-    if (const auto table = jsonField(record, "Table"); table && table->is_object())
-        model.table = TableModel::fromMap(*table);
-    model.statusTicket = textOrEmpty(record, "status");
-    model.ticketTables = TicketTableModel::listFromMap(jsonField(record, "TicketTable_"));
-    model.userAlias = TicketUserModel::fromMapOrNull(jsonField(record, "UserAlias"));
-    model.user = TicketUserModel::fromMapOrNull(jsonField(record, "User"));
-    model.userUpdate = TicketUserModel::fromMapOrNull(jsonField(record, "UserUpdate"));
-    model.deviceLabel = textOrNone(record, "device_label");
+    model.type = orderTypeOfService(f[kTicketKeys("Service")]);
+    model.status = statusOf(f);
+    model.created = dateText(f[kTicketKeys("created")]);
+    model.updated = dateText(f[kTicketKeys("updated")]);
+    model.done = stageTime(f[kTicketKeys("done")]);
+    model.eta = timeOfDay(f[kTicketKeys("eta")]);
+    model.preparing = dateText(f[kTicketKeys("preparing")]);
+    model.cooking = stageTime(f[kTicketKeys("cooking")]);
+    model.ready = stageTime(f[kTicketKeys("ready")]);
+    model.hold = stageTime(f[kTicketKeys("hold")]);
+    model.pickUpPreparingAt = stageTime(f[kTicketKeys("preparing_at")]);
+    model.pickUpReadyAt = stageTime(f[kTicketKeys("ready_at")]);
+    model.pickUpClosedAt = stageTime(f[kTicketKeys("closed_at")]);
+    model.pickupAt = stageTime(f[kTicketKeys("pickup_at")]);
+    model.voidNoticed = stageTime(f[kTicketKeys("void_noticed")]);
+    model.fkBistroGroup = readId(f[kTicketKeys("fk_bistro_group")]);
+    if (const JsonValue& group = f[kTicketKeys("BistroGroup")]; group.is_object() && group.get_object()->size() > 0)
+        model.bistroGroup = OrderBistroGroupModel::fromMap(group);
+    model.guest = textOrNone(f[kTicketKeys("guest")]);
+    if (const JsonValue& customer = f[kTicketKeys("Customer")]; customer.is_object())
+        model.customer = CustomerModel::fromMap(customer);
+    if (const JsonValue& table = f[kTicketKeys("Table")]; table.is_object())
+        model.table = TableModel::fromMap(table);
+    model.statusTicket = textOrEmpty(f[kTicketKeys("status")]);
+    model.ticketTables = TicketTableModel::listFromMap(f[kTicketKeys("TicketTable_")]);
+    model.userAlias = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserAlias")]);
+    model.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
+    model.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
+    model.deviceLabel = textOrNone(f[kTicketKeys("device_label")]);
     return model;
+}
+
+QList<OrderEntity> toOrderEntities(QList<OrderModel> models) {
+    QList<OrderEntity> entities;
+    entities.reserve(models.size());
+    for (OrderModel& model : models)
+        entities.append(std::move(model));
+    return entities;
 }
 
 } // namespace kds

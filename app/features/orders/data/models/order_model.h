@@ -25,4 +25,9 @@ public:
     [[nodiscard]] static OrderType orderTypeOf(const JsonValue& record);
 };
 
+// The tickets as entities (still of the model kind). An unshared list, as a fetch hands it
+// over, gives up its tickets: they move rather than being copied and then released, which
+// for a full board would cost the calling thread milliseconds.
+[[nodiscard]] QList<OrderEntity> toOrderEntities(QList<OrderModel> models);
+
 } // namespace kds

@@ -8,82 +8,63 @@
 
 namespace kds::ticket_reading {
 
-std::optional<qint64> readId(const JsonValue& record, std::string_view key) {
-    return readInt(record, key);
-}
+namespace {
 
-qint64 integerOrZero(const JsonValue& record, std::string_view key) {
-    return readInt(record, key).value_or(0);
-}
+// Lists longer than this find their repeated ids with a hash rather than a scan.
+constexpr qsizetype kIdListScanLimit = 8;
 
-std::optional<double> realOrNone(const JsonValue& record, std::string_view key) {
-    return readDouble(record, key);
-}
+} // namespace
 
-double realOrZero(const JsonValue& record, std::string_view key) {
-    return readDouble(record, key).value_or(0.0);
-}
-
-std::optional<QString> textOrNone(const JsonValue& record, std::string_view key) {
-    return readText(record, key);
-}
-
-QString textOrEmpty(const JsonValue& record, std::string_view key) {
-    return readText(record, key).value_or(QString());
-}
-
-std::optional<QString> decodedText(const JsonValue& record, std::string_view key) {
-    return HtmlUtil::decodeEntities(readText(record, key));
+std::optional<QString> decodedText(const JsonValue& value) {
+    return readSharedText(value, [](const QString& text) { return HtmlUtil::decodeEntities(text); });
 }
 
 std::optional<DateTime> dateText(const JsonValue& value) {
+    if (const auto text = value.get_string())
+        return DateTime::parseIso(*text);
     if (value.is_null())
         return std::nullopt;
-    const QString text = jsonTextForm(value);
-    return DateTime::parseIso(text);
+    return DateTime::parseIso(jsonTextForm(value));
 }
 
 std::optional<DateTime> dateText(const JsonValue& record, std::string_view key) {
-    const auto member = jsonField(record, key);
-    if (!member)
-        return std::nullopt;
-    return dateText(*member);
+    return dateText(jsonField(record, key).value_or(JsonValue()));
 }
 
-std::optional<DateTime> stageTime(const std::optional<JsonValue>& value) {
-    if (!value || value->is_null())
-        return std::nullopt;
+std::optional<DateTime> stageTime(const JsonValue& value) {
     std::optional<qint64> milliseconds;
     bool isCount = false;
-    switch (value->type()) {
-    case simdjson::dom::element_type::INT64:
+    switch (value.type()) {
+    case JsonType::null:
+        return std::nullopt;
+    case JsonType::int64:
         isCount = true;
-        milliseconds = value->get_int64().value_unsafe();
+        milliseconds = value.get_int64();
         break;
-    case simdjson::dom::element_type::UINT64:
+    case JsonType::uint64:
         // Whole, but beyond 64 signed bits: certainly out of range.
         isCount = true;
         break;
-    case simdjson::dom::element_type::STRING:
-        milliseconds = parseIntText(toQString(value->get_string().value_unsafe()));
+    case JsonType::string:
+        milliseconds = parseIntText(*value.get_string());
         isCount = milliseconds.has_value();
         break;
     default:
         break;
     }
     if (!isCount)
-        return dateText(*value);
+        return dateText(value);
     if (!milliseconds || *milliseconds > DateTime::kMaxMsSinceEpoch || *milliseconds < -DateTime::kMaxMsSinceEpoch)
-        throw ModelReadError(QStringLiteral("time value %1 is out of range").arg(jsonTextForm(*value)));
+        throw ModelReadError(QStringLiteral("time value %1 is out of range").arg(jsonTextForm(value)));
     return DateTime::fromMsSinceEpoch(*milliseconds, DateTime::Spec::Local);
 }
 
 std::optional<DateTime> stageTime(const JsonValue& record, std::string_view key) {
-    return stageTime(jsonField(record, key));
+    return stageTime(jsonField(record, key).value_or(JsonValue()));
 }
 
-std::optional<DateTime> timeOfDay(const JsonValue& record, std::string_view key) {
-    const auto text = readText(record, key);
+std::optional<DateTime> timeOfDay(const JsonValue& value) {
+    const auto text = readText(value);
     if (!text || text->isEmpty())
         return std::nullopt;
     auto time = DateParsingExtension::parseTime(*text);
@@ -92,27 +73,39 @@ std::optional<DateTime> timeOfDay(const JsonValue& record, std::string_view key)
     return *time;
 }
 
-QList<QString> idList(const std::optional<JsonValue>& value) {
-    if (!value || value->is_null())
-        return {};
+namespace {
+
+QList<QString> idsOfList(const JsonValue& value) {
+    const JsonArray list = *asArray(value);
     QList<QString> ids;
-    if (const auto list = asArray(*value)) {
-        QSet<QString> seen;
-        for (const JsonValue element : *list) {
-            if (element.is_null())
-                continue;
-            QString text = jsonTextForm(element);
-            if (text.isEmpty() || seen.contains(text))
-                continue;
+    ids.reserve(qsizetype(list.size()));
+    const bool scan = qsizetype(list.size()) <= kIdListScanLimit;
+    QSet<QString> seen;
+    for (const JsonValue element : list) {
+        if (element.is_null())
+            continue;
+        QString text = *readSharedText(element);
+        if (text.isEmpty() || (scan ? ids.contains(text) : seen.contains(text)))
+            continue;
+        if (!scan)
             seen.insert(text);
-            ids.append(std::move(text));
-        }
-        return ids;
-    }
-    QString text = jsonTextForm(*value);
-    if (!text.isEmpty())
         ids.append(std::move(text));
+    }
     return ids;
+}
+
+} // namespace
+
+QList<QString> idList(const JsonValue& value) {
+    if (value.is_null())
+        return {};
+    // The same few category lists come on item after item: made once per decode.
+    if (value.is_array())
+        return readSharedList(value, &idsOfList);
+    QString text = *readSharedText(value);
+    if (!text.isEmpty())
+        return {std::move(text)};
+    return {};
 }
 
 QList<QString> objectKeys(const JsonValue& value) {

@@ -2,7 +2,8 @@
 
 // The value readers of the server's ticket JSON. The back office is loose about kinds (an id
 // may come as 5 or "5", a flag as 1 or "1"), so nearly everything is read through the value's
-// text form and falls back to none or a default. A key holding null is absent throughout.
+// text form and falls back to none or a default. A key holding null is absent throughout:
+// the readers take a member's value as JsonFields gives it, null when absent.
 //
 // Only the stage time is strict: a millisecond count beyond the range of DateTime raises
 // ModelReadError, which fails the ticket or item being read.
@@ -19,14 +20,27 @@
 namespace kds::ticket_reading {
 
 // The text form parsed as a whole number: 5 and "5" give 5; 5.0, "5.0" and "x" give none.
-[[nodiscard]] std::optional<qint64> readId(const JsonValue& record, std::string_view key);
-[[nodiscard]] qint64 integerOrZero(const JsonValue& record, std::string_view key);
-[[nodiscard]] std::optional<double> realOrNone(const JsonValue& record, std::string_view key);
-[[nodiscard]] double realOrZero(const JsonValue& record, std::string_view key);
-[[nodiscard]] std::optional<QString> textOrNone(const JsonValue& record, std::string_view key);
-[[nodiscard]] QString textOrEmpty(const JsonValue& record, std::string_view key);
+[[nodiscard]] inline std::optional<qint64> readId(const JsonValue& value) {
+    return readInt(value);
+}
+[[nodiscard]] inline qint64 integerOrZero(const JsonValue& value) {
+    return readInt(value).value_or(0);
+}
+[[nodiscard]] inline std::optional<double> realOrNone(const JsonValue& value) {
+    return readDouble(value);
+}
+[[nodiscard]] inline double realOrZero(const JsonValue& value) {
+    return readDouble(value).value_or(0.0);
+}
+// Texts are shared while the mapper's JsonTextSharing scope lives (see order_mapper.cpp).
+[[nodiscard]] inline std::optional<QString> textOrNone(const JsonValue& value) {
+    return readSharedText(value);
+}
+[[nodiscard]] inline QString textOrEmpty(const JsonValue& value) {
+    return readSharedText(value).value_or(QString());
+}
 // The text form with HTML character references decoded.
-[[nodiscard]] std::optional<QString> decodedText(const JsonValue& record, std::string_view key);
+[[nodiscard]] std::optional<QString> decodedText(const JsonValue& value);
 
 // An ISO-8601 date or date and time; without a zone a local time, with one a UTC time.
 // A millisecond count or an unparsable text gives none.
@@ -36,15 +50,15 @@ namespace kds::ticket_reading {
 // A stage stamp: a whole number (or a text holding one) counts milliseconds since the epoch
 // and is taken as a local time; anything else is read as a date text. A count outside the
 // range of DateTime raises ModelReadError.
-[[nodiscard]] std::optional<DateTime> stageTime(const std::optional<JsonValue>& value);
+[[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& value);
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& record, std::string_view key);
 
 // "H:M" as that hour and minute of 1 January of year 0, local; anything else gives none.
-[[nodiscard]] std::optional<DateTime> timeOfDay(const JsonValue& record, std::string_view key);
+[[nodiscard]] std::optional<DateTime> timeOfDay(const JsonValue& value);
 
 // A list of ids: the non-empty text forms of a list's non-null elements, first occurrences
 // only, in list order; a single value gives a one-element list (an empty text none).
-[[nodiscard]] QList<QString> idList(const std::optional<JsonValue>& value);
+[[nodiscard]] QList<QString> idList(const JsonValue& value);
 
 // The keys of an object in document order (none for anything else).
 [[nodiscard]] QList<QString> objectKeys(const JsonValue& value);

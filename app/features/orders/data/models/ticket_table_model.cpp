@@ -7,31 +7,34 @@ namespace kds {
 
 using namespace ticket_reading;
 
+namespace {
+
+constexpr JsonKeys kTableKeys{"id", "name", "fk_area", "area_name"};
+
+} // namespace
+
 TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "ticket table");
+    const auto f = readJsonFields<kTableKeys>(record);
     TicketTableModel model;
-    model.id = readId(record, "id");
-    model.name = textOrEmpty(record, "name");
-    model.fkArea = readId(record, "fk_area");
-    model.areaName = textOrNone(record, "area_name");
+    model.id = readId(f[kTableKeys("id")]);
+    model.name = textOrEmpty(f[kTableKeys("name")]);
+    model.fkArea = readId(f[kTableKeys("fk_area")]);
+    model.areaName = textOrNone(f[kTableKeys("area_name")]);
     return model;
 }
 
-QList<TicketTableEntity> TicketTableModel::listFromMap(const std::optional<JsonValue>& value) {
+QList<TicketTableEntity> TicketTableModel::listFromMap(const JsonValue& value) {
     QList<TicketTableEntity> tables;
-    if (!value)
-        return tables;
-    const auto map = asObject(*value);
+    const auto map = asObject(value);
     if (!map)
         return tables;
     const auto readKey = [&](std::string_view key) {
-        JsonValue member;
-        if (map->at_key(key).get(member) == simdjson::SUCCESS && member.is_object())
-            tables.append(fromMap(member));
+        if (const auto member = map->find(key); member && member->is_object())
+            tables.append(fromMap(*member));
     };
-    JsonValue ordinalValue;
-    const bool hasOrdinal = map->at_key("ordinal").get(ordinalValue) == simdjson::SUCCESS;
-    if (const auto ordinal = hasOrdinal ? asArray(ordinalValue) : std::nullopt) {
+    const auto ordinalValue = map->find("ordinal");
+    if (const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt) {
         for (const JsonValue element : *ordinal) {
             const QByteArray key = jsonTextForm(element).toUtf8();
             readKey(std::string_view(key.constData(), std::size_t(key.size())));

@@ -20,7 +20,7 @@ public:
     // The tables of a "TicketTable_" value, in the order of its "ordinal" list when that is a
     // list, else in key order; values that are not objects and missing keys are skipped.
     // Anything but an object gives an empty list.
-    [[nodiscard]] static QList<TicketTableEntity> listFromMap(const std::optional<JsonValue>& value);
+    [[nodiscard]] static QList<TicketTableEntity> listFromMap(const JsonValue& value);
 };
 
 } // namespace kds

@@ -6,20 +6,24 @@ namespace kds {
 
 using namespace ticket_reading;
 
-std::optional<TicketUserModel> TicketUserModel::fromMapOrNull(const std::optional<JsonValue>& value) {
-    if (!value)
-        return std::nullopt;
-    const auto object = asObject(*value);
+namespace {
+
+constexpr JsonKeys kUserKeys{"id", "fk_device", "username", "name", "type", "active"};
+
+} // namespace
+
+std::optional<TicketUserModel> TicketUserModel::fromMapOrNull(const JsonValue& value) {
+    const auto object = asObject(value);
     if (!object || object->size() == 0)
         return std::nullopt;
-    const JsonValue& record = *value;
+    const auto f = readJsonFields<kUserKeys>(value);
     TicketUserModel model;
-    model.id = readId(record, "id");
-    model.fkDevice = readId(record, "fk_device");
-    model.username = textOrEmpty(record, "username");
-    model.name = decodedText(record, "name").value_or(QString());
-    model.type = textOrNone(record, "type");
-    model.isActive = readText(record, "active") != QStringLiteral("0");
+    model.id = readId(f[kUserKeys("id")]);
+    model.fkDevice = readId(f[kUserKeys("fk_device")]);
+    model.username = textOrEmpty(f[kUserKeys("username")]);
+    model.name = decodedText(f[kUserKeys("name")]).value_or(QString());
+    model.type = textOrNone(f[kUserKeys("type")]);
+    model.isActive = !hasTextForm(f[kUserKeys("active")], "0");
     return model;
 }
 

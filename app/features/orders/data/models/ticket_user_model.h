@@ -15,7 +15,7 @@ public:
 
     // None unless the value is an object with at least one entry. "active" is false only
     // when its text form is "0".
-    [[nodiscard]] static std::optional<TicketUserModel> fromMapOrNull(const std::optional<JsonValue>& value);
+    [[nodiscard]] static std::optional<TicketUserModel> fromMapOrNull(const JsonValue& value);
 };
 
 } // namespace kds

@@ -27,9 +27,9 @@ OrderEntity toEntity(OrderModel model)
     return OrderEntity(std::move(model));
 }
 
-QList<OrderEntity> toEntity(const QList<OrderModel>& models)
+QList<OrderEntity> toEntity(QList<OrderModel> models)
 {
-    return QList<OrderEntity>(models.cbegin(), models.cend());
+    return toOrderEntities(std::move(models));
 }
 
 QList<TableEntity> toEntity(const QList<TableModel>& models)

@@ -112,6 +112,24 @@ TEST_F(OrderFetchesTest, OnlyAResultObjectGivesATicketList)
     }
 }
 
+// A string that is not valid text (a lone surrogate escape, bytes that are not UTF-8) reads
+// as U+FFFD in its own ticket; the board keeps every ticket.
+TEST_F(OrderFetchesTest, InvalidTextInOneTicketCostsNoTicket)
+{
+    const QByteArray loneSurrogate =
+        R"({"id":7,"note":"bad \ud800 note","TicketItem_":{"71":{"id":71,"menu_name":"Soup \udc00"}}})";
+    const QByteArray notUtf8 = "{\"id\":8,\"note\":\"caf\xe9\",\"TicketItem_\":{\"81\":{\"id\":81,\"menu_name\":\"Tea\"}}}";
+    answer(QStringLiteral("ticket/by-order"), 200,
+           resultOf("{\"6\":" + ticketJson(6) + ",\"7\":" + loneSurrogate + ",\"8\":" + notUtf8 + "}"));
+    const SourceCall call = fetch(kTicketFetches[0]);
+    ASSERT_EQ(call->errorKind(), "");
+    ASSERT_EQ(call->ids(), (QList<qint64>{6, 7, 8}));
+    EXPECT_EQ(call->orders->at(1).note, QStringLiteral("bad \uFFFD note"));
+    EXPECT_EQ(call->orders->at(1).orderItems.at(0).menuName, QStringLiteral("Soup \uFFFD"));
+    EXPECT_EQ(call->orders->at(2).note, QStringLiteral("caf\uFFFD"));
+    EXPECT_TRUE(m_skips->reasons().isEmpty());
+}
+
 // The list is decoded off the calling thread: the mapper's report of the skipped ticket comes
 // from another thread.
 TEST_F(OrderFetchesTest, ATicketListIsDecodedOnAWorkerThread)

@@ -14,7 +14,6 @@ using namespace ticket_reading;
 struct Record {
     explicit Record(const std::string& valueJson) : document(*parseJson(std::string_view("{\"v\": " + valueJson + "}"))) {}
     [[nodiscard]] JsonValue root() const { return document.root(); }
-    [[nodiscard]] std::optional<JsonValue> value() const { return jsonField(root(), "v"); }
     JsonDocument document;
 };
 
@@ -40,24 +39,24 @@ TEST(TicketReadingTest, NumbersAreReadThroughTheirTextForm) {
     };
     for (const auto& c : cases) {
         const Record record(c.json);
-        EXPECT_EQ(readId(record.root(), "v"), c.id) << c.json;
-        EXPECT_EQ(integerOrZero(record.root(), "v"), c.id.value_or(0)) << c.json;
-        EXPECT_EQ(realOrNone(record.root(), "v"), c.real) << c.json;
-        EXPECT_EQ(realOrZero(record.root(), "v"), c.real.value_or(0.0)) << c.json;
+        EXPECT_EQ(readId(record.root()["v"]), c.id) << c.json;
+        EXPECT_EQ(integerOrZero(record.root()["v"]), c.id.value_or(0)) << c.json;
+        EXPECT_EQ(realOrNone(record.root()["v"]), c.real) << c.json;
+        EXPECT_EQ(realOrZero(record.root()["v"]), c.real.value_or(0.0)) << c.json;
     }
     const Record absent("0");
-    EXPECT_EQ(readId(absent.root(), "missing"), std::nullopt);
-    EXPECT_EQ(integerOrZero(absent.root(), "missing"), 0);
+    EXPECT_EQ(readId(absent.root()["missing"]), std::nullopt);
+    EXPECT_EQ(integerOrZero(absent.root()["missing"]), 0);
 }
 
 TEST(TicketReadingTest, TextsAreTextFormsAndDecodedTextsLoseTheirEntities) {
-    EXPECT_EQ(textOrNone(Record("12").root(), "v"), QStringLiteral("12"));
-    EXPECT_EQ(textOrNone(Record("2.5").root(), "v"), QStringLiteral("2.5"));
-    EXPECT_EQ(textOrNone(Record("null").root(), "v"), std::nullopt);
-    EXPECT_EQ(textOrEmpty(Record("null").root(), "v"), QString());
-    EXPECT_EQ(decodedText(Record("\"Fish &amp;amp; Chips &#8211; caf&eacute;\"").root(), "v"),
+    EXPECT_EQ(textOrNone(Record("12").root()["v"]), QStringLiteral("12"));
+    EXPECT_EQ(textOrNone(Record("2.5").root()["v"]), QStringLiteral("2.5"));
+    EXPECT_EQ(textOrNone(Record("null").root()["v"]), std::nullopt);
+    EXPECT_EQ(textOrEmpty(Record("null").root()["v"]), QString());
+    EXPECT_EQ(decodedText(Record("\"Fish &amp;amp; Chips &#8211; caf&eacute;\"").root()["v"]),
               QStringLiteral("Fish & Chips \u2013 caf\u00e9"));
-    EXPECT_EQ(decodedText(Record("null").root(), "v"), std::nullopt);
+    EXPECT_EQ(decodedText(Record("null").root()["v"]), std::nullopt);
 }
 
 struct TimeCase {
@@ -86,44 +85,44 @@ TEST(TicketReadingTest, StageTimesTakeMillisecondCountsAndDateTexts) {
     };
     for (const auto& c : cases) {
         const Record record(c.json);
-        EXPECT_EQ(stageTime(record.root(), "v"), c.stage) << c.json;
-        EXPECT_EQ(OrderItemModel::parseTime(record.value()), c.stage) << c.json;
-        EXPECT_EQ(dateText(record.root(), "v"), c.date) << c.json;
+        EXPECT_EQ(stageTime(record.root()["v"]), c.stage) << c.json;
+        EXPECT_EQ(OrderItemModel::parseTime(record.root()["v"]), c.stage) << c.json;
+        EXPECT_EQ(dateText(record.root()["v"]), c.date) << c.json;
     }
-    EXPECT_TRUE(stageTime(Record("1714566600000").root(), "v")->isLocal());
+    EXPECT_TRUE(stageTime(Record("1714566600000").root()["v"])->isLocal());
 }
 
 TEST(TicketReadingTest, StageTimeCountsBeyondTheRangeFail) {
     for (const std::string json : {"8640000000000001", "\"-8640000000000001\"", "9223372036854775807",
                                    "18446744073709551615"}) {
         const Record record(json);
-        EXPECT_THROW((void)stageTime(record.root(), "v"), ModelReadError) << json;
+        EXPECT_THROW((void)stageTime(record.root()["v"]), ModelReadError) << json;
     }
 }
 
 TEST(TicketReadingTest, TimeOfDayIsHourAndMinuteOfYearZero) {
-    const auto eta = timeOfDay(Record("\"18:30\"").root(), "v");
+    const auto eta = timeOfDay(Record("\"18:30\"").root()["v"]);
     ASSERT_TRUE(eta);
     EXPECT_EQ(eta->year(), 0);
     EXPECT_EQ(eta->hour(), 18);
     EXPECT_EQ(eta->minute(), 30);
     EXPECT_TRUE(eta->isLocal());
     for (const std::string json : {"\"1830\"", "\"\"", "\"18:30:00\"", "\"half past\"", "null", "18"}) {
-        EXPECT_EQ(timeOfDay(Record(json).root(), "v"), std::nullopt) << json;
+        EXPECT_EQ(timeOfDay(Record(json).root()["v"]), std::nullopt) << json;
     }
 }
 
 TEST(TicketReadingTest, IdListsDropNullsEmptiesAndRepeats) {
     using Ids = QList<QString>;
-    EXPECT_EQ(idList(Record("[5, \"5\", null, \"\", \"7\"]").value()), (Ids{"5", "7"}));
-    EXPECT_EQ(idList(Record("[\"9\", 3, \"9\"]").value()), (Ids{"9", "3"}));
-    EXPECT_EQ(idList(Record("\"3\"").value()), (Ids{"3"}));
-    EXPECT_EQ(idList(Record("\"3,4\"").value()), (Ids{"3,4"}));
-    EXPECT_EQ(idList(Record("12").value()), (Ids{"12"}));
-    EXPECT_EQ(idList(Record("\"\"").value()), Ids{});
-    EXPECT_EQ(idList(Record("null").value()), Ids{});
-    EXPECT_EQ(idList(std::nullopt), Ids{});
-    EXPECT_EQ(OrderItemModel::parseIdList(Record("[]").value()), Ids{});
+    EXPECT_EQ(idList(Record("[5, \"5\", null, \"\", \"7\"]").root()["v"]), (Ids{"5", "7"}));
+    EXPECT_EQ(idList(Record("[\"9\", 3, \"9\"]").root()["v"]), (Ids{"9", "3"}));
+    EXPECT_EQ(idList(Record("\"3\"").root()["v"]), (Ids{"3"}));
+    EXPECT_EQ(idList(Record("\"3,4\"").root()["v"]), (Ids{"3,4"}));
+    EXPECT_EQ(idList(Record("12").root()["v"]), (Ids{"12"}));
+    EXPECT_EQ(idList(Record("\"\"").root()["v"]), Ids{});
+    EXPECT_EQ(idList(Record("null").root()["v"]), Ids{});
+    EXPECT_EQ(idList(JsonValue()), Ids{});
+    EXPECT_EQ(OrderItemModel::parseIdList(Record("[]").root()["v"]), Ids{});
 }
 
 } // namespace
