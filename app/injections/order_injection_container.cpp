@@ -33,7 +33,7 @@ void registerUsecases(ServiceLocator& locator)
     (registerUsecase<Usecases>(locator), ...);
 }
 
-QList<OrderEntity> ticketsOf(const QList<OfflineTicket>& saved)
+QList<OrderEntity> savedTicketsOf(const QList<OfflineTicket>& saved)
 {
     QList<OrderEntity> tickets;
     tickets.reserve(saved.size());
@@ -95,9 +95,9 @@ QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSig
         co_return std::nullopt;
 
     SavedBoard board;
-    board.current = ticketsOf(saved->board->current);
-    board.hold = ticketsOf(saved->board->hold);
-    board.recent = ticketsOf(saved->board->recent);
+    board.current = savedTicketsOf(saved->board->current);
+    board.hold = savedTicketsOf(saved->board->hold);
+    board.recent = savedTicketsOf(saved->board->recent);
     co_return board;
 }
 

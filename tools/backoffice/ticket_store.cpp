@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 kVoidReasonId = 2;  // "Customer changed their mind", the usual one
 constexpr auto kStickPrefix = QLatin1StringView("TABLE STICK ");
 
-QByteArray finished(const rapidjson::StringBuffer& buffer)
+QByteArray finishedDocument(const rapidjson::StringBuffer& buffer)
 {
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
@@ -244,7 +244,7 @@ QList<qint64> distinct(const QList<qint64>& ids)
     return unique;
 }
 
-QString toQString(std::string_view view)
+QString storedText(std::string_view view)
 {
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
 }
@@ -258,13 +258,13 @@ std::optional<qint64> int64Member(simdjson::dom::element object, const char* key
     return value;
 }
 
-QString textMember(simdjson::dom::element object, const char* key)
+QString storedTextMember(simdjson::dom::element object, const char* key)
 {
     std::string_view value;
     if (object[key].get_string().get(value) != simdjson::SUCCESS) {
         return {};
     }
-    return toQString(value);
+    return storedText(value);
 }
 
 // The service's id among the branch's services (Dine In, Take Away, Delivery, Pick Up).
@@ -647,7 +647,7 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
             for (const auto field : map) {
                 if (field.value.is_object()) {
                     if (const auto id = int64Member(field.value, "id")) {
-                        m_areas.insert(*id, textMember(field.value, "name"));
+                        m_areas.insert(*id, storedTextMember(field.value, "name"));
                     }
                 }
             }
@@ -669,9 +669,9 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
                 }
                 TableRecord record;
                 record.id = *id;
-                record.name = textMember(field.value, "name");
+                record.name = storedTextMember(field.value, "name");
                 record.areaId = int64Member(field.value, "fk_area");
-                record.areaName = textMember(field.value, "area_name");
+                record.areaName = storedTextMember(field.value, "area_name");
                 record.stick = record.name.startsWith(kStickPrefix);
                 record.json = QByteArray::fromStdString(simdjson::to_string(field.value));
                 m_tables.append(std::move(record));
@@ -905,7 +905,7 @@ QByteArray TicketStore::writeMap(const QList<qint64>& ids) const
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     TicketJson(*this).ticketMap(writer, ids);
-    return finished(buffer);
+    return finishedDocument(buffer);
 }
 
 QByteArray TicketStore::currentJson() const
@@ -969,7 +969,7 @@ QByteArray TicketStore::availableTablesJson() const
     }
     writer.EndArray();
     writer.EndObject();
-    return finished(buffer);
+    return finishedDocument(buffer);
 }
 
 void TicketStore::markTicket(StoredTicket& ticket, TicketStage stage, bool revert, qint64 now)

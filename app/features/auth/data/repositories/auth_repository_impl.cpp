@@ -44,7 +44,7 @@ void checkBranchZone(const QString& name)
     [[maybe_unused]] const QTimeZone zone = DateExtension::branchTimeZone(name);
 }
 
-QCoro::Task<void> stopSharedSocket()
+QCoro::Task<void> stopSharedSocketForAuth()
 {
     co_await SocketService::shared().stop();
 }
@@ -56,7 +56,7 @@ AuthRepositoryImpl::AuthRepositoryImpl(AuthRemoteDataSourcePtr remote, std::shar
     : m_remote(std::move(remote))
     , m_encryptor(std::move(encryptor))
     , m_preferences(std::move(preferences))
-    , m_stopSocket(stopSocket ? std::move(stopSocket) : SocketStopper(&stopSharedSocket))
+    , m_stopSocket(stopSocket ? std::move(stopSocket) : SocketStopper(&stopSharedSocketForAuth))
 {
 }
 

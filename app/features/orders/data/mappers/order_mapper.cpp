@@ -25,7 +25,7 @@ QVariant idOf(const JsonValue& record) {
 }
 
 // The same for a log line or a message: "null" when there is none.
-QString idText(const JsonValue& record) {
+QString recordIdText(const JsonValue& record) {
     return readText(record, "id").value_or(QStringLiteral("null"));
 }
 
@@ -33,7 +33,7 @@ QStringList keysOf(const JsonValue& record) {
     return QStringList(ticket_reading::objectKeys(record));
 }
 
-std::optional<JsonObject> ticketsOf(JsonObject result) {
+std::optional<JsonObject> resultTicketsOf(JsonObject result) {
     JsonValue tickets;
     if (result.at_key("Ticket_").get(tickets) != simdjson::SUCCESS || tickets.is_null())
         return std::nullopt;
@@ -70,7 +70,7 @@ QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
                 orders.append(std::move(*order));
         } catch (...) {
             const auto error = ReportedError::from(std::current_exception());
-            qCWarning(lcOrderMapper).noquote() << "ticket" << idText(ticket) << "skipped:" << error.message;
+            qCWarning(lcOrderMapper).noquote() << "ticket" << recordIdText(ticket) << "skipped:" << error.message;
             report({error,
                     kTicketParseSkipped,
                     QString(),
@@ -106,7 +106,7 @@ QList<OrderModel> OrderMapper::parseBistroOrders(const JsonValue& result) const 
 
 QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
     QList<OrderModel> orders;
-    const auto tickets = ticketsOf(result);
+    const auto tickets = resultTicketsOf(result);
     if (!tickets)
         return orders;
     // No catching here: a ticket the action's answer cannot describe fails the action.
@@ -123,7 +123,7 @@ std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) c
         return std::nullopt;
     OrderModel order = createOrder(ticket, rawItems);
     if (order.orderItems.isEmpty()) {
-        const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(idText(ticket));
+        const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;
         report({ReportedError::stateError(message),
                 kTicketAllItemsUnreadable,
@@ -156,8 +156,8 @@ OrderModel OrderMapper::createOrder(const JsonValue& ticket, const QList<JsonVal
             items.append(OrderItemModel::fromMap(isOrderVoided, rawItem, std::nullopt, *m_clock));
         } catch (...) {
             const auto error = ReportedError::from(std::current_exception());
-            qCWarning(lcOrderMapper).noquote()
-                << "item" << idText(rawItem) << "of ticket" << idText(ticket) << "skipped:" << error.message;
+            qCWarning(lcOrderMapper).noquote() << "item" << recordIdText(rawItem) << "of ticket" << recordIdText(ticket)
+                                               << "skipped:" << error.message;
             report({error,
                     kTicketItemParseSkipped,
                     QString(),

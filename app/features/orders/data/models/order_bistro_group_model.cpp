@@ -9,7 +9,7 @@ using namespace ticket_reading;
 
 namespace {
 
-OrderBistroGroupStatus statusOf(const JsonValue& record) {
+OrderBistroGroupStatus bistroGroupStatusOf(const JsonValue& record) {
     // Unlike a ticket, a held group stays held even after its void was noticed.
     if (hasJsonField(record, "hold") && !hasJsonField(record, "done"))
         return OrderBistroGroupStatus::hold;
@@ -33,7 +33,7 @@ OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     model.fkBranch = readInt(record, "fk_branch");
     model.code = textOrNone(record, "code").value_or(QStringLiteral("null"));
     model.person = integerOrZero(record, "person");
-    model.status = statusOf(record);
+    model.status = bistroGroupStatusOf(record);
     model.preparing = dateText(record, "preparing");
     model.created = dateText(record, "created");
     model.updated = dateText(record, "updated");

@@ -12,7 +12,7 @@ using namespace ticket_reading;
 
 namespace {
 
-OrderItemStatus statusOf(const JsonValue& record) {
+OrderItemStatus itemStatusOf(const JsonValue& record) {
     // Unlike a ticket, a held item that is also done is done, and the item's own void does
     // not change its stage.
     if (hasJsonField(record, "void_noticed"))
@@ -80,7 +80,7 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
     item.note = decodedText(record, "note");
     item.course = integerOrZero(record, "course");
     item.menuName = decodedText(record, "menu_name").value_or(QString());
-    item.status = statusOf(record);
+    item.status = itemStatusOf(record);
     item.isVoid = hasJsonField(record, "fk_void");
     item.isOrderVoided = isOrderVoided;
     item.doneAt = stageTime(record, "done");

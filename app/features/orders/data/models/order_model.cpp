@@ -31,7 +31,7 @@ constexpr std::array<std::pair<std::u16string_view, OrderType>, 11> kServiceType
     {u"KIOSK - TAKE AWAY", OrderType::kioskTakeAway},
 }};
 
-OrderStatus statusOf(const JsonValue& record) {
+OrderStatus orderStatusOf(const JsonValue& record) {
     if (hasJsonField(record, "void_noticed"))
         return OrderStatus::voidNoticed;
     // A done ticket counts as done even when it was held on the way.
@@ -76,7 +76,7 @@ OrderModel OrderModel::fromMap(const JsonValue& record, QList<OrderItemEntity> i
     model.dailyNumber = model_reading::strictText(record, "daily_number").value_or(QString());
     model.orderItems = std::move(items);
     model.type = orderTypeOf(record);
-    model.status = statusOf(record);
+    model.status = orderStatusOf(record);
     model.created = dateText(record, "created");
     model.updated = dateText(record, "updated");
     model.done = stageTime(record, "done");
