@@ -16,6 +16,7 @@
 #include "core/utils/licence_registry.h"
 #include "injections/injection_container.h"
 #include "injections/service_locator.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -59,6 +60,17 @@ QCoro::Task<void> waitForFonts(const QString& assetsPath)
     if (const auto& result = loader.result(); result && !result->has_value()) {
         qCWarning(lcStartup).noquote() << "Asset fonts did not all load:" << result->error().message;
     }
+}
+
+// Where the error reports come from: the container's device identifier, and the branch of
+// the container's signed-in session, looked up anew for every report.
+ErrorReportOrigin containerReportOrigin()
+{
+    return {[] { return serviceLocator().get<DeviceIdService>()->getDeviceId(); },
+            []() -> std::optional<QString> {
+                const std::optional<BranchEntity> branch = signedInBranchOfContainer();
+                return branch ? std::optional<QString>(branch->id) : std::nullopt;
+            }};
 }
 
 } // namespace
@@ -124,9 +136,7 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     const QString reportAddress = environment->value(QStringLiteral("SENTRY_URL"));
     ErrorReportService::shared().setClient(
         std::make_shared<HttpErrorReportClient>(reportAddress, appScheduler(), appClock()));
-    // The branch joins the reports with the signed-in session.
-    ErrorReportService::shared().setOrigin(
-        {[] { return serviceLocator().get<DeviceIdService>()->getDeviceId(); }, [] { return std::optional<QString>(); }});
+    ErrorReportService::shared().setOrigin(containerReportOrigin());
 
     if (options.runRootView) {
         options.runRootView();

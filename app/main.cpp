@@ -11,6 +11,7 @@
 #include "core/state/detached.h"
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/theme_registration.h"
+#include "core/widgets/widget_registration.h"
 
 #include "kds/engine/app_entry.h"
 #include "kds/engine/qt_engine.h"
@@ -66,6 +67,7 @@ KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const c
     kds::listenForFullscreenShortcut();
     kds::registerThemeTypes();
     kds::AppThemeQml::forEngine(view->engine())->followWindow(view);
+    kds::installWidgets(view->engine(), kds::engine::qt::assetsPath(engine));
 
     kds::runDetached(start(engine, view), QStringLiteral("Start-up"));
     return 0;

@@ -45,27 +45,26 @@ std::filesystem::path programPath()
 
 } // namespace
 
-EngineProject::EngineProject(const std::filesystem::path& dataDir)
+EngineProject::EngineProject(const std::filesystem::path& dataDir) : EngineProject(dataDir, executableDirectory()) {}
+
+EngineProject::EngineProject(const std::filesystem::path& dataDir, const std::filesystem::path& programDirectory)
 {
     if (dataDir.is_absolute()) {
         m_dataPath = dataDir.lexically_normal();
-        return;
+    } else if (programDirectory.is_absolute()) {
+        m_dataPath = (programDirectory / dataDir).lexically_normal();
     }
-    // When the program's own path cannot be read the folder stays as given; the
-    // engine then reports the module as missing rather than guessing another place.
-    const auto base = executableDirectory();
-    m_dataPath = base.empty() ? dataDir : (base / dataDir).lexically_normal();
 }
 
 std::filesystem::path EngineProject::modulePath() const
 {
     // The same name on every system, so the staged folder is identical everywhere.
-    return m_dataPath / "app.so";
+    return m_dataPath.empty() ? m_dataPath : m_dataPath / "app.so";
 }
 
 std::filesystem::path EngineProject::assetsPath() const
 {
-    return m_dataPath / "app_assets";
+    return m_dataPath.empty() ? m_dataPath : m_dataPath / "app_assets";
 }
 
 std::filesystem::path EngineProject::executableDirectory()

@@ -10,7 +10,8 @@
 //
 // The model of the non-client frame is simple and fixed: a thick frame adds
 // kFrameBorder on every side, a caption kCaptionHeight more at the top. A
-// maximised window covers its monitor's work area.
+// maximised window covers its monitor's work area. A window class is unregistered
+// only by its name together with the instance that registered it.
 //
 // Everything is process-wide and single-threaded. Call reset() before each test.
 

@@ -651,12 +651,13 @@ Atom RegisterClassW(const WndClass* windowClass)
     return static_cast<Atom>(0xC000 + s().classes.size());
 }
 
-Bool UnregisterClassW(const char16_t* className, Instance)
+Bool UnregisterClassW(const char16_t* className, Instance instance)
 {
     ++s().unregisterClassCalls;
     const std::u16string key = lowered(text(className));
     auto it = s().classes.find(key);
-    if (it == s().classes.end()) {
+    // A class is found by its name together with the instance that registered it.
+    if (it == s().classes.end() || it->second.description.instance != instance) {
         return 0;
     }
     for (const auto& [handle, window] : s().windows) {

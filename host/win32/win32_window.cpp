@@ -33,12 +33,15 @@ public:
         // Not checked: a class that could not be registered shows as a window that
         // could not be created.
         w32::RegisterClassW(&windowClass);
+        m_instance = windowClass.instance;
         m_registered = true;
     }
 
     void unregister()
     {
-        w32::UnregisterClassW(kWindowClassName, nullptr);
+        // A class is known by its name and the instance that registered it; without
+        // that instance Windows looks among the system's classes and finds nothing.
+        w32::UnregisterClassW(kWindowClassName, m_instance);
         m_registered = false;
     }
 
@@ -46,6 +49,7 @@ public:
 
 private:
     bool m_registered = false;
+    w32::Instance m_instance = nullptr;
 };
 
 // Title bar and borders follow the monitor's DPI. The call is looked up because

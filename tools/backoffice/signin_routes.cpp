@@ -5,9 +5,12 @@
 #include "reference_data_routes.h"
 #include "route_table.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <simdjson.h>
+
+#include <cstdint>
+#include <string_view>
 
 namespace kds::backoffice {
 
@@ -46,27 +49,27 @@ BranchRequest requestedBranch(const QByteArray& body)
     if (body.trimmed().isEmpty()) {
         return {};
     }
-    rapidjson::Document document;
-    document.Parse(body.constData(), static_cast<size_t>(body.size()));
-    if (!document.HasParseError() && document.IsNull()) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    const bool parsed = parser.parse(body.constData(), static_cast<size_t>(body.size())).get(document)
+                        == simdjson::SUCCESS;
+    if (parsed && document.is_null()) {
         return {};  // a client that writes its absent parameters as null
     }
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!parsed || !document.is_object()) {
         return {std::nullopt, HttpAnswer::error(400, QStringLiteral("The request body is not valid JSON"))};
     }
-    const auto member = document.FindMember("branch");
-    if (member == document.MemberEnd() || member->value.IsNull()) {
+    simdjson::dom::element value;
+    if (document["branch"].get(value) != simdjson::SUCCESS || value.is_null()) {
         return {};
     }
-    const rapidjson::Value& value = member->value;
-    if (value.IsInt64()) {
-        return {value.GetInt64(), std::nullopt};
+    if (std::int64_t id = 0; value.get_int64().get(id) == simdjson::SUCCESS) {
+        return {id, std::nullopt};
     }
-    if (value.IsString()) {
+    if (std::string_view text; value.get_string().get(text) == simdjson::SUCCESS) {
         bool ok = false;
-        const qint64 id = QString::fromUtf8(value.GetString(), static_cast<qsizetype>(value.GetStringLength()))
-                              .trimmed()
-                              .toLongLong(&ok);
+        const qint64 id =
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toLongLong(&ok);
         if (ok) {
             return {id, std::nullopt};
         }

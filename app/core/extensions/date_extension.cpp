@@ -2,7 +2,6 @@
 
 #include "core/json/json.h"
 #include "core/time/scheduler.h"
-#include "injections/service_locator.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
 #include <QLoggingCategory>
@@ -39,15 +38,16 @@ QTimeZone branchTimeZone(const QString& name)
     return QTimeZone::utc();
 }
 
+void checkBranchTimeZone(const QString& name)
+{
+    [[maybe_unused]] const QTimeZone zone = branchTimeZone(name);
+}
+
 ZonedDateTime convertUtcToBranchtz(const DateTime& time)
 {
     std::optional<QString> zoneName;
-    ServiceLocator& locator = serviceLocator();
-    if (locator.isRegistered<UserInformationCubit>()) {
-        const UserInformationState session = locator.get<UserInformationCubit>()->state();
-        if (const auto* defined = definedSession(session); defined && defined->branch) {
-            zoneName = defined->branch->timezone;
-        }
+    if (const std::optional<BranchEntity> branch = signedInBranchOfContainer()) {
+        zoneName = branch->timezone;
     }
     return convertUtcToBranchtz(time, zoneName);
 }

@@ -31,6 +31,12 @@ inline constexpr const char* kDefaultBranchTimeZone = "Australia/Sydney";
 // server misspells must not make the session unreadable.
 [[nodiscard]] QTimeZone branchTimeZone(const QString& name);
 
+// The check sign-in, data reload, the session restore and the offline resume make on a
+// branch's zone name. It follows branchTimeZone: an unknown or empty name is logged and
+// the branch's times are shown in the default zone; it never fails, so a session the
+// server accepted also comes back after a restart and offline.
+void checkBranchTimeZone(const QString& name);
+
 // The instant in the signed-in branch's zone: the zone of the branch of the container's
 // UserInformationCubit when it holds a signed-in session with a branch, else the default
 // zone (also for a branch zone the database does not know, as branchTimeZone).

@@ -3,9 +3,14 @@
 #include "core/extensions/date_extension.h"
 #include "core/theme/app_color.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
 
 namespace kds {
 
@@ -19,8 +24,19 @@ qint64 elapsedPreparingSecs(const OrderItemEntity& item, const DateTime& now) {
         .count();
 }
 
+// Quantity x estimated minutes x 60, saturated at the ends of the 64-bit range: the server
+// may send any number, and an item that would need more seconds than there are is simply
+// never overtime.
 qint64 cookBudgetSecs(const OrderItemEntity& item) {
-    return item.quantity * item.estimatedCookTime.value_or(0) * 60;
+    const qint64 quantity = item.quantity;
+    const qint64 minutesEach = item.estimatedCookTime.value_or(0);
+    qint64 minutes = 0;
+    qint64 seconds = 0;
+    if (!qMulOverflow(quantity, minutesEach, &minutes) && !qMulOverflow(minutes, qint64(60), &seconds)) {
+        return seconds;
+    }
+    return (quantity < 0) != (minutesEach < 0) ? std::numeric_limits<qint64>::min()
+                                               : std::numeric_limits<qint64>::max();
 }
 
 } // namespace
@@ -87,13 +103,21 @@ QColor OrderItemExtension::getBgColor(const OrderItemEntity& item, const std::op
 }
 
 QList<OrderEntity> OrderListExtension::sortByPreparing(const QList<OrderEntity>& orders) {
-    QList<OrderEntity> sorted = orders;
+    // Tickets are large values: order their positions, then copy each ticket once into place.
+    std::vector<qsizetype> positions(static_cast<std::size_t>(orders.size()));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
     // Tickets not yet preparing compare as earliest.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const OrderEntity& a, const OrderEntity& b) {
-        if (!a.preparing || !b.preparing)
-            return !a.preparing && b.preparing.has_value();
-        return *a.preparing < *b.preparing;
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype x, qsizetype y) {
+        const std::optional<DateTime>& a = orders[x].preparing;
+        const std::optional<DateTime>& b = orders[y].preparing;
+        if (!a || !b)
+            return !a && b.has_value();
+        return *a < *b;
     });
+    QList<OrderEntity> sorted;
+    sorted.reserve(orders.size());
+    for (const qsizetype position : positions)
+        sorted.append(orders[position]);
     return sorted;
 }
 

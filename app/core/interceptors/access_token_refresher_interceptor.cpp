@@ -283,6 +283,16 @@ QCoro::Task<ApiResponse> AccessTokenRefresherInterceptor::onError(HttpClientErro
     if (!status || (*status != 401 && *status != 498)) {
         throw error;
     }
+    // A call sent before a refresh that has since ended fails late with the token it
+    // replaced: the stored token is already the answer, another refresh would only rotate
+    // the tokens again (and turn away the calls now carrying the new one).
+    if (!m_refresher->isRefreshing()) {
+        const auto stored = m_refresher->storedToken(TokenRefresher::kAccessTokenKey);
+        if (stored && request.headers.value("authorization") != "Bearer " + stored->toUtf8()) {
+            auto repeated = co_await retry(std::move(request), error);
+            co_return repeated;
+        }
+    }
     if (!m_refresher->storedToken(TokenRefresher::kRefreshTokenKey)) {
         expire();
         throw error;

@@ -51,12 +51,23 @@ QByteArray normalizedBody(const QByteArray& body)
     return writer.toByteArray();
 }
 
-// Where a request queued at `at` goes: before the first one queued later, so requests of
-// the same instant keep the order in which they came.
-qsizetype insertionIndex(const QList<QueuedRequest>& items, const DateTime& at)
+// Whether `item` is sent after `request`. Requests read back from the store go first, in
+// their order by queuedAt; requests of this run follow by their monotonic stamps, because
+// their wall-clock times may jump backwards between two actions.
+bool goesAfter(const QueuedRequest& item, const QueuedRequest& request)
+{
+    if (request.runStampMs()) {
+        return item.runStampMs() && *item.runStampMs() > *request.runStampMs();
+    }
+    return item.runStampMs() || item.queuedAt() > request.queuedAt();
+}
+
+// Where a request goes: before the first one sent after it, so requests of the same
+// instant keep the order in which they came.
+qsizetype insertionIndex(const QList<QueuedRequest>& items, const QueuedRequest& request)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).queuedAt() > at) {
+        if (goesAfter(items.at(i), request)) {
             return i;
         }
     }
@@ -84,6 +95,13 @@ QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, D
     , m_attempts(options.attempts)
     , m_scope(std::move(options.scope))
 {
+}
+
+QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
+                             QueuedRequestOptions options)
+    : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), clock.now(), std::move(options))
+{
+    m_runStampMs = clock.elapsedMs();
 }
 
 QueuedRequest QueuedRequest::withAttempts(int attempts) const
@@ -441,7 +459,7 @@ QCoro::Task<void> OfflineRequestQueue::init()
         const bool known = std::any_of(loaded.cbegin(), loaded.cend(),
                                        [&](const QueuedRequest& stored) { return stored.id() == request.id(); });
         if (!known) {
-            loaded.insert(insertionIndex(loaded, request.queuedAt()), request);
+            loaded.insert(insertionIndex(loaded, request), request);
         }
     }
     const bool merged = loaded.size() != loadedCount;
@@ -486,7 +504,7 @@ QCoro::Task<bool> OfflineRequestQueue::enqueue(QueuedRequest request)
     if (!request.scope() && m_activeScope) {
         request = request.withScope(m_activeScope);
     }
-    const qsizetype index = insertionIndex(m_items, request.queuedAt());
+    const qsizetype index = insertionIndex(m_items, request);
     m_items.insert(index, request);
     const std::shared_ptr<SaveTicket> ticket = changed();
 

@@ -75,6 +75,11 @@ public:
     // queuedAt: when the cook made the action; kept as a local time.
     QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
                   QueuedRequestOptions options = {});
+    // A request made now: queuedAt and the run stamp are read from clock at one moment.
+    // The queue orders this run's requests by the stamp, which a step of the wall clock
+    // (a time-server correction on reconnect) cannot move.
+    QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
+                  QueuedRequestOptions options = {});
 
     [[nodiscard]] const QString& id() const { return m_id; }
     // Relative to the server's base address, e.g. "ticket-item/mark-as-ready".
@@ -84,6 +89,9 @@ public:
     // What the action was, for developers' log lines.
     [[nodiscard]] const QString& label() const { return m_label; }
     [[nodiscard]] const DateTime& queuedAt() const { return m_queuedAt; }
+    // The clock's monotonic milliseconds when it was made in this run; none for a request
+    // read back from the store or made with a time alone. Never stored.
+    [[nodiscard]] std::optional<qint64> runStampMs() const { return m_runStampMs; }
     // Sends that ended in "retry later".
     [[nodiscard]] int attempts() const { return m_attempts; }
     // The OfflineSessionKey of the session that made it; none: any session sends it.
@@ -117,6 +125,7 @@ private:
     QByteArray m_body;
     QString m_label;
     DateTime m_queuedAt;
+    std::optional<qint64> m_runStampMs;
     int m_attempts = 0;
     std::optional<QString> m_scope;
 };
@@ -260,9 +269,10 @@ public:
     // recounts the active requests and schedules a retry 2 s later.
     void activate(std::optional<QString> scope);
 
-    // Stamps the active scope on a request without one, puts it before the first request
-    // queued later than it (after those queued at the same instant), stores the queue and
-    // schedules a retry. Completes once the store has written the queue holding it: true
+    // Stamps the active scope on a request without one, puts it in its place, stores the
+    // queue and schedules a retry. Requests without a run stamp (read back from the store)
+    // come first, by queuedAt; this run's requests follow, by their run stamps. Either way
+    // a request goes after those of the same instant. Completes once the store has written the queue holding it: true
     // when the disk took it. Even when it did not, the request stays queued in memory and
     // the next change writes it again.
     QCoro::Task<bool> enqueue(QueuedRequest request);

@@ -188,8 +188,10 @@ QCoro::Task<Result<void>> SqliteSharedPreferencesService::remove(QString key) {
     return writeThrough(std::move(key), std::nullopt);
 }
 
-// The memory copy changes only after the disk took the change: a refused write leaves
-// the old value readable, which is what the disk holds and what the next run will see.
+// The memory copy takes a value as soon as its write is issued, so a read made right after
+// sees it; the disk's answer then confirms it or takes it back. Taking back shows the
+// latest write still on its way, or else the value the disk last confirmed: what the
+// disk will hold once every write has landed, and what the next run will see.
 QCoro::Task<Result<void>> SqliteSharedPreferencesService::writeThrough(QString key,
                                                                       std::optional<PreferenceValue> value) {
     if (!m_open) {
@@ -197,6 +199,13 @@ QCoro::Task<Result<void>> SqliteSharedPreferencesService::writeThrough(QString k
         co_return std::unexpected(Failure::unknown(QStringLiteral("Preferences are not open")));
     }
     const std::uint64_t serial = ++m_nextWrite;
+    auto inFlight = m_inFlight.find(key);
+    if (inFlight == m_inFlight.end()) {
+        inFlight = m_inFlight.insert(key, KeyWrites{storedValue(key), 0, {}});
+    }
+    inFlight->pending.emplace(serial, value);
+    showValue(key, value);
+
     auto writtenJob = [key, value](std::unique_ptr<SqliteDatabase>& connection) {
         return guardStorage([&]() {
             if (!value) {
@@ -220,24 +229,49 @@ QCoro::Task<Result<void>> SqliteSharedPreferencesService::writeThrough(QString k
         });
     };
     auto written = co_await m_worker->run(std::move(writtenJob));
+    settleWrite(key, serial, written.has_value());
     if (!written) {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("Preference \"%1\" not stored: %2").arg(key, written.error().message);
         co_return std::unexpected(
             Failure::unknown(QStringLiteral("Could not store the preference \"%1\": %2").arg(key, written.error().message)));
     }
-    // Writes reach the disk in the order they were made; a completion that arrives after a
-    // later write's must not put the older value back.
-    auto& applied = m_appliedWrite[key];
-    if (serial > applied) {
-        applied = serial;
-        if (value) {
-            m_values.insert(key, std::move(*value));
-        } else {
-            m_values.remove(key);
-        }
-    }
     co_return Result<void>();
+}
+
+void SqliteSharedPreferencesService::settleWrite(const QString& key, std::uint64_t serial, bool stored) {
+    const auto inFlight = m_inFlight.find(key);
+    if (inFlight == m_inFlight.end()) {
+        return;
+    }
+    KeyWrites& writes = *inFlight;
+    const auto pending = writes.pending.find(serial);
+    if (pending == writes.pending.end()) {
+        return;
+    }
+    // The disk applies writes in the order they were made; a confirmation that arrives
+    // after a later write's must not make the older value the confirmed one.
+    if (stored && serial > writes.confirmedSerial) {
+        writes.confirmed = pending->second;
+        writes.confirmedSerial = serial;
+    }
+    writes.pending.erase(pending);
+    if (!writes.pending.empty() && writes.pending.rbegin()->first > writes.confirmedSerial) {
+        showValue(key, writes.pending.rbegin()->second);
+        return;
+    }
+    showValue(key, writes.confirmed);
+    if (writes.pending.empty()) {
+        m_inFlight.erase(inFlight);
+    }
+}
+
+void SqliteSharedPreferencesService::showValue(const QString& key, const std::optional<PreferenceValue>& value) {
+    if (value) {
+        m_values.insert(key, *value);
+    } else {
+        m_values.remove(key);
+    }
 }
 
 }  // namespace kds

@@ -3,9 +3,10 @@
 // Typed preferences: the tokens, the device identifier, the remembered credentials and the
 // user's view settings.
 //
-// Reads are synchronous: the whole store is loaded into memory by init() and every write
-// goes through to disk before the in-memory copy changes, so a read never shows a value
-// the disk refused. Texts, reals and truth values are stored as themselves; every other
+// Reads are synchronous: the whole store is loaded into memory by init(). A write shows in
+// that copy as soon as it is issued, so a read right after it sees the new value; when the
+// disk refuses it, the copy goes back to what the disk holds and the write's result says
+// why. Texts, reals and truth values are stored as themselves; every other
 // value (an integer, a list, a map) is stored as its JSON text, which is a text like any
 // other: setValue("k", 5) stores the text "5", and getValue<QString>("k") gives "5".
 //
@@ -30,6 +31,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -99,14 +101,15 @@ public:
 
     // Stores value: QString (or anything a QString is made from) as text, a floating-point
     // number as real, bool as truth value; an integer, a QStringList and std::nullopt as
-    // their JSON text; PreferenceJson as its text. Completes once the disk has it; the
-    // failure says why it did not (also logged). Before init() it stores nothing and
+    // their JSON text; PreferenceJson as its text. Reads see the value from the call on;
+    // the task completes once the disk has it, or gives the failure that says why it did
+    // not (also logged), the value then taken back. Before init() it stores nothing and
     // gives a failure.
     template <typename T>
     QCoro::Task<Result<void>> setValue(const QString& key, const T& value) {
         return writeValue(key, toPreferenceValue(value));
     }
-    // Removes the key; completes once the disk no longer has it.
+    // Removes the key, for reads at once; completes once the disk no longer has it.
     virtual QCoro::Task<Result<void>> remove(QString key) = 0;
 
     // The raw write every setValue goes through.
@@ -176,15 +179,28 @@ public:
     void setFileWorkObserver(std::function<void()> observer);
 
 private:
+    // The writes of one key still on their way to the disk (none is the key removed).
+    struct KeyWrites {
+        // What the disk holds as far as is known: the value before the first of these
+        // writes, or the latest one it confirmed since.
+        std::optional<PreferenceValue> confirmed;
+        std::uint64_t confirmedSerial = 0;
+        // By serial, oldest first.
+        std::map<std::uint64_t, std::optional<PreferenceValue>> pending;
+    };
+
     QCoro::Task<Result<void>> writeThrough(QString key, std::optional<PreferenceValue> value);
+    // The disk's answer to a write: the memory copy then shows the latest write made,
+    // unless it was refused; then the latest one still pending or confirmed.
+    void settleWrite(const QString& key, std::uint64_t serial, bool stored);
+    void showValue(const QString& key, const std::optional<PreferenceValue>& value);
 
     QString m_folder;
     QString m_filePath;
     bool m_open = false;
+    // What reads see: every value as of the last write issued.
     QHash<QString, PreferenceValue> m_values;
-    // Per key, the number of the last write the memory copy shows, so that a write that
-    // completes late never hides a later one.
-    QHash<QString, std::uint64_t> m_appliedWrite;
+    QHash<QString, KeyWrites> m_inFlight;
     std::uint64_t m_nextWrite = 0;
     std::unique_ptr<SqliteWorker> m_worker;
 };

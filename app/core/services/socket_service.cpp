@@ -391,7 +391,8 @@ void SocketService::updateBannerLevel() {
             level = SocketBannerLevel::reconnecting;
         }
     }
-    if (staleByDowntime && m_bannerLevel != SocketBannerLevel::stale) {
+    // A connection that went live unconfirmed was reported then; its downtime is no news.
+    if (staleByDowntime && m_bannerLevel != SocketBannerLevel::stale && !m_liveUnconfirmed) {
         report(ReportedError::stateError(QStringLiteral("websocket down long enough to distrust the board")),
                QStringLiteral("ws-downtime-stale"),
                {{QStringLiteral("state"), socketConnectionStateName(m_state)},

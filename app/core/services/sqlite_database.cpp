@@ -207,9 +207,10 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path) {
     if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
         throw StorageException(QStringLiteral("Could not switch %1 to WAL mode").arg(path));
     }
-    // In WAL mode NORMAL keeps the file consistent on a crash; a power cut may lose the
-    // last commits, never corrupt the file.
-    database->execute("PRAGMA synchronous=NORMAL");
+    // FULL syncs the log at every commit, so what a store reported as written (a queued
+    // action, a rotated token, the signed-in session) survives a power cut or an OS crash,
+    // not only a crash of the program. The stores write rarely; the sync is cheap for them.
+    database->execute("PRAGMA synchronous=FULL");
     return database;
 }
 

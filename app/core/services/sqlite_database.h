@@ -121,7 +121,7 @@ private:
 class SqliteDatabase {
 public:
     // Opens (creating when missing) the database file at path, readable by its user only,
-    // in WAL mode.
+    // in WAL mode with synchronous=FULL: a commit is on the disk when it returns.
     [[nodiscard]] static std::unique_ptr<SqliteDatabase> open(const QString& path);
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;

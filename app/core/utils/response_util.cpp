@@ -86,11 +86,8 @@ void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void
         }
     }
     for (const JsonValue id : *ordinal) {
-        const auto idText = readText(id);
-        if (!idText) {
-            continue;
-        }
-        const QByteArray key = idText->toUtf8();
+        // Every element by its text form, null as "null", as every other reader of these maps.
+        const QByteArray key = jsonTextForm(id).toUtf8();
         const std::string_view keyView(key.constData(), std::size_t(key.size()));
         JsonValue value;
         if (index.empty()) {

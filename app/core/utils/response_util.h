@@ -35,7 +35,7 @@ public:
     [[nodiscard]] static std::optional<QString> apiErrorMessageFromText(const QString& bodyText);
 
     // The records of a map keyed by id, in order: the ids of its "ordinal" list when it has
-    // one (turned into text, duplicates kept), otherwise its keys in document order leaving
+    // one (each in its text form, null as "null", duplicates kept), otherwise its keys in document order leaving
     // out "ordinal". Ids whose value is missing or is not an object are skipped. Each record
     // is handed to `reader` (taking a JsonObject or a JsonValue); a reader that throws makes
     // the whole call throw.

@@ -1,9 +1,11 @@
 #include "kds/engine/standard_method_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 
 namespace kds::engine {
 
@@ -25,6 +27,7 @@ constexpr std::uint8_t kSuccessEnvelope = 'S';
 constexpr std::uint8_t kErrorEnvelope = 'E';
 // 64 bits in groups of seven.
 constexpr int kMaxLeb128Bytes = 10;
+constexpr std::size_t kMaxReservedElements = 1024;
 
 // ---- messages -----------------------------------------------------------
 
@@ -344,7 +347,7 @@ private:
             return std::unexpected(count.error());
         }
         ValueList list;
-        list.reserve(*count);
+        list.reserve(reservation(*count));
         for (std::size_t i = 0; i < *count; ++i) {
             auto item = readValue(depth);
             if (!item) {
@@ -361,7 +364,14 @@ private:
         if (!count) {
             return std::unexpected(count.error());
         }
-        ValueMap map;
+        std::vector<ValueMap::Entry> entries;
+        entries.reserve(reservation(*count));
+        // The keys read so far, by their index in entries: one lookup per key keeps a large
+        // map linear where ValueMap's own search would make it quadratic.
+        const auto keyHash = [&entries](std::size_t index) { return ValueHash{}(entries[index].first); };
+        const auto sameKey = [&entries](std::size_t a, std::size_t b) { return entries[a].first == entries[b].first; };
+        std::unordered_set<std::size_t, decltype(keyHash), decltype(sameKey)> keys(reservation(*count), keyHash,
+                                                                                   sameKey);
         for (std::size_t i = 0; i < *count; ++i) {
             const std::size_t keyOffset = m_pos;
             auto key = readValue(depth);
@@ -372,14 +382,19 @@ private:
             if (!item) {
                 return std::unexpected(item.error());
             }
+            entries.emplace_back(std::move(*key), std::move(*item));
             // Keeping either one would be a guess at what the sender meant.
-            if (map.find(*key) != nullptr) {
+            if (!keys.insert(entries.size() - 1).second) {
                 return fail(text("duplicate map key at offset ", keyOffset));
             }
-            map.set(std::move(*key), std::move(*item));
         }
-        return Value(std::move(map));
+        return Value(ValueMap::fromDistinctEntries(std::move(entries)));
     }
+
+    // Room reserved for a list or map before its elements are read. The count is only a
+    // claim (each element is at least a byte), so 32 nested lists each claiming the rest
+    // of the message would reserve gigabytes; beyond the cap, room grows with what is read.
+    static std::size_t reservation(std::size_t count) { return std::min(count, kMaxReservedElements); }
 
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_pos = 0;

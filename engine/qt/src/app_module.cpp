@@ -14,6 +14,10 @@ AppEntryPoint loadAppModule(const std::filesystem::path& modulePath)
     const QString path = pathText(modulePath);
     // QLibrary would go on to try other names ("libapp.so", the search path) for a
     // missing file; only the project's own module may be started.
+    if (modulePath.empty()) {
+        qCCritical(lcEngine) << "no application module: the program's own folder could not be read";
+        return nullptr;
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(modulePath, error)) {
         qCCritical(lcEngine) << "no application module at" << path;

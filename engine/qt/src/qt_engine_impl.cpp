@@ -32,6 +32,12 @@ template <typename F> void guarded(const char* what, F&& f)
     }
 }
 
+// Whether Qt draws the view without any other window being shown first.
+bool drawsOnItsOwn(const QWindow& view)
+{
+    return view.isExposed() || (view.isVisible() && !view.parent());
+}
+
 } // namespace
 
 QtEngine::QtEngine(const EngineProject& project, QQuickView* view)
@@ -103,12 +109,14 @@ void QtEngine::runEntry(AppEntryPoint entry)
 // first frame, for instance until its fonts are loaded, does so by not setting its
 // root yet.
 //
-// - Shown view: the callback runs on the first swapped frame that counts (a view
-//   shown but not exposed yet draws as soon as it is exposed).
-// - Hidden view (a window not shown yet; Qt draws nothing for it): the frame is
-//   "ready" on the event-loop turn after the root content exists, the entry point
-//   having returned. The callback runs then, unless the view was shown in the
-//   meantime, in which case it waits for the swapped frame.
+// - A view Qt is about to draw (exposed, or a top-level window shown and waiting
+//   for the system to expose it): the callback runs on the first swapped frame
+//   that counts.
+// - Any other view: the frame is "ready" on the event-loop turn after the root
+//   content exists, the entry point having returned, and the callback runs then.
+//   That is a hidden window, and also a view shown inside a window that is not on
+//   screen: Qt calls such a view visible, but draws nothing until its parent shows,
+//   and the Windows host shows its window only from this very callback.
 // Whichever comes first runs the callback, once.
 bool QtEngine::hasRootContent() const
 {
@@ -152,7 +160,7 @@ void QtEngine::scheduleHiddenFrameCheck()
         m_hiddenCheckQueued = false;
         if (!m_nextFrame || !firstFrameMayCount())
             return;
-        if (m_view->isVisible())
+        if (drawsOnItsOwn(*m_view))
             m_view->update(); // the swapped frame will run it
         else
             runNextFrameCallback();

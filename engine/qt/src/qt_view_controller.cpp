@@ -2,6 +2,7 @@
 
 #include "app_module.h"
 #include "engine_log.h"
+#include "foreign_parent.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,6 +83,10 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
 
     auto window = makeView(width, height, qtimpl::pathText(project.assetsPath()));
     auto view = window ? std::make_unique<qtimpl::QtView>(std::move(window)) : nullptr;
+    if (view && !view->nativeWindow()) {
+        qCCritical(lcEngine) << "the view has no native window for the host";
+        view.reset();
+    }
     auto engine = std::make_unique<qtimpl::QtEngine>(project, view ? view->window() : nullptr);
     // Without a view the application has nowhere to draw: it is not started.
     if (view)
@@ -107,21 +112,29 @@ unsigned dpiForMonitor(NativeMonitor monitor)
 namespace qtimpl {
 
 #if defined(_WIN32)
-QtView::QtView(std::unique_ptr<QQuickView> window)
-    : m_window(std::move(window)),
-      m_native(win32::embedView(m_window.get(), m_window->width(), m_window->height()))
+QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window))
 {
+    m_container = win32::Container::create(m_window->width(), m_window->height());
+    if (!m_container)
+        return;
+    m_parent = ForeignParent::adopt(*m_window, static_cast<WId>(m_container->handle()));
+    if (!m_parent) {
+        m_container.reset();
+        return;
+    }
+    m_container->setView(m_window.get());
 }
 
 QtView::~QtView()
 {
     // The container must stop pointing at the view before the view goes.
-    win32::releaseView(m_native);
+    if (m_container)
+        m_container->setView(nullptr);
 }
 
 NativeWindow QtView::nativeWindow() const
 {
-    return m_native;
+    return m_container ? m_container->handle() : 0;
 }
 #else
 QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window)) {}

@@ -12,10 +12,43 @@ class QQuickView;
 
 namespace kds::engine::qtimpl {
 
+class ForeignParent;
+
+#if defined(_WIN32)
+// The Windows glue (win32_embedding.cpp).
+namespace win32 {
+// The plain child window the host adopts, holding the view; it waits in a hidden
+// parking window until then, and passes its size and focus on to the view.
+class Container {
+public:
+    // Null when the window could not be made.
+    [[nodiscard]] static std::unique_ptr<Container> create(int width, int height);
+    // Destroys the window unless Windows already has (with the host's window).
+    ~Container();
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+
+    [[nodiscard]] NativeWindow handle() const { return m_handle; }
+    // The view the window's messages go to; null before the view goes.
+    void setView(QQuickView* view);
+
+private:
+    explicit Container(NativeWindow handle) : m_handle(handle) {}
+    NativeWindow m_handle;
+};
+
+unsigned dpiForNativeMonitor(NativeMonitor monitor);
+} // namespace win32
+#endif
+
 class QtView final : public View {
 public:
+    // On Windows the view goes into a container window; nativeWindow() is 0 when
+    // that failed.
     explicit QtView(std::unique_ptr<QQuickView> window);
     ~QtView() override;
+    QtView(const QtView&) = delete;
+    QtView& operator=(const QtView&) = delete;
     // On Linux the "native" window is the QQuickView itself (a QWindow*): the launcher
     // is a Qt program and never needs the platform's handle. On Windows it is the
     // container window the view is embedded in, which the host adopts as its child.
@@ -23,20 +56,14 @@ public:
     [[nodiscard]] QQuickView* window() const { return m_window.get(); }
 
 private:
+#if defined(_WIN32)
+    // Released in reverse order, each while what holds it still exists: the view,
+    // then Qt's wrapper of the container, then the container window.
+    std::unique_ptr<win32::Container> m_container;
+    std::unique_ptr<ForeignParent> m_parent;
+#endif
     std::unique_ptr<QQuickView> m_window;
-#if defined(_WIN32)
-    NativeWindow m_native = 0;
-#endif
 };
-
-#if defined(_WIN32)
-// The Windows glue (win32_embedding.cpp).
-namespace win32 {
-NativeWindow embedView(QQuickView* view, int width, int height);
-void releaseView(NativeWindow container);
-unsigned dpiForNativeMonitor(NativeMonitor monitor);
-} // namespace win32
-#endif
 
 class QtViewController final : public ViewController {
 public:

@@ -4,10 +4,11 @@
 // The host adopts the view's native window as a child of its top-level window
 // and runs the thread's message loop itself. So on Windows the view's native
 // window is a plain child window of ours (the container), waiting inside a hidden
-// parking window until the host adopts it; the QQuickView is parented into the
-// container through QWindow::fromWinId, which makes Qt create it as a native child
-// of that window, and follows the container's size. Win32 is reached through the
-// host's kds::w32 layer, so <windows.h> stays in win32_real.cpp.
+// parking window until the host adopts it. The QQuickView goes into the container
+// through ForeignParent (the platform-neutral part, see foreign_parent.h), which
+// makes Qt create it as a native child of that window; the container hands its
+// size and focus on to the view. Win32 is reached through the host's kds::w32
+// layer, so <windows.h> stays in win32_real.cpp.
 //
 // Qt's Windows event dispatcher hangs off the thread's message queue (its own
 // hidden window, posted messages and timers), so the host's GetMessageW /
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <memory>
 
 namespace kds::engine::qtimpl::win32 {
 
@@ -98,39 +100,36 @@ void startDeferredDeletion()
 
 } // namespace
 
-// The view's native window for the host: the container holding the view, sized
-// width by height device pixels. Null when it could not be made.
-NativeWindow embedView(QQuickView* view, int width, int height)
+std::unique_ptr<Container> Container::create(int width, int height)
 {
     const w32::Hwnd parking = parkingWindow();
-    if (!parking || !view) {
-        return 0;
+    if (!parking) {
+        return nullptr;
     }
     const w32::Hwnd container =
         w32::CreateWindowExW(0, kContainerClass, u"", w32::ws::kChild | w32::ws::kVisible, 0, 0, width, height,
                              parking, nullptr, w32::GetModuleHandleW(nullptr), nullptr);
     if (!container) {
-        return 0;
+        return nullptr;
     }
-    w32::SetWindowLongPtrW(container, w32::gwl::kUserData, reinterpret_cast<w32::LongPtr>(view));
-    QWindow* host = QWindow::fromWinId(reinterpret_cast<WId>(container));
-    // The foreign window goes with the view: it only wraps the container.
-    host->setParent(view);
-    view->setParent(host);
-    view->setFlags(Qt::FramelessWindowHint);
-    view->setPosition(0, 0);
-    view->show();
     startDeferredDeletion();
-    return reinterpret_cast<NativeWindow>(container);
+    return std::unique_ptr<Container>(new Container(reinterpret_cast<NativeWindow>(container)));
 }
 
-// Before the view goes: the container no longer points at it.
-void releaseView(NativeWindow container)
+Container::~Container()
 {
-    const auto handle = reinterpret_cast<w32::Hwnd>(container);
-    if (handle && w32::IsWindow(handle)) {
-        w32::SetWindowLongPtrW(handle, w32::gwl::kUserData, 0);
+    // Gone already when Windows destroyed the host's window, and its children with it.
+    const auto handle = reinterpret_cast<w32::Hwnd>(m_handle);
+    if (w32::IsWindow(handle)) {
         w32::DestroyWindow(handle);
+    }
+}
+
+void Container::setView(QQuickView* view)
+{
+    const auto handle = reinterpret_cast<w32::Hwnd>(m_handle);
+    if (w32::IsWindow(handle)) {
+        w32::SetWindowLongPtrW(handle, w32::gwl::kUserData, reinterpret_cast<w32::LongPtr>(view));
     }
 }
 

@@ -1,11 +1,15 @@
 #include "app_startup.h"
 
 #include "core/constants/app_environment.h"
+#include "core/services/error_report_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
 #include "injections/injection_container.h"
+#include "injections/service_locator.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
 
+#include "support/printers.h"
 #include "support/task_runner.h"
 
 #include <QDir>
@@ -13,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace kds {
 namespace {
@@ -32,6 +39,8 @@ protected:
 
     void TearDown() override
     {
+        ErrorReportService::shared().setClient(nullptr);
+        ErrorReportService::shared().setOrigin({});
         LocalHiveService::setInstance(nullptr);
         SharedPreferencesService::setInstance(nullptr);
         PersistedStateStorage::setInstance(nullptr);
@@ -90,6 +99,60 @@ TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce)
     EXPECT_EQ(AppEnvironment::sharedInstance()->productionUrl(), "http://127.0.0.1:9/api/");
     EXPECT_TRUE(SharedPreferencesService::instance().isOpen());
     EXPECT_TRUE(PersistedStateStorage::instance().isOpen());
+}
+
+// Hands the reports over to the test instead of sending them.
+class RecordingReportClient final : public ErrorReportClient {
+public:
+    QCoro::Task<void> capture(ErrorReport report) override
+    {
+        reports.push_back(std::move(report));
+        co_return;
+    }
+
+    [[nodiscard]] QString tag(std::size_t report, const QString& key) const
+    {
+        for (const ReportTag& tag : reports.at(report).tags) {
+            if (tag.key == key) {
+                return tag.value;
+            }
+        }
+        return {};
+    }
+
+    std::vector<ErrorReport> reports;
+};
+
+// The origin set at start-up names the device and, while someone is signed in, the
+// branch of the container's session.
+TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
+{
+    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nDEVICE_APP=kds\nSENTRY_URL=\n");
+    ASSERT_TRUE(start().completed);
+    auto client = std::make_shared<RecordingReportClient>();
+    ErrorReportService::shared().setClient(client);
+    auto stored = test::runTask(SharedPreferencesService::instance().setValue("uniqueDeviceId", "kitchen-7"));
+    ASSERT_TRUE(stored && stored->has_value());
+
+    auto report = [](const char* reason) {
+        return test::runTask(ErrorReportService::shared().captureAndWait(
+            ReportedError::stateError(QStringLiteral("fault")), QString::fromLatin1(reason)));
+    };
+    ASSERT_TRUE(report("signed-out"));
+
+    BranchEntity branch;
+    branch.id = QStringLiteral("7");
+    branch.timezone = QStringLiteral("Australia/Sydney");
+    auto configured = test::runTask(serviceLocator().get<UserInformationCubit>()->configureUserInformation(
+        UserEntity{}, branch, {}, {}, std::nullopt, {}, {}, {}, {}));
+    ASSERT_TRUE(configured && configured->has_value());
+    ASSERT_TRUE(report("signed-in"));
+
+    ASSERT_EQ(client->reports.size(), 2u);
+    EXPECT_EQ(client->tag(0, "device_id"), QStringLiteral("kitchen-7"));
+    EXPECT_EQ(client->tag(0, "branch_id"), QStringLiteral("unknown"));
+    EXPECT_EQ(client->tag(1, "device_id"), QStringLiteral("kitchen-7"));
+    EXPECT_EQ(client->tag(1, "branch_id"), QStringLiteral("7"));
 }
 
 } // namespace

@@ -238,6 +238,78 @@ TEST(StandardMethodCodec, RefusesWhatItCannotReadExactly)
     }
 }
 
+// Keys are duplicates exactly when they are equal Values: the same kind and content.
+TEST(StandardMethodCodec, MapKeysAreDuplicatesExactlyWhenEqual)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Value first;
+        Value second;
+        bool duplicate;
+    };
+    const std::vector<Case> cases = {
+        {"equal strings", "k", "k", true},
+        {"0.0 and -0.0 are equal", 0.0, -0.0, true},
+        {"NaN equals nothing, not even NaN", nan, nan, false},
+        {"1 and 1.0 are different kinds", 1, 1.0, false},
+        {"a string and bytes of the same text", "k", ValueBytes{'k'}, false},
+        {"null and false", Value(), false, false},
+        {"equal lists", ValueList{1, "a"}, ValueList{1, "a"}, true},
+        {"lists in another order", ValueList{1, "a"}, ValueList{"a", 1}, false},
+        {"equal maps", ValueMap{{"a", 1}, {"b", 2}}, ValueMap{{"a", 1}, {"b", 2}}, true},
+        {"maps in another order", ValueMap{{"a", 1}, {"b", 2}}, ValueMap{{"b", 2}, {"a", 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes entries = StandardMethodCodec::encodeValue(c.first) + Bytes{0} +
+                              StandardMethodCodec::encodeValue(c.second) + Bytes{1};
+        const auto decoded = StandardMethodCodec::decodeValue(Bytes{8, 2} + entries);
+        if (c.duplicate) {
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error().message,
+                      "duplicate map key at offset " + std::to_string(2 + StandardMethodCodec::encodeValue(c.first).size() + 1));
+        } else {
+            ASSERT_TRUE(decoded) << decoded.error().message;
+            ASSERT_EQ(decoded->get<ValueMap>()->size(), 2u);
+        }
+    }
+}
+
+// A large map keeps its order, and a duplicate at its very end is still found.
+TEST(StandardMethodCodec, LargeMapsKeepTheirOrderAndTheirDuplicatesRefused)
+{
+    constexpr int kKeys = 5000;
+    Bytes entries;
+    for (int i = kKeys; i > 0; --i) {
+        for (const Value& part : {Value("key " + std::to_string(i)), Value(i)}) {
+            const Bytes bytes = StandardMethodCodec::encodeValue(part);
+            entries.insert(entries.end(), bytes.begin(), bytes.end());
+        }
+    }
+    const auto header = [](std::uint64_t count) {
+        Bytes out{8};
+        do {
+            out.push_back(static_cast<std::uint8_t>((count & 0x7f) | (count > 0x7f ? 0x80 : 0)));
+            count >>= 7;
+        } while (count != 0);
+        return out;
+    };
+    const auto decoded = StandardMethodCodec::decodeValue(header(kKeys) + entries);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    const ValueMap& map = *decoded->get<ValueMap>();
+    ASSERT_EQ(map.size(), std::size_t{kKeys});
+    EXPECT_EQ(map.entries().front(), ValueMap::Entry("key 5000", 5000));
+    EXPECT_EQ(map.entries().back(), ValueMap::Entry("key 1", 1));
+
+    const Bytes repeated = StandardMethodCodec::encodeValue("key 2500") + StandardMethodCodec::encodeValue(0);
+    const Bytes withHeader = header(kKeys + 1);
+    const auto refused = StandardMethodCodec::decodeValue(withHeader + entries + repeated);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "duplicate map key at offset " + std::to_string(withHeader.size() + entries.size()));
+}
+
 // ---- hostile input --------------------------------------------------------
 
 TEST(StandardMethodCodec, RefusesEveryPrefixOfAValidEncoding)

@@ -58,3 +58,28 @@ TEST(EngineProjectTest, EntrypointArgumentsAreHandedOnAsGiven)
     project.setEntrypointArguments({"--station", "grill \xC3\xA9"});
     EXPECT_EQ(project.entrypointArguments(), (std::vector<std::string>{"--station", "grill \xC3\xA9"}));
 }
+
+TEST(EngineProjectTest, WithoutTheProgramsFolderARelativeDirGivesNoPathsNeverTheWorkingDirectory)
+{
+    OtherWorkingDirectory cwd;
+    const auto absolute = fs::temp_directory_path() / "kds-project";
+    struct Case {
+        const char* what;
+        fs::path dataDir;
+        fs::path programDirectory;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"program folder unreadable", "data", "", ""},
+        {"program folder not absolute", "data", "bin", ""},
+        {"absolute dir needs no program folder", absolute, "", absolute},
+        {"program folder known", "data", "/opt/kds", "/opt/kds/data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EngineProject project(c.dataDir, c.programDirectory);
+        EXPECT_EQ(project.dataPath(), c.expected);
+        EXPECT_EQ(project.modulePath(), c.expected.empty() ? fs::path() : c.expected / "app.so");
+        EXPECT_EQ(project.assetsPath(), c.expected.empty() ? fs::path() : c.expected / "app_assets");
+    }
+}

@@ -1,5 +1,6 @@
 #include "shared/data/datasources/offline_session_store.h"
 
+#include "core/extensions/date_extension.h"
 #include "core/services/offline_session_key.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/utils/password_hasher.h"
@@ -126,6 +127,9 @@ OfflineSessionStore::OfflineSessionStore(int iterations, std::shared_ptr<Offline
     if (!m_storage) {
         throw std::invalid_argument("OfflineSessionStore needs a storage");
     }
+    if (m_iterations > kMaxIterations) {
+        throw std::invalid_argument("OfflineSessionStore's iteration count is above the records' limit");
+    }
 }
 
 QString OfflineSessionStore::credentialKey(const QString& userName) {
@@ -186,7 +190,12 @@ QCoro::Task<bool> OfflineSessionStore::verifyCredentials(QString userName, QStri
         co_return false;
     }
     const qint64 iterations = iterationsValue->get_int64().value();
-    if (iterations > std::numeric_limits<int>::max() || iterations < std::numeric_limits<int>::min()) {
+    if (iterations > kMaxIterations) {
+        qCInfo(lcOfflineSessions) << "A credential record names" << iterations
+                                  << "iterations, more than the limit; it is not checked";
+        co_return false;
+    }
+    if (iterations < std::numeric_limits<int>::min()) {
         co_return false;
     }
     const Result<bool> verified = PasswordHasher::verify(password, *hash, static_cast<int>(iterations), *salt);
@@ -364,11 +373,7 @@ QCoro::Task<Result<void>> OfflineSessionStore::resumeSession(OfflineSession sess
         if (!written) {
             co_return std::unexpected(written.error());
         }
-        try {
-            checkBranchTimeZone(branch->timezone);
-        } catch (const std::exception& error) {
-            qCInfo(lcOfflineSessions).noquote() << error.what();
-        }
+        DateExtension::checkBranchTimeZone(branch->timezone);
     }
     co_return Result<void>{};
 }

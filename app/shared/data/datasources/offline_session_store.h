@@ -60,9 +60,16 @@ struct SavedBranch {
 class OfflineSessionStore {
 public:
     static constexpr int kIterations = 10000;
+    // The highest count a record may name. A hash is checked on the UI thread, so an
+    // edited record must not be able to hold the offline sign-in for minutes; at this
+    // count a check takes about a tenth of a second. Records of any count up to it stay
+    // valid, so the store's own count can still be raised that far.
+    static constexpr int kMaxIterations = 100'000;
 
     // boardCodec null: boards are neither written nor read (a save keeps the board saved
     // before). preferences null: SharedPreferencesService::instance() at each call.
+    // Throws std::invalid_argument for no storage, or for iterations above kMaxIterations
+    // (records it wrote could never verify).
     OfflineSessionStore(int iterations, std::shared_ptr<OfflineSessionStorage> storage,
                         std::shared_ptr<const OfflineBoardCodec> boardCodec = nullptr,
                         std::shared_ptr<SharedPreferencesService> preferences = nullptr);
@@ -75,7 +82,8 @@ public:
     // Whether the user has a credential record that reads as a JSON object.
     QCoro::Task<bool> hasCredentials(QString userName);
     // Whether the password matches the user's record, with the salt, hash and iteration
-    // count read from it; false for a missing or malformed record.
+    // count read from it; false for a missing or malformed record, and for a count above
+    // kMaxIterations.
     QCoro::Task<bool> verifyCredentials(QString userName, QString password);
 
     // Writes the session of its user and branch and moves the branch to the end of the
@@ -84,7 +92,8 @@ public:
     // silent; a board the codec cannot write is returned as the failure.
     QCoro::Task<Result<void>> saveSession(OfflineSession session);
     // The saved session of the user at the branch; none when there is none or it does not
-    // read (the branch's time-zone name is checked).
+    // read. A branch time-zone name the zone database does not know is logged, as at
+    // sign-in, and does not make the session unreadable.
     QCoro::Task<std::optional<OfflineSession>> loadSession(QString userName, QString branchId);
     // The user's saved branches, oldest save first.
     QCoro::Task<QList<SavedBranch>> savedBranches(QString userName);

@@ -5,6 +5,7 @@
 #include "core/services/socket_service.h"
 #include "core/state/detached.h"
 #include "features/auth/domain/usecases/auth_logout.h"
+#include "injections/service_locator.h"
 #include "shared/data/models/user_model.h"
 
 #include <QLoggingCategory>
@@ -189,6 +190,18 @@ bool UserInformationCubit::isRefreshTokenExpired() const {
 
 void UserInformationCubit::persist() {
     runDetached(writeDocument(m_storage, storageKey, toJson(state())), QStringLiteral("storing the session"));
+}
+
+std::optional<BranchEntity> signedInBranchOfContainer() {
+    ServiceLocator& locator = serviceLocator();
+    if (!locator.isRegistered<UserInformationCubit>()) {
+        return std::nullopt;
+    }
+    const UserInformationState state = locator.get<UserInformationCubit>()->state();
+    if (const UserInformationDefinedState* defined = definedSession(state)) {
+        return defined->branch;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kds

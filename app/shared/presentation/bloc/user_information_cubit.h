@@ -94,4 +94,10 @@ private:
     Subscription m_persisting;
 };
 
+// The branch of the session held by the container's UserInformationCubit; none when the
+// container has no such holder, nobody is signed in or the session names no branch. For
+// the few services that look the session up rather than being given it: the branch-time
+// conversion and the origin of error reports.
+[[nodiscard]] std::optional<BranchEntity> signedInBranchOfContainer();
+
 }  // namespace kds

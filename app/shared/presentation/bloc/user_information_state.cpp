@@ -12,7 +12,7 @@
 #include "shared/data/models/table_model.h"
 #include "shared/data/models/user_model.h"
 
-#include "core/time/date_time.h"
+#include "core/extensions/date_extension.h"
 
 #include <string_view>
 
@@ -61,15 +61,6 @@ std::optional<JsonValue> optionalMap(const JsonValue& document, std::string_view
 }
 
 }  // namespace
-
-UnknownTimeZoneError::UnknownTimeZoneError(const QString& name)
-    : std::runtime_error(QStringLiteral("Unknown time zone \"%1\"").arg(name).toStdString()) {}
-
-void checkBranchTimeZone(const QString& name) {
-    if (!resolveTimeZone(name)) {
-        throw UnknownTimeZoneError(name);
-    }
-}
 
 void UserInformationDefinedState::toJson(JsonWriter& writer) const {
     writer.startObject();
@@ -122,7 +113,7 @@ UserInformationDefinedState UserInformationDefinedState::fromJson(const JsonValu
         state.config = ConfigModel::fromMapHydrated(*config);
     }
     if (state.branch) {
-        checkBranchTimeZone(state.branch->timezone);
+        DateExtension::checkBranchTimeZone(state.branch->timezone);
     }
 
     state.printerGroups = readList<PrinterGroupEntity>(document, "printer_groups", &PrinterGroupModel::fromMap);

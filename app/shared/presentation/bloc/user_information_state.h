@@ -20,7 +20,6 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 #include <variant>
 
 namespace kds {
@@ -55,10 +54,11 @@ struct UserInformationDefinedState {
     void toJson(JsonWriter& writer) const;
     [[nodiscard]] QByteArray toJson() const;
 
-    // Reads a session document back. Throws (ModelReadError, or UnknownTimeZoneError for a
-    // branch whose time-zone name the zone database does not know, the empty name
-    // included) when the document does not describe a whole session: "user" missing or
-    // not a map, a model that fails its read, a list holding anything but maps.
+    // Reads a session document back. Throws ModelReadError when the document does not
+    // describe a whole session: "user" missing or not a map, a model that fails its read,
+    // a list holding anything but maps. A branch time-zone name the zone database does
+    // not know (the empty name included) is logged and kept: its times show in the
+    // default zone, as after a sign-in with that name.
     [[nodiscard]] static UserInformationDefinedState fromJson(const JsonValue& document);
 
     // Menu category id (as text) to ordinal, over the categories in order: a later category
@@ -74,15 +74,5 @@ using UserInformationState = std::variant<UserInformationNotDefinedState, UserIn
 [[nodiscard]] inline const UserInformationDefinedState* definedSession(const UserInformationState& state) {
     return std::get_if<UserInformationDefinedState>(&state);
 }
-
-// A branch time-zone name the zone database does not know.
-class UnknownTimeZoneError : public std::runtime_error {
-public:
-    explicit UnknownTimeZoneError(const QString& name);
-};
-
-// The check sign-in and the session restore make on a branch's zone name: throws
-// UnknownTimeZoneError unless the name (letter case ignored) is a known zone.
-void checkBranchTimeZone(const QString& name);
 
 }  // namespace kds

@@ -57,6 +57,10 @@ std::optional<bool> readTruth(const SharedPreferencesService& preferences, const
     return readAs<bool>(preferences, key);
 }
 
+std::optional<QString> readText(const SharedPreferencesService& preferences, const QString& key) {
+    return readAs<QString>(preferences, key);
+}
+
 void writeInBackground(std::shared_ptr<SharedPreferencesService> preferences, const QString& key,
                        PreferenceValue value) {
     runDetached(write(std::move(preferences), key, std::move(value)), QStringLiteral("Writing the preference ") + key);

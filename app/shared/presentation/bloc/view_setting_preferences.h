@@ -26,6 +26,8 @@ namespace view_settings {
 [[nodiscard]] std::optional<double> readReal(const SharedPreferencesService& preferences, const QString& key);
 // A truth value, none when missing or of another kind.
 [[nodiscard]] std::optional<bool> readTruth(const SharedPreferencesService& preferences, const QString& key);
+// A text, none when missing or of another kind.
+[[nodiscard]] std::optional<QString> readText(const SharedPreferencesService& preferences, const QString& key);
 
 void writeInBackground(std::shared_ptr<SharedPreferencesService> preferences, const QString& key,
                        PreferenceValue value);

@@ -3,6 +3,8 @@
 #include "core/extensions/order_extension.h"
 #include "core/theme/app_color.h"
 
+#include <limits>
+
 namespace kds {
 namespace {
 
@@ -34,6 +36,28 @@ TEST(OrderItemExtensionTest, OvertimeAndCloseToServeThresholds) {
     OrderItemEntity cooking = preparingFor(10'000);
     cooking.status = OrderItemStatus::cook;
     EXPECT_FALSE(OrderItemExtension::isOvertime(cooking, kNow));
+}
+
+// Quantity x minutes x 60 past the 64-bit range saturates instead of wrapping round to a
+// small budget that would mark a freshly started item overtime.
+TEST(OrderItemExtensionTest, CookBudgetsBeyondRangeSaturate) {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    struct Case {
+        qint64 quantity;
+        qint64 minutes;
+        bool overtime;
+    };
+    for (const Case& c : {Case{qint64(1) << 32, qint64(1) << 32, false}, Case{kMax, 1, false},
+                          Case{1, kMax / 60 + 1, false}, Case{kMin, -1, false}, Case{-1, kMax, true},
+                          Case{kMax, -2, true}}) {
+        SCOPED_TRACE(testing::Message() << c.quantity << " x " << c.minutes);
+        OrderItemEntity item = preparingFor(3600);
+        item.quantity = c.quantity;
+        item.estimatedCookTime = c.minutes;
+        EXPECT_EQ(OrderItemExtension::isOvertime(item, kNow), c.overtime);
+        EXPECT_FALSE(OrderItemExtension::isCloseToServe(item, kNow));
+    }
 }
 
 TEST(OrderItemExtensionTest, BackgroundColourPrecedence) {

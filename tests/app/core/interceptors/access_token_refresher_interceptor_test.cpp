@@ -67,6 +67,32 @@ TEST_F(AccessTokenRefreshTest, CallsFailingTogetherShareOneRefreshAndRepeatWithT
     EXPECT_EQ(m_api->callsAwaitingRefresh(), 0);
 }
 
+// A call sent before a refresh and turned away after it carried the token the refresh
+// replaced: it is repeated with the stored token, and the refresh is not made again.
+TEST_F(AccessTokenRefreshTest, ACallTurnedAwayAfterARefreshRepeatsWithTheStoredTokenWithoutAnother)
+{
+    protect(QStringLiteral("orders/slow"));
+    protect(QStringLiteral("orders/fast"));
+    m_backOffice.script("GET", QStringLiteral("orders/slow"), FaultScript::holdUntilReleased().once());
+
+    const Call slow = startWithToken(QStringLiteral("orders/slow"));
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount(QStringLiteral("orders/slow")) == 1; }));
+    const Call fast = startWithToken(QStringLiteral("orders/fast"));
+    finish(fast);
+    ASSERT_TRUE(fast->response.has_value());
+    ASSERT_EQ(refreshes().size(), 1);
+
+    EXPECT_EQ(m_backOffice.release(), 1);
+    finish(slow);
+    ASSERT_TRUE(slow->response.has_value()) << (slow->httpError ? slow->httpError->textForm().toStdString() : slow->otherError);
+    EXPECT_EQ(slow->response->statusCode, 200);
+    EXPECT_EQ(refreshes().size(), 1);
+    const auto sent = m_backOffice.requestsTo(QStringLiteral("orders/slow"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].header("authorization"), "Bearer " + m_backOffice.auth().lastIssued()->accessToken.toUtf8());
+    EXPECT_EQ(m_expiredLogOuts, 0);
+}
+
 TEST_F(AccessTokenRefreshTest, ACancelWhileWaitingForTheRefreshEndsOnlyThatCall)
 {
     protect(QStringLiteral("orders/a"));

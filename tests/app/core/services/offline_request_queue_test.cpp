@@ -11,6 +11,7 @@
 
 #include "api_service_fixture.h"
 #include "storage_test_support.h"
+#include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_scheduler.h"
 #include "support/gate.h"
@@ -269,6 +270,17 @@ protected:
     // The queue as the application has it after start-up.
     void start() { ASSERT_TRUE(runTask(m_queue->init())); }
 
+    // A new process: new storage connection, new queue, same files.
+    void restart()
+    {
+        waitForSaves();
+        m_queue.reset();
+        m_hive = openHive();
+        m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
+        m_queue = makeQueue();
+        start();
+    }
+
     bool enqueue(const QueuedRequest& request)
     {
         const auto stored = runTask(m_queue->enqueue(request));
@@ -319,6 +331,45 @@ TEST_F(OfflineQueueTest, OrdersByQueuedInstantWithTiesFirstInFirstOut)
 
     m_status.internet().set(true);
     EXPECT_EQ(m_sender->sentLabels(), expected);
+}
+
+// The wall clock set back between two actions (a time-server correction on reconnect)
+// leaves them in the order they were made. Requests read back from the store stay ahead
+// of this run's in their stored order, and the stored records carry no run stamp.
+TEST_F(OfflineQueueTest, ThisRunsRequestsFollowTheMonotonicClockBehindStoredOnes)
+{
+    const QString endpoint = QStringLiteral("ticket-item/mark-as-ready");
+    start();
+    m_status.internet().set(false);
+    enqueue(makeRequest(QStringLiteral("left over"), 3600));
+    restart();
+
+    test::FakeClock clock(kBase);
+    enqueue(QueuedRequest(endpoint, itemBody(1), QStringLiteral("cooking"), clock));
+    clock.set(kBase.addSecs(-120));
+    clock.advance(1000);
+    enqueue(QueuedRequest(endpoint, itemBody(1), QStringLiteral("ready"), clock));
+    // Made with the same clock in the same millisecond: first in, first out.
+    enqueue(QueuedRequest(endpoint, itemBody(1), QStringLiteral("done"), clock));
+    const QStringList made{"left over", "cooking", "ready", "done"};
+    EXPECT_EQ(labelsOf(m_queue->items()), made);
+    EXPECT_EQ(m_queue->items().at(2).queuedAt(), kBase.addSecs(-119).toLocal());
+
+    const QList<QueuedRequest> stored = storedRequests();
+    ASSERT_EQ(labelsOf(stored), made);
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].runStampMs(), std::nullopt);
+        EXPECT_EQ(stored[i].toMap(), m_queue->items().at(i).toMap());
+    }
+
+    // After a restart the stored order holds although "ready" reads as the earlier time,
+    // and this run's next request goes behind all of them.
+    restart();
+    test::FakeClock later(kBase.addSecs(-3600));
+    enqueue(QueuedRequest(endpoint, itemBody(2), QStringLiteral("next"), later));
+    EXPECT_EQ(labelsOf(m_queue->items()), (QStringList{"left over", "cooking", "ready", "done", "next"}));
+    m_status.internet().set(true);
+    EXPECT_EQ(m_sender->sentLabels(), (QStringList{"left over", "cooking", "ready", "done", "next"}));
 }
 
 TEST_F(OfflineQueueTest, EnqueueCompletesOnlyOnceTheDiskHoldsTheRequest)
@@ -377,14 +428,7 @@ TEST_F(OfflineQueueTest, RestartReloadsThePendingListAndDropsUnreadableRecords)
     enqueue(makeRequest(QStringLiteral("anyone's"), 2));
     enqueue(makeRequest(QStringLiteral("ben's"), 3, QStringLiteral("ben@12")));
     const QList<QueuedRequest> before = m_queue->items();
-    waitForSaves();
-    m_queue.reset();
-
-    // A new process: new storage connection, new queue, same files.
-    m_hive = openHive();
-    m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
-    m_queue = makeQueue();
-    start();
+    restart();
     EXPECT_EQ(m_queue->items(), before);
     EXPECT_EQ(m_queue->pendingCount(), 1);
     m_queue->activate(QStringLiteral("anna@12"));

@@ -174,8 +174,8 @@ TEST_F(SharedPreferencesServiceTest, RemoveDeletesFromMemoryAndDisk) {
     EXPECT_FALSE(prefs->containsKey("savedPassword"));
 }
 
-// The memory copy never claims what the disk refused: the old value stays readable, the
-// caller gets the failure, and the log says which key (never the value).
+// The memory copy does not keep what the disk refused: the old value is readable again,
+// the caller gets the failure, and the log says which key (never the value).
 TEST_F(SharedPreferencesServiceTest, AWriteTheDiskRefusesIsReportedAndNotKept) {
     {
         auto prefs = openPreferences();
@@ -203,6 +203,76 @@ TEST_F(SharedPreferencesServiceTest, AWriteTheDiskRefusesIsReportedAndNotKept) {
     }
     auto prefs = openPreferences();
     EXPECT_EQ(prefs->getValue<QString>("accessToken"), QStringLiteral("old-token"));
+}
+
+// A value is readable from the moment its write is issued, before the disk has it: code
+// that writes and then reads at once (without awaiting) sees what it wrote.
+TEST_F(SharedPreferencesServiceTest, AWriteIsReadableAsSoonAsItIsIssued) {
+    {
+        auto prefs = openPreferences();
+        ASSERT_TRUE(set(*prefs, "accessToken", QStringLiteral("old-token")));
+        ASSERT_TRUE(set(*prefs, "savedPassword", QStringLiteral("sealed")));
+
+        auto written = prefs->setValue("accessToken", QStringLiteral("new-token"));
+        auto added = prefs->setValue("ticketTextScale", 1.5);
+        auto removed = prefs->remove("savedPassword");
+        EXPECT_EQ(prefs->getValue<QString>("accessToken"), QStringLiteral("new-token"));
+        EXPECT_EQ(prefs->getValue<double>("ticketTextScale"), 1.5);
+        EXPECT_FALSE(prefs->containsKey("savedPassword"));
+
+        for (auto* task : {&written, &added, &removed}) {
+            const auto outcome = runTask(std::move(*task));
+            ASSERT_TRUE(outcome && outcome->has_value());
+        }
+        EXPECT_EQ(prefs->getValue<QString>("accessToken"), QStringLiteral("new-token"));
+    }
+    auto prefs = openPreferences();
+    EXPECT_EQ(prefs->getValue<QString>("accessToken"), QStringLiteral("new-token"));
+    EXPECT_EQ(prefs->getValue<double>("ticketTextScale"), 1.5);
+    EXPECT_FALSE(prefs->containsKey("savedPassword"));
+}
+
+// Of two writes on their way, the disk refuses one: reads show each new value at once, and
+// once both have landed, what the disk holds.
+TEST_F(SharedPreferencesServiceTest, ARefusedWriteAmongOthersIsTakenBackToWhatTheDiskHolds) {
+    for (const int refused : {0, 1}) {
+        SCOPED_TRACE(refused == 0 ? "first refused" : "second refused");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString expected = refused == 0 ? QStringLiteral("second") : QStringLiteral("first");
+        {
+            SqliteSharedPreferencesService prefs(dir.path());
+            ASSERT_TRUE(runTask(prefs.init()));
+            ASSERT_TRUE(set(prefs, "refreshToken", QStringLiteral("stored")));
+            const QString file = QDir::fromNativeSeparators(prefs.filePath());
+            // Runs on the worker before each job: the disk refuses exactly one of the two.
+            int job = 0;
+            prefs.setFileWorkObserver([&, file] {
+                if (job == refused) {
+                    test::refuseWrites(file, "preferences");
+                } else if (job == refused + 1) {
+                    test::allowWrites(file);
+                }
+                ++job;
+            });
+
+            auto first = prefs.setValue("refreshToken", QStringLiteral("first"));
+            EXPECT_EQ(prefs.getValue<QString>("refreshToken"), QStringLiteral("first"));
+            auto second = prefs.setValue("refreshToken", QStringLiteral("second"));
+            EXPECT_EQ(prefs.getValue<QString>("refreshToken"), QStringLiteral("second"));
+
+            const auto firstOutcome = runTask(std::move(first));
+            const auto secondOutcome = runTask(std::move(second));
+            ASSERT_TRUE(firstOutcome && secondOutcome);
+            EXPECT_EQ(firstOutcome->has_value(), refused != 0);
+            EXPECT_EQ(secondOutcome->has_value(), refused != 1);
+            EXPECT_EQ(prefs.getValue<QString>("refreshToken"), expected);
+            prefs.setFileWorkObserver({});
+        }
+        SqliteSharedPreferencesService reopened(dir.path());
+        ASSERT_TRUE(runTask(reopened.init()));
+        EXPECT_EQ(reopened.getValue<QString>("refreshToken"), expected);
+    }
 }
 
 // Writes started together reach the disk and the memory copy in the order they were made.

@@ -848,6 +848,24 @@ TEST_F(SocketServiceTest, BannerShowsReconnectingAfterEightSecondsAndStaleAfterA
     EXPECT_EQ(service->bannerLevel(), SocketBannerLevel::reconnecting);
 }
 
+// A connection that went live unconfirmed was already reported as untrustworthy: its
+// downtime turns the banner stale but is not reported a second time.
+TEST_F(SocketServiceTest, DowntimeAfterAnUnconfirmedLiveIsNotReportedAsStale) {
+    start();
+    openAndGreet();
+    advanceChatting(10'000);  // never confirmed: lenient from now on
+    advance(1'000);
+    openAndGreet();
+    advance(5'000);
+    ASSERT_EQ(service->state(), State::live);
+    ASSERT_EQ(service->bannerLevel(), SocketBannerLevel::stale) << "live unconfirmed";
+
+    network.last().drop();  // and no later connection is accepted
+    advance(120'000);
+    EXPECT_EQ(service->bannerLevel(), SocketBannerLevel::stale);
+    EXPECT_TRUE(reportsOf(QStringLiteral("ws-downtime-stale")).isEmpty());
+}
+
 // --- secrets ----------------------------------------------------------------------
 
 TEST_F(SocketServiceTest, TheChannelSignatureNeverReachesTheLog) {

@@ -100,6 +100,14 @@ inline void refuseWrites(const QString& databaseFile, const char* table) {
     }
 }
 
+// Takes refuseWrites back (its triggers have the same names on every table).
+inline void allowWrites(const QString& databaseFile) {
+    auto side = SqliteDatabase::open(databaseFile);
+    side->execute("DROP TRIGGER IF EXISTS refuse_insert");
+    side->execute("DROP TRIGGER IF EXISTS refuse_update");
+    side->execute("DROP TRIGGER IF EXISTS refuse_delete");
+}
+
 namespace detail {
 inline QCoro::Task<void> catchInto(QCoro::Task<void> task, std::shared_ptr<std::exception_ptr> error) {
     try {

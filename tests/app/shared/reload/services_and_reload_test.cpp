@@ -294,9 +294,9 @@ TEST_F(DataReloadTest, FailureKeepsSessionBranchAndServices) {
 TEST_F(DataReloadTest, ThrowingReloadEndsInFailureNotInProgress) {
     signIn();
     startReload();
-    m_auth->reloadGate.fail(UnknownTimeZoneError(QStringLiteral("Mars/Olympus")));
+    m_auth->reloadGate.fail(std::runtime_error("reference data unreadable"));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(m_reloadLog, (QStringList{"in progress", "failure: Unknown time zone \"Mars/Olympus\""}));
+    EXPECT_EQ(m_reloadLog, (QStringList{"in progress", "failure: reference data unreadable"}));
 
     // And the next reload runs again.
     m_auth->reloadGate.reset();

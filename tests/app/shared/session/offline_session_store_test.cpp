@@ -171,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialCase{"KnownVector", [] { return credential(QStringLiteral("10000"), 10000); }, true, true},
         CredentialCase{"OtherCountStaysValid", [] { return credential(QStringLiteral("1000"), 1000); }, true, true},
         CredentialCase{"CountMustMatchTheHash", [] { return credential(QStringLiteral("1000"), 10000); }, true, false},
+        // A count past the limit is refused unchecked, even with a hash that matches it.
+        CredentialCase{"CountAtTheLimit",
+                       [] { return credential(QString::number(OfflineSessionStore::kMaxIterations),
+                                              OfflineSessionStore::kMaxIterations); },
+                       true, true},
+        CredentialCase{"CountAboveTheLimit",
+                       [] { return credential(QString::number(OfflineSessionStore::kMaxIterations + 1),
+                                              OfflineSessionStore::kMaxIterations + 1); },
+                       true, false},
+        CredentialCase{"CountBeyondAnInt", [] { return credential(QStringLiteral("4294967296"), 1); }, true, false},
         CredentialCase{"CountAsText", [] { return credential(QStringLiteral("\"10000\""), 10000); }, true, false},
         CredentialCase{"CountAsReal", [] { return credential(QStringLiteral("10000.0"), 10000); }, true, false},
         CredentialCase{"SaltNotText",
@@ -182,6 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialCase{"NotAnObject", [] { return QStringLiteral("[1,2]"); }, false, false},
         CredentialCase{"NotJson", [] { return QStringLiteral("{\"salt\":"); }, false, false}),
     [](const ::testing::TestParamInfo<CredentialCase>& info) { return std::string(info.param.name); });
+
+// Every record the store writes stays under the limit its reader applies.
+TEST(OfflineSessionStoreLimits, AStoreCannotWriteCountsItsReaderRefuses) {
+    static_assert(OfflineSessionStore::kIterations <= OfflineSessionStore::kMaxIterations);
+    const auto storage = std::make_shared<test::MemoryOfflineSessionStorage>();
+    EXPECT_NO_THROW(OfflineSessionStore(OfflineSessionStore::kMaxIterations, storage));
+    EXPECT_THROW(OfflineSessionStore(OfflineSessionStore::kMaxIterations + 1, storage), std::invalid_argument);
+}
 
 // --- Sessions and the index --------------------------------------------------------------
 
@@ -292,7 +310,6 @@ TEST_F(OfflineSessionStoreTest, MalformedSavedSessionsLoadAsNone) {
         {"as saved", good, true},
         {"no saved_at", editedDocument(good, QStringLiteral(R"("saved_at":"2024-03-05T10:00:00.000",)"), {}), false},
         {"saved_at not a time", editedDocument(good, QStringLiteral("2024-03-05T10:00:00.000"), "yesterday"), false},
-        {"unknown zone", editedDocument(good, QStringLiteral("Australia/Melbourne"), "Mars/Olympus"), false},
         {"token not text", editedDocument(good, QStringLiteral(R"("at-3")"), "3"), false},
         {"tokens null", editedDocument(good, QStringLiteral(R"("at-3")"), "null"), true},
         {"user information not a map",
@@ -306,6 +323,20 @@ TEST_F(OfflineSessionStoreTest, MalformedSavedSessionsLoadAsNone) {
         const auto loaded = runTask(m_store.loadSession(QStringLiteral("anna"), QStringLiteral("3")));
         ASSERT_TRUE(loaded) << c.name;
         EXPECT_EQ(loaded->has_value(), c.loads) << c.name;
+    }
+}
+
+// A branch zone the database does not know is no reason to call the saved session
+// missing: sign-in accepts it, so the offline sign-in must find it too.
+TEST_F(OfflineSessionStoreTest, ASessionWhoseBranchZoneIsUnknownStillLoads) {
+    for (const QString& name : {QStringLiteral(""), QStringLiteral("Mars/Olympus")}) {
+        SCOPED_TRACE(name.toStdString());
+        OfflineSession saved = session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 10));
+        saved.userInformation.branch->timezone = name;
+        ASSERT_TRUE(runTask(m_store.saveSession(saved))->has_value());
+        EXPECT_EQ(runTask(m_store.loadSession(QStringLiteral("anna"), QStringLiteral("3"))),
+                  std::optional<OfflineSession>(saved));
+        EXPECT_TRUE(runTask(m_store.resumeSession(saved))->has_value());
     }
 }
 

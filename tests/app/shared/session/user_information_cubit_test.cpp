@@ -3,6 +3,7 @@
 
 #include "session_test_support.h"
 
+#include "core/extensions/date_extension.h"
 #include "shared/data/models/model_read_error.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 #include "support/fake_preferences.h"
@@ -155,8 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RestoreCase{"Whole", [](const QByteArray& d) { return d; }, true},
         RestoreCase{"ZoneInOtherCase", [](const QByteArray& d) { return zone(d, "australia/melbourne"); }, true},
-        RestoreCase{"UnknownZone", [](const QByteArray& d) { return zone(d, "Mars/Olympus"); }, false},
-        RestoreCase{"EmptyZone", [](const QByteArray& d) { return zone(d, ""); }, false},
         RestoreCase{"UnknownZoneWithoutBranch",
                     [](const QByteArray& d) { return withKey(zone(d, "Mars/Olympus"), "branch", "null"); }, true},
         RestoreCase{"NoUser", [](const QByteArray& d) { return withKey(d, "user", ""); }, false},
@@ -181,7 +180,28 @@ TEST_F(UserInformationCubitTest, MissingPrinterGroupsRestoreAsEmptyList) {
 
 TEST(UserInformationFromJson, BadDocumentsRaiseTheirError) {
     EXPECT_THROW(readBack(withKey(sampleSession().toJson(), "user", "")), ModelReadError);
-    EXPECT_THROW(readBack(zone(sampleSession().toJson(), "Nowhere/City")), UnknownTimeZoneError);
+}
+
+// A branch zone the database does not know signs in (its times show in the default zone),
+// so it must come back after a restart the same way: signed in, the stored session kept.
+TEST_F(UserInformationCubitTest, ABranchZoneTheDatabaseDoesNotKnowRestoresSignedIn) {
+    for (const QString& name : {QStringLiteral(""), QStringLiteral("Mars/Olympus")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray document = zone(sampleSession().toJson(), name);
+        store(document);
+        const auto cubit = makeCubit();
+        const UserInformationState state = cubit->state();
+        const UserInformationDefinedState* restored = definedSession(state);
+        ASSERT_TRUE(restored);
+        ASSERT_TRUE(restored->branch);
+        EXPECT_EQ(restored->branch->timezone, name);
+        EXPECT_EQ(DateExtension::convertUtcToBranchtz(DateTime::utc(2024, 7, 1), restored->branch->timezone)
+                      .zone()
+                      .id(),
+                  QByteArray(DateExtension::kDefaultBranchTimeZone));
+        settle();
+        EXPECT_EQ(m_storage->read(UserInformationCubit::storageKey), document);
+    }
 }
 
 // --- getUserData --------------------------------------------------------------------------

@@ -36,14 +36,6 @@ QCoro::Task<void> removeKey(std::shared_ptr<SharedPreferencesService> preference
     }
 }
 
-// The check every sign-in makes on the branch's zone. A name the zone database does not
-// know is logged and replaced by the default zone where times are shown, rather than
-// failing a sign-in the server accepted.
-void checkBranchZone(const QString& name)
-{
-    [[maybe_unused]] const QTimeZone zone = DateExtension::branchTimeZone(name);
-}
-
 QCoro::Task<void> stopSharedSocketForAuth()
 {
     co_await SocketService::shared().stop();
@@ -98,7 +90,7 @@ QCoro::Task<Result<SignInAnswer>> AuthRepositoryImpl::handleMultiBranchLogin(QSt
         const LoginDataModel& loginData = answer.loginData();
         storeTokens(loginData.user);
         storeSelectedBranch(loginData.branch.id);
-        checkBranchZone(loginData.branch.timezone);
+        DateExtension::checkBranchTimeZone(loginData.branch.timezone);
         co_return Result<SignInAnswer>(SignInAnswer(loginData.convertToEntity()));
     } catch (...) {
         failure = failureOfCurrentException(FailureMapping::signIn);
@@ -118,7 +110,7 @@ QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::login(QString userName,
         auto loginData = co_await m_remote->login(std::move(userName), std::move(*password), branchId);
         storeTokens(loginData.user);
         storeSelectedBranch(loginData.branch.id);
-        checkBranchZone(loginData.branch.timezone);
+        DateExtension::checkBranchTimeZone(loginData.branch.timezone);
         co_return Result<LoginDataEntity>(loginData.convertToEntity());
     } catch (...) {
         failure = failureOfCurrentException(FailureMapping::signIn);
@@ -156,7 +148,7 @@ QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::reloadData(QString user
         }
         auto loginData = co_await m_remote->buildLoginData(*accessToken, *refreshToken, std::move(userName));
         storeSelectedBranch(loginData.branch.id);
-        checkBranchZone(loginData.branch.timezone);
+        DateExtension::checkBranchTimeZone(loginData.branch.timezone);
         co_return Result<LoginDataEntity>(loginData.convertToEntity());
     } catch (...) {
         failure = failureOfCurrentException(FailureMapping::standard);

@@ -222,8 +222,19 @@ QCoro::Task<QList<TableModel>> OrderRemoteDataSourceImpl::fetchAvailableTables(Q
         options.token = std::move(token);
         auto response = co_await APIService::instance().request(QStringLiteral("table/get-list-available"),
                                                                 APIMethodType::get, std::move(options));
-        const std::optional<JsonValue> body = response ? response->data() : std::nullopt;
-        const std::optional<JsonValue> result = body ? jsonField(*body, "result") : std::nullopt;
+        // A cancelled call has no payload and gives no tables; an answer must be a JSON object,
+        // of which only a "result" that is absent or null means no free tables.
+        std::optional<JsonValue> result;
+        if (response) {
+            const std::optional<JsonValue> body = response->data();
+            if (!body) {
+                throw ModelReadError(QStringLiteral("The table answer is not JSON"));
+            }
+            if (!body->is_object()) {
+                throw ModelReadError(QStringLiteral("The table answer is not an object"));
+            }
+            result = jsonField(*body, "result");
+        }
         QList<TableModel> tables;
         if (result) {
             const auto map = asObject(*result);

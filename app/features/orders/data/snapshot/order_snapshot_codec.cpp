@@ -4,6 +4,7 @@
 #include "shared/data/models/table_model.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -15,10 +16,32 @@ namespace {
 
 // --- Writing ------------------------------------------------------------------------------
 
+// A local time is written as its wall-clock reading without a zone, which reads back to
+// the earlier of the two instants when a daylight-saving change repeats that reading. A
+// time in the second pass is therefore followed by its offset ("+10:00"), so it keeps its
+// instant; every other local time is written as it always was.
+QString snapshotTimeText(const DateTime& time) {
+    QString text = time.toIsoString();
+    if (!time.isLocal()) {
+        return text;
+    }
+    const DateParts wall = time.parts();
+    const std::optional<DateTime> plain = DateTime::fromParts(DateTime::Spec::Local, wall.year, wall.month, wall.day,
+                                                              wall.hour, wall.minute, wall.second, wall.microsecond);
+    const int offset = time.offsetFromUtcSeconds();
+    if (plain == time || offset % 60 != 0) {
+        return text;
+    }
+    const int minutes = std::abs(offset) / 60;
+    text += QLatin1Char(offset < 0 ? '-' : '+');
+    text += QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
 void writeDate(JsonWriter& writer, const char* key, const std::optional<DateTime>& time) {
     writer.key(key);
     if (time) {
-        writer.value(time->toIsoString());
+        writer.value(snapshotTimeText(*time));
     } else {
         writer.null();
     }
@@ -250,7 +273,16 @@ std::optional<DateTime> readSnapshotDate(const JsonValue& object, std::string_vi
     if (!text) {
         return std::nullopt;
     }
-    return DateTime::parseIso(*text);
+    const std::optional<DateTime> time = DateTime::parseIso(*text);
+    // The snapshot writes UTC with "Z" and a local time without a zone or, in a repeated
+    // hour, with its offset: a time with an offset is a local one.
+    if (time && time->isUtc()) {
+        const QStringView trimmed = QStringView(*text).trimmed();
+        if (!trimmed.endsWith(u'Z') && !trimmed.endsWith(u'z')) {
+            return time->toLocal();
+        }
+    }
+    return time;
 }
 
 template <typename E>

@@ -6,8 +6,10 @@
 // It is not the server's ticket JSON: lists instead of id-keyed maps, numbers, flags and
 // ids in their own JSON kinds, enums by value name ("dinein", "voidNoticed") and every
 // time as ISO-8601 text (milliseconds always, microseconds when not zero, "Z" for a UTC
-// time, no zone for a local one). Writing and reading back gives every field of the
-// ticket again, as plain entities (never server models).
+// time, no zone for a local one except in the second pass of an hour a daylight-saving
+// change repeats, which carries its offset and still reads back as a local time).
+// Writing and reading back gives every field of the ticket again, instants included, as
+// plain entities (never server models).
 //
 // Writing never fails: none is written as null. Reading is lenient about numbers (cut to
 // their whole part where an integer is wanted), times, enums, objects and lists, which

@@ -23,8 +23,101 @@ QString withoutFirstTableStick(QString name) {
     return name;
 }
 
-bool anyContains(const QList<QString>& texts, const QString& needle) {
-    return std::ranges::any_of(texts, [&](const QString& text) { return text.toLower().contains(needle); });
+// Whether text, lower-cased as QString::toLower does it, contains needle (lower-cased already). The text is lower-cased character by character as it is read rather than copied:
+// the board's search runs over every ticket at each keystroke. QString::toLower maps each
+// character to one other everywhere but at U+0130 (to two) and beyond the basic plane; text
+// holding either takes the copying way. A match found before reaching such a character is a
+// match in the lower-cased text as well, and a text read to its end without one has none.
+bool containsLowered(const QString& text, const QString& needle) {
+    const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* wanted = reinterpret_cast<const char16_t*>(needle.constData());
+    const qsizetype size = text.size();
+    const qsizetype length = needle.size();
+    if (length == 0)
+        return true;
+    // The lower case of chars[at]; false for a character QString::toLower maps otherwise.
+    const auto lowerAt = [chars](qsizetype at, char16_t& lower) {
+        const char16_t c = chars[at];
+        if (c < 0x80) {
+            lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            return true;
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x130)
+            return false;
+        lower = QChar(c).toLower().unicode();
+        return true;
+    };
+    char16_t lower = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        if (!lowerAt(at, lower))
+            return text.toLower().contains(needle);
+        if (lower != wanted[0] || at + length > size)
+            continue;
+        qsizetype k = 1;
+        for (; k < length; ++k) {
+            if (!lowerAt(at + k, lower))
+                return text.toLower().contains(needle);
+            if (lower != wanted[k])
+                break;
+        }
+        if (k == length)
+            return true;
+    }
+    return false;
+}
+
+// The texts an identifier search looks in, in order, each handed to visit until it says yes.
+template <class Visit>
+bool anySearchableIdentifier(const OrderEntity& order, Visit&& visit) {
+    if (order.table) {
+        if (visit(order.table->name))
+            return true;
+        if (containsTableStick(order.table->name)) {
+            if (visit(withoutFirstTableStick(order.table->name)))
+                return true;
+            if (order.table->areaName && visit(*order.table->areaName))
+                return true;
+        } else {
+            for (const auto& ticketTable : order.ticketTables) {
+                if (visit(ticketTable.name))
+                    return true;
+            }
+        }
+    }
+    if (order.customer) {
+        if (visit(order.customer->firstName))
+            return true;
+        if (order.customer->lastName && visit(*order.customer->lastName))
+            return true;
+    }
+    return order.guest && visit(*order.guest);
+}
+
+// Each item's menu name, and for package items each course line's name alone and, when asked
+// for, as "Parent - Child".
+template <class Visit>
+bool anySearchableMenuName(const OrderEntity& order, bool withParentNames, Visit&& visit) {
+    for (const auto& item : order.orderItems) {
+        if (visit(item.menuName))
+            return true;
+        if (!item.package)
+            continue;
+        for (const auto& course : item.package->courses) {
+            for (const auto& child : course.items) {
+                if (visit(child.menuName))
+                    return true;
+                if (withParentNames && visit(item.menuName + QStringLiteral(" - ") + child.menuName))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool identifierMatches(const OrderEntity& order, const QString& needle) {
+    const auto contains = [&](const QString& text) { return containsLowered(text, needle); };
+    return anySearchableIdentifier(order, contains) || contains(order.dailyNumber)
+           || (order.bistroGroup && contains(order.bistroGroup->code));
 }
 
 } // namespace
@@ -151,60 +244,36 @@ QString OrderEntity::getUniqueIndentifier(bool isCustomerDisplay, bool isFullNam
 
 QList<QString> OrderEntity::getSearchableIdentifiers() const {
     QList<QString> identifiers;
-    if (table) {
-        identifiers.append(table->name);
-        if (containsTableStick(table->name)) {
-            identifiers.append(withoutFirstTableStick(table->name));
-            if (table->areaName)
-                identifiers.append(*table->areaName);
-        } else {
-            identifiers.append(getTicketTableNames());
-        }
-    }
-    if (customer) {
-        identifiers.append(customer->firstName);
-        if (customer->lastName)
-            identifiers.append(*customer->lastName);
-    }
-    if (guest)
-        identifiers.append(*guest);
+    anySearchableIdentifier(*this, [&](const QString& text) {
+        identifiers.append(text);
+        return false;
+    });
     return identifiers;
 }
 
 bool OrderEntity::matchesIdentifierSearch(const QString& query) const {
     const QString needle = query.trimmed().toLower();
-    if (needle.isEmpty())
-        return true;
-    QList<QString> candidates = getSearchableIdentifiers();
-    candidates.append(dailyNumber);
-    if (bistroGroup)
-        candidates.append(bistroGroup->code);
-    return anyContains(candidates, needle);
+    return needle.isEmpty() || identifierMatches(*this, needle);
 }
 
 QList<QString> OrderEntity::getSearchableMenuNames() const {
     QList<QString> names;
-    for (const auto& item : orderItems) {
-        names.append(item.menuName);
-        if (!item.package)
-            continue;
-        for (const auto& course : item.package->courses) {
-            for (const auto& child : course.items) {
-                names.append(child.menuName);
-                names.append(item.menuName + QStringLiteral(" - ") + child.menuName);
-            }
-        }
-    }
+    anySearchableMenuName(*this, true, [&](const QString& text) {
+        names.append(text);
+        return false;
+    });
     return names;
 }
 
 bool OrderEntity::matchesSearch(const QString& query) const {
     const QString needle = query.trimmed().toLower();
-    if (needle.isEmpty())
+    if (needle.isEmpty() || identifierMatches(*this, needle))
         return true;
-    if (matchesIdentifierSearch(query))
-        return true;
-    return anyContains(getSearchableMenuNames(), needle);
+    // A text without blanks or dashes that matches "Parent - Child" matches one of the two
+    // names alone, which are searched anyway.
+    const bool withParentNames = needle.contains(u' ') || needle.contains(u'-');
+    return anySearchableMenuName(*this, withParentNames,
+                                 [&](const QString& text) { return containsLowered(text, needle); });
 }
 
 QString OrderEntity::getHeaderInfo() const {

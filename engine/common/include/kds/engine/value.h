@@ -17,20 +17,26 @@ using ValueList = std::vector<Value>;
 using ValueBytes = std::vector<std::uint8_t>;
 
 // Insertion-ordered map. Lookups are linear: channel maps are small.
+//
+// Value is still incomplete here, so nothing in this class may need its entries to be
+// complete: the members that reach into the vector are defined after Value.
 class ValueMap {
 public:
     using Entry = std::pair<Value, Value>;
+    using const_iterator = std::vector<Entry>::const_iterator;
 
     ValueMap() = default;
     ValueMap(std::initializer_list<Entry> entries);
+    // Takes entries whose keys are known to differ (a decoder checked them), in their order.
+    [[nodiscard]] static ValueMap fromDistinctEntries(std::vector<Entry> entries);
 
     // Replaces the value of an existing key in place, else appends.
     void set(Value key, Value value);
     [[nodiscard]] const Value* find(const Value& key) const;
-    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
-    [[nodiscard]] bool empty() const { return m_entries.empty(); }
-    [[nodiscard]] auto begin() const { return m_entries.begin(); }
-    [[nodiscard]] auto end() const { return m_entries.end(); }
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] bool empty() const;
+    [[nodiscard]] const_iterator begin() const;
+    [[nodiscard]] const_iterator end() const;
     [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
 
     // Equal when the same entries stand in the same order.
@@ -66,6 +72,17 @@ public:
 
 private:
     Storage m_storage;
+};
+
+inline std::size_t ValueMap::size() const { return m_entries.size(); }
+inline bool ValueMap::empty() const { return m_entries.empty(); }
+inline ValueMap::const_iterator ValueMap::begin() const { return m_entries.begin(); }
+inline ValueMap::const_iterator ValueMap::end() const { return m_entries.end(); }
+
+// A hash that agrees with Value's equality: equal values (0.0 and -0.0 among them) hash
+// alike; lists and maps hash their elements in order.
+struct ValueHash {
+    [[nodiscard]] std::size_t operator()(const Value& value) const;
 };
 
 } // namespace kds::engine

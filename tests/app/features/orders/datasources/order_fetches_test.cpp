@@ -164,6 +164,9 @@ TEST_F(OrderFetchesTest, TheTableFetchReadsTheFreeTablesOrNoneWithoutAResult)
         {"null result", 200, resultOf("null"), "", {}},
         {"error envelope", 200, R"({"status":"ERROR","message":"No tables"})", "", {}},
         {"result list", 200, resultOf("[]"), "UnknownException", {}},
+        {"body a list", 200, "[]", "UnknownException", {}},
+        {"body a number", 200, "5", "UnknownException", {}},
+        {"body not JSON", 200, "<html></html>", "UnknownException", {}},
         {"refused", 500, R"({"message":"Down"})", "UnknownException", {}},
     };
     for (const TableCase& table : cases) {

@@ -73,6 +73,10 @@ TEST_F(OrderMapperTest, DocumentOrderWithoutOrdinalAndOrdinalOrderWithMissingKey
         << "duplicates are the board's to remove";
     EXPECT_TRUE(reports.empty());
 
+    const auto nullId = parse("{\"ordinal\": [null, 10], \"10\": " + ticket(10, items) + ", \"null\": " +
+                              ticket(5, items) + "}");
+    EXPECT_EQ(ids(mapper.parseOrders(nullId.root())), (QList<qint64>{5, 10})) << "a null id names the key \"null\"";
+
     const auto twoEntriesOneId = parse("{\"a\": " + ticket(7, items) + ", \"b\": " + ticket(7, items) + "}");
     EXPECT_EQ(ids(mapper.parseOrders(twoEntriesOneId.root())), (QList<qint64>{7, 7}));
 }

@@ -62,12 +62,22 @@ TEST(OrderEntityIdentifierTest, SearchLooksInIdentifiersThenMenuNames) {
     EXPECT_EQ(ticket.getSearchableMenuNames(),
               (QList<QString>{"Kids Set", "Kids Burger", "Kids Set - Kids Burger"}));
 
-    for (const QString query : {"", "   ", " ab ", "LEE", "patio", "a17", "zed", "burger", "set - kids", "12"})
+    for (const QString query : {"", "   ", " ab ", "LEE", "patio", "a17", "zed", "burger", "set - kids", "12", "et - ki"})
         EXPECT_TRUE(ticket.matchesSearch(query)) << query.toStdString();
     for (const QString query : {"pizza", "set-kids", "#A17"})
         EXPECT_FALSE(ticket.matchesSearch(query)) << query.toStdString();
     EXPECT_FALSE(ticket.matchesIdentifierSearch(QStringLiteral("burger")));
     EXPECT_TRUE(ticket.matchesIdentifierSearch(QStringLiteral(" ab ")));
+
+    // Letters beyond ASCII are lower-cased as Qt does it, in the text and in the query.
+    const OrderEntity dessert{.orderItems = {OrderItemEntity{.menuName = QStringLiteral("CRÈME Brûlée")}}};
+    for (const QString query : {"crème", "CRÈME BRÛ", "brûlée"})
+        EXPECT_TRUE(dessert.matchesSearch(query)) << query.toStdString();
+    EXPECT_FALSE(dessert.matchesSearch(QStringLiteral("creme")));
+    // The one letter whose lower case is two characters, and a letter beyond the basic plane.
+    const OrderEntity istanbul{.orderItems = {OrderItemEntity{.menuName = QStringLiteral("İSKENDER 𐐀")}}};
+    EXPECT_TRUE(istanbul.matchesSearch(QStringLiteral("İskender")));
+    EXPECT_TRUE(istanbul.matchesSearch(QStringLiteral("𐐨")));
 
     const OrderEntity tableTicket{.table = table("T4"), .ticketTables = {{.name = "Window"}}};
     EXPECT_EQ(tableTicket.getSearchableIdentifiers(), (QList<QString>{"T4", "Window"}));

@@ -289,6 +289,13 @@ TEST(OrderModelTest, UsersTablesAndGroupsAroundTheTicket) {
     ASSERT_EQ(tables.size(), 2);
     EXPECT_EQ(tables[0].name, QStringLiteral("B"));
     EXPECT_TRUE(TicketTableModel::listFromMap(parse("[]").root()).isEmpty());
+
+    // A null in "ordinal" names the key "null", as in the ticket and item maps.
+    const auto nullId = parse(R"({"ordinal": [null, "a"], "a": {"name": "A"}, "null": {"name": "N"}})");
+    const auto named = TicketTableModel::listFromMap(nullId.root());
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0].name, QStringLiteral("N"));
+    EXPECT_EQ(named[1].name, QStringLiteral("A"));
 }
 
 TEST(OrderModelTest, UserIsInactiveOnlyForTheTextFormZero) {

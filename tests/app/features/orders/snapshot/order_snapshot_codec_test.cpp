@@ -2,6 +2,7 @@
 // board that must keep reading to the same tickets and writing to the same bytes, and the
 // lenient and strict reading rules.
 
+#include "core/extensions/date_extension.h"
 #include "core/json/json.h"
 #include "features/orders/data/snapshot/order_snapshot_codec.h"
 #include "support/local_time_zone.h"
@@ -697,6 +698,77 @@ TEST_F(OrderSnapshotCodecTest, ATextKeyOfAnotherKindFailsTheWholeTicket) {
     for (const char* json : cases) {
         SCOPED_TRACE(json);
         EXPECT_THROW(static_cast<void>(decode(QByteArray(json))), SnapshotReadError);
+    }
+}
+
+// --- Daylight saving ---------------------------------------------------------------------
+
+// Sydney leaves daylight saving on 7 April 2024: at 03:00 (+11:00) the clocks go back to
+// 02:00 (+10:00), so every wall-clock reading from 02:00 to 03:00 happens twice.
+class RepeatedHourSnapshotTest : public ::testing::Test {
+protected:
+    test::ScopedLocalTimeZone m_zone{"Australia/Sydney"};
+
+    const DateTime m_firstPass = DateTime::utc(2024, 4, 6, 15, 30).toLocal();   // 02:30 +11:00
+    const DateTime m_secondPass = DateTime::utc(2024, 4, 6, 16, 30).toLocal();  // 02:30 +10:00
+    const DateTime m_afterwards = DateTime::utc(2024, 4, 6, 17, 5).toLocal();   // 03:05 +10:00
+};
+
+// A board saved in the repeated hour and restored offline shows every stamp at its own
+// instant: the second pass is not moved an hour early.
+TEST_F(RepeatedHourSnapshotTest, LocalTimesKeepTheirInstantAcrossTheChange) {
+    ASSERT_EQ(DateExtension::formatTime(m_firstPass), QStringLiteral("02:30"));
+    ASSERT_EQ(DateExtension::formatTime(m_secondPass), QStringLiteral("02:30"));
+
+    OrderEntity ticket;
+    ticket.created = m_firstPass;
+    ticket.preparing = m_secondPass;
+    ticket.updated = m_afterwards;
+    OrderItemEntity item;
+    item.preparing = m_firstPass;
+    item.cookingAt = m_secondPass;
+    OrderItemChoiceEntity choice;
+    choice.created = m_secondPass;
+    item.choices = {choice};
+    ticket.orderItems = {item};
+    OrderBistroGroupEntity group;
+    group.preparing = m_secondPass;
+    ticket.bistroGroup = group;
+
+    const QByteArray written = encode(ticket);
+    // Only the second pass needs its offset; the other times are written as before.
+    EXPECT_TRUE(written.contains(R"("created_at":"2024-04-07T02:30:00.000",)")) << written.toStdString();
+    EXPECT_TRUE(written.contains(R"("preparing_at":"2024-04-07T02:30:00.000+10:00",)")) << written.toStdString();
+    EXPECT_TRUE(written.contains(R"("updated_at":"2024-04-07T03:05:00.000",)")) << written.toStdString();
+
+    const OrderEntity read = decode(written);
+    EXPECT_EQ(read, ticket);
+    ASSERT_TRUE(read.preparing && read.orderItems.size() == 1 && read.bistroGroup);
+    EXPECT_TRUE(read.preparing->isLocal());
+    EXPECT_EQ(read.preparing->usSinceEpoch(), m_secondPass.usSinceEpoch());
+    EXPECT_EQ(read.orderItems[0].cookingAt, m_secondPass);
+    EXPECT_EQ(read.orderItems[0].choices.value(0).created, m_secondPass);
+    EXPECT_EQ(read.bistroGroup->preparing, m_secondPass);
+}
+
+// Files written before offsets were used keep reading as they did: a reading without a
+// zone is local (the earlier instant in the repeated hour), one with an offset is local at
+// that offset, one with "Z" is UTC.
+TEST_F(RepeatedHourSnapshotTest, TimesWithAndWithoutAnOffsetRead) {
+    const struct {
+        const char* text;
+        DateTime expected;
+    } cases[] = {
+        {"2024-04-07T02:30:00.000", m_firstPass},
+        {"2024-04-07T02:30:00.000+10:00", m_secondPass},
+        {"2024-04-07T02:30:00.000+11:00", m_firstPass},
+        {"2024-04-06T16:30:00.000Z", m_secondPass.toUtc()},
+        {"2024-04-07T03:05:00.000", m_afterwards},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const OrderEntity read = decode(QByteArray(R"({"preparing_at":")") + c.text + R"("})");
+        EXPECT_EQ(read.preparing, c.expected);
     }
 }
 

@@ -12,7 +12,6 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -348,10 +347,11 @@ protected:
         return prefs;
     }
 
-    // The writes are not awaited by the holders; the store's memory copy changes once the
-    // disk has the value. The time limit only guards against a hang.
-    static void waitUntil(const std::function<bool()>& stored) {
-        EXPECT_TRUE(QTest::qWaitFor(stored, 10000));
+    // The holders do not await their writes. The store's writes reach the disk in the
+    // order they were made, so once one more awaited write has landed, theirs have too.
+    static void settle(SharedPreferencesService& prefs) {
+        const auto barrier = runTask(prefs.setValue("barrier", true));
+        ASSERT_TRUE(barrier && barrier->has_value());
     }
 
     QTemporaryDir m_dir;
@@ -373,10 +373,7 @@ TEST_F(ViewSettingsOnDiskTest, ChangesSurviveARestartAndClearedOverridesStayClea
         settings.setShowDetailButton(true);
         layout.changeWidth(true, 333.5);
 
-        waitUntil([&] {
-            return prefs->getValue<double>("ticketTextScale") == scale.state() &&
-                   prefs->containsKey("KDS_SHOW_DETAIL_BUTTON") && prefs->containsKey("menuSummaryWidth");
-        });
+        settle(*prefs);
     }
     {
         auto prefs = open();

@@ -1,0 +1,58 @@
+import QtQuick
+import Kds.Widgets
+
+// DialogHost: draws the dialogs of DialogService, the last opened on top, centred in the
+// host's area (OnScreenKeyboardHost's content area keeps them above the keyboard). The
+// root view holds one, filling the window's content. "Ok", the close button, a tap outside
+// and Escape all go back to DialogService, which decides what closes.
+Item {
+    id: root
+
+    Repeater {
+        model: DialogService
+
+        delegate: Loader {
+            id: entry
+
+            required property int dialogId
+            required property string kind
+            required property string title
+            required property string message
+            required property string extraTitle
+            required property url contentSource
+            required property QtObject contentPresenter
+            required property bool closesOnOutsideTap
+            required property bool closesOnEscape
+
+            sourceComponent: kind === "message" ? messageDialog : formDialog
+
+            Component {
+                id: messageDialog
+                DialogModalWidget {
+                    objectName: "dialogModalWidget"
+                    parent: root
+                    title: entry.title
+                    message: entry.message
+                    onOkClicked: DialogService.ok(entry.dialogId)
+                    Component.onCompleted: open()
+                }
+            }
+            Component {
+                id: formDialog
+                MyDialog {
+                    objectName: "myDialog"
+                    parent: root
+                    dialogId: entry.dialogId
+                    title: entry.title
+                    extraTitle: entry.extraTitle
+                    contentSource: entry.contentSource
+                    contentPresenter: entry.contentPresenter
+                    closesOnOutsideTap: entry.closesOnOutsideTap
+                    closesOnEscape: entry.closesOnEscape
+                    onDismissed: DialogService.dismissed(entry.dialogId)
+                    Component.onCompleted: open()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The content of a dialog whose own view is not built yet: a line saying so, drawn by
+// PlaceholderDialogContent.qml. ModalContents::placeholders() makes these.
+
+#include <QObject>
+#include <QString>
+
+namespace kds {
+
+class PlaceholderDialogPresenter final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] QString text() const { return QStringLiteral("This dialog is not available yet."); }
+};
+
+} // namespace kds

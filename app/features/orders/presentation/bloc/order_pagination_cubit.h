@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/orders/presentation/bloc/order_pagination_state.h"
+#include "features/orders/presentation/bloc/show_completed_cubit.h"
+#include "features/orders/presentation/helpers/ticket_height_estimator.h"
+#include "shared/domain/entities/course_alias_entity.h"
+
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace kds {
+
+// Everything a pagination run depends on. The grouping section gives the mode's tickets already
+// filtered, searched, cleared and ordered.
+struct OrderPaginationInputs {
+    SelectedCategoryType mode = SelectedCategoryType::currentOrders;
+    int columns = 3;
+    QList<CourseAliasEntity> courseAliases{};
+    bool fineDining = false;
+    bool onlineOrderTracking = true;
+    double columnWidth = 0;
+    // The board's height, and the configured share of it a column may fill.
+    double maxHeight = 0;
+    double heightRatio = 1;
+    double uiScale = 1;
+    double textScale = 1;
+    QList<OrderEntity> tickets{};
+    std::optional<CategoryKdsEntity> selectedCategoryKds{};
+    ShowCompletedState showCompletedState{};
+    bool showServiceName = false;
+    QString searchText{};
+
+    // Whether a run with these inputs would lay the board out as a run with the other did: every
+    // input compared, the category by its id alone. Cheap when nothing changed: the lists are
+    // compared by their shared data first, element by element only when that differs.
+    [[nodiscard]] bool sameLayoutAs(const OrderPaginationInputs& other) const;
+};
+
+// Packs the cards of the board's mode into pages of columns and keeps the page shown in each
+// mode. The grouping section calls initPages on every rebuild of the board; the bottom bar and
+// the dashboard turn pages, the summary panel highlights a menu item. One for the process.
+//
+// For QML: the page row binds to pageCount and currentPageIndex, the grids to currentPageColumns
+// (card ids, column by column), which announces a change only when the current page's index or
+// columns change; the summary panel to menuItemTotals and highlightedMenuItemName.
+class OrderPaginationCubit final : public Cubit<OrderPaginationState> {
+    Q_OBJECT
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY stateChanged)
+    Q_PROPERTY(int currentPageIndex READ currentPageIndex NOTIFY stateChanged)
+    Q_PROPERTY(bool hasNoPages READ hasNoPages NOTIFY stateChanged)
+    Q_PROPERTY(QString highlightedMenuItemName READ highlightedMenuItemName NOTIFY stateChanged)
+    // One list of card ids (ShowCompletedCubit::orderGroupCardId) per column, top to bottom.
+    Q_PROPERTY(QVariantList currentPageColumns READ currentPageColumns NOTIFY boardChanged)
+    // One map per menu item: "name" (text), "quantity" (number), "isWeighted" (bool).
+    Q_PROPERTY(QVariantList menuItemTotals READ menuItemTotals NOTIFY menuItemTotalsChanged)
+
+public:
+    // The board's cards from its tickets: a bistro group's tickets make one card, every other
+    // ticket its own (OrderHelper::getGroupedOrders).
+    using GroupTickets = std::function<QList<OrderGroupEntity>(const QList<OrderEntity>& tickets)>;
+    // A card's height (TicketHeightEstimator::estimateOrderGroup).
+    using EstimateCardHeight = std::function<double(const QList<CourseAliasEntity>& courseAliases,
+                                                    const OrderGroupEntity& card,
+                                                    const TicketEstimateOptions& options)>;
+
+    OrderPaginationCubit(GroupTickets groupTickets, EstimateCardHeight estimateCardHeight,
+                         QObject* parent = nullptr);
+
+    // Packs the tickets into pages, unless the inputs lay the board out as the last run's did:
+    // then nothing is worked out and nothing is emitted. A change of the kitchen display category
+    // sends every mode back to its first page; otherwise the mode keeps its page, clamped to the
+    // new page count.
+    void initPages(const OrderPaginationInputs& inputs);
+
+    // Page moves in the active mode; each emits only when the page changes.
+    Q_INVOKABLE void goNext();
+    Q_INVOKABLE void goPrevious();
+    Q_INVOKABLE void goToFirst();
+    Q_INVOKABLE void goToLast();
+
+    // Highlights the name, or clears the highlight when it is the highlighted one.
+    Q_INVOKABLE void toggleHighlight(const QString& name);
+    Q_INVOKABLE void clearHighlight();
+
+    [[nodiscard]] int pageCount() const { return state().pageCount(); }
+    [[nodiscard]] int currentPageIndex() const { return state().currentPageIndex(); }
+    [[nodiscard]] bool hasNoPages() const { return state().hasNoPages(); }
+    [[nodiscard]] QString highlightedMenuItemName() const { return state().highlightedMenuItemName.value_or(QString()); }
+    [[nodiscard]] QVariantList currentPageColumns() const;
+    // Worked out once per change of the pages.
+    [[nodiscard]] QList<MenuItemTotal> allPagesMenuItemTotals() const;
+    [[nodiscard]] QVariantList menuItemTotals() const;
+
+Q_SIGNALS:
+    // The current page's index or columns changed: the grids redraw only then.
+    void boardChanged();
+    void menuItemTotalsChanged();
+
+private:
+    void publish(OrderPaginationState next);
+    void movePage(int index);
+
+    GroupTickets m_groupTickets;
+    EstimateCardHeight m_estimateCardHeight;
+    // The inputs of the last run and its category id (empty for none); none before the first.
+    std::optional<OrderPaginationInputs> m_lastInputs;
+    std::optional<QString> m_lastCategoryId;
+    mutable std::optional<QList<MenuItemTotal>> m_totals;
+};
+
+} // namespace kds

@@ -1,0 +1,28 @@
+#pragma once
+
+// Packing board cards into pages of columns of a fixed height.
+
+#include <QList>
+
+#include <functional>
+
+#include "features/orders/domain/entities/order_group_entity.h"
+
+namespace kds {
+
+// A column of cards, top to bottom; a page is a list of exactly as many columns as its run had.
+using OrderColumn = QList<OrderGroupEntity>;
+using OrderPage = QList<OrderColumn>;
+
+// The gap between two cards of a column, and between two columns.
+inline constexpr double kBoardCardGap = 6.0;
+
+// Greedy and in order: a card goes below the previous one while the column (gaps included)
+// stays within columnHeight, else it starts the next column, and a page is closed when a card
+// does not fit its last column. A card never moves back to an earlier column, and a card taller
+// than a column fills an empty one alone. A column count below 1 counts as 1.
+[[nodiscard]] QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int columns,
+                                                   double columnHeight,
+                                                   const std::function<double(const OrderGroupEntity&)>& heightOf);
+
+} // namespace kds

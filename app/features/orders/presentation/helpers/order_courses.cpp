@@ -1,0 +1,124 @@
+#include "features/orders/presentation/helpers/order_courses.h"
+
+#include "features/orders/presentation/helpers/order_item_order.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kds::OrderHelper {
+
+namespace {
+
+bool isCourseSetMenu(const OrderItemEntity& item) {
+    return item.menuPackage == 2 || item.menuPackage == 3;
+}
+
+bool isCourseResolvedStatus(OrderItemStatus status) {
+    return status == OrderItemStatus::done || status == OrderItemStatus::voidNoticed;
+}
+
+std::optional<Duration> courseElapsed(const QList<OrderItemEntity>& items,
+                                      const std::optional<DateTime>& orderStartedAt) {
+    if (!std::ranges::all_of(items, [](const OrderItemEntity& i) { return isCourseResolvedStatus(i.status); }))
+        return std::nullopt;
+    const OrderItemEntity* lastDone = nullptr;
+    for (const OrderItemEntity& item : items) {
+        if (item.status != OrderItemStatus::done || !item.doneAt)
+            continue;
+        if (!lastDone || *item.doneAt > *lastDone->doneAt)
+            lastDone = &item;
+    }
+    if (!lastDone)
+        return std::nullopt;
+    const std::optional<DateTime> start = orderStartedAt ? orderStartedAt : lastDone->preparing;
+    if (!start)
+        return std::nullopt;
+    return std::max(Duration::zero(), *lastDone->doneAt - *start);
+}
+
+} // namespace
+
+QString getCourseName(qint64 courseNumber, const QList<CourseAliasEntity>& courseAliases) {
+    if (courseNumber == 0)
+        return kStraightFireCourse;
+    const auto alias = std::ranges::find(courseAliases, courseNumber, &CourseAliasEntity::courseNumber);
+    if (alias != courseAliases.end() && !alias->alias.trimmed().isEmpty())
+        return alias->alias;
+    return QStringLiteral("Course %1").arg(courseNumber);
+}
+
+QList<CourseEntry> getCourseItemsMapping(const QList<OrderItemEntity>& items,
+                                         const QList<CourseAliasEntity>& courseAliases, const ItemOrder* itemOrder,
+                                         const std::optional<DateTime>& orderStartedAt) {
+    QList<CourseEntry> courses;
+    courses.reserve(4);
+    // The name of the last course number seen: lines of one course mostly come together.
+    std::optional<std::pair<qint64, QString>> lastName;
+    const auto addUnder = [&](const OrderItemEntity& item) {
+        if (!lastName || lastName->first != item.course)
+            lastName.emplace(item.course, getCourseName(item.course, courseAliases));
+        const QString& name = lastName->second;
+        auto course = std::ranges::find(courses, name, &CourseEntry::name);
+        if (course == courses.end())
+            course = courses.insert(courses.end(), CourseEntry{.name = name});
+        course->items.append(item);
+    };
+    for (const OrderItemEntity& item : items) {
+        if (!isCourseSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
+            addUnder(item);
+            continue;
+        }
+        for (const OrderItemCourseEntity& course : item.package->courses) {
+            for (const OrderItemEntity& child : course.items)
+                addUnder(child);
+        }
+    }
+    if (itemOrder) {
+        for (CourseEntry& course : courses)
+            itemOrder->sort(course.items);
+    }
+    // Every course holds at least one item, so its first item is there to order by. A ticket has
+    // a handful of courses: a stable insertion sort, which needs no buffer.
+    const auto before = [](const CourseEntry& a, const CourseEntry& b) {
+        const bool aFirst = a.name == kStraightFireCourse;
+        const bool bFirst = b.name == kStraightFireCourse;
+        if (aFirst != bFirst)
+            return aFirst;
+        return !aFirst && a.items.first().course < b.items.first().course;
+    };
+    for (qsizetype i = 1; i < courses.size(); ++i) {
+        for (qsizetype j = i; j > 0 && before(courses[j], courses[j - 1]); --j)
+            courses.swapItemsAt(j, j - 1);
+    }
+    for (CourseEntry& course : courses)
+        course.elapsedFrom = courseElapsed(course.items, orderStartedAt);
+    return courses;
+}
+
+std::optional<DateTime> getOrderActiveStartTime(const OrderEntity& ticket) {
+    if (ticket.bistroGroup && ticket.bistroGroup->preparing)
+        return ticket.bistroGroup->preparing;
+    if (ticket.preparing)
+        return ticket.preparing;
+    std::optional<DateTime> earliest;
+    for (const OrderItemEntity& item : ticket.orderItems) {
+        if (item.preparing && (!earliest || *item.preparing < *earliest))
+            earliest = item.preparing;
+    }
+    return earliest;
+}
+
+std::optional<DateTime> getOrderElapsedStartTime(bool fineDining, const OrderEntity& ticket) {
+    if (ticket.bistroGroup)
+        return ticket.bistroGroup->preparing;
+    if (ticket.type != OrderType::dinein || !fineDining)
+        return ticket.preparing;
+    const QList<CourseEntry> courses = getCourseItemsMapping(ticket.orderItems);
+    const bool courseOpen = std::ranges::any_of(courses, [](const CourseEntry& course) {
+        return course.name != kStraightFireCourse
+               && std::ranges::any_of(course.items, [](const OrderItemEntity& i) { return !isCourseResolvedStatus(i.status); });
+    });
+    return courseOpen ? getOrderActiveStartTime(ticket) : std::nullopt;
+}
+
+} // namespace kds::OrderHelper

@@ -1,0 +1,353 @@
+// Packing cards into pages, the change check that skips unchanged runs, the page kept per
+// mode, page moves, the highlight and the menu totals.
+
+#include "features/orders/presentation/bloc/order_pagination_cubit.h"
+
+#include "board_fixtures.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace kds {
+namespace {
+
+using test::cardOf;
+using test::lineItem;
+using test::ticketOf;
+using Mode = SelectedCategoryType;
+
+QList<qint64> cardIds(const OrderColumn& column) {
+    QList<qint64> ids;
+    for (const OrderGroupEntity& card : column)
+        ids.append(card.orders.last().id.value_or(-1));
+    return ids;
+}
+
+// Pages as card ids, column by column.
+QList<QList<QList<qint64>>> layoutOf(const QList<OrderPage>& pages) {
+    QList<QList<QList<qint64>>> layout;
+    for (const OrderPage& page : pages) {
+        QList<QList<qint64>> columns;
+        for (const OrderColumn& column : page)
+            columns.append(cardIds(column));
+        layout.append(columns);
+    }
+    return layout;
+}
+
+QList<OrderGroupEntity> cards(int count) {
+    QList<OrderGroupEntity> result;
+    for (int id = 1; id <= count; ++id)
+        result.append(cardOf({ticketOf(id, {lineItem(id * 10, QStringLiteral("Line"))})}));
+    return result;
+}
+
+TEST(PaginateIntoColumns, GreedyPackingInOrder) {
+    struct Case {
+        const char* name;
+        QList<double> heights;
+        int columns;
+        double columnHeight;
+        QList<QList<QList<qint64>>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no cards, no pages", {}, 2, 205, {}},
+        {"100 + 6 + 100 does not fit 205", {100, 100, 100}, 2, 205, {{{1}, {2}}, {{3}, {}}}},
+        {"it fits 206", {100, 100, 100}, 2, 206, {{{1, 2}, {3}}}},
+        {"a card taller than the column fills one alone", {500, 100, 100}, 2, 300, {{{1}, {2, 3}}}},
+        {"a tall card after others moves on", {100, 500, 100}, 2, 300, {{{1}, {2}}, {{3}, {}}}},
+        {"never back to an earlier column", {150, 200, 10}, 3, 300, {{{1}, {2, 3}, {}}}},
+        {"a column count below 1 counts as 1", {10, 10}, 0, 100, {{{1, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<OrderGroupEntity> given = cards(int(c.heights.size()));
+        const auto heightOf = [&](const OrderGroupEntity& card) {
+            return c.heights[qsizetype(card.orders.last().id.value() - 1)];
+        };
+        EXPECT_EQ(layoutOf(paginateIntoColumns(given, c.columns, c.columnHeight, heightOf)), c.expected);
+    }
+}
+
+class PaginationTest : public ::testing::Test {
+protected:
+    PaginationTest()
+        : m_cubit(&OrderHelper::getGroupedOrders,
+                  [this](const QList<CourseAliasEntity>&, const OrderGroupEntity& card, const TicketEstimateOptions& o) {
+                      m_estimated.push_back({card.orders.last().id.value_or(-1), o});
+                      const auto height = m_heights.find(card.orders.last().id.value_or(-1));
+                      return height != m_heights.end() ? height->second : 100.0;
+                  }),
+          m_subscription(m_cubit.listen([this](const OrderPaginationState& s) { m_states.push_back(s); })) {}
+
+    // Two columns of 205 (maxHeight 410 × ratio 0.5): two 100 px cards a page.
+    static OrderPaginationInputs inputs(Mode mode, int ticketCount, qint64 firstId = 1) {
+        OrderPaginationInputs in{.mode = mode, .columns = 2, .columnWidth = 180, .maxHeight = 410, .heightRatio = 0.5};
+        for (qint64 id = firstId; id < firstId + ticketCount; ++id)
+            in.tickets.append(ticketOf(id, {lineItem(id * 10, QStringLiteral("Line"))}));
+        return in;
+    }
+
+    static CategoryKdsEntity category(const QString& id) {
+        return CategoryKdsEntity{.id = id, .name = QStringLiteral("Station ") + id};
+    }
+
+    struct Estimated {
+        qint64 cardId;
+        TicketEstimateOptions options;
+    };
+
+    std::map<qint64, double> m_heights;
+    std::vector<Estimated> m_estimated;
+    OrderPaginationCubit m_cubit;
+    std::vector<OrderPaginationState> m_states;
+    Subscription m_subscription;
+};
+
+TEST_F(PaginationTest, NoTicketsGiveNoPagesAndPageMovesDoNothing) {
+    m_cubit.initPages(inputs(Mode::currentOrders, 0));
+    const OrderPaginationState state = m_cubit.state();
+    EXPECT_TRUE(state.hasNoPages());
+    EXPECT_EQ(state.currentPageIndex(), 0);
+    EXPECT_TRUE(state.currentPageOrderColumns().isEmpty());
+    const std::size_t emitted = m_states.size();
+    m_cubit.goNext();
+    m_cubit.goPrevious();
+    m_cubit.goToFirst();
+    m_cubit.goToLast();
+    EXPECT_EQ(m_states.size(), emitted);
+}
+
+TEST_F(PaginationTest, UnchangedInputsAreNotWorkedOutAgain) {
+    OrderPaginationInputs in = inputs(Mode::currentOrders, 3);
+    m_cubit.initPages(in);
+    const std::size_t estimates = m_estimated.size();
+    ASSERT_EQ(m_states.size(), 1u);
+
+    // The same inputs, and equal inputs rebuilt from scratch.
+    m_cubit.initPages(in);
+    m_cubit.initPages(inputs(Mode::currentOrders, 3));
+    OrderPaginationInputs renamed = in;
+    renamed.selectedCategoryKds = CategoryKdsEntity{.name = QStringLiteral("Only a name")};
+    m_cubit.initPages(renamed);  // a category without id counts as none
+    EXPECT_EQ(m_estimated.size(), estimates);
+    EXPECT_EQ(m_states.size(), 1u);
+
+    // Every input that changes the layout runs it again.
+    const std::vector<std::pair<const char*, std::function<void(OrderPaginationInputs&)>>> changes = {
+        {"columns", [](OrderPaginationInputs& i) { i.columns = 3; }},
+        {"column width", [](OrderPaginationInputs& i) { i.columnWidth = 200; }},
+        {"height", [](OrderPaginationInputs& i) { i.maxHeight = 500; }},
+        {"height ratio", [](OrderPaginationInputs& i) { i.heightRatio = 0.6; }},
+        {"UI scale", [](OrderPaginationInputs& i) { i.uiScale = 1.2; }},
+        {"text scale", [](OrderPaginationInputs& i) { i.textScale = 1.1; }},
+        {"fine dining", [](OrderPaginationInputs& i) { i.fineDining = true; }},
+        {"service name", [](OrderPaginationInputs& i) { i.showServiceName = true; }},
+        {"tracking", [](OrderPaginationInputs& i) { i.onlineOrderTracking = false; }},
+        {"search text", [](OrderPaginationInputs& i) { i.searchText = QStringLiteral("a"); }},
+        {"show-completed", [](OrderPaginationInputs& i) { i.showCompletedState.globalShowCompleted = true; }},
+        {"course aliases", [](OrderPaginationInputs& i) { i.courseAliases = {{.courseNumber = 1}}; }},
+        {"a ticket's status", [](OrderPaginationInputs& i) { i.tickets[1].status = OrderStatus::cook; }},
+        {"category", [](OrderPaginationInputs& i) { i.selectedCategoryKds = category(QStringLiteral("7")); }},
+        {"mode", [](OrderPaginationInputs& i) { i.mode = Mode::hold; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        OrderPaginationInputs changed = in;
+        change(changed);
+        const std::size_t before = m_estimated.size();
+        m_cubit.initPages(changed);
+        EXPECT_GT(m_estimated.size(), before);
+        m_cubit.initPages(in);
+    }
+}
+
+TEST_F(PaginationTest, EachModeKeepsItsPageUntilTheStationChanges) {
+    m_cubit.initPages(inputs(Mode::currentOrders, 6));  // three pages
+    m_cubit.goToLast();
+    EXPECT_EQ(m_cubit.currentPageIndex(), 2);
+    m_cubit.initPages(inputs(Mode::hold, 4));
+    EXPECT_EQ(m_cubit.currentPageIndex(), 0);
+    m_cubit.goNext();
+    m_cubit.initPages(inputs(Mode::currentOrders, 6));
+    EXPECT_EQ(m_cubit.currentPageIndex(), 2);
+
+    // A search that leaves fewer pages keeps the page, clamped.
+    OrderPaginationInputs searched = inputs(Mode::currentOrders, 3);
+    searched.searchText = QStringLiteral("x");
+    m_cubit.initPages(searched);
+    EXPECT_EQ(m_cubit.currentPageIndex(), 1);
+    EXPECT_EQ(m_cubit.state().pageIndices.value(Mode::hold), 1);
+
+    // A first station after none, and every later change of station, drops every mode's page.
+    OrderPaginationInputs grill = inputs(Mode::currentOrders, 6);
+    grill.selectedCategoryKds = category(QStringLiteral("grill"));
+    m_cubit.initPages(grill);
+    EXPECT_EQ(m_cubit.currentPageIndex(), 0);
+    EXPECT_EQ(m_cubit.state().pageIndices, (QMap<Mode, int>{{Mode::currentOrders, 0}}));
+    EXPECT_EQ(m_cubit.state().selectedCategoryKds, grill.selectedCategoryKds);
+    m_cubit.goNext();
+    OrderPaginationInputs grillMore = inputs(Mode::currentOrders, 8);
+    grillMore.selectedCategoryKds = category(QStringLiteral("grill"));
+    m_cubit.initPages(grillMore);
+    EXPECT_EQ(m_cubit.currentPageIndex(), 1);
+    m_cubit.initPages(inputs(Mode::currentOrders, 8));
+    EXPECT_EQ(m_cubit.currentPageIndex(), 0);
+    EXPECT_EQ(m_cubit.state().selectedCategoryKds, std::nullopt);
+}
+
+TEST_F(PaginationTest, PageMovesStayWithinThePagesAndEmitOnlyOnAChange) {
+    m_cubit.initPages(inputs(Mode::currentOrders, 6));
+    struct Move {
+        const char* name;
+        void (OrderPaginationCubit::*move)();
+        int expected;
+        bool emits;
+    };
+    const std::vector<Move> moves = {
+        {"previous on the first page", &OrderPaginationCubit::goPrevious, 0, false},
+        {"first on the first page", &OrderPaginationCubit::goToFirst, 0, false},
+        {"next", &OrderPaginationCubit::goNext, 1, true},
+        {"last", &OrderPaginationCubit::goToLast, 2, true},
+        {"next on the last page", &OrderPaginationCubit::goNext, 2, false},
+        {"last on the last page", &OrderPaginationCubit::goToLast, 2, false},
+        {"previous", &OrderPaginationCubit::goPrevious, 1, true},
+        {"first", &OrderPaginationCubit::goToFirst, 0, true},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        const std::size_t before = m_states.size();
+        (m_cubit.*m.move)();
+        EXPECT_EQ(m_cubit.currentPageIndex(), m.expected);
+        EXPECT_EQ(m_states.size() - before, m.emits ? 1u : 0u);
+    }
+}
+
+TEST_F(PaginationTest, TheGridsHearOfTheCurrentPageOnly) {
+    QSignalSpy boardChanged(&m_cubit, &OrderPaginationCubit::boardChanged);
+    m_cubit.initPages(inputs(Mode::currentOrders, 4));
+    EXPECT_EQ(boardChanged.count(), 1);
+    EXPECT_EQ(m_cubit.currentPageColumns(),
+              (QVariantList{QStringList{QStringLiteral("order:1")}, QStringList{QStringLiteral("order:2")}}));
+
+    // A change on the second page leaves the first page's grid alone.
+    OrderPaginationInputs laterChanged = inputs(Mode::currentOrders, 4);
+    laterChanged.tickets[3].status = OrderStatus::cook;
+    m_cubit.initPages(laterChanged);
+    EXPECT_EQ(boardChanged.count(), 1);
+    m_cubit.toggleHighlight(QStringLiteral("Line"));
+    EXPECT_EQ(boardChanged.count(), 1);
+    m_cubit.goNext();
+    EXPECT_EQ(boardChanged.count(), 2);
+}
+
+TEST_F(PaginationTest, CardsAreGroupedEstimatedAsTheirModeAndOrderedNewestFirstInHistory) {
+    const OrderBistroGroupEntity group = test::bistroGroup(90);
+    OrderPaginationInputs history = inputs(Mode::recentOrders, 0);
+    const auto doneAt = [](qint64 id, int minute) {
+        OrderEntity ticket = ticketOf(id, {lineItem(id * 10, QStringLiteral("Line"))}, OrderStatus::done);
+        ticket.done = DateTime::utc(2024, 5, 1, 10, minute);
+        return ticket;
+    };
+    history.tickets = {doneAt(1, 5), test::inGroup(doneAt(2, 30), group), doneAt(3, 20),
+                       test::inGroup(doneAt(4, 1), group)};
+    history.showCompletedState.shownCardIds = {QStringLiteral("order:3")};
+    history.columns = 1;
+    history.maxHeight = 10'000;
+    m_cubit.initPages(history);
+
+    EXPECT_EQ(layoutOf(m_cubit.state().pages), (QList<QList<QList<qint64>>>{{{4, 3, 1}}}));
+    ASSERT_EQ(m_estimated.size(), 3u);
+    for (const Estimated& e : m_estimated) {
+        SCOPED_TRACE(e.cardId);
+        EXPECT_EQ(e.options.variant, TicketCardVariant::recentOrders);
+        EXPECT_EQ(e.options.width, 180);
+        EXPECT_EQ(e.options.showCompleted, e.cardId == 3);
+    }
+    m_estimated.clear();
+    OrderPaginationInputs menu = inputs(Mode::menu, 1);
+    m_cubit.initPages(menu);
+    ASSERT_EQ(m_estimated.size(), 1u);
+    EXPECT_EQ(m_estimated.front().options.variant, TicketCardVariant::currentOrders);
+}
+
+TEST_F(PaginationTest, TicketsThatBreakAssumptionsStillGetCards) {
+    OrderPaginationInputs odd = inputs(Mode::recentOrders, 0);
+    OrderEntity noStatus = ticketOf(std::nullopt, {});
+    noStatus.status.reset();
+    odd.tickets = {noStatus, ticketOf(std::nullopt, {lineItem(1, QStringLiteral("Line"))}),
+                   // A bistro group with only one of its tickets on the board.
+                   test::inGroup(ticketOf(5, {}), test::bistroGroup(77))};
+    m_cubit.initPages(odd);
+    EXPECT_EQ(m_cubit.pageCount(), 2);
+    EXPECT_EQ(m_estimated.size(), 3u);
+}
+
+TEST_F(PaginationTest, HighlightToggles) {
+    m_cubit.toggleHighlight(QStringLiteral("Fries"));
+    EXPECT_EQ(m_cubit.highlightedMenuItemName(), QStringLiteral("Fries"));
+    m_cubit.toggleHighlight(QStringLiteral("Soup"));
+    EXPECT_EQ(m_cubit.highlightedMenuItemName(), QStringLiteral("Soup"));
+    m_cubit.toggleHighlight(QStringLiteral("Soup"));
+    EXPECT_EQ(m_cubit.state().highlightedMenuItemName, std::nullopt);
+    const std::size_t emitted = m_states.size();
+    m_cubit.clearHighlight();
+    EXPECT_EQ(m_states.size(), emitted);
+    m_cubit.toggleHighlight(QStringLiteral("Soup"));
+    m_cubit.clearHighlight();
+    EXPECT_EQ(m_cubit.state().highlightedMenuItemName, std::nullopt);
+}
+
+TEST(MenuItemTotals, CountsWhatIsStillToMakeByName) {
+    const auto line = [](qint64 id, const char* name, OrderItemStatus status, qint64 quantity) {
+        return lineItem(id, QString::fromUtf8(name), status, quantity);
+    };
+    OrderItemEntity weighed = line(5, "fries", OrderItemStatus::preparing, 1);
+    weighed.menuWeightable = true;
+    OrderItemEntity voidLine = line(6, "Soup", OrderItemStatus::preparing, 4);
+    voidLine.isVoid = true;
+    OrderItemEntity otherStation = line(7, "Soup", OrderItemStatus::preparing, 8);
+    otherStation.fkCategoryKds = QStringLiteral("bar");
+    OrderItemEntity noCategory = line(8, "Soup", OrderItemStatus::cook, 1);
+    OrderItemEntity voidedByTicket = line(9, "Soup", OrderItemStatus::preparing, 16);
+    voidedByTicket.isOrderVoided = true;
+
+    OrderPaginationState state;
+    state.selectedCategoryKds =
+        CategoryKdsEntity{.id = QStringLiteral("grill"), .name = QStringLiteral("Grill"), .isSubCategory = true};
+    state.pages = {
+        {{cardOf({ticketOf(1, {line(1, "Soup", OrderItemStatus::preparing, 2), line(2, "Fries", OrderItemStatus::ready, 5),
+                               line(3, "Fries", OrderItemStatus::cook, 3), weighed, voidLine, otherStation,
+                               noCategory})})},
+         {cardOf({ticketOf(2, {line(4, "Soup", OrderItemStatus::hold, 1)}, OrderStatus::voidNoticed)})}},
+        {{cardOf({ticketOf(3, {line(10, "Apple", OrderItemStatus::notdone, 2)}),
+                  ticketOf(4, {voidedByTicket, line(11, "Soup", OrderItemStatus::done, 1)})})},
+         {}},
+    };
+    const QList<MenuItemTotal> expected = {
+        {.isWeighted = false, .name = QStringLiteral("Apple"), .quantity = 2},
+        {.isWeighted = false, .name = QStringLiteral("Fries"), .quantity = 3},
+        {.isWeighted = true, .name = QStringLiteral("fries"), .quantity = 1},
+        {.isWeighted = false, .name = QStringLiteral("Soup"), .quantity = 3},
+    };
+    EXPECT_EQ(state.allPagesMenuItemTotals(), expected);
+}
+
+TEST_F(PaginationTest, TheCubitServesTheTotalsOfItsPages) {
+    QSignalSpy totalsChanged(&m_cubit, &OrderPaginationCubit::menuItemTotalsChanged);
+    m_cubit.initPages(inputs(Mode::currentOrders, 3));
+    EXPECT_EQ(totalsChanged.count(), 1);
+    EXPECT_EQ(m_cubit.menuItemTotals(),
+              (QVariantList{QVariantMap{{"name", QStringLiteral("Line")}, {"quantity", qint64(3)}, {"isWeighted", false}}}));
+    m_cubit.goNext();
+    m_cubit.toggleHighlight(QStringLiteral("Line"));
+    EXPECT_EQ(totalsChanged.count(), 1);
+}
+
+} // namespace
+} // namespace kds
