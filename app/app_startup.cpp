@@ -32,7 +32,7 @@ Q_LOGGING_CATEGORY(lcStartup, "kds.startup")
 
 constexpr auto kDefaultTimeZone = "Australia/Sydney";
 
-QString describe(const std::exception_ptr& error)
+QString describeStartupError(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -88,13 +88,13 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     try {
         co_await LocalHiveService::instance().initService();
     } catch (...) {
-        co_return failed("box storage", describe(std::current_exception()));
+        co_return failed("box storage", describeStartupError(std::current_exception()));
     }
 
     try {
         InjectionContainer::setupContainer();
     } catch (...) {
-        co_return failed("dependency container", describe(std::current_exception()));
+        co_return failed("dependency container", describeStartupError(std::current_exception()));
     }
 
     auto environment = DotEnv::load(QDir(assetsPath).filePath(QStringLiteral(".env")));
@@ -109,19 +109,19 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     try {
         co_await SharedPreferencesService::instance().init();
     } catch (...) {
-        co_return failed("preferences", describe(std::current_exception()));
+        co_return failed("preferences", describeStartupError(std::current_exception()));
     }
 
     try {
         co_await PersistedStateStorage::instance().init();
     } catch (...) {
-        co_return failed("persisted state", describe(std::current_exception()));
+        co_return failed("persisted state", describeStartupError(std::current_exception()));
     }
 
     try {
         co_await OfflineRequestQueue::shared().init();
     } catch (...) {
-        co_return failed("offline request queue", describe(std::current_exception()));
+        co_return failed("offline request queue", describeStartupError(std::current_exception()));
     }
 
     // The first frame waits for the root view, which is set only after the fonts.

@@ -1,10 +1,7 @@
 # Compiler settings shared by every target.
 
-find_program(KDS_CCACHE ccache)
-if(KDS_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${KDS_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${KDS_CCACHE})
-endif()
+# ccache, the linker and unity builds.
+include(KdsBuildSpeed)
 
 add_compile_options(-Wall -Wextra)
 

@@ -18,18 +18,18 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void writeText(Writer& writer, const QString& text)
+void writeFrameText(Writer& writer, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-void writeText(Writer& writer, const QByteArray& utf8)
+void writeFrameText(Writer& writer, const QByteArray& utf8)
 {
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-QByteArray finished(const rapidjson::StringBuffer& buffer)
+QByteArray finishedFrame(const rapidjson::StringBuffer& buffer)
 {
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
@@ -42,15 +42,15 @@ QByteArray eventFrame(const QString& event, const std::optional<QString>& channe
     Writer writer(buffer);
     writer.StartObject();
     writer.Key("event");
-    writeText(writer, event);
+    writeFrameText(writer, event);
     if (channel) {
         writer.Key("channel");
-        writeText(writer, *channel);
+        writeFrameText(writer, *channel);
     }
     writer.Key("data");
-    writeText(writer, dataText);
+    writeFrameText(writer, dataText);
     writer.EndObject();
-    return finished(buffer);
+    return finishedFrame(buffer);
 }
 
 QByteArray greetingData(const std::optional<QString>& socketId)
@@ -60,12 +60,12 @@ QByteArray greetingData(const std::optional<QString>& socketId)
     writer.StartObject();
     if (socketId) {
         writer.Key("socket_id");
-        writeText(writer, *socketId);
+        writeFrameText(writer, *socketId);
     }
     writer.Key("activity_timeout");
     writer.Int(PusherSocketServer::kActivityTimeoutSeconds);
     writer.EndObject();
-    return finished(buffer);
+    return finishedFrame(buffer);
 }
 
 QByteArray subscriptionErrorData(int status, const QString& message)
@@ -76,11 +76,11 @@ QByteArray subscriptionErrorData(int status, const QString& message)
     writer.Key("type");
     writer.String("AuthError");
     writer.Key("error");
-    writeText(writer, message);
+    writeFrameText(writer, message);
     writer.Key("status");
     writer.Int(status);
     writer.EndObject();
-    return finished(buffer);
+    return finishedFrame(buffer);
 }
 
 // "pusher:error" carries its data as an object: {"code": <int or null>, "message": ...}.
@@ -100,10 +100,10 @@ QByteArray errorFrame(std::optional<int> code, const QString& message)
         writer.Null();
     }
     writer.Key("message");
-    writeText(writer, message);
+    writeFrameText(writer, message);
     writer.EndObject();
     writer.EndObject();
-    return finished(buffer);
+    return finishedFrame(buffer);
 }
 
 void sendFrame(QWebSocket* socket, const QByteArray& frame)
@@ -113,7 +113,7 @@ void sendFrame(QWebSocket* socket, const QByteArray& frame)
     }
 }
 
-std::optional<QString> textMember(const JsonValue& object, const char* key)
+std::optional<QString> frameTextMember(const JsonValue& object, const char* key)
 {
     return asString(object[key]);
 }
@@ -134,7 +134,7 @@ std::optional<ClientFrame> readClientFrame(const QString& text)
         return std::nullopt;
     }
     const JsonValue root = document->root();
-    const auto event = textMember(root, "event");
+    const auto event = frameTextMember(root, "event");
     if (!event) {
         return std::nullopt;
     }
@@ -142,8 +142,8 @@ std::optional<ClientFrame> readClientFrame(const QString& text)
     frame.event = *event;
     if (const JsonValue data = root["data"]; data.is_object()) {
         frame.dataIsObject = true;
-        frame.channel = textMember(data, "channel");
-        frame.auth = textMember(data, "auth");
+        frame.channel = frameTextMember(data, "channel");
+        frame.auth = frameTextMember(data, "auth");
     }
     return frame;
 }

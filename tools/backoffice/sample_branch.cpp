@@ -21,7 +21,7 @@ struct Field {
     Scalar value;
 };
 
-void writeText(Writer& writer, const QString& text)
+void writeSampleText(Writer& writer, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
@@ -41,9 +41,9 @@ void writeScalar(Writer& writer, const Scalar& value)
             } else if constexpr (std::is_same_v<T, double>) {
                 writer.Double(v);
             } else if constexpr (std::is_same_v<T, const char*>) {
-                writeText(writer, QString::fromUtf8(v));
+                writeSampleText(writer, QString::fromUtf8(v));
             } else {
-                writeText(writer, v);
+                writeSampleText(writer, v);
             }
         },
         value);
@@ -69,7 +69,7 @@ void writeKeyedMap(Writer& writer, const QList<Record>& records)
 {
     writer.StartObject();
     for (const Record& record : records) {
-        writeText(writer, record.id);
+        writeSampleText(writer, record.id);
         writer.StartObject();
         writeFields(writer, record.fields);
         if (record.extra) {
@@ -80,7 +80,7 @@ void writeKeyedMap(Writer& writer, const QList<Record>& records)
     writer.Key("ordinal");
     writer.StartArray();
     for (const Record& record : records) {
-        writeText(writer, record.id);
+        writeSampleText(writer, record.id);
     }
     writer.EndArray();
     writer.EndObject();

@@ -22,7 +22,7 @@ namespace {
 constexpr qint64 kVoidReasonId = 2;  // "Customer changed their mind", the usual one
 constexpr auto kStickPrefix = QLatin1StringView("TABLE STICK ");
 
-QByteArray finished(const rapidjson::StringBuffer& buffer)
+QByteArray finishedDocument(const rapidjson::StringBuffer& buffer)
 {
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
@@ -330,7 +330,7 @@ std::optional<qint64> int64Member(const JsonValue& object, const char* key)
     return object[key].get_int64();
 }
 
-QString textMember(const JsonValue& object, const char* key)
+QString storedTextMember(const JsonValue& object, const char* key)
 {
     return asString(object[key]).value_or(QString());
 }
@@ -688,7 +688,7 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
             for (const auto field : *map) {
                 if (field.value.is_object()) {
                     if (const auto id = int64Member(field.value, "id")) {
-                        m_areas.insert(*id, textMember(field.value, "name"));
+                        m_areas.insert(*id, storedTextMember(field.value, "name"));
                     }
                 }
             }
@@ -708,9 +708,9 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
                 }
                 TableRecord record;
                 record.id = *id;
-                record.name = textMember(field.value, "name");
+                record.name = storedTextMember(field.value, "name");
                 record.areaId = int64Member(field.value, "fk_area");
-                record.areaName = textMember(field.value, "area_name");
+                record.areaName = storedTextMember(field.value, "area_name");
                 record.stick = record.name.startsWith(kStickPrefix);
                 record.json = toJsonText(field.value);
                 m_tables.append(std::move(record));
@@ -944,7 +944,7 @@ QByteArray TicketStore::writeMap(const QList<qint64>& ids) const
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     TicketJson(*this).ticketMap(writer, ids);
-    return finished(buffer);
+    return finishedDocument(buffer);
 }
 
 QByteArray TicketStore::currentJson() const
@@ -1008,7 +1008,7 @@ QByteArray TicketStore::availableTablesJson() const
     }
     writer.EndArray();
     writer.EndObject();
-    return finished(buffer);
+    return finishedDocument(buffer);
 }
 
 TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketStage stage, bool revert)

@@ -4,7 +4,7 @@ namespace kds {
 
 namespace {
 
-std::string describe(EnvironmentError::Kind kind, const QString& key)
+std::string describeEnvironmentError(EnvironmentError::Kind kind, const QString& key)
 {
     switch (kind) {
     case EnvironmentError::Kind::notInitialized:
@@ -18,7 +18,7 @@ std::string describe(EnvironmentError::Kind kind, const QString& key)
 }  // namespace
 
 EnvironmentError::EnvironmentError(Kind kind, const QString& key)
-    : std::runtime_error(describe(kind, key))
+    : std::runtime_error(describeEnvironmentError(kind, key))
     , m_kind(kind)
     , m_key(key)
 {

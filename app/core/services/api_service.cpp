@@ -26,7 +26,7 @@ Q_LOGGING_CATEGORY(lcApi, "kds.api")
 // Error answers are logged with their body; a runaway one is cut short.
 constexpr qsizetype kLoggedBodyChars = 1000;
 
-std::shared_ptr<APIService>& sharedSlot()
+std::shared_ptr<APIService>& apiServiceSlot()
 {
     static std::shared_ptr<APIService> slot;
     return slot;
@@ -100,7 +100,7 @@ APIService::~APIService() = default;
 
 APIService& APIService::instance()
 {
-    auto& slot = sharedSlot();
+    auto& slot = apiServiceSlot();
     if (!slot) {
         Dependencies dependencies;
         dependencies.scheduler = std::make_shared<QtScheduler>();
@@ -120,7 +120,7 @@ APIService& APIService::instance()
 
 void APIService::setInstance(std::shared_ptr<APIService> service)
 {
-    sharedSlot() = std::move(service);
+    apiServiceSlot() = std::move(service);
 }
 
 QString APIService::baseUrl() const

@@ -20,7 +20,7 @@ constexpr std::array<const char*, 4> boxesOpenedAtStart{
     LocalHiveService::offlineSessionsBox,
 };
 
-std::shared_ptr<LocalHiveService>& sharedSlot() {
+std::shared_ptr<LocalHiveService>& hiveServiceSlot() {
     static std::shared_ptr<LocalHiveService> slot;
     return slot;
 }
@@ -191,7 +191,7 @@ std::optional<BoxValue> BoxValue::as<BoxValue>() const {
 LocalHiveService::~LocalHiveService() = default;
 
 std::shared_ptr<LocalHiveService> LocalHiveService::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = hiveServiceSlot();
     if (!slot) {
         slot = std::make_shared<SqliteLocalHiveService>();
     }
@@ -203,7 +203,7 @@ LocalHiveService& LocalHiveService::instance() {
 }
 
 void LocalHiveService::setInstance(std::shared_ptr<LocalHiveService> instance) {
-    sharedSlot() = std::move(instance);
+    hiveServiceSlot() = std::move(instance);
 }
 
 // --- SqliteLocalHiveService ------------------------------------------------------------

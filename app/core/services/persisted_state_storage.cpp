@@ -11,7 +11,7 @@ namespace kds {
 
 namespace {
 
-std::shared_ptr<PersistedStateStorage>& sharedSlot() {
+std::shared_ptr<PersistedStateStorage>& stateStorageSlot() {
     static std::shared_ptr<PersistedStateStorage> slot;
     return slot;
 }
@@ -29,7 +29,7 @@ struct StateChange {
 PersistedStateStorage::~PersistedStateStorage() = default;
 
 std::shared_ptr<PersistedStateStorage> PersistedStateStorage::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = stateStorageSlot();
     if (!slot) {
         slot = std::make_shared<SqlitePersistedStateStorage>();
     }
@@ -41,7 +41,7 @@ PersistedStateStorage& PersistedStateStorage::instance() {
 }
 
 void PersistedStateStorage::setInstance(std::shared_ptr<PersistedStateStorage> instance) {
-    sharedSlot() = std::move(instance);
+    stateStorageSlot() = std::move(instance);
 }
 
 SqlitePersistedStateStorage::SqlitePersistedStateStorage(QString folder)

@@ -9,7 +9,7 @@ namespace kds {
 
 namespace {
 
-std::shared_ptr<SharedPreferencesService>& sharedSlot() {
+std::shared_ptr<SharedPreferencesService>& preferencesServiceSlot() {
     static std::shared_ptr<SharedPreferencesService> slot;
     return slot;
 }
@@ -52,7 +52,7 @@ PreferenceTypeError::PreferenceTypeError(QString message) : CommonException(std:
 SharedPreferencesService::~SharedPreferencesService() = default;
 
 std::shared_ptr<SharedPreferencesService> SharedPreferencesService::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = preferencesServiceSlot();
     if (!slot) {
         slot = std::make_shared<SqliteSharedPreferencesService>();
     }
@@ -64,7 +64,7 @@ SharedPreferencesService& SharedPreferencesService::instance() {
 }
 
 void SharedPreferencesService::setInstance(std::shared_ptr<SharedPreferencesService> instance) {
-    sharedSlot() = std::move(instance);
+    preferencesServiceSlot() = std::move(instance);
 }
 
 template <>

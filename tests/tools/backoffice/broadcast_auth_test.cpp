@@ -16,9 +16,9 @@
 namespace kds::backoffice {
 namespace {
 
-const SocketAppCredentials kApp{QStringLiteral("app-key"), QStringLiteral("app-secret")};
+const SocketAppCredentials kAuthApp{QStringLiteral("app-key"), QStringLiteral("app-secret")};
 const QString kSocketId = QStringLiteral("1001.123456");
-const QString kChannel = QStringLiteral("private-kitchen-display.5.dev-1");
+const QString kAuthChannel = QStringLiteral("private-kitchen-display.5.dev-1");
 const QString kSignature =
     QStringLiteral("app-key:c419b23a46e27706681e3dc4edf29de6b43573653d8a7ae3dcd1477a67535049");
 
@@ -51,7 +51,7 @@ protected:
         return answer;
     }
 
-    BackOffice m_backOffice{BackOfficeConfig{{}, kApp}};
+    BackOffice m_backOffice{BackOfficeConfig{{}, kAuthApp}};
     QNetworkAccessManager m_network;
     QByteArray m_token;
 };
@@ -80,7 +80,7 @@ TEST_F(BroadcastAuthTest, SignsThePrivateChannelHoweverTheClientAsks)
         QByteArray body;
         QByteArray contentType;
     };
-    const QString query = QStringLiteral("?socket_id=%1&channel_name=%2").arg(kSocketId, kChannel);
+    const QString query = QStringLiteral("?socket_id=%1&channel_name=%2").arg(kSocketId, kAuthChannel);
     const Case cases[] = {
         // As the display asks.
         {"GET with a query", "GET", QStringLiteral("broadcasting/auth") + query, {}, {}},

@@ -7,20 +7,23 @@
 namespace kds::backoffice {
 namespace {
 
-const SocketAppCredentials kApp{QStringLiteral("app-key"), QStringLiteral("app-secret")};
+const SocketAppCredentials kSigningApp{QStringLiteral("app-key"), QStringLiteral("app-secret")};
 const QString kKnownSignature =
     QStringLiteral("app-key:c419b23a46e27706681e3dc4edf29de6b43573653d8a7ae3dcd1477a67535049");
 
 TEST(PusherSignatureTest, SignsSocketAndChannelWithTheSecretAsAKnownVectorSays)
 {
-    EXPECT_EQ(channelSignature(kApp, QStringLiteral("1001.123456"), QStringLiteral("private-kitchen-display.5.dev-1")),
+    EXPECT_EQ(channelSignature(kSigningApp, QStringLiteral("1001.123456"),
+                               QStringLiteral("private-kitchen-display.5.dev-1")),
               kKnownSignature);
     // Each part counts: another socket, channel or secret gives another signature.
-    EXPECT_NE(channelSignature(kApp, QStringLiteral("1001.123457"), QStringLiteral("private-kitchen-display.5.dev-1")),
+    EXPECT_NE(channelSignature(kSigningApp, QStringLiteral("1001.123457"),
+                               QStringLiteral("private-kitchen-display.5.dev-1")),
               kKnownSignature);
-    EXPECT_NE(channelSignature(kApp, QStringLiteral("1001.123456"), QStringLiteral("private-kitchen-display.5.dev-2")),
+    EXPECT_NE(channelSignature(kSigningApp, QStringLiteral("1001.123456"),
+                               QStringLiteral("private-kitchen-display.5.dev-2")),
               kKnownSignature);
-    EXPECT_NE(channelSignature({kApp.key, QStringLiteral("other-secret")}, QStringLiteral("1001.123456"),
+    EXPECT_NE(channelSignature({kSigningApp.key, QStringLiteral("other-secret")}, QStringLiteral("1001.123456"),
                                QStringLiteral("private-kitchen-display.5.dev-1")),
               kKnownSignature);
 }

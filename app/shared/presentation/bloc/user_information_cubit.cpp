@@ -28,7 +28,7 @@ QCoro::Task<void> writeDocument(std::shared_ptr<PersistedStateStorage> storage, 
     }
 }
 
-QCoro::Task<void> stopSharedSocket() {
+QCoro::Task<void> stopSharedSocketForSession() {
     co_await SocketService::shared().stop();
 }
 
@@ -41,7 +41,8 @@ UserInformationCubit::UserInformationCubit(Dependencies dependencies, QObject* p
     , m_preferences(dependencies.preferences ? std::move(dependencies.preferences)
                                              : SharedPreferencesService::sharedInstance())
     , m_storage(dependencies.storage ? std::move(dependencies.storage) : PersistedStateStorage::sharedInstance())
-    , m_stopSocket(dependencies.stopSocket ? std::move(dependencies.stopSocket) : SocketStopper(&stopSharedSocket)) {
+    , m_stopSocket(dependencies.stopSocket ? std::move(dependencies.stopSocket)
+                                           : SocketStopper(&stopSharedSocketForSession)) {
     if (const std::optional<QByteArray> stored = m_storage->read(storageKey)) {
         emit(fromJson(*stored));
     }

@@ -31,7 +31,7 @@ QString statusText(const std::optional<ApiResponse>& response)
     return response ? QString::number(response->statusCode) : QStringLiteral("null");
 }
 
-std::optional<int> statusOf(const std::optional<ApiResponse>& response)
+std::optional<int> statusCodeOf(const std::optional<ApiResponse>& response)
 {
     return response ? std::optional<int>(response->statusCode) : std::nullopt;
 }
@@ -40,7 +40,7 @@ std::optional<int> statusOf(const std::optional<ApiResponse>& response)
 void ensureAnswered(const std::optional<ApiResponse>& response, const char* prefix)
 {
     if (!isAnswered(response)) {
-        throw ServerException(QString::fromLatin1(prefix) + statusText(response), statusOf(response));
+        throw ServerException(QString::fromLatin1(prefix) + statusText(response), statusCodeOf(response));
     }
 }
 
@@ -278,7 +278,7 @@ QCoro::Task<QList<CourseAliasModel>> AuthRemoteDataSourceImpl::getCourseAlias(QS
     try {
         auto response = co_await fetch(QStringLiteral("course-alias"), std::move(accessToken));
         if (!isAnswered(response)) {
-            throw ServerException(failed, statusOf(response));
+            throw ServerException(failed, statusCodeOf(response));
         }
         aliases = readKeyedResult<CourseAliasModel>(*response->data(), &CourseAliasModel::fromMap, "course alias");
     } catch (const HttpClientError&) {

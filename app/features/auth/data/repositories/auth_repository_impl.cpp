@@ -36,7 +36,7 @@ QCoro::Task<void> removeKey(std::shared_ptr<SharedPreferencesService> preference
     }
 }
 
-QCoro::Task<void> stopSharedSocket()
+QCoro::Task<void> stopSharedSocketForAuth()
 {
     co_await SocketService::shared().stop();
 }
@@ -48,7 +48,7 @@ AuthRepositoryImpl::AuthRepositoryImpl(AuthRemoteDataSourcePtr remote, std::shar
     : m_remote(std::move(remote))
     , m_encryptor(std::move(encryptor))
     , m_preferences(std::move(preferences))
-    , m_stopSocket(stopSocket ? std::move(stopSocket) : SocketStopper(&stopSharedSocket))
+    , m_stopSocket(stopSocket ? std::move(stopSocket) : SocketStopper(&stopSharedSocketForAuth))
 {
 }
 

@@ -146,7 +146,7 @@ constexpr bool tableFollowsEnumeration()
 static_assert(tableFollowsEnumeration(), "the action table must list the actions in enumeration order");
 static_assert(static_cast<int>(OrderActionOperation::markPickUpClosed) + 1 == kOrderActionCount);
 
-QString latin1(std::string_view text)
+QString latin1Path(std::string_view text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -297,7 +297,7 @@ QByteArray orderActionBody(OrderActionBody form, const OrderActionArguments& arg
 OrderActionRequest orderActionRequest(OrderActionOperation action, const OrderActionArguments& arguments)
 {
     const OrderActionEntry& entry = orderActionEntry(action);
-    return OrderActionRequest(entry.method, latin1(entry.path), orderActionBody(entry.body, arguments));
+    return OrderActionRequest(entry.method, latin1Path(entry.path), orderActionBody(entry.body, arguments));
 }
 
 namespace OrderActionBodies {

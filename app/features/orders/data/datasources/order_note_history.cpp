@@ -14,18 +14,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcNoteHistory, "kds.orders.notes")
 
-QString idText(std::optional<qint64> id) {
+QString noteIdText(std::optional<qint64> id) {
     return id ? QString::number(*id) : QStringLiteral("null");
 }
 
 }  // namespace
 
 QString OrderNoteHistory::orderKey(std::optional<qint64> orderId) {
-    return QStringLiteral("order_") + idText(orderId) + QStringLiteral("_previous");
+    return QStringLiteral("order_") + noteIdText(orderId) + QStringLiteral("_previous");
 }
 
 QString OrderNoteHistory::itemKey(std::optional<qint64> itemId) {
-    return QStringLiteral("order_item_") + idText(itemId) + QStringLiteral("_previous");
+    return QStringLiteral("order_item_") + noteIdText(itemId) + QStringLiteral("_previous");
 }
 
 // The box service is held for the whole call so that a replaced instance (tests) stays

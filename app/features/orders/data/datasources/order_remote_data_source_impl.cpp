@@ -24,7 +24,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderRemote, "kds.orders.remote")
 
-QString latin1(std::string_view text)
+QString latin1Text(std::string_view text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -125,8 +125,9 @@ JsonObject actionPayload(const OrderActionEntry& entry, const std::optional<ApiR
     const std::optional<JsonValue> result = body ? jsonField(*body, "result") : std::nullopt;
     const std::optional<JsonObject> map = result ? asObject(*result) : std::nullopt;
     if (!map) {
-        throw ModelReadError(response ? QStringLiteral("The answer to %1 holds no result object").arg(latin1(entry.path))
-                                      : QStringLiteral("The call to %1 was cancelled").arg(latin1(entry.path)));
+        throw ModelReadError(response
+                                 ? QStringLiteral("The answer to %1 holds no result object").arg(latin1Text(entry.path))
+                                 : QStringLiteral("The call to %1 was cancelled").arg(latin1Text(entry.path)));
     }
     return *map;
 }
@@ -170,7 +171,7 @@ QCoro::Task<std::optional<ApiResponse>> sendAction(const OrderActionEntry& entry
     ApiRequestOptions options;
     options.param = ApiParam{std::move(request.body)};
     options.token = std::move(token);
-    options.shouldBeCancelledEndpoint = latin1(kOrderActionCancelledEndpoint);
+    options.shouldBeCancelledEndpoint = latin1Text(kOrderActionCancelledEndpoint);
     auto response = co_await APIService::instance().request(request.path, request.method, std::move(options));
     co_return response;
 }
@@ -299,7 +300,7 @@ QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::oneTicket(OrderActionOperatio
             qCDebug(lcOrderRemote).noquote() << QStringLiteral("ini return ") + ticketText(order);
         }
         if (!order) {
-            throw ServerException(latin1(entry.noTicketMessage));
+            throw ServerException(latin1Text(entry.noTicketMessage));
         }
         OrderModel changed = std::move(*order);
         co_return changed;
@@ -320,7 +321,7 @@ QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::ticketList(OrderAction
         auto response = co_await sendAction(entry, std::move(arguments), std::move(token));
         QList<OrderModel> orders = m_mapper->parseBistroOrders(actionPayload(entry, response));
         if (orders.isEmpty()) {
-            throw ServerException(latin1(entry.noTicketMessage));
+            throw ServerException(latin1Text(entry.noTicketMessage));
         }
         co_return orders;
     } catch (...) {

@@ -28,7 +28,7 @@ QVariant idOf(const JsonValue& record) {
 }
 
 // The same for a log line or a message: "null" when there is none.
-QString idText(const JsonValue& record) {
+QString recordIdText(const JsonValue& record) {
     return readText(record, "id").value_or(QStringLiteral("null"));
 }
 
@@ -36,7 +36,7 @@ QStringList keysOf(const JsonValue& record) {
     return QStringList(ticket_reading::objectKeys(record));
 }
 
-std::optional<JsonObject> ticketsOf(JsonObject result) {
+std::optional<JsonObject> resultTicketsOf(JsonObject result) {
     const auto tickets = result.find("Ticket_");
     if (!tickets || tickets->is_null())
         return std::nullopt;
@@ -78,7 +78,7 @@ QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
                 orders.append(std::move(*order));
         } catch (...) {
             const auto error = ReportedError::from(std::current_exception());
-            qCWarning(lcOrderMapper).noquote() << "ticket" << idText(ticket) << "skipped:" << error.message;
+            qCWarning(lcOrderMapper).noquote() << "ticket" << recordIdText(ticket) << "skipped:" << error.message;
             report({error,
                     kTicketParseSkipped,
                     QString(),
@@ -116,7 +116,7 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
     const LocalZoneScope zone;
     const JsonTextSharing texts;
     QList<OrderModel> orders;
-    const auto tickets = ticketsOf(result);
+    const auto tickets = resultTicketsOf(result);
     if (!tickets)
         return orders;
     // No catching here: a ticket the action's answer cannot describe fails the action.
@@ -134,7 +134,7 @@ std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) c
         return std::nullopt;
     OrderModel order = createOrder(ticket, fields.has(kTicketKeys("fk_void")), rawItems);
     if (order.orderItems.isEmpty()) {
-        const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(idText(ticket));
+        const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;
         report({ReportedError::stateError(message),
                 kTicketAllItemsUnreadable,
@@ -167,7 +167,7 @@ OrderModel OrderMapper::createOrder(const JsonValue& ticket, bool isOrderVoided,
         } catch (...) {
             const auto error = ReportedError::from(std::current_exception());
             qCWarning(lcOrderMapper).noquote()
-                << "item" << idText(rawItem) << "of ticket" << idText(ticket) << "skipped:" << error.message;
+                << "item" << recordIdText(rawItem) << "of ticket" << recordIdText(ticket) << "skipped:" << error.message;
             report({error,
                     kTicketItemParseSkipped,
                     QString(),

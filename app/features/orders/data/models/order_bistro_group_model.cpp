@@ -16,7 +16,7 @@ constexpr JsonKeys kGroupKeys{
 
 using GroupFields = JsonFields<kGroupKeys.size()>;
 
-OrderBistroGroupStatus statusOf(const GroupFields& f) {
+OrderBistroGroupStatus bistroGroupStatusOf(const GroupFields& f) {
     // Unlike a ticket, a held group stays held even after its void was noticed.
     if (f.has(kGroupKeys("hold")) && !f.has(kGroupKeys("done")))
         return OrderBistroGroupStatus::hold;
@@ -41,7 +41,7 @@ OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     model.fkBranch = readInt(f[kGroupKeys("fk_branch")]);
     model.code = textOrNone(f[kGroupKeys("code")]).value_or(QStringLiteral("null"));
     model.person = integerOrZero(f[kGroupKeys("person")]);
-    model.status = statusOf(f);
+    model.status = bistroGroupStatusOf(f);
     model.preparing = dateText(f[kGroupKeys("preparing")]);
     model.created = dateText(f[kGroupKeys("created")]);
     model.updated = dateText(f[kGroupKeys("updated")]);

@@ -25,7 +25,7 @@ constexpr JsonKeys kItemKeys{
 
 using ItemFields = JsonFields<kItemKeys.size()>;
 
-OrderItemStatus statusOf(const ItemFields& f) {
+OrderItemStatus itemStatusOf(const ItemFields& f) {
     // Unlike a ticket, a held item that is also done is done, and the item's own void does
     // not change its stage.
     if (f.has(kItemKeys("void_noticed")))
@@ -94,7 +94,7 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
     item.note = decodedText(f[kItemKeys("note")]);
     item.course = integerOrZero(f[kItemKeys("course")]);
     item.menuName = decodedText(f[kItemKeys("menu_name")]).value_or(QString());
-    item.status = statusOf(f);
+    item.status = itemStatusOf(f);
     item.isVoid = f.has(kItemKeys("fk_void"));
     item.isOrderVoided = isOrderVoided;
     item.doneAt = stageTime(f[kItemKeys("done")]);

@@ -42,7 +42,7 @@ constexpr JsonKeys kTicketKeys{
 
 using TicketFields = JsonFields<kTicketKeys.size()>;
 
-OrderStatus statusOf(const TicketFields& f) {
+OrderStatus orderStatusOf(const TicketFields& f) {
     if (f.has(kTicketKeys("void_noticed")))
         return OrderStatus::voidNoticed;
     // A done ticket counts as done even when it was held on the way.
@@ -92,7 +92,7 @@ OrderModel OrderModel::fromMap(const JsonValue& record, QList<OrderItemEntity> i
         model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number").value_or(QString());
     model.orderItems = std::move(items);
     model.type = orderTypeOfService(f[kTicketKeys("Service")]);
-    model.status = statusOf(f);
+    model.status = orderStatusOf(f);
     model.created = dateText(f[kTicketKeys("created")]);
     model.updated = dateText(f[kTicketKeys("updated")]);
     model.done = stageTime(f[kTicketKeys("done")]);

@@ -8,10 +8,10 @@ namespace kds {
 
 namespace {
 
-constexpr qint64 kUsPerSecond = 1'000'000;
+constexpr qint64 kElapsedUsPerSecond = 1'000'000;
 
 qint64 wholeSeconds(Duration elapsed) {
-    return std::max<qint64>(0, elapsed.count() / kUsPerSecond);
+    return std::max<qint64>(0, elapsed.count() / kElapsedUsPerSecond);
 }
 
 QString twoDigits(qint64 value) {

@@ -16,7 +16,7 @@ namespace {
 
 using backoffice::FaultScript;
 
-const QString kToken = QStringLiteral("at-test");
+const QString kActionsToken = QStringLiteral("at-test");
 
 using Invoke = std::function<QCoro::Task<QList<OrderModel>>(OrderRemoteDataSource&, QString)>;
 
@@ -172,7 +172,7 @@ protected:
         m_backOffice.clearScripts();
         m_backOffice.clearRequests();
         answer(action.path, status, body);
-        return finished(action.invoke(*m_source, kToken));
+        return finished(action.invoke(*m_source, kActionsToken));
     }
 
     std::vector<ActionCase> m_cases = allCases();
@@ -310,7 +310,7 @@ TEST_F(OrderActionsTest, ALostConnectionIsANetworkExceptionForEveryKindOfAction)
         const ActionCase& action = caseNamed(m_cases, name);
         m_backOffice.clearScripts();
         m_backOffice.script({}, action.path, FaultScript::dropConnection());
-        const SourceCall call = finished(action.invoke(*m_source, kToken));
+        const SourceCall call = finished(action.invoke(*m_source, kActionsToken));
         EXPECT_EQ(call->errorKind(), "NetworkException");
     }
 }
@@ -322,15 +322,15 @@ TEST_F(OrderActionsTest, AnActionCancelsOnlyTheCurrentOrdersFetchInFlight)
     holdThenAnswer(QStringLiteral("ticket/by-order"), actionAnswer({1}));
     holdThenAnswer(QStringLiteral("ticket/hold"), R"({"result":{"8":)" + ticketJson(8) + "}}");
     holdThenAnswer(QStringLiteral("ticket/history"), R"({"result":{"9":)" + ticketJson(9) + "}}");
-    const SourceCall current = begin(m_source->fetchCurrentOrders(kToken));
-    const SourceCall held = begin(m_source->fetchHoldOrders(kToken));
-    const SourceCall recent = begin(m_source->fetchRecentOrders(kToken));
+    const SourceCall current = begin(m_source->fetchCurrentOrders(kActionsToken));
+    const SourceCall held = begin(m_source->fetchHoldOrders(kActionsToken));
+    const SourceCall recent = begin(m_source->fetchRecentOrders(kActionsToken));
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 3; }));
 
     const ActionCase& done = caseNamed(m_cases, "markDoneOrder");
     holdThenAnswer(done.path, actionAnswer({1}));
-    const SourceCall first = begin(done.invoke(*m_source, kToken));
-    const SourceCall second = begin(done.invoke(*m_source, kToken));
+    const SourceCall first = begin(done.invoke(*m_source, kActionsToken));
+    const SourceCall second = begin(done.invoke(*m_source, kActionsToken));
     wait(current);
     EXPECT_EQ(current->errorKind(), "UnknownException");
     EXPECT_EQ(current->errorStatus(), 500);

@@ -12,7 +12,7 @@ namespace {
 
 using backoffice::FaultScript;
 
-const QString kToken = QStringLiteral("at-test");
+const QString kFetchesToken = QStringLiteral("at-test");
 
 using OrderFetch = QCoro::Task<QList<OrderModel>> (OrderRemoteDataSource::*)(std::optional<QString>);
 
@@ -34,7 +34,7 @@ QByteArray resultOf(const QByteArray& resultJson)
 
 class OrderFetchesTest : public OrderDataSourceTest {
 protected:
-    SourceCall fetch(const FetchPath& path, std::optional<QString> token = kToken)
+    SourceCall fetch(const FetchPath& path, std::optional<QString> token = kFetchesToken)
     {
         return finished((*m_source.*path.fetch)(std::move(token)));
     }
@@ -149,10 +149,10 @@ TEST_F(OrderFetchesTest, FetchesInFlightTogetherAllComplete)
     holdThenAnswer(QStringLiteral("ticket/by-order"), resultOf("{\"1\":" + ticketJson(1) + "}"));
     holdThenAnswer(QStringLiteral("ticket/hold"), resultOf("{\"2\":" + ticketJson(2) + "}"));
     holdThenAnswer(QStringLiteral("ticket/history"), resultOf("{\"3\":" + ticketJson(3) + "}"));
-    const SourceCall current = begin(m_source->fetchCurrentOrders(kToken));
-    const SourceCall again = begin(m_source->fetchCurrentOrders(kToken));
-    const SourceCall held = begin(m_source->fetchHoldOrders(kToken));
-    const SourceCall recent = begin(m_source->fetchRecentOrders(kToken));
+    const SourceCall current = begin(m_source->fetchCurrentOrders(kFetchesToken));
+    const SourceCall again = begin(m_source->fetchCurrentOrders(kFetchesToken));
+    const SourceCall held = begin(m_source->fetchHoldOrders(kFetchesToken));
+    const SourceCall recent = begin(m_source->fetchRecentOrders(kFetchesToken));
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 4; }));
     EXPECT_EQ(m_backOffice.release(), 4);
     for (const SourceCall& call : {current, again, held, recent}) {
@@ -192,7 +192,7 @@ TEST_F(OrderFetchesTest, TheTableFetchReadsTheFreeTablesOrNoneWithoutAResult)
         m_backOffice.clearScripts();
         m_backOffice.clearRequests();
         answer(QStringLiteral("table/get-list-available"), table.status, table.body);
-        const SourceCall call = finished(m_source->fetchAvailableTables(kToken));
+        const SourceCall call = finished(m_source->fetchAvailableTables(kFetchesToken));
         ASSERT_EQ(call->errorKind(), table.kind);
         if (table.kind.empty()) {
             QStringList names;
@@ -223,10 +223,11 @@ TEST_F(OrderFetchesTest, NoConnectionAtAllIsANetworkException)
     });
     APIService::setInstance(std::shared_ptr<APIService>(makeService(unreachable)));
 
-    const SourceCall current = finished(m_source->fetchCurrentOrders(kToken));
-    const SourceCall tables = finished(m_source->fetchAvailableTables(kToken));
-    const SourceCall action = finished(m_source->markCookOrder(5, kToken));
-    const SourceCall stick = finished(m_source->orderChangeTableStick(5, std::nullopt, QStringLiteral("1"), kToken));
+    const SourceCall current = finished(m_source->fetchCurrentOrders(kFetchesToken));
+    const SourceCall tables = finished(m_source->fetchAvailableTables(kFetchesToken));
+    const SourceCall action = finished(m_source->markCookOrder(5, kFetchesToken));
+    const SourceCall stick =
+        finished(m_source->orderChangeTableStick(5, std::nullopt, QStringLiteral("1"), kFetchesToken));
     for (const SourceCall& call : {current, tables, action, stick}) {
         EXPECT_EQ(call->errorKind(), "NetworkException");
     }

@@ -15,7 +15,7 @@ using test::cardOf;
 using test::lineItem;
 using test::ticketOf;
 
-const DateTime kStart = DateTime::utc(2024, 5, 1, 10);
+const DateTime kItemOrderStart = DateTime::utc(2024, 5, 1, 10);
 
 QList<qint64> sortedIds(QList<OrderItemEntity> items, const ItemOrder& order) {
     order.sort(items);
@@ -110,18 +110,18 @@ QList<qint64> lastIds(const QList<OrderGroupEntity>& cards) {
 }
 
 TEST(HistoryOrder, NewestFinishFirstUndatedLastTiesByLargerId) {
-    OrderEntity unknownStatus = finished(7, OrderStatus::done, kStart.addSecs(50));
+    OrderEntity unknownStatus = finished(7, OrderStatus::done, kItemOrderStart.addSecs(50));
     unknownStatus.status.reset();
     const QList<OrderGroupEntity> cards = {
-        cardOf({finished(1, OrderStatus::done, kStart.addSecs(100))}),
+        cardOf({finished(1, OrderStatus::done, kItemOrderStart.addSecs(100))}),
         // Voided without a void-noticed time: placed by its preparing time.
-        cardOf({finished(2, OrderStatus::voided, kStart.addSecs(900), std::nullopt, kStart.addSecs(200))}),
-        cardOf({finished(3, OrderStatus::voidNoticed, std::nullopt, kStart.addSecs(300), kStart)}),
+        cardOf({finished(2, OrderStatus::voided, kItemOrderStart.addSecs(900), std::nullopt, kItemOrderStart.addSecs(200))}),
+        cardOf({finished(3, OrderStatus::voidNoticed, std::nullopt, kItemOrderStart.addSecs(300), kItemOrderStart)}),
         cardOf({finished(4, OrderStatus::done, std::nullopt)}),
-        cardOf({finished(5, OrderStatus::done, kStart.addSecs(100))}),
+        cardOf({finished(5, OrderStatus::done, kItemOrderStart.addSecs(100))}),
         cardOf({finished(6, OrderStatus::done, std::nullopt)}),
         // A bistro card finishes with its latest ticket.
-        cardOf({finished(9, OrderStatus::done, kStart.addSecs(400)), finished(8, OrderStatus::done, kStart)}),
+        cardOf({finished(9, OrderStatus::done, kItemOrderStart.addSecs(400)), finished(8, OrderStatus::done, kItemOrderStart)}),
         // No status is read as an ordinary ticket: its done time counts.
         cardOf({unknownStatus}),
         cardOf({ticketOf(std::nullopt, {})}),
