@@ -140,33 +140,40 @@ private:
 
     template <StageAction A>
     QCoro::Task<void> onStageOrder(const OrderStageOrderEvent<A>& event, Emit emit) {
-        return runOrderStage(stageRow(StageTarget::order, A),
-                             StageTap{.order = event.order, .mode = event.categoryType,
-                                      .fromHoldTab = event.isFromHoldTab, .fromRecentTab = event.isFromRecentTab,
-                                      .onFailed = event.onFailed},
-                             std::move(emit));
+        StageTap tap;
+        tap.order = event.order;
+        tap.mode = event.categoryType;
+        tap.fromHoldTab = event.isFromHoldTab;
+        tap.fromRecentTab = event.isFromRecentTab;
+        tap.onFailed = event.onFailed;
+        return runOrderStage(stageRow(StageTarget::order, A), std::move(tap), std::move(emit));
     }
     template <StageAction A>
     QCoro::Task<void> onStageOrderItem(const OrderStageOrderItemEvent<A>& event, Emit emit) {
-        return runOrderItemStage(stageRow(StageTarget::orderItem, A),
-                                 StageTap{.order = event.order, .item = event.item, .mode = event.categoryType,
-                                          .fromHoldTab = event.isFromHoldTab,
-                                          .fromRecentTab = event.isFromRecentTab, .onFailed = event.onFailed},
-                                 std::move(emit));
+        StageTap tap;
+        tap.order = event.order;
+        tap.item = event.item;
+        tap.mode = event.categoryType;
+        tap.fromHoldTab = event.isFromHoldTab;
+        tap.fromRecentTab = event.isFromRecentTab;
+        tap.onFailed = event.onFailed;
+        return runOrderItemStage(stageRow(StageTarget::orderItem, A), std::move(tap), std::move(emit));
     }
     template <StageAction A>
     QCoro::Task<void> onStageOrderItems(const OrderStageOrderItemsEvent<A>& event, Emit emit) {
-        return runOrderItemsStage(stageRow(StageTarget::orderItems, A),
-                                  StageTap{.items = event.items, .mode = event.categoryType,
-                                           .onFailed = event.onFailed},
-                                  std::move(emit));
+        StageTap tap;
+        tap.items = event.items;
+        tap.mode = event.categoryType;
+        tap.onFailed = event.onFailed;
+        return runOrderItemsStage(stageRow(StageTarget::orderItems, A), std::move(tap), std::move(emit));
     }
     template <StageAction A>
     QCoro::Task<void> onStageBistroGroup(const OrderStageBistroGroupEvent<A>& event, Emit emit) {
-        return runBistroGroupStage(stageRow(StageTarget::bistroGroup, A),
-                                   StageTap{.group = event.orderGroup, .mode = event.categoryType,
-                                            .onFailed = event.onFailed},
-                                   std::move(emit));
+        StageTap tap;
+        tap.group = event.orderGroup;
+        tap.mode = event.categoryType;
+        tap.onFailed = event.onFailed;
+        return runBistroGroupStage(stageRow(StageTarget::bistroGroup, A), std::move(tap), std::move(emit));
     }
     template <std::size_t... I>
     void registerStageHandlers(std::index_sequence<I...>) {

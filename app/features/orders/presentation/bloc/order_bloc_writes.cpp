@@ -98,9 +98,9 @@ QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::sendOrQueue(OfflineOrderActio
 
 QCoro::Task<Result<OrderEntity>> OrderBloc::sendOrQueueOne(OfflineOrderAction action, OnlineCallOne online,
                                                            OnQueued onQueued, TicketsById overrides) {
+    OnlineCall asListCall = [online = std::move(online)] { return asList(online); };
     Result<QList<OrderEntity>> result =
-        co_await sendOrQueue(std::move(action), [online = std::move(online)] { return asList(online); },
-                             std::move(onQueued), std::move(overrides));
+        co_await sendOrQueue(std::move(action), std::move(asListCall), std::move(onQueued), std::move(overrides));
     if (!result) {
         co_return std::unexpected(std::move(result.error()));
     }
@@ -123,7 +123,8 @@ QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::queueAction(OfflineOrderActio
     }
     // Awaited: the board shows the action as done only once the disk holds it. The queue
     // keeps it in memory (and writes it with the next change) should the disk refuse.
-    const bool stored = co_await m_queue.enqueue(action.toQueuedRequest(*predicted, queuedAt));
+    QueuedRequest request = action.toQueuedRequest(*predicted, queuedAt);
+    const bool stored = co_await m_queue.enqueue(std::move(request));
     if (!stored) {
         qCWarning(lcOrderWrites) << "the queued action is held in memory only for now";
     }
@@ -148,8 +149,9 @@ QCoro::Task<void> OrderBloc::runOrderStage(StageRow row, StageTap tap, Emit emit
     const StageActionInfo& info = stageActionInfo(row.action);
     const qint64 id = tap.order.id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).order;
-    Result<OrderEntity> result = co_await sendOrQueueOne(OfflineStageAction::ticket(info.stage, id, info.revert),
-                                                         [usecase, id] { return usecase->call(id); });
+    OfflineOrderAction action = OfflineStageAction::ticket(info.stage, id, info.revert);
+    OnlineCallOne online = [usecase, id] { return usecase->call(id); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
     if (!emit.isLive()) {
         co_return;
     }
@@ -174,8 +176,9 @@ QCoro::Task<void> OrderBloc::runOrderItemStage(StageRow row, StageTap tap, Emit 
     const StageActionInfo& info = stageActionInfo(row.action);
     const qint64 id = tap.item.id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).orderItem;
-    Result<OrderEntity> result = co_await sendOrQueueOne(OfflineStageAction::items(info.stage, {id}, info.revert),
-                                                         [usecase, id] { return usecase->call(id); });
+    OfflineOrderAction action = OfflineStageAction::items(info.stage, QList<qint64>{id}, info.revert);
+    OnlineCallOne online = [usecase, id] { return usecase->call(id); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
     if (!emit.isLive()) {
         co_return;
     }
@@ -200,8 +203,9 @@ QCoro::Task<void> OrderBloc::runOrderItemsStage(StageRow row, StageTap tap, Emit
     const StageActionInfo& info = stageActionInfo(row.action);
     const QList<qint64> ids = ReturnedOrders::itemIds(tap.items);
     const std::shared_ptr<OrderItemsStageUsecase> usecase = m_usecases.stage(row.action).orderItems;
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(
-        OfflineStageAction::items(info.stage, ids, info.revert), [usecase, ids] { return usecase->call(ids); });
+    OfflineOrderAction action = OfflineStageAction::items(info.stage, ids, info.revert);
+    OnlineCall online = [usecase, ids] { return usecase->call(ids); };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
     if (!emit.isLive()) {
         co_return;
     }
@@ -226,8 +230,9 @@ QCoro::Task<void> OrderBloc::runBistroGroupStage(StageRow row, StageTap tap, Emi
     const StageActionInfo& info = stageActionInfo(row.action);
     const qint64 id = tap.group.bistroGroupId.value_or(0);
     const std::shared_ptr<OrderBistroGroupStageUsecase> usecase = m_usecases.stage(row.action).bistroGroup;
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(OfflineStageAction::group(info.stage, id, info.revert),
-                                                             [usecase, id] { return usecase->call(id); });
+    OfflineOrderAction action = OfflineStageAction::group(info.stage, id, info.revert);
+    OnlineCall online = [usecase, id] { return usecase->call(id); };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
     if (!emit.isLive()) {
         co_return;
     }
@@ -240,7 +245,7 @@ QCoro::Task<void> OrderBloc::runBistroGroupStage(StageRow row, StageTap tap, Emi
     if (result) {
         lists = applyStageUpdate(row, {tap.mode}, lists, *result, nowUtc());
     } else {
-        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.group.code));
+        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.group.code.value_or(QString())));
     }
     // Emitted also after a failure, with the lists unchanged.
     emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
@@ -254,8 +259,9 @@ QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& 
     }
     const qint64 id = event.order.id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.pickUp[static_cast<std::size_t>(event.stage)];
-    Result<OrderEntity> result =
-        co_await sendOrQueueOne(OfflinePickUpAction{event.stage, id}, [usecase, id] { return usecase->call(id); });
+    OfflineOrderAction action = OfflinePickUpAction{event.stage, id};
+    OnlineCallOne online = [usecase, id] { return usecase->call(id); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
     if (!emit.isLive()) {
         co_return;
     }
@@ -317,10 +323,10 @@ QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Em
     const QString text = event.text;
     const QString key = OrderNoteHistory::orderKey(order.id);
     const std::optional<QString> previous = order.note;
-    Result<OrderEntity> result = co_await sendOrQueueOne(
-        OfflineNoteAction{false, order.id.value_or(0), text},
-        [usecase, order, text] { return usecase->call(OrderEditTextParams(order, text)); },
-        [key, previous] { return OrderNoteHistory::remember(key, previous); });
+    OfflineOrderAction action = OfflineNoteAction{false, order.id.value_or(0), text};
+    OnlineCallOne online = [usecase, order, text] { return usecase->call(OrderEditTextParams(order, text)); };
+    OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued));
     if (!emit.isLive() || !result) {
         // A ticket's note edit fails silently.
         co_return;
@@ -341,10 +347,11 @@ QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent&
         const QString key = OrderNoteHistory::itemKey(item.id);
         const std::optional<QString> previous = item.note;
         // Each pair sees what the earlier ones changed.
-        Result<OrderEntity> result = co_await sendOrQueueOne(
-            OfflineNoteAction{true, item.id.value_or(0), text},
-            [usecase, item, text] { return usecase->call(OrderItemEditTextParams(item, text)); },
-            [key, previous] { return OrderNoteHistory::remember(key, previous); }, changed);
+        OfflineOrderAction action = OfflineNoteAction{true, item.id.value_or(0), text};
+        OnlineCallOne online = [usecase, item, text] { return usecase->call(OrderItemEditTextParams(item, text)); };
+        OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
+        Result<OrderEntity> result =
+            co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued), changed);
         if (!emit.isLive()) {
             co_return;
         }
@@ -379,9 +386,10 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, 
         co_return std::unexpected(Failure::unknown(kNoLongerOnBoard));
     }
     if (previous.found && subjectId) {
+        OfflineOrderAction action = OfflineNoteAction{item.has_value(), *subjectId, previous.note};
+        OnQueued onQueued = [key] { return OrderNoteHistory::forget(key); };
         Result<QList<OrderEntity>> queued =
-            co_await queueAction(OfflineNoteAction{item.has_value(), *subjectId, previous.note},
-                                 [key] { return OrderNoteHistory::forget(key); }, std::move(overrides), queuedAt);
+            co_await queueAction(std::move(action), std::move(onQueued), std::move(overrides), queuedAt);
         if (!queued) {
             co_return std::unexpected(std::move(queued.error()));
         }
@@ -406,8 +414,8 @@ QCoro::Task<void> OrderBloc::onUndoTextOrder(const OrderUndoTextEvent& event, Em
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderEntity>> usecase = m_usecases.undoText;
     const OrderEntity order = event.order;
-    Result<OrderEntity> result =
-        co_await undoNoteOrQueue(order, [usecase, order] { return usecase->call(order); }, std::nullopt, {});
+    OnlineCallOne online = [usecase, order] { return usecase->call(order); };
+    Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), std::nullopt, TicketsById());
     if (!emit.isLive() || !result) {
         co_return;
     }
@@ -421,8 +429,8 @@ QCoro::Task<void> OrderBloc::onUndoTextOrderItem(const OrderItemUndoTextEvent& e
     const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;
     const OrderEntity order = event.order;
     const OrderItemEntity item = event.item;
-    Result<OrderEntity> result = co_await undoNoteOrQueue(
-        order, [usecase, order, item] { return usecase->call(OrderItemUndoTextParams(order, item)); }, item, {});
+    OnlineCallOne online = [usecase, order, item] { return usecase->call(OrderItemUndoTextParams(order, item)); };
+    Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), item, TicketsById());
     if (!emit.isLive() || !result) {
         co_return;
     }
@@ -439,9 +447,10 @@ QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent&
     for (const OrderItemPair& pair : event.items) {
         const OrderEntity order = pair.order;
         const OrderItemEntity item = pair.item;
-        Result<OrderEntity> result = co_await undoNoteOrQueue(
-            order, [usecase, order, item] { return usecase->call(OrderItemUndoTextParams(order, item)); }, item,
-            changed);
+        OnlineCallOne online = [usecase, order, item] {
+            return usecase->call(OrderItemUndoTextParams(order, item));
+        };
+        Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), item, changed);
         if (!emit.isLive()) {
             co_return;
         }
@@ -507,10 +516,16 @@ QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& eve
     const OrderEntity order = event.order;
     const std::optional<qint64> table = event.fkTable;
     const std::optional<qint64> area = event.fkArea;
-    Result<OrderEntity> result = co_await sendOrQueueOne(
-        OfflineTableAction{.id = order.id.value_or(0), .tableId = table, .areaId = area,
-                           .table = savedTable(table, area)},
-        [usecase, order, table, area] { return usecase->call(OrderChangeTableParams(order, table, area)); });
+    OfflineTableAction change;
+    change.id = order.id.value_or(0);
+    change.tableId = table;
+    change.areaId = area;
+    change.table = savedTable(table, area);
+    OfflineOrderAction action = change;
+    OnlineCallOne online = [usecase, order, table, area] {
+        return usecase->call(OrderChangeTableParams(order, table, area));
+    };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
     if (!emit.isLive() || !isLoadedNow()) {
         co_return;
     }
@@ -533,10 +548,17 @@ QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStick
     const OrderEntity order = event.order;
     const std::optional<qint64> area = event.fkArea;
     const std::optional<QString> name = event.tableName;
-    Result<OrderEntity> result = co_await sendOrQueueOne(
-        OfflineTableAction{.id = order.id.value_or(0), .isStick = true, .areaId = area, .tableName = name,
-                           .table = OfflineTableAction::stickDestination(areaName(area), area, name)},
-        [usecase, order, area, name] { return usecase->call(OrderChangeTableStickParams(order, area, name)); });
+    OfflineTableAction change;
+    change.id = order.id.value_or(0);
+    change.isStick = true;
+    change.areaId = area;
+    change.tableName = name;
+    change.table = OfflineTableAction::stickDestination(areaName(area), area, name);
+    OfflineOrderAction action = change;
+    OnlineCallOne online = [usecase, order, area, name] {
+        return usecase->call(OrderChangeTableStickParams(order, area, name));
+    };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
     if (!emit.isLive() || !isLoadedNow()) {
         co_return;
     }
@@ -560,17 +582,22 @@ QCoro::Task<void> OrderBloc::onChangeTableBistroGroup(const OrderChangeTableBist
     const qint64 groupId = event.orderGroup.bistroGroupId.value_or(0);
     const std::optional<qint64> table = event.fkTable;
     const std::optional<qint64> area = event.fkArea;
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(
-        OfflineTableAction{.id = groupId, .isBistroGroup = true, .tableId = table, .areaId = area,
-                           .table = savedTable(table, area)},
-        [usecase, groupId, table, area] {
-            return usecase->call(OrderChangeTableBistroGroupParams(groupId, table, area));
-        });
+    OfflineTableAction change;
+    change.id = groupId;
+    change.isBistroGroup = true;
+    change.tableId = table;
+    change.areaId = area;
+    change.table = savedTable(table, area);
+    OfflineOrderAction action = change;
+    OnlineCall online = [usecase, groupId, table, area] {
+        return usecase->call(OrderChangeTableBistroGroupParams(groupId, table, area));
+    };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
     if (!emit.isLive() || !isLoadedNow()) {
         co_return;
     }
     if (!result) {
-        reportFailure(event.onFailed, QStringLiteral("Failed to change table for ") + event.orderGroup.code
+        reportFailure(event.onFailed, QStringLiteral("Failed to change table for ") + event.orderGroup.code.value_or(QString())
                                           + QStringLiteral(". Please try again."));
         co_return;
     }
@@ -589,19 +616,26 @@ QCoro::Task<void> OrderBloc::onChangeTableStickBistroGroup(const OrderChangeTabl
     const qint64 groupId = event.orderGroup.bistroGroupId.value_or(0);
     const std::optional<qint64> area = event.fkArea;
     const std::optional<QString> name = event.tableName;
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(
-        OfflineTableAction{.id = groupId, .isBistroGroup = true, .isStick = true, .areaId = area, .tableName = name,
-                           .table = OfflineTableAction::stickDestination(areaName(area), area, name)},
-        [usecase, groupId, area, name] {
-            return usecase->call(OrderChangeTableStickBistroGroupParams(groupId, area, name));
-        });
+    OfflineTableAction change;
+    change.id = groupId;
+    change.isBistroGroup = true;
+    change.isStick = true;
+    change.areaId = area;
+    change.tableName = name;
+    change.table = OfflineTableAction::stickDestination(areaName(area), area, name);
+    OfflineOrderAction action = change;
+    OnlineCall online = [usecase, groupId, area, name] {
+        return usecase->call(OrderChangeTableStickBistroGroupParams(groupId, area, name));
+    };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
     if (!emit.isLive() || !isLoadedNow()) {
         co_return;
     }
     if (!result) {
         reportFailure(event.onFailed,
                       failureMessage(result.error(), QStringLiteral("Failed to change table stick for ")
-                                                         + event.orderGroup.code + QStringLiteral(". Please try again.")));
+                                                         + event.orderGroup.code.value_or(QString())
+                                                         + QStringLiteral(". Please try again.")));
         co_return;
     }
     applyBistroGroupOrders(emit, event.categoryType, *result);
