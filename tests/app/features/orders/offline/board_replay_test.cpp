@@ -197,7 +197,7 @@ protected:
         QObject::connect(m_bloc.get(), &OrderBloc::failedSnackbarRequested,
                          [this](const QString& message) { m_failures.push_back(message.toStdString()); });
         act([this] { m_bloc->add(OrderInitialFetchEvent(false, false)); });
-        ASSERT_TRUE(loadedBoard(m_bloc->state()));
+        ASSERT_TRUE(std::holds_alternative<OrderLoaded>(m_bloc->state()));
     }
 
     void closeBoard() {
@@ -460,9 +460,10 @@ TEST_F(BoardReplayTest, TheScriptQueuedOfflineAndReplayedEndsAsTheServersBoardAn
     m_backOffice.script({}, QStringLiteral("ticket-item/mark-as-ready"), backoffice::FaultScript::dropConnection());
     runScript();
     EXPECT_TRUE(m_failures.empty());
-    ASSERT_EQ(m_queue->items().size(), 36);
+    // The two line notes are two requests.
+    ASSERT_EQ(m_queue->items().size(), 37);
     EXPECT_EQ(m_queue->items()[0].label(), QStringLiteral("Mark ready Soup (#101)"));
-    EXPECT_EQ(m_queueStore->saved.size(), 36);
+    EXPECT_EQ(m_queueStore->saved.size(), 37);
 
     m_backOffice.clearScripts();
     const int before = m_emissions;
@@ -501,17 +502,18 @@ TEST_F(BoardReplayTest, AnswersTheBoardCannotUseLeaveItAndTheQueueAsTheyWere) {
     backoffice::FaultScript held = backoffice::FaultScript::holdUntilReleased();
     m_backOffice.script({}, QStringLiteral("ticket/mark-as-ready"), held.once());
     m_bloc->add(OrderMarkReadyOrderEvent(burger, SelectedCategoryType::currentOrders, failure()));
-    processPostedEvents();
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount(QStringLiteral("ticket/mark-as-ready")) > 0; }, 15'000));
     act([this] { m_bloc->add(OrderInitialFetchEvent(false, false)); });
+    ASSERT_TRUE(spinUntil([&] { return std::holds_alternative<OrderLoaded>(m_bloc->state()); }, 15'000));
     const int emissions = m_emissions;
-    ASSERT_TRUE(spinUntil([&] { return m_backOffice.release(QStringLiteral("ticket/mark-as-ready")) > 0; }, 15'000));
+    EXPECT_EQ(m_backOffice.release(QStringLiteral("ticket/mark-as-ready")), 1);
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.tickets().ticket(m_quick)->stamps.ready.has_value(); }, 15'000));
     processPostedEvents();
     EXPECT_EQ(m_failures.size(), 2u);
     EXPECT_EQ(m_queue->items().size(), 1);
     EXPECT_EQ(m_queue->items()[0].id(), other.id());
     EXPECT_GE(m_emissions, emissions);
-    EXPECT_TRUE(loadedBoard(m_bloc->state()));
+    EXPECT_TRUE(std::holds_alternative<OrderLoaded>(m_bloc->state()));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ protected:
                          [this](const QString& message) { snackbars.push_back(message.toStdString()); });
         bloc->add(OrderInitialFetchEvent(false, false));
         processPostedEvents();
-        ASSERT_TRUE(loadedBoard(bloc->state()));
+        ASSERT_TRUE(std::holds_alternative<OrderLoaded>(bloc->state()));
         emissions = 0;
     }
 
@@ -352,7 +352,7 @@ TEST(StageUpdateTest, EachKindOfUpdatePlacesTheReturnedTickets) {
     const auto held = SelectedCategoryType::hold;
     OrderEntity voidWaiting = ticket(2, OrderStatus::done, {line(20, OrderItemStatus::done), voidLine(21, OrderItemStatus::notdone)});
     const OrderEntity groupA = inGroup(ticket(3), 9);
-    const OrderEntity groupB = inGroup(ticket(4), 9);
+    const OrderEntity groupB = inGroup(ticket(4, OrderStatus::process, {voidLine(41, OrderItemStatus::notdone)}), 9);
     const OrderEntity groupADone = inGroup(doneTicket(3), 9, OrderBistroGroupStatus::done);
     OrderEntity groupBVoidWaiting = inGroup(ticket(4, OrderStatus::done, {voidLine(41, OrderItemStatus::notdone)}), 9,
                                             OrderBistroGroupStatus::done);
@@ -529,11 +529,11 @@ TEST_F(OrderBlocWritesTest, ANoteEditedAndUndoneOfflineQueuesTheEditAndItsWayBac
     add(OrderEditTextEvent(noted, QStringLiteral("extra salt"), SelectedCategoryType::currentOrders));
     ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0].note == QStringLiteral("extra salt"); }));
     const QString key = OrderNoteHistory::orderKey(1);
-    ASSERT_TRUE(spin([&] { return runTask(OrderNoteHistory::recall(key)).found; }));
+    ASSERT_TRUE(spin([&] { return runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
 
     add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
     ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0].note == QStringLiteral("no salt"); }));
-    ASSERT_TRUE(spin([&] { return !runTask(OrderNoteHistory::recall(key)).found; }));
+    ASSERT_TRUE(spin([&] { return !runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
     ASSERT_EQ(queued().size(), 2);
     EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":\"extra salt\"}"));
     EXPECT_EQ(queued()[1].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":\"no salt\"}"));
