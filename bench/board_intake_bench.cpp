@@ -9,6 +9,13 @@
 //   SocketIntakeFinishing/C/H
 //                      the same, the ticket alternately finished and reopened, so that every
 //                      message changes the history list as well
+//   OfflineAction/C/H/K
+//                      one action taken offline on the same board, without the disk: the
+//                      board's tickets by id, the prediction, the queued request (body and
+//                      label) and the placement of the predicted tickets on the board; K
+//                      picks the action: 0 a ticket marked done (it moves to the history
+//                      list), 1 three lines of three tickets marked ready, 2 a bistro group
+//                      marked hold
 //
 // Tickets come from the ticket fixture builder (server form: ordinal lists, ids as texts,
 // date texts, nulls, HTML references), decoded once, then given their board roles: the
@@ -19,6 +26,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +39,9 @@
 #include "features/orders/data/mappers/order_mapper.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/bloc/order_stage_table.h"
+#include "features/orders/presentation/helpers/offline_order_action.h"
+#include "features/orders/presentation/helpers/returned_orders.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "support/ticket_json_builder.h"
 
@@ -256,6 +267,63 @@ void measureIntake(benchmark::State& state, bool finishing) {
 void SocketIntake(benchmark::State& state) { measureIntake(state, false); }
 void SocketIntakeFinishing(benchmark::State& state) { measureIntake(state, true); }
 
+void OfflineAction(benchmark::State& state) {
+    const QList<OrderEntity> current = boardTickets(int(state.range(0)), 2024, 1, false);
+    const QList<OrderEntity> history = boardTickets(int(state.range(1)), 2025, 1'000'000, true);
+    const BucketedOrders board{current, {}, history};
+    const OrderEntity& middle = current[current.size() / 2];
+
+    std::optional<OfflineOrderAction> action;
+    StageRow row = stageRow(StageTarget::order, StageAction::markDone);
+    switch (state.range(2)) {
+    case 0:
+        action = OfflineStageAction::ticket(OrderStage::done, *middle.id);
+        break;
+    case 1: {
+        QList<qint64> lines;
+        for (qsizetype i = 0; i < 3; ++i) {
+            lines.append(*current[current.size() / 2 + i].orderItems.first().id);
+        }
+        action = OfflineStageAction::items(OrderStage::ready, lines);
+        row = stageRow(StageTarget::orderItems, StageAction::markReady);
+        break;
+    }
+    default: {
+        const auto grouped = std::find_if(current.cbegin(), current.cend(),
+                                          [](const OrderEntity& ticket) { return ticket.bistroGroup.has_value(); });
+        if (grouped == current.cend()) {
+            state.SkipWithError("no bistro group on the board");
+            return;
+        }
+        action = OfflineStageAction::group(OrderStage::hold, *grouped->bistroGroup->id);
+        row = stageRow(StageTarget::bistroGroup, StageAction::markHold);
+        break;
+    }
+    }
+
+    const StageOrigin origin{SelectedCategoryType::currentOrders};
+    qsizetype placed = 0;
+    for (auto _ : state) {
+        const TicketsById tickets = ReturnedOrders::ordersById(board);
+        const std::optional<QList<OrderEntity>> predicted = action->predict(tickets, kIntakeNow);
+        if (!predicted || predicted->isEmpty()) {
+            state.SkipWithError("nothing predicted");
+            return;
+        }
+        QueuedRequest request = action->toQueuedRequest(*predicted, kIntakeNow);
+        benchmark::DoNotOptimize(request);
+        const BucketedOrders after = applyStageUpdate(row, origin, board, *predicted, kIntakeNow);
+        placed = after.current.size() + after.hold.size() + after.recent.size();
+    }
+    if (placed != current.size() + history.size()) {
+        state.SkipWithError("the board lost tickets");
+    }
+}
+
+BENCHMARK(OfflineAction)
+    ->ArgsProduct({{300}, {2000}, {0, 1, 2}})
+    ->ArgNames({"current", "history", "kind"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SocketIntake)
     ->ArgsProduct({{50, 300}, {1000, 2000}})
     ->ArgNames({"current", "history"})

@@ -10,6 +10,7 @@
 #include "features/orders/domain/usecases/order_stage_usecases.h"
 #include "features/orders/domain/usecases/order_table_usecases.h"
 #include "features/orders/domain/usecases/order_unbacked_usecases.h"
+#include "features/orders/presentation/bloc/order_action_dispatch.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/bloc/order_search_cubit.h"
@@ -163,7 +164,11 @@ void OrderInjectionContainer::setup()
         dependencies.selectedCategoryKds = l.get<SelectedCategoryKdsCubit>();
         dependencies.usecases = boardUsecases(l);
         dependencies.savedBoard = &OrderInjectionContainer::savedBoardForSignedInSession;
-        return std::make_shared<OrderBloc>(std::move(dependencies));
+        auto bloc = std::make_shared<OrderBloc>(std::move(dependencies));
+        // The failures the board reports itself go to the red snack bar.
+        QObject::connect(bloc.get(), &OrderBloc::failedSnackbarRequested, bloc.get(),
+                         [](const QString& message) { OrderHelper::showFailedSnackbar(message); });
+        return bloc;
     });
 }
 

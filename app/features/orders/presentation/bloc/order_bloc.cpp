@@ -42,6 +42,7 @@ OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
     on(&OrderBloc::onChangedCategoryType);
     on(&OrderBloc::onReceiveTicketsFromSocket);
     on(&OrderBloc::onConnectionLost);
+    registerWriteHandlers();
     // Every handler of an action event is registered above this line: the selection rule
     // starts after the action's own handler.
     on(&OrderBloc::onAnyAction);

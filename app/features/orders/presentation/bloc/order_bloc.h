@@ -9,6 +9,14 @@
 // with the session when the server cannot be reached, merges the tickets the socket pushes
 // and plays the new-ticket tone, and changes the board's mode.
 //
+// Every write a cook makes (stage marks and reverts, pick-up stages, notes, tables and
+// sticks) takes one road: while the offline queue holds (offline, or earlier requests still
+// waiting) the action is predicted on the board and queued at once; otherwise it goes to the
+// server, and only an unreachable server turns it into prediction and queueing. The queued
+// request carries the moment the action began, and the board shows a queued action only once
+// the queue has it on disk. Tickets that come back, from the server or the prediction, are
+// placed on the board by ReturnedOrders and the stage table (order_stage_table.h).
+//
 // Handlers of different events run side by side: while one waits for the server, others
 // go on. A fetch therefore numbers itself (a newer fetch, a restored board or the end of
 // the session makes an older one drop its result), runs at most one silent fetch at a time
@@ -25,7 +33,9 @@
 #include "features/orders/domain/usecases/saved_board_reader.h"
 #include "features/orders/presentation/bloc/order_bloc_usecases.h"
 #include "features/orders/presentation/bloc/order_event.h"
+#include "features/orders/presentation/bloc/order_stage_table.h"
 #include "features/orders/presentation/bloc/order_state.h"
+#include "features/orders/presentation/helpers/offline_order_action.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/helpers/ordered_map.h"
 #include "shared/presentation/bloc/user_information_state.h"
@@ -33,8 +43,10 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kds {
 
@@ -83,6 +95,10 @@ public:
     [[nodiscard]] bool isRetryScheduled() const;
     [[nodiscard]] bool isPeriodicRefetchScheduled() const;
 
+Q_SIGNALS:
+    // A failure the board reports itself, for the red failure snack bar.
+    void failedSnackbarRequested(const QString& message);
+
 protected:
     void onChange(const OrderState& current, const OrderState& next) override;
     void onClose() override;
@@ -104,6 +120,109 @@ private:
     QCoro::Task<void> onAnyAction(const OrderActionEvent& event, Emit emit);
     QCoro::Task<void> onRestoreBoard(const OrderRestoreBoardEvent& event, Emit emit);
     QCoro::Task<void> onSessionEnded(const OrderSessionEndedEvent& event, Emit emit);
+
+    // ---- Writes ----
+    using OnlineCall = std::function<QCoro::Task<Result<QList<OrderEntity>>>()>;
+    using OnlineCallOne = std::function<QCoro::Task<Result<OrderEntity>>()>;
+    using OnQueued = std::function<QCoro::Task<void>()>;
+
+    // A stage tap, whatever its target: the fields its event carries.
+    struct StageTap {
+        OrderEntity order;
+        OrderItemEntity item;
+        QList<OrderItemPair> items;
+        OrderGroupEntity group;
+        std::optional<SelectedCategoryType> mode;
+        bool fromHoldTab = false;
+        bool fromRecentTab = false;
+        OrderFailedCallback onFailed;
+    };
+
+    template <StageAction A>
+    QCoro::Task<void> onStageOrder(const OrderStageOrderEvent<A>& event, Emit emit) {
+        StageTap tap;
+        tap.order = event.order;
+        tap.mode = event.categoryType;
+        tap.fromHoldTab = event.isFromHoldTab;
+        tap.fromRecentTab = event.isFromRecentTab;
+        tap.onFailed = event.onFailed;
+        return runOrderStage(stageRow(StageTarget::order, A), std::move(tap), std::move(emit));
+    }
+    template <StageAction A>
+    QCoro::Task<void> onStageOrderItem(const OrderStageOrderItemEvent<A>& event, Emit emit) {
+        StageTap tap;
+        tap.order = event.order;
+        tap.item = event.item;
+        tap.mode = event.categoryType;
+        tap.fromHoldTab = event.isFromHoldTab;
+        tap.fromRecentTab = event.isFromRecentTab;
+        tap.onFailed = event.onFailed;
+        return runOrderItemStage(stageRow(StageTarget::orderItem, A), std::move(tap), std::move(emit));
+    }
+    template <StageAction A>
+    QCoro::Task<void> onStageOrderItems(const OrderStageOrderItemsEvent<A>& event, Emit emit) {
+        StageTap tap;
+        tap.items = event.items;
+        tap.mode = event.categoryType;
+        tap.onFailed = event.onFailed;
+        return runOrderItemsStage(stageRow(StageTarget::orderItems, A), std::move(tap), std::move(emit));
+    }
+    template <StageAction A>
+    QCoro::Task<void> onStageBistroGroup(const OrderStageBistroGroupEvent<A>& event, Emit emit) {
+        StageTap tap;
+        tap.group = event.orderGroup;
+        tap.mode = event.categoryType;
+        tap.onFailed = event.onFailed;
+        return runBistroGroupStage(stageRow(StageTarget::bistroGroup, A), std::move(tap), std::move(emit));
+    }
+    template <std::size_t... I>
+    void registerStageHandlers(std::index_sequence<I...>) {
+        (on(&OrderBloc::onStageOrder<static_cast<StageAction>(I)>), ...);
+        (on(&OrderBloc::onStageOrderItem<static_cast<StageAction>(I)>), ...);
+        (on(&OrderBloc::onStageOrderItems<static_cast<StageAction>(I)>), ...);
+        (on(&OrderBloc::onStageBistroGroup<static_cast<StageAction>(I)>), ...);
+    }
+    void registerWriteHandlers();
+
+    // One handler per target, reading the action's row.
+    QCoro::Task<void> runOrderStage(StageRow row, StageTap tap, Emit emit);
+    QCoro::Task<void> runOrderItemStage(StageRow row, StageTap tap, Emit emit);
+    QCoro::Task<void> runOrderItemsStage(StageRow row, StageTap tap, Emit emit);
+    QCoro::Task<void> runBistroGroupStage(StageRow row, StageTap tap, Emit emit);
+
+    QCoro::Task<void> onMarkPickUpStage(const OrderMarkPickUpStageEvent& event, Emit emit);
+    QCoro::Task<void> onEditTextOrder(const OrderEditTextEvent& event, Emit emit);
+    QCoro::Task<void> onEditTextOrderItems(const OrderItemsEditTextEvent& event, Emit emit);
+    QCoro::Task<void> onUndoTextOrder(const OrderUndoTextEvent& event, Emit emit);
+    QCoro::Task<void> onUndoTextOrderItem(const OrderItemUndoTextEvent& event, Emit emit);
+    QCoro::Task<void> onUndoTextOrderItems(const OrderItemsUndoTextEvent& event, Emit emit);
+    QCoro::Task<void> onChangeTableOrder(const OrderChangeTableEvent& event, Emit emit);
+    QCoro::Task<void> onChangeTableStickOrder(const OrderChangeTableStickEvent& event, Emit emit);
+    QCoro::Task<void> onChangeTableBistroGroup(const OrderChangeTableBistroGroupEvent& event, Emit emit);
+    QCoro::Task<void> onChangeTableStickBistroGroup(const OrderChangeTableStickBistroGroupEvent& event, Emit emit);
+
+    // To the server now, or predicted and queued: see the class comment. The result is the
+    // server's tickets or the predicted ones; "The ticket is no longer on the board." when
+    // there is nothing to predict on.
+    QCoro::Task<Result<QList<OrderEntity>>> sendOrQueue(OfflineOrderAction action, OnlineCall online,
+                                                        OnQueued onQueued = {}, TicketsById overrides = {});
+    QCoro::Task<Result<OrderEntity>> sendOrQueueOne(OfflineOrderAction action, OnlineCallOne online,
+                                                    OnQueued onQueued = {}, TicketsById overrides = {});
+    QCoro::Task<Result<QList<OrderEntity>>> queueAction(OfflineOrderAction action, OnQueued onQueued,
+                                                        TicketsById overrides, DateTime queuedAt);
+    QCoro::Task<Result<OrderEntity>> undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
+                                                     std::optional<OrderItemEntity> item, TicketsById overrides);
+    [[nodiscard]] TicketsById ordersById() const;
+    // The shown board with the ticket replaced on the event's tab list (held on the hold
+    // mode, else current), emitted also when it is not there.
+    void emitReplacedInTab(Emit& emit, SelectedCategoryType mode, const OrderEntity& ticket);
+    void emitAllListsReplaced(Emit& emit, const QList<OrderEntity>& tickets);
+    // The group's tickets replaced on the tab list (never added).
+    void applyBistroGroupOrders(Emit& emit, SelectedCategoryType mode, const QList<OrderEntity>& tickets);
+    void reportFailure(const OrderFailedCallback& onFailed, const QString& message);
+    [[nodiscard]] std::optional<TableEntity> savedTable(std::optional<qint64> tableId,
+                                                        std::optional<qint64> areaId) const;
+    [[nodiscard]] std::optional<QString> areaName(std::optional<qint64> areaId) const;
 
     void followSession(const UserInformationState& session);
     void startQueueFlush();

@@ -5,6 +5,7 @@
 // session holder the test sets, a tone that counts).
 
 #include "core/services/audio_service.h"
+#include "core/services/offline_request_queue.h"
 #include "core/state/cubit.h"
 #include "features/orders/domain/entities/order_entity.h"
 #include "features/orders/domain/usecases/saved_board_reader.h"
@@ -181,6 +182,38 @@ public:
     std::optional<SavedBoard> board;
     bool throws = false;
     int reads = 0;
+};
+
+// The offline queue's store in memory. While `waiting` is set a save completes only once
+// the test opens `gate`, as a slow disk would.
+class MemoryQueueStore final : public QueuedRequestStore {
+public:
+    QCoro::Task<QList<QueuedRequest>> load() override {
+        QList<QueuedRequest> requests = saved;
+        co_return requests;
+    }
+    QCoro::Task<bool> save(QList<QueuedRequest> requests) override {
+        if (waiting) {
+            co_await gate.wait();
+        }
+        saved = std::move(requests);
+        co_return true;
+    }
+    QList<QueuedRequest> saved;
+    bool waiting = false;
+    Gate<> gate;
+};
+
+// Every send waits until the test opens the gate, then is taken by the server.
+class GatedSender final : public QueuedRequestSender {
+public:
+    QCoro::Task<QueuedSendResult> send(QueuedRequest) override {
+        ++sends;
+        co_await gate.wait();
+        co_return QueuedSendResult(QueuedSendOutcome::sent);
+    }
+    Gate<> gate;
+    int sends = 0;
 };
 
 class CountingAudio final : public AudioService {

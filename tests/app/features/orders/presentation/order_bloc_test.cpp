@@ -33,31 +33,6 @@
 namespace kds::test {
 namespace {
 
-class MemoryQueueStore final : public QueuedRequestStore {
-public:
-    QCoro::Task<QList<QueuedRequest>> load() override {
-        QList<QueuedRequest> requests = saved;
-        co_return requests;
-    }
-    QCoro::Task<bool> save(QList<QueuedRequest> requests) override {
-        saved = std::move(requests);
-        co_return true;
-    }
-    QList<QueuedRequest> saved;
-};
-
-// Every send waits until the test opens the gate, then is taken by the server.
-class GatedSender final : public QueuedRequestSender {
-public:
-    QCoro::Task<QueuedSendResult> send(QueuedRequest) override {
-        ++sends;
-        co_await gate.wait();
-        co_return QueuedSendResult(QueuedSendOutcome::sent);
-    }
-    Gate<> gate;
-    int sends = 0;
-};
-
 std::string kindOf(const OrderState& state) {
     if (std::holds_alternative<OrderLoading>(state)) {
         return "loading";

@@ -1,0 +1,665 @@
+// OrderBloc's writes: send-or-queue, the stage handlers (one per target, over the stage
+// table), and the pick-up, note and table handlers.
+
+#include "features/orders/presentation/bloc/order_bloc.h"
+
+#include "core/services/offline_request_queue.h"
+#include "features/orders/data/datasources/order_note_history.h"
+#include "features/orders/presentation/helpers/returned_orders.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace kds {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOrderWrites, "kds.board.writes")
+
+using namespace ReturnedOrders;
+
+BucketedOrders listsOf(const OrderLoaded& board) {
+    return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
+}
+
+Result<QList<OrderEntity>> failed(Failure failure) {
+    return std::unexpected(std::move(failure));
+}
+
+// The one-ticket online call as a list of one.
+QCoro::Task<Result<QList<OrderEntity>>> asList(std::function<QCoro::Task<Result<OrderEntity>>()> online) {
+    Result<OrderEntity> result = co_await online();
+    if (!result) {
+        co_return failed(std::move(result.error()));
+    }
+    co_return QList<OrderEntity>{std::move(*result)};
+}
+
+QString pickUpWord(PickUpStage stage) {
+    switch (stage) {
+    case PickUpStage::preparing:
+        return QStringLiteral("preparing");
+    case PickUpStage::ready:
+        return QStringLiteral("ready to pick up");
+    case PickUpStage::closed:
+        return QStringLiteral("closed");
+    }
+    return {};
+}
+
+bool hasLoadingItem(const OrderEntity& ticket) {
+    return std::any_of(ticket.orderItems.cbegin(), ticket.orderItems.cend(),
+                       [](const OrderItemEntity& item) { return item.status == OrderItemStatus::loading; });
+}
+
+}  // namespace
+
+void OrderBloc::registerWriteHandlers() {
+    registerStageHandlers(std::make_index_sequence<kStageActionCount>{});
+    on(&OrderBloc::onMarkPickUpStage);
+    on(&OrderBloc::onEditTextOrder);
+    on(&OrderBloc::onEditTextOrderItems);
+    on(&OrderBloc::onUndoTextOrder);
+    on(&OrderBloc::onUndoTextOrderItem);
+    on(&OrderBloc::onUndoTextOrderItems);
+    on(&OrderBloc::onChangeTableOrder);
+    on(&OrderBloc::onChangeTableStickOrder);
+    on(&OrderBloc::onChangeTableBistroGroup);
+    on(&OrderBloc::onChangeTableStickBistroGroup);
+}
+
+// ---- Send or queue --------------------------------------------------------------------
+
+TicketsById OrderBloc::ordersById() const {
+    const OrderState current = state();
+    const OrderLoaded* board = loadedBoard(current);
+    return board ? ReturnedOrders::ordersById(listsOf(*board)) : TicketsById{};
+}
+
+QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::sendOrQueue(OfflineOrderAction action, OnlineCall online,
+                                                               OnQueued onQueued, TicketsById overrides) {
+    // The moment the action began, also when the server then takes long to fail.
+    const DateTime queuedAt = nowLocal();
+    if (!m_queue.shouldHold()) {
+        const Liveness live = liveness();
+        Result<QList<OrderEntity>> result = co_await online();
+        if (result || !result.error().isNetworkFailure()) {
+            co_return result;
+        }
+        if (!live.isLive()) {
+            co_return result;
+        }
+    }
+    Result<QList<OrderEntity>> queued =
+        co_await queueAction(std::move(action), std::move(onQueued), std::move(overrides), queuedAt);
+    co_return queued;
+}
+
+QCoro::Task<Result<OrderEntity>> OrderBloc::sendOrQueueOne(OfflineOrderAction action, OnlineCallOne online,
+                                                           OnQueued onQueued, TicketsById overrides) {
+    OnlineCall asListCall = [online = std::move(online)] { return asList(online); };
+    Result<QList<OrderEntity>> result =
+        co_await sendOrQueue(std::move(action), std::move(asListCall), std::move(onQueued), std::move(overrides));
+    if (!result) {
+        co_return std::unexpected(std::move(result.error()));
+    }
+    if (result->isEmpty()) {
+        // A server answer always holds its ticket; the data source refuses an empty one.
+        co_return std::unexpected(Failure::unknown(kNoLongerOnBoard));
+    }
+    co_return result->first();
+}
+
+QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::queueAction(OfflineOrderAction action, OnQueued onQueued,
+                                                               TicketsById overrides, DateTime queuedAt) {
+    TicketsById tickets = ordersById();
+    for (const auto& [id, ticket] : overrides) {
+        tickets.insertOrAssign(id, ticket);
+    }
+    std::optional<QList<OrderEntity>> predicted = action.predict(tickets, nowUtc());
+    if (!predicted || predicted->isEmpty()) {
+        co_return failed(Failure::unknown(kNoLongerOnBoard));
+    }
+    // Awaited: the board shows the action as done only once the disk holds it. The queue
+    // keeps it in memory (and writes it with the next change) should the disk refuse.
+    QueuedRequest request = action.toQueuedRequest(*predicted, queuedAt);
+    const bool stored = co_await m_queue.enqueue(std::move(request));
+    if (!stored) {
+        qCWarning(lcOrderWrites) << "the queued action is held in memory only for now";
+    }
+    if (onQueued) {
+        co_await onQueued();
+    }
+    co_return std::move(*predicted);
+}
+
+void OrderBloc::reportFailure(const OrderFailedCallback& onFailed, const QString& message) {
+    if (onFailed) {
+        onFailed(message);
+    }
+}
+
+// ---- Stage handlers -------------------------------------------------------------------
+
+QCoro::Task<void> OrderBloc::runOrderStage(StageRow row, StageTap tap, Emit emit) {
+    if (hasLoadingItem(tap.order) || !isLoadedNow()) {
+        co_return;
+    }
+    const StageActionInfo& info = stageActionInfo(row.action);
+    const qint64 id = tap.order.id.value_or(0);
+    const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).order;
+    OfflineOrderAction action = OfflineStageAction::ticket(info.stage, id, info.revert);
+    OnlineCallOne online = [usecase, id] { return usecase->call(id); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        co_return;
+    }
+    if (!result) {
+        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.order.dailyNumber));
+        co_return;
+    }
+    const BucketedOrders lists = applyStageUpdate(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab},
+                                                  listsOf(*board), {*result}, nowUtc());
+    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+}
+
+QCoro::Task<void> OrderBloc::runOrderItemStage(StageRow row, StageTap tap, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const StageActionInfo& info = stageActionInfo(row.action);
+    const qint64 id = tap.item.id.value_or(0);
+    const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).orderItem;
+    OfflineOrderAction action = OfflineStageAction::items(info.stage, QList<qint64>{id}, info.revert);
+    OnlineCallOne online = [usecase, id] { return usecase->call(id); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        co_return;
+    }
+    if (!result) {
+        reportFailure(tap.onFailed, stageFailureText(row.target, row.action));
+        co_return;
+    }
+    const BucketedOrders lists = applyStageUpdate(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab},
+                                                  listsOf(*board), {*result}, nowUtc());
+    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+}
+
+QCoro::Task<void> OrderBloc::runOrderItemsStage(StageRow row, StageTap tap, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const StageActionInfo& info = stageActionInfo(row.action);
+    const QList<qint64> ids = ReturnedOrders::itemIds(tap.items);
+    const std::shared_ptr<OrderItemsStageUsecase> usecase = m_usecases.stage(row.action).orderItems;
+    OfflineOrderAction action = OfflineStageAction::items(info.stage, ids, info.revert);
+    OnlineCall online = [usecase, ids] { return usecase->call(ids); };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        co_return;
+    }
+    if (!result) {
+        // This form reports on its own; the event's callback is never called.
+        Q_EMIT failedSnackbarRequested(stageFailureText(row.target, row.action));
+        co_return;
+    }
+    const BucketedOrders lists = applyStageUpdate(row, {tap.mode}, listsOf(*board), *result, nowUtc());
+    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+}
+
+QCoro::Task<void> OrderBloc::runBistroGroupStage(StageRow row, StageTap tap, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const StageActionInfo& info = stageActionInfo(row.action);
+    const qint64 id = tap.group.bistroGroupId.value_or(0);
+    const std::shared_ptr<OrderBistroGroupStageUsecase> usecase = m_usecases.stage(row.action).bistroGroup;
+    OfflineOrderAction action = OfflineStageAction::group(info.stage, id, info.revert);
+    OnlineCall online = [usecase, id] { return usecase->call(id); };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        co_return;
+    }
+    BucketedOrders lists = listsOf(*board);
+    if (result) {
+        lists = applyStageUpdate(row, {tap.mode}, lists, *result, nowUtc());
+    } else {
+        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.group.code.value_or(QString())));
+    }
+    // Emitted also after a failure, with the lists unchanged.
+    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+}
+
+// ---- Pick-up --------------------------------------------------------------------------
+
+QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const qint64 id = event.order.id.value_or(0);
+    const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.pickUp[static_cast<std::size_t>(event.stage)];
+    OfflineOrderAction action = OfflinePickUpAction{event.stage, id};
+    OnlineCallOne online = [usecase, id] { return usecase->call(id); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        co_return;
+    }
+    if (!result) {
+        // The server's own words when it gave some; the event's callback is not called.
+        Q_EMIT failedSnackbarRequested(failureMessage(
+            result.error(), QStringLiteral("Failed to mark ") + pickUpWord(event.stage) + QStringLiteral(" for order #")
+                                + event.order.dailyNumber + QStringLiteral(". Please try again.")));
+        co_return;
+    }
+    emit(board->copyWith(nowLocal(), replaceWhenPresent(board->loadedInitialOrders(), *result),
+                         replaceWhenPresent(board->loadedInitialHoldOrders(), *result),
+                         replaceWhenPresent(board->loadedInitialRecentOrders(), *result)));
+}
+
+// ---- Notes ----------------------------------------------------------------------------
+
+void OrderBloc::emitReplacedInTab(Emit& emit, SelectedCategoryType mode, const OrderEntity& ticket) {
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        return;
+    }
+    if (mode == SelectedCategoryType::hold) {
+        emit(board->copyWith(nowLocal(), std::nullopt, replaceWhenPresent(board->loadedInitialHoldOrders(), ticket)));
+    } else {
+        emit(board->copyWith(nowLocal(), replaceWhenPresent(board->loadedInitialOrders(), ticket)));
+    }
+}
+
+void OrderBloc::emitAllListsReplaced(Emit& emit, const QList<OrderEntity>& tickets) {
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board || tickets.isEmpty()) {
+        return;
+    }
+    QList<OrderEntity> current = board->loadedInitialOrders();
+    QList<OrderEntity> hold = board->loadedInitialHoldOrders();
+    QList<OrderEntity> recent = board->loadedInitialRecentOrders();
+    for (const OrderEntity& ticket : tickets) {
+        current = replaceWhenPresent(current, ticket);
+        hold = replaceWhenPresent(hold, ticket);
+        recent = replaceWhenPresent(recent, ticket);
+    }
+    emit(board->copyWith(nowLocal(), std::move(current), std::move(hold), std::move(recent)));
+}
+
+QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const std::shared_ptr<Usecase<OrderEntity, OrderEditTextParams>> usecase = m_usecases.editText;
+    const OrderEntity order = event.order;
+    const QString text = event.text;
+    const QString key = OrderNoteHistory::orderKey(order.id);
+    const std::optional<QString> previous = order.note;
+    OfflineOrderAction action = OfflineNoteAction{false, order.id.value_or(0), text};
+    OnlineCallOne online = [usecase, order, text] { return usecase->call(OrderEditTextParams(order, text)); };
+    OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued));
+    if (!emit.isLive() || !result) {
+        // A ticket's note edit fails silently.
+        co_return;
+    }
+    emitReplacedInTab(emit, event.categoryType, *result);
+}
+
+QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent& event, Emit emit) {
+    if (event.items.isEmpty()) {
+        co_return;
+    }
+    const std::shared_ptr<Usecase<OrderEntity, OrderItemEditTextParams>> usecase = m_usecases.itemEditText;
+    TicketsById changed;
+    bool anyFailed = false;
+    for (const OrderItemTextPair& pair : event.items) {
+        const OrderItemEntity item = pair.item;
+        const QString text = pair.text;
+        const QString key = OrderNoteHistory::itemKey(item.id);
+        const std::optional<QString> previous = item.note;
+        // Each pair sees what the earlier ones changed.
+        OfflineOrderAction action = OfflineNoteAction{true, item.id.value_or(0), text};
+        OnlineCallOne online = [usecase, item, text] { return usecase->call(OrderItemEditTextParams(item, text)); };
+        OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
+        Result<OrderEntity> result =
+            co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued), changed);
+        if (!emit.isLive()) {
+            co_return;
+        }
+        if (!result) {
+            anyFailed = true;
+        } else if (result->id) {
+            changed.insertOrAssign(*result->id, *result);
+        }
+    }
+    emitAllListsReplaced(emit, changed.values());
+    if (anyFailed) {
+        reportFailure(event.onFailed, QStringLiteral("Failed to edit text for some items."));
+    }
+}
+
+QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
+                                                            std::optional<OrderItemEntity> item,
+                                                            TicketsById overrides) {
+    const DateTime queuedAt = nowLocal();
+    if (!m_queue.shouldHold()) {
+        const Liveness live = liveness();
+        Result<OrderEntity> result = co_await online();
+        if (result || !result.error().isNetworkFailure() || !live.isLive()) {
+            co_return result;
+        }
+    }
+    const std::optional<qint64> subjectId = item ? item->id : ticket.id;
+    const QString key = item ? OrderNoteHistory::itemKey(subjectId) : OrderNoteHistory::orderKey(subjectId);
+    const Liveness live = liveness();
+    const OrderNoteRecall previous = co_await OrderNoteHistory::recall(key);
+    if (!live.isLive()) {
+        co_return std::unexpected(Failure::unknown(kNoLongerOnBoard));
+    }
+    if (previous.found && subjectId) {
+        OfflineOrderAction action = OfflineNoteAction{item.has_value(), *subjectId, previous.note};
+        OnQueued onQueued = [key] { return OrderNoteHistory::forget(key); };
+        Result<QList<OrderEntity>> queued =
+            co_await queueAction(std::move(action), std::move(onQueued), std::move(overrides), queuedAt);
+        if (!queued) {
+            co_return std::unexpected(std::move(queued.error()));
+        }
+        co_return queued->first();
+    }
+    // Nothing to undo: the ticket as the board holds it.
+    if (ticket.id) {
+        if (const OrderEntity* overridden = overrides.find(*ticket.id)) {
+            co_return *overridden;
+        }
+        const TicketsById board = ordersById();
+        if (const OrderEntity* shown = board.find(*ticket.id)) {
+            co_return *shown;
+        }
+    }
+    co_return ticket;
+}
+
+QCoro::Task<void> OrderBloc::onUndoTextOrder(const OrderUndoTextEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const std::shared_ptr<Usecase<OrderEntity, OrderEntity>> usecase = m_usecases.undoText;
+    const OrderEntity order = event.order;
+    OnlineCallOne online = [usecase, order] { return usecase->call(order); };
+    Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), std::nullopt, TicketsById());
+    if (!emit.isLive() || !result) {
+        co_return;
+    }
+    emitReplacedInTab(emit, event.categoryType, *result);
+}
+
+QCoro::Task<void> OrderBloc::onUndoTextOrderItem(const OrderItemUndoTextEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;
+    const OrderEntity order = event.order;
+    const OrderItemEntity item = event.item;
+    OnlineCallOne online = [usecase, order, item] { return usecase->call(OrderItemUndoTextParams(order, item)); };
+    Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), item, TicketsById());
+    if (!emit.isLive() || !result) {
+        co_return;
+    }
+    emitReplacedInTab(emit, event.categoryType, *result);
+}
+
+QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent& event, Emit emit) {
+    if (event.items.isEmpty()) {
+        co_return;
+    }
+    const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;
+    TicketsById changed;
+    bool anyFailed = false;
+    for (const OrderItemPair& pair : event.items) {
+        const OrderEntity order = pair.order;
+        const OrderItemEntity item = pair.item;
+        OnlineCallOne online = [usecase, order, item] {
+            return usecase->call(OrderItemUndoTextParams(order, item));
+        };
+        Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), item, changed);
+        if (!emit.isLive()) {
+            co_return;
+        }
+        if (!result) {
+            anyFailed = true;
+        } else if (result->id) {
+            changed.insertOrAssign(*result->id, *result);
+        }
+    }
+    emitAllListsReplaced(emit, changed.values());
+    if (anyFailed) {
+        // Reported by the board itself; the event's callback is not called.
+        Q_EMIT failedSnackbarRequested(QStringLiteral("Failed to undo text for some items."));
+    }
+}
+
+// ---- Tables ---------------------------------------------------------------------------
+
+std::optional<QString> OrderBloc::areaName(std::optional<qint64> areaId) const {
+    if (!areaId) {
+        return std::nullopt;
+    }
+    const UserInformationState session = m_userInformation->state();
+    const UserInformationDefinedState* signedIn = definedSession(session);
+    if (!signedIn) {
+        return std::nullopt;
+    }
+    const QString wanted = QString::number(*areaId);
+    for (const AreaEntity& area : signedIn->areas) {
+        if (area.id == wanted) {
+            return area.name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TableEntity> OrderBloc::savedTable(std::optional<qint64> tableId, std::optional<qint64> areaId) const {
+    if (!tableId) {
+        return std::nullopt;
+    }
+    const QString wanted = QString::number(*tableId);
+    const UserInformationState session = m_userInformation->state();
+    if (const UserInformationDefinedState* signedIn = definedSession(session); signedIn && signedIn->config) {
+        for (const TableEntity& table : signedIn->config->tables) {
+            if (table.id == wanted) {
+                return table;
+            }
+        }
+    }
+    TableEntity placeholder;
+    placeholder.id = wanted;
+    placeholder.areaId = areaId ? std::optional<QString>(QString::number(*areaId)) : std::nullopt;
+    placeholder.name = QStringLiteral("Table ") + wanted;
+    placeholder.areaName = areaName(areaId);
+    return placeholder;
+}
+
+QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const auto usecase = m_usecases.changeTable;
+    const OrderEntity order = event.order;
+    const std::optional<qint64> table = event.fkTable;
+    const std::optional<qint64> area = event.fkArea;
+    OfflineTableAction change;
+    change.id = order.id.value_or(0);
+    change.tableId = table;
+    change.areaId = area;
+    change.table = savedTable(table, area);
+    OfflineOrderAction action = change;
+    OnlineCallOne online = [usecase, order, table, area] {
+        return usecase->call(OrderChangeTableParams(order, table, area));
+    };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
+    if (!emit.isLive() || !isLoadedNow()) {
+        co_return;
+    }
+    if (!result) {
+        reportFailure(event.onFailed, QStringLiteral("Failed to change table for order #") + order.dailyNumber
+                                          + QStringLiteral(". Please try again."));
+        co_return;
+    }
+    emitReplacedInTab(emit, event.categoryType, *result);
+    if (event.onSuccess) {
+        event.onSuccess();
+    }
+}
+
+QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStickEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const auto usecase = m_usecases.changeTableStick;
+    const OrderEntity order = event.order;
+    const std::optional<qint64> area = event.fkArea;
+    const std::optional<QString> name = event.tableName;
+    OfflineTableAction change;
+    change.id = order.id.value_or(0);
+    change.isStick = true;
+    change.areaId = area;
+    change.tableName = name;
+    change.table = OfflineTableAction::stickDestination(areaName(area), area, name);
+    OfflineOrderAction action = change;
+    OnlineCallOne online = [usecase, order, area, name] {
+        return usecase->call(OrderChangeTableStickParams(order, area, name));
+    };
+    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
+    if (!emit.isLive() || !isLoadedNow()) {
+        co_return;
+    }
+    if (!result) {
+        reportFailure(event.onFailed,
+                      failureMessage(result.error(), QStringLiteral("Failed to change table stick for order #")
+                                                         + order.dailyNumber + QStringLiteral(". Please try again.")));
+        co_return;
+    }
+    emitReplacedInTab(emit, event.categoryType, *result);
+    if (event.onSuccess) {
+        event.onSuccess();
+    }
+}
+
+QCoro::Task<void> OrderBloc::onChangeTableBistroGroup(const OrderChangeTableBistroGroupEvent& event, Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const auto usecase = m_usecases.changeTableBistroGroup;
+    const qint64 groupId = event.orderGroup.bistroGroupId.value_or(0);
+    const std::optional<qint64> table = event.fkTable;
+    const std::optional<qint64> area = event.fkArea;
+    OfflineTableAction change;
+    change.id = groupId;
+    change.isBistroGroup = true;
+    change.tableId = table;
+    change.areaId = area;
+    change.table = savedTable(table, area);
+    OfflineOrderAction action = change;
+    OnlineCall online = [usecase, groupId, table, area] {
+        return usecase->call(OrderChangeTableBistroGroupParams(groupId, table, area));
+    };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
+    if (!emit.isLive() || !isLoadedNow()) {
+        co_return;
+    }
+    if (!result) {
+        reportFailure(event.onFailed, QStringLiteral("Failed to change table for ") + event.orderGroup.code.value_or(QString())
+                                          + QStringLiteral(". Please try again."));
+        co_return;
+    }
+    applyBistroGroupOrders(emit, event.categoryType, *result);
+    if (event.onSuccess) {
+        event.onSuccess();
+    }
+}
+
+QCoro::Task<void> OrderBloc::onChangeTableStickBistroGroup(const OrderChangeTableStickBistroGroupEvent& event,
+                                                           Emit emit) {
+    if (!isLoadedNow()) {
+        co_return;
+    }
+    const auto usecase = m_usecases.changeTableStickBistroGroup;
+    const qint64 groupId = event.orderGroup.bistroGroupId.value_or(0);
+    const std::optional<qint64> area = event.fkArea;
+    const std::optional<QString> name = event.tableName;
+    OfflineTableAction change;
+    change.id = groupId;
+    change.isBistroGroup = true;
+    change.isStick = true;
+    change.areaId = area;
+    change.tableName = name;
+    change.table = OfflineTableAction::stickDestination(areaName(area), area, name);
+    OfflineOrderAction action = change;
+    OnlineCall online = [usecase, groupId, area, name] {
+        return usecase->call(OrderChangeTableStickBistroGroupParams(groupId, area, name));
+    };
+    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
+    if (!emit.isLive() || !isLoadedNow()) {
+        co_return;
+    }
+    if (!result) {
+        reportFailure(event.onFailed,
+                      failureMessage(result.error(), QStringLiteral("Failed to change table stick for ")
+                                                         + event.orderGroup.code.value_or(QString())
+                                                         + QStringLiteral(". Please try again.")));
+        co_return;
+    }
+    applyBistroGroupOrders(emit, event.categoryType, *result);
+    if (event.onSuccess) {
+        event.onSuccess();
+    }
+}
+
+void OrderBloc::applyBistroGroupOrders(Emit& emit, SelectedCategoryType mode, const QList<OrderEntity>& tickets) {
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        return;
+    }
+    const bool held = mode == SelectedCategoryType::hold;
+    QList<OrderEntity> list = held ? board->loadedInitialHoldOrders() : board->loadedInitialOrders();
+    for (const OrderEntity& ticket : tickets) {
+        list = replaceWhenPresent(list, ticket);
+    }
+    if (held) {
+        emit(board->copyWith(nowLocal(), std::nullopt, std::move(list)));
+    } else {
+        emit(board->copyWith(nowLocal(), std::move(list)));
+    }
+}
+
+}  // namespace kds

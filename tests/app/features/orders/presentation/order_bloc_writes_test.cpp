@@ -1,0 +1,617 @@
+// The board's writes on fake time: send or queue (what goes to the server, what is predicted
+// and queued, and when), the forty stage actions over their table, the pick-up, note and
+// table handlers with the note's one-step undo.
+//
+// The queue is the real offline request queue over a store in memory; the use cases are
+// fakes that answer as the test says.
+
+#include "features/orders/presentation/bloc/order_bloc.h"
+
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/local_hive_service.h"
+#include "core/services/offline_request_queue.h"
+#include "features/orders/data/datasources/order_note_history.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "shared/presentation/bloc/selected_category_kds_cubit.h"
+
+#include "board_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_scheduler.h"
+#include "support/printers.h"
+#include "support/task_runner.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kds::test {
+namespace {
+
+// A use case answering `answer`, or `failure`; failOnCall fails only that call (1-based).
+// While `waiting` is set it answers once the test opens `gate`.
+template <class T, class P>
+class FakeUsecase final : public Usecase<T, P> {
+public:
+    QCoro::Task<Result<T>> call(P params) override {
+        calls.push_back(params);
+        const int call = static_cast<int>(calls.size());
+        if (waiting) {
+            co_await gate.wait();
+        }
+        if (failure && (failOnCall == 0 || failOnCall == call)) {
+            co_return Result<T>(std::unexpected(*failure));
+        }
+        co_return Result<T>(answer);
+    }
+
+    std::vector<P> calls;
+    T answer{};
+    std::optional<Failure> failure;
+    int failOnCall = 0;
+    bool waiting = false;
+    Gate<> gate;
+};
+
+using TicketFake = FakeUsecase<OrderEntity, qint64>;
+using ItemsFake = FakeUsecase<QList<OrderEntity>, QList<qint64>>;
+using GroupFake = FakeUsecase<QList<OrderEntity>, qint64>;
+
+bool spin(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10'000) {
+            return false;
+        }
+        processPostedEvents(1);
+    }
+    return true;
+}
+
+// The words of the failure texts, by StageAction.
+const char* const kWords[] = {"mark cook",   "mark ready",  "mark done",   "mark hold",   "mark void notice",
+                              "revert cook", "revert ready", "revert done", "revert hold", "revert void notice"};
+
+class OrderBlocWritesTest : public testing::Test {
+protected:
+    OrderBlocWritesTest() {
+        for (std::size_t i = 0; i < kStageActionCount; ++i) {
+            orderFakes[i] = std::make_shared<TicketFake>();
+            itemFakes[i] = std::make_shared<TicketFake>();
+            itemsFakes[i] = std::make_shared<ItemsFake>();
+            groupFakes[i] = std::make_shared<GroupFake>();
+        }
+        for (auto& fake : pickUpFakes) {
+            fake = std::make_shared<TicketFake>();
+        }
+    }
+
+    void SetUp() override {
+        auto hive = std::make_shared<SqliteLocalHiveService>(dir.path());
+        runTask(hive->initService());
+        LocalHiveService::setInstance(hive);
+    }
+
+    ~OrderBlocWritesTest() override {
+        if (bloc) {
+            bloc->close();
+        }
+        sender->gate.open();
+        store->gate.open();
+        processPostedEvents();
+        LocalHiveService::setInstance(nullptr);
+    }
+
+    void loadBoard(QList<OrderEntity> currentTickets, QList<OrderEntity> holdTickets = {},
+                   QList<OrderEntity> recentTickets = {}) {
+        current->tickets = std::move(currentTickets);
+        hold->tickets = std::move(holdTickets);
+        recent->tickets = std::move(recentTickets);
+        OrderBlocDependencies dependencies;
+        dependencies.selection = selection;
+        dependencies.userInformation = session;
+        dependencies.selectedCategoryKds = selectedCategory;
+        dependencies.usecases.fetchCurrentOrders = current;
+        dependencies.usecases.fetchHoldOrders = hold;
+        dependencies.usecases.fetchRecentOrders = recent;
+        for (std::size_t i = 0; i < kStageActionCount; ++i) {
+            dependencies.usecases.stages[i] = {orderFakes[i], itemFakes[i], itemsFakes[i], groupFakes[i]};
+        }
+        dependencies.usecases.pickUp = {pickUpFakes[0], pickUpFakes[1], pickUpFakes[2]};
+        dependencies.usecases.editText = editText;
+        dependencies.usecases.itemEditText = itemEditText;
+        dependencies.usecases.undoText = undoText;
+        dependencies.usecases.itemUndoText = itemUndoText;
+        dependencies.usecases.changeTable = changeTable;
+        dependencies.usecases.changeTableStick = changeTableStick;
+        dependencies.usecases.changeTableBistroGroup = changeTableGroup;
+        dependencies.usecases.changeTableStickBistroGroup = changeStickGroup;
+        dependencies.queue = &queue;
+        dependencies.connectivity = &connectivity;
+        dependencies.audio = &audio;
+        dependencies.scheduler = scheduler;
+        dependencies.clock = clock;
+        bloc = std::make_unique<OrderBloc>(std::move(dependencies));
+        subscription = bloc->listen([this](const OrderState&) { ++emissions; });
+        QObject::connect(bloc.get(), &OrderBloc::failedSnackbarRequested,
+                         [this](const QString& message) { snackbars.push_back(message.toStdString()); });
+        bloc->add(OrderInitialFetchEvent(false, false));
+        processPostedEvents();
+        ASSERT_TRUE(std::holds_alternative<OrderLoaded>(bloc->state()));
+        emissions = 0;
+    }
+
+    void goOffline() { connectivity.serverReachable().set(false); }
+
+    template <typename E>
+    void add(E event) {
+        bloc->add(std::move(event));
+        processPostedEvents();
+    }
+
+    [[nodiscard]] OrderLoaded board() const {
+        const OrderState state = bloc->state();
+        return *loadedBoard(state);
+    }
+    [[nodiscard]] std::vector<qint64> currentIds() const { return idsOf(board().loadedInitialOrders()); }
+    [[nodiscard]] std::vector<qint64> holdIds() const { return idsOf(board().loadedInitialHoldOrders()); }
+    [[nodiscard]] std::vector<qint64> recentIds() const { return idsOf(board().loadedInitialRecentOrders()); }
+
+    OrderFailedCallback recordFailure() {
+        return [this](const QString& message) { failures.push_back(message.toStdString()); };
+    }
+
+    [[nodiscard]] const QList<QueuedRequest>& queued() const { return queue.items(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
+    InternetConnectionStatusService connectivity{[] { return nullptr; }};
+    std::shared_ptr<MemoryQueueStore> store = std::make_shared<MemoryQueueStore>();
+    std::shared_ptr<GatedSender> sender = std::make_shared<GatedSender>();
+    OfflineRequestQueue queue{OfflineRequestQueueDependencies{
+        .scheduler = std::make_shared<FakeScheduler>(),
+        .store = store,
+        .sender = sender,
+        .connectionStatus = &connectivity,
+        .hasAccessToken = [] { return true; },
+    }};
+    CountingAudio audio;
+    std::shared_ptr<TestSession> session = std::make_shared<TestSession>(signedInSession());
+    std::shared_ptr<SelectedCategoryKdsCubit> selectedCategory = std::make_shared<SelectedCategoryKdsCubit>();
+    std::shared_ptr<OrderSelectionManagerCubit> selection = std::make_shared<OrderSelectionManagerCubit>();
+    std::shared_ptr<FakeListFetch> current = std::make_shared<FakeListFetch>();
+    std::shared_ptr<FakeListFetch> hold = std::make_shared<FakeListFetch>();
+    std::shared_ptr<FakeListFetch> recent = std::make_shared<FakeListFetch>();
+
+    std::array<std::shared_ptr<TicketFake>, kStageActionCount> orderFakes;
+    std::array<std::shared_ptr<TicketFake>, kStageActionCount> itemFakes;
+    std::array<std::shared_ptr<ItemsFake>, kStageActionCount> itemsFakes;
+    std::array<std::shared_ptr<GroupFake>, kStageActionCount> groupFakes;
+    std::array<std::shared_ptr<TicketFake>, 3> pickUpFakes;
+    std::shared_ptr<FakeUsecase<OrderEntity, OrderEditTextParams>> editText =
+        std::make_shared<FakeUsecase<OrderEntity, OrderEditTextParams>>();
+    std::shared_ptr<FakeUsecase<OrderEntity, OrderItemEditTextParams>> itemEditText =
+        std::make_shared<FakeUsecase<OrderEntity, OrderItemEditTextParams>>();
+    std::shared_ptr<FakeUsecase<OrderEntity, OrderEntity>> undoText =
+        std::make_shared<FakeUsecase<OrderEntity, OrderEntity>>();
+    std::shared_ptr<FakeUsecase<OrderEntity, OrderItemUndoTextParams>> itemUndoText =
+        std::make_shared<FakeUsecase<OrderEntity, OrderItemUndoTextParams>>();
+    std::shared_ptr<FakeUsecase<OrderEntity, OrderChangeTableParams>> changeTable =
+        std::make_shared<FakeUsecase<OrderEntity, OrderChangeTableParams>>();
+    std::shared_ptr<FakeUsecase<OrderEntity, OrderChangeTableStickParams>> changeTableStick =
+        std::make_shared<FakeUsecase<OrderEntity, OrderChangeTableStickParams>>();
+    std::shared_ptr<FakeUsecase<QList<OrderEntity>, OrderChangeTableBistroGroupParams>> changeTableGroup =
+        std::make_shared<FakeUsecase<QList<OrderEntity>, OrderChangeTableBistroGroupParams>>();
+    std::shared_ptr<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>> changeStickGroup =
+        std::make_shared<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>>();
+
+    std::unique_ptr<OrderBloc> bloc;
+    Subscription subscription;
+    int emissions = 0;
+    std::vector<std::string> failures;
+    std::vector<std::string> snackbars;
+};
+
+// ---- The forty stage rows -------------------------------------------------------------
+
+// The event of a row, on ticket 7 (daily number "7", item 70) or bistro group 5 ("B5").
+struct StageFixture {
+    OrderEntity order;
+    OrderGroupEntity group;
+    SelectedCategoryType mode = SelectedCategoryType::currentOrders;
+};
+
+template <StageAction A>
+void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, OrderFailedCallback onFailed) {
+    const OrderItemEntity item = at.order.orderItems.first();
+    switch (target) {
+    case StageTarget::order:
+        if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
+            bloc.add(OrderStageOrderEvent<A>(at.order, at.mode, onFailed));
+        } else {
+            bloc.add(OrderStageOrderEvent<A>(at.order, false, at.mode, onFailed));
+        }
+        break;
+    case StageTarget::orderItem:
+        if constexpr (isCookOrReadyStage(A)) {
+            bloc.add(OrderStageOrderItemEvent<A>(item, at.mode, at.order, onFailed));
+        } else if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
+            bloc.add(OrderStageOrderItemEvent<A>(item, at.order, at.mode, onFailed));
+        } else {
+            bloc.add(OrderStageOrderItemEvent<A>(item, at.order, false, at.mode, onFailed));
+        }
+        break;
+    case StageTarget::orderItems:
+        bloc.add(OrderStageOrderItemsEvent<A>({{item, at.order}, {item, at.order}}, at.mode, onFailed));
+        break;
+    case StageTarget::bistroGroup:
+        if constexpr (isCookOrReadyStage(A)) {
+            bloc.add(OrderStageBistroGroupEvent<A>(at.group, onFailed));
+        } else {
+            bloc.add(OrderStageBistroGroupEvent<A>(at.group, at.mode, onFailed));
+        }
+        break;
+    }
+}
+
+template <std::size_t... I>
+void addStageEventFor(StageAction action, OrderBloc& bloc, StageTarget target, const StageFixture& at,
+                      OrderFailedCallback onFailed, std::index_sequence<I...>) {
+    ((action == static_cast<StageAction>(I)
+          ? addStageEvent<static_cast<StageAction>(I)>(bloc, target, at, onFailed)
+          : void()),
+     ...);
+}
+
+TEST_F(OrderBlocWritesTest, EveryStageRowCallsItsOwnUseCaseWithItsIdsAndReportsItsFixedText) {
+    const OrderEntity seven = ticket(7, OrderStatus::process, {line(70)});
+    OrderEntity grouped = inGroup(ticket(8), 5);
+    StageFixture at{seven, OrderGroupEntity{}};
+    at.group.bistroGroupId = 5;
+    at.group.code = QStringLiteral("B5");
+    at.group.orders = {grouped};
+    loadBoard({seven, grouped});
+    const Failure refused = Failure::apiMessage(QStringLiteral("Kitchen closed"), 400);
+
+    for (const StageRow& row : kStageRows) {
+        const auto action = static_cast<std::size_t>(row.action);
+        SCOPED_TRACE(std::string(kWords[action]) + " on target " + std::to_string(static_cast<int>(row.target)));
+        orderFakes[action]->failure = itemFakes[action]->failure = refused;
+        itemsFakes[action]->failure = groupFakes[action]->failure = refused;
+        failures.clear();
+        snackbars.clear();
+        emissions = 0;
+
+        addStageEventFor(row.action, *bloc, row.target, at, recordFailure(),
+                         std::make_index_sequence<kStageActionCount>{});
+        processPostedEvents();
+
+        const std::string word = kWords[action];
+        switch (row.target) {
+        case StageTarget::order:
+            ASSERT_EQ(orderFakes[action]->calls.size(), 1u);
+            EXPECT_EQ(orderFakes[action]->calls.back(), 7);
+            EXPECT_EQ(failures, std::vector<std::string>{"Failed to " + word + " order #7. Please try again."});
+            EXPECT_EQ(emissions, 0);
+            break;
+        case StageTarget::orderItem:
+            ASSERT_EQ(itemFakes[action]->calls.size(), 1u);
+            EXPECT_EQ(itemFakes[action]->calls.back(), 70);
+            EXPECT_EQ(failures, std::vector<std::string>{"Failed to " + word + " order item. Please try again."});
+            EXPECT_EQ(emissions, 0);
+            break;
+        case StageTarget::orderItems:
+            ASSERT_EQ(itemsFakes[action]->calls.size(), 1u);
+            EXPECT_EQ(itemsFakes[action]->calls.back(), (QList<qint64>{70, 70}));
+            // Reported by the board itself, never through the event's callback.
+            EXPECT_TRUE(failures.empty());
+            EXPECT_EQ(snackbars, std::vector<std::string>{"Failed to " + word + " order items."});
+            EXPECT_EQ(emissions, 0);
+            break;
+        case StageTarget::bistroGroup:
+            ASSERT_EQ(groupFakes[action]->calls.size(), 1u);
+            EXPECT_EQ(groupFakes[action]->calls.back(), 5);
+            EXPECT_EQ(failures, std::vector<std::string>{"Failed to " + word + " bistro group B5. Please try again."});
+            // A group's failure still publishes a board, with its lists unchanged.
+            EXPECT_EQ(emissions, 1);
+            EXPECT_EQ(currentIds(), (std::vector<qint64>{7, 8}));
+            break;
+        }
+        EXPECT_TRUE(queued().isEmpty());
+    }
+}
+
+// The pure updates of the rows: what the board holds after each kind of answer.
+struct UpdateCase {
+    const char* name;
+    StageTarget target;
+    StageAction action;
+    StageOrigin origin;
+    BucketedOrders board;
+    QList<OrderEntity> returned;
+    std::vector<qint64> current, hold, recent;
+};
+
+OrderEntity doneTicket(qint64 id, qint64 minutes = 10) {
+    return preparedAt(ticket(id, OrderStatus::done, {line(id * 10, OrderItemStatus::done)}), minutesAgo(minutes));
+}
+
+TEST(StageUpdateTest, EachKindOfUpdatePlacesTheReturnedTickets) {
+    using A = StageAction;
+    using T = StageTarget;
+    const auto current = SelectedCategoryType::currentOrders;
+    const auto history = SelectedCategoryType::recentOrders;
+    const auto held = SelectedCategoryType::hold;
+    OrderEntity voidWaiting = ticket(2, OrderStatus::done, {line(20, OrderItemStatus::done), voidLine(21, OrderItemStatus::notdone)});
+    const OrderEntity groupA = inGroup(ticket(3), 9);
+    const OrderEntity groupB = inGroup(ticket(4, OrderStatus::process, {voidLine(41, OrderItemStatus::notdone)}), 9);
+    const OrderEntity groupADone = inGroup(doneTicket(3), 9, OrderBistroGroupStatus::done);
+    OrderEntity groupBVoidWaiting = inGroup(ticket(4, OrderStatus::done, {voidLine(41, OrderItemStatus::notdone)}), 9,
+                                            OrderBistroGroupStatus::done);
+    const std::vector<UpdateCase> cases = {
+        {"done: a settled lone ticket moves to recent", T::order, A::markDone, {current}, {{ticket(1)}, {}, {}},
+         {doneTicket(1)}, {}, {}, {1}},
+        {"done: two hours old it leaves the board", T::order, A::markDone, {current}, {{ticket(1)}, {}, {}},
+         {doneTicket(1, 120)}, {}, {}, {}},
+        {"done: a void line waiting keeps it current", T::order, A::markDone, {current}, {{ticket(2)}, {}, {}},
+         {voidWaiting}, {2}, {}, {}},
+        {"hold: a held lone ticket moves to the held list", T::order, A::markHold, {current}, {{ticket(1), ticket(2)}, {}, {}},
+         {ticket(1, OrderStatus::hold)}, {2}, {1}, {}},
+        {"revert done on history: back to current", T::order, A::revertMarkDone, {history, false, true},
+         {{ticket(2)}, {}, {doneTicket(1)}}, {ticket(1)}, {2, 1}, {}, {}},
+        {"revert done on history: still settled, it stays recent", T::order, A::revertMarkDone, {history, false, true},
+         {{}, {}, {doneTicket(1)}}, {doneTicket(1)}, {}, {}, {1}},
+        {"revert hold on the hold tab: back to current", T::order, A::revertMarkHold, {held, true, false},
+         {{}, {ticket(1, OrderStatus::hold)}, {}}, {ticket(1)}, {1}, {}, {}},
+        {"revert void notice on a ticket reads the recent list whatever the tab", T::order, A::revertMarkVoidNoticed,
+         {current}, {{}, {}, {ticket(1, OrderStatus::voidNoticed)}}, {ticket(1)}, {1}, {}, {}},
+        {"item ready filters only the current list", T::orderItem, A::markReady, {current},
+         {{ticket(2)}, {ticket(1, OrderStatus::hold)}, {}}, {ticket(1, OrderStatus::ready)}, {2}, {1}, {}},
+        {"item revert done on the hold tab takes it from the held list", T::orderItem, A::revertMarkDone,
+         {held, false, false}, {{}, {ticket(1, OrderStatus::hold)}, {}}, {ticket(1)}, {1}, {}, {}},
+        {"items done: placed by the returned rules", T::orderItems, A::markDone, {current},
+         {{ticket(1), ticket(2)}, {}, {}}, {doneTicket(1), ticket(2)}, {2}, {}, {1}},
+        {"items cook: a ticket not on the board is not added", T::orderItems, A::markCook, {current},
+         {{ticket(1)}, {}, {}}, {ticket(1), ticket(6)}, {1}, {}, {}},
+        {"group done: not settled, yet put on recent too", T::bistroGroup, A::markDone, {current},
+         {{groupA, groupB}, {}, {}}, {groupADone, groupBVoidWaiting}, {3, 4}, {}, {3, 4}},
+        {"group hold: every returned ticket held", T::bistroGroup, A::markHold, {current},
+         {{groupA, groupB, ticket(1)}, {}, {}},
+         {inGroup(ticket(3), 9, OrderBistroGroupStatus::hold), inGroup(ticket(4), 9, OrderBistroGroupStatus::hold)},
+         {1}, {3, 4}, {}},
+        {"group revert done: from recent back to current", T::bistroGroup, A::revertMarkDone, {history},
+         {{}, {}, {groupADone}}, {groupA}, {3}, {}, {}},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BucketedOrders after = applyStageUpdate(stageRow(c.target, c.action), c.origin, c.board, c.returned, kBoardNow);
+        EXPECT_EQ(idsOf(after.current), c.current);
+        EXPECT_EQ(idsOf(after.hold), c.hold);
+        EXPECT_EQ(idsOf(after.recent), c.recent);
+    }
+}
+
+TEST(StageUpdateTest, MarkingOneTicketOfAGroupGivesTheGroupObjectToEveryTicketOfIt) {
+    const BucketedOrders board{{inGroup(ticket(3), 9), inGroup(ticket(4), 9), ticket(1)}, {}, {}};
+    const OrderEntity returned = inGroup(ticket(3, OrderStatus::cook), 9, OrderBistroGroupStatus::cook);
+    const BucketedOrders after = applyStageUpdate(stageRow(StageTarget::order, StageAction::markCook),
+                                                  {SelectedCategoryType::currentOrders}, board, {returned}, kBoardNow);
+    ASSERT_EQ(idsOf(after.current), (std::vector<qint64>{3, 4, 1}));
+    EXPECT_EQ(after.current[0].status, OrderStatus::cook);
+    EXPECT_EQ(after.current[1].bistroGroup->status, OrderBistroGroupStatus::cook);
+    EXPECT_EQ(after.current[1].status, OrderStatus::process);
+}
+
+// ---- Send or queue --------------------------------------------------------------------
+
+TEST_F(OrderBlocWritesTest, OfflineAnActionIsPredictedAndShownOnlyOnceTheQueueHasItOnDisk) {
+    loadBoard({ticket(1), ticket(2)});
+    goOffline();
+    store->waiting = true;
+    const DateTime tapped = clock->now();
+
+    add(OrderMarkDoneOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_TRUE(orderFakes[2]->calls.empty());
+    EXPECT_EQ(emissions, 0) << "shown before the queue had stored it";
+    EXPECT_EQ(currentIds(), (std::vector<qint64>{1, 2}));
+
+    clock->advance(5'000);
+    store->gate.open();
+    processPostedEvents();
+    EXPECT_EQ(currentIds(), (std::vector<qint64>{2}));
+    EXPECT_EQ(recentIds(), (std::vector<qint64>{1}));
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0].endpoint(), QStringLiteral("ticket/mark-as-done"));
+    EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id_\":[1]}"));
+    EXPECT_EQ(queued()[0].label(), QStringLiteral("Mark done #1"));
+    EXPECT_EQ(queued()[0].queuedAt().msSinceEpoch(), tapped.msSinceEpoch());
+    EXPECT_EQ(store->saved.size(), 1);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan) {
+    loadBoard({ticket(1)});
+    TicketFake& cook = *orderFakes[0];
+    cook.waiting = true;
+    cook.failure = Failure::network(QStringLiteral("timed out"));
+    const DateTime tapped = clock->now();
+
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    clock->advance(20'000);
+    cook.gate.open();
+    processPostedEvents();
+
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0].queuedAt().msSinceEpoch(), tapped.msSinceEpoch());
+    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(OrderBlocWritesTest, WhileTheQueueHoldsANewActionGoesBehindItWithoutAnOnlineCall) {
+    loadBoard({ticket(1)});
+    ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
+                                                    QByteArrayLiteral("{\"ticket_id_\":[1]}"),
+                                                    QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
+    add(OrderMarkReadyOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_TRUE(orderFakes[1]->calls.empty());
+    ASSERT_EQ(queued().size(), 2);
+    EXPECT_EQ(queued()[1].endpoint(), QStringLiteral("ticket/mark-as-ready"));
+}
+
+TEST_F(OrderBlocWritesTest, AServerRefusalQueuesNothingAndATicketGoneFromTheBoardIsRefused) {
+    loadBoard({ticket(1)});
+    orderFakes[2]->failure = Failure::server(QStringLiteral("boom"), 500);
+    add(OrderMarkDoneOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_TRUE(queued().isEmpty());
+
+    goOffline();
+    add(OrderMarkDoneOrderEvent(ticket(3), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_EQ(failures, (std::vector<std::string>{"Failed to mark done order #1. Please try again.",
+                                                  "Failed to mark done order #3. Please try again."}));
+    EXPECT_EQ(currentIds(), (std::vector<qint64>{1}));
+}
+
+TEST_F(OrderBlocWritesTest, AnAnswerArrivingWhileTheBoardReloadsIsDroppedAndTheQueueKeepsWhatItHad) {
+    loadBoard({ticket(1)});
+    goOffline();
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    ASSERT_EQ(queued().size(), 1);
+    connectivity.serverReachable().set(true);
+    sender->gate.reset();
+
+    TicketFake& ready = *orderFakes[1];
+    // Online again but the queue still holds: queued behind, no online call.
+    add(OrderMarkReadyOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(queued().size(), 2);
+    EXPECT_TRUE(ready.calls.empty());
+
+    // A non-silent fetch puts the board into loading while a group action waits.
+    for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
+        fetch->waiting = true;
+    }
+    queue.activate(std::nullopt);  // nothing active: the action goes online
+    GroupFake& groupDone = *groupFakes[2];
+    groupDone.waiting = true;
+    groupDone.failure = Failure::server(QStringLiteral("late"), 500);
+    OrderGroupEntity group;
+    group.bistroGroupId = 9;
+    group.code = QStringLiteral("B9");
+    add(OrderMarkDoneBistroGroupEvent(group, SelectedCategoryType::currentOrders, recordFailure()));
+    add(OrderInitialFetchEvent(false, false));
+    ASSERT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+    groupDone.gate.open();
+    processPostedEvents();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+    EXPECT_EQ(queue.items().size(), 2);
+    for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
+        fetch->gate.open();
+    }
+}
+
+// ---- Pick-up, notes, tables -----------------------------------------------------------
+
+TEST_F(OrderBlocWritesTest, ANoteEditedAndUndoneOfflineQueuesTheEditAndItsWayBack) {
+    OrderEntity noted = ticket(1);
+    noted.note = QStringLiteral("no salt");
+    loadBoard({noted});
+    goOffline();
+
+    add(OrderEditTextEvent(noted, QStringLiteral("extra salt"), SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0].note == QStringLiteral("extra salt"); }));
+    const QString key = OrderNoteHistory::orderKey(1);
+    ASSERT_TRUE(spin([&] { return runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
+
+    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0].note == QStringLiteral("no salt"); }));
+    ASSERT_TRUE(spin([&] { return !runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
+    ASSERT_EQ(queued().size(), 2);
+    EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":\"extra salt\"}"));
+    EXPECT_EQ(queued()[1].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":\"no salt\"}"));
+    EXPECT_TRUE(editText->calls.empty());
+    EXPECT_TRUE(undoText->calls.empty());
+
+    // Nothing remembered any more: the undo queues nothing and shows the board again.
+    emissions = 0;
+    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return emissions == 1; }));
+    EXPECT_EQ(queued().size(), 2);
+}
+
+TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnce) {
+    OrderEntity three = ticket(1, OrderStatus::process, {line(10), line(11), line(12)});
+    loadBoard({three});
+    OrderEntity answered = three;
+    answered.orderItems[0].note = QStringLiteral("a");
+    itemEditText->answer = answered;
+    itemEditText->failure = Failure::server(QStringLiteral("nope"), 500);
+    itemEditText->failOnCall = 2;
+
+    add(OrderItemsEditTextEvent({{line(10), QStringLiteral("a")}, {line(11), QStringLiteral("b")},
+                                 {line(12), QStringLiteral("c")}},
+                                SelectedCategoryType::currentOrders, recordFailure()));
+    ASSERT_TRUE(spin([&] { return !failures.empty(); }));
+    EXPECT_EQ(itemEditText->calls.size(), 3u);
+    EXPECT_EQ(emissions, 1);
+    EXPECT_EQ(board().loadedInitialOrders()[0].orderItems[0].note, QStringLiteral("a"));
+    EXPECT_EQ(failures, std::vector<std::string>{"Failed to edit text for some items."});
+}
+
+TEST_F(OrderBlocWritesTest, APickUpRefusedWithTheServersOwnWordsShowsThem) {
+    loadBoard({ticket(1)});
+    pickUpFakes[1]->failure = Failure::apiMessage(QStringLiteral("  Already collected \n"), 422);
+    add(OrderMarkPickUpStageEvent(ticket(1), PickUpStage::ready, SelectedCategoryType::currentOrders, recordFailure()));
+    pickUpFakes[2]->failure = Failure::apiMessage(QStringLiteral("   "), 422);
+    add(OrderMarkPickUpStageEvent(ticket(1), PickUpStage::closed, SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(snackbars, (std::vector<std::string>{"Already collected",
+                                                   "Failed to mark closed for order #1. Please try again."}));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(OrderBlocWritesTest, ATableUnknownToTheSessionIsPredictedAsAPlaceholderInItsArea) {
+    UserInformationDefinedState signedIn = signedInSession();
+    AreaEntity terrace;
+    terrace.id = QStringLiteral("4");
+    terrace.name = QStringLiteral("Terrace");
+    signedIn.areas = {terrace};
+    session->set(signedIn);
+    loadBoard({ticket(1)});
+    goOffline();
+    bool succeeded = false;
+
+    add(OrderChangeTableEvent(ticket(1), 12, 4, SelectedCategoryType::currentOrders, recordFailure(),
+                              [&] { succeeded = true; }));
+    EXPECT_TRUE(succeeded);
+    const OrderEntity moved = board().loadedInitialOrders()[0];
+    ASSERT_TRUE(moved.table);
+    EXPECT_EQ(moved.table->name, QStringLiteral("Table 12"));
+    EXPECT_EQ(moved.table->areaName, QStringLiteral("Terrace"));
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id\":1,\"fk_table\":12,\"fk_area\":4}"));
+    EXPECT_EQ(queued()[0].label(), QStringLiteral("Change table #1 → Table 12"));
+}
+
+TEST_F(OrderBlocWritesTest, ATableChangeStillWaitingWhenTheSessionEndsCallsNeitherCallback) {
+    loadBoard({ticket(1)});
+    changeTable->waiting = true;
+    bool called = false;
+    add(OrderChangeTableEvent(ticket(1), 12, std::nullopt, SelectedCategoryType::currentOrders,
+                              [&](const QString&) { called = true; }, [&] { called = true; }));
+    session->set(UserInformationNotDefinedState{});
+    processPostedEvents();
+    changeTable->gate.open();
+    processPostedEvents();
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace kds::test
