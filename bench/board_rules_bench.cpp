@@ -35,7 +35,7 @@
 #include "features/orders/data/mappers/order_mapper.h"
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/helpers/order_search.h"
-#include "support/board_rule_stand_ins.h"
+#include "features/orders/presentation/helpers/order_board_rules.h"
 #include "support/ticket_json_builder.h"
 
 namespace {
@@ -105,10 +105,11 @@ kds::OrderPaginationInputs boardInputs(kds::SelectedCategoryType mode, QList<Ord
 }
 
 std::unique_ptr<kds::OrderPaginationCubit> boardPagination() {
-    auto estimator = std::make_shared<kds::TicketHeightEstimator>(kds::test::hideFinishedCourses,
+    auto estimator = std::make_shared<kds::TicketHeightEstimator>(
+        [](const QList<kds::OrderItemEntity>& items) { return kds::OrderHelper::visibleItems(items, false); },
                                                                   std::make_shared<FixedClock>());
     return std::make_unique<kds::OrderPaginationCubit>(
-        kds::test::cardsByBistroGroup,
+        &kds::OrderHelper::getGroupedOrders,
         [estimator](const QList<kds::CourseAliasEntity>& aliases, const kds::OrderGroupEntity& card,
                     const kds::TicketEstimateOptions& options) {
             return estimator->estimateOrderGroup(aliases, card, options);

@@ -9,9 +9,23 @@
 #include "features/orders/domain/usecases/order_stage_usecases.h"
 #include "features/orders/domain/usecases/order_table_usecases.h"
 #include "features/orders/domain/usecases/order_unbacked_usecases.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_pagination_cubit.h"
+#include "features/orders/presentation/bloc/order_search_cubit.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/bloc/order_sort_cubit.h"
+#include "features/orders/presentation/bloc/show_completed_cubit.h"
+#include "features/orders/presentation/helpers/order_board_rules.h"
+#include "features/orders/presentation/helpers/ticket_height_estimator.h"
+#include "features/orders/presentation/helpers/ticket_text_metrics.h"
+#include "core/theme/font_loader.h"
+#include "core/time/app_time.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
+#include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
+
+#include <QFont>
 
 #include <utility>
 
@@ -31,6 +45,58 @@ template <class... Usecases>
 void registerUsecases(ServiceLocator& locator)
 {
     (registerUsecase<Usecases>(locator), ...);
+}
+
+template <class OnOrder, class OnItem, class OnItems, class OnGroup>
+OrderStageUsecases stageUsecases(ServiceLocator& locator)
+{
+    return {locator.get<OnOrder>(), locator.get<OnItem>(), locator.get<OnItems>(), locator.get<OnGroup>()};
+}
+
+// The 54 use cases of the board, looked up in the order the board names them.
+OrderBlocUsecases boardUsecases(ServiceLocator& l)
+{
+    OrderBlocUsecases usecases;
+    usecases.fetchCurrentOrders = l.get<OrderFetchCurrentOrders>();
+    usecases.fetchHoldOrders = l.get<OrderFetchHoldOrders>();
+    usecases.fetchRecentOrders = l.get<OrderFetchRecentOrders>();
+    const auto stage = [&](StageAction action, OrderStageUsecases set) {
+        usecases.stages[static_cast<std::size_t>(action)] = std::move(set);
+    };
+    stage(StageAction::markCook, stageUsecases<OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems,
+                                               OrderMarkCookBistroGroup>(l));
+    stage(StageAction::markReady, stageUsecases<OrderMarkReadyOrder, OrderMarkReadyOrderItem,
+                                                OrderMarkReadyOrderItems, OrderMarkReadyBistroGroup>(l));
+    stage(StageAction::markDone, stageUsecases<OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems,
+                                               OrderMarkDoneBistroGroup>(l));
+    stage(StageAction::markHold, stageUsecases<OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldOrderItems,
+                                               OrderMarkHoldBistroGroup>(l));
+    stage(StageAction::markVoidNoticed,
+          stageUsecases<OrderMarkVoidNoticedOrder, OrderMarkVoidNoticedOrderItem, OrderMarkVoidNoticedOrderItems,
+                        OrderMarkVoidNoticedBistroGroup>(l));
+    stage(StageAction::revertMarkCook, stageUsecases<OrderRevertMarkCookOrder, OrderRevertMarkCookOrderItem,
+                                                     OrderRevertMarkCookOrderItems, OrderRevertMarkCookBistroGroup>(l));
+    stage(StageAction::revertMarkReady,
+          stageUsecases<OrderRevertMarkReadyOrder, OrderRevertMarkReadyOrderItem, OrderRevertMarkReadyOrderItems,
+                        OrderRevertMarkReadyBistroGroup>(l));
+    stage(StageAction::revertMarkDone, stageUsecases<OrderRevertMarkDoneOrder, OrderRevertMarkDoneOrderItem,
+                                                     OrderRevertMarkDoneOrderItems, OrderRevertMarkDoneBistroGroup>(l));
+    stage(StageAction::revertMarkHold, stageUsecases<OrderRevertMarkHoldOrder, OrderRevertMarkHoldOrderItem,
+                                                     OrderRevertMarkHoldOrderItems, OrderRevertMarkHoldBistroGroup>(l));
+    stage(StageAction::revertMarkVoidNoticed,
+          stageUsecases<OrderRevertMarkVoidNoticedOrder, OrderRevertMarkVoidNoticedOrderItem,
+                        OrderRevertMarkVoidNoticedOrderItems, OrderRevertMarkVoidNoticedBistroGroup>(l));
+    usecases.pickUp = {l.get<OrderMarkPickUpPreparing>(), l.get<OrderMarkPickUpReady>(),
+                       l.get<OrderMarkPickUpClosed>()};
+    usecases.editText = l.get<OrderEditText>();
+    usecases.itemEditText = l.get<OrderItemEditText>();
+    usecases.undoText = l.get<OrderUndoText>();
+    usecases.itemUndoText = l.get<OrderItemUndoText>();
+    usecases.changeTable = l.get<OrderChangeTable>();
+    usecases.changeTableStick = l.get<OrderChangeTableStick>();
+    usecases.changeTableBistroGroup = l.get<OrderChangeTableBistroGroup>();
+    usecases.changeTableStickBistroGroup = l.get<OrderChangeTableStickBistroGroup>();
+    return usecases;
 }
 
 QList<OrderEntity> ticketsOf(const QList<OfflineTicket>& saved)
@@ -75,9 +141,40 @@ void OrderInjectionContainer::setup()
                      OrderRevertMarkReadyOrderItems, OrderRevertMarkCookOrderItems, OrderRevertMarkHoldOrderItems,
                      OrderRevertMarkVoidNoticedOrderItems>(locator);
 
-    // The board's state holders (OrderSearchCubit, OrderSortCubit, OrderSelectionManagerCubit,
-    // OrderPaginationCubit, ShowCompletedCubit and OrderBloc, which takes
-    // savedBoardForSignedInSession as its reader) join this group with the board.
+    // The board's state holders, in this order: OrderSearchCubit, OrderSortCubit,
+    // OrderSelectionManagerCubit, OrderPaginationCubit, ShowCompletedCubit, OrderBloc.
+    locator.registerLazySingleton<OrderSearchCubit>(
+        [](ServiceLocator&) { return std::make_shared<OrderSearchCubit>(); });
+    locator.registerLazySingleton<OrderSortCubit>([](ServiceLocator&) {
+        auto preferences = SharedPreferencesService::sharedInstance();
+        return std::make_shared<OrderSortCubit>(OrderSortCubit::restore(*preferences), preferences);
+    });
+    locator.registerLazySingleton<OrderSelectionManagerCubit>(
+        [](ServiceLocator&) { return std::make_shared<OrderSelectionManagerCubit>(); });
+    locator.registerLazySingleton<OrderPaginationCubit>([](ServiceLocator&) {
+        // Created with the board's views, after start-up has loaded the shipped fonts, so the
+        // estimate measures the Inter the cards are drawn in.
+        auto estimator = std::make_shared<TicketHeightEstimator>(
+            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); },
+            appClock(), TicketTextMetrics::fromFont(QFont(FontLoader::interFamily.toString())));
+        return std::make_shared<OrderPaginationCubit>(
+            &OrderHelper::getGroupedOrders,
+            [estimator](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
+                        const TicketEstimateOptions& options) {
+                return estimator->estimateOrderGroup(aliases, card, options);
+            });
+    });
+    locator.registerLazySingleton<ShowCompletedCubit>(
+        [](ServiceLocator&) { return std::make_shared<ShowCompletedCubit>(); });
+    locator.registerLazySingleton<OrderBloc>([](ServiceLocator& l) {
+        OrderBlocDependencies dependencies;
+        dependencies.selection = l.get<OrderSelectionManagerCubit>();
+        dependencies.userInformation = l.get<UserInformationCubit>();
+        dependencies.selectedCategoryKds = l.get<SelectedCategoryKdsCubit>();
+        dependencies.usecases = boardUsecases(l);
+        dependencies.savedBoard = &OrderInjectionContainer::savedBoardForSignedInSession;
+        return std::make_shared<OrderBloc>(std::move(dependencies));
+    });
 }
 
 QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSignedInSession()

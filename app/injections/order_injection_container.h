@@ -9,7 +9,8 @@
 namespace kds {
 
 // The order group of the container: the ticket mapper, the ticket data source, the order
-// repository and the 57 order use cases, all lazy singletons sharing the one repository.
+// repository and the 57 order use cases, all lazy singletons sharing the one repository,
+// then the board's state holders, OrderBloc last.
 class OrderInjectionContainer {
 public:
     OrderInjectionContainer() = delete;

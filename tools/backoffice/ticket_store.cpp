@@ -1,5 +1,7 @@
 #include "ticket_store.h"
 
+#include "features/orders/domain/stage_rules/order_stage_rules.h"
+
 #include <QDateTime>
 #include <QSet>
 
@@ -80,22 +82,6 @@ void stageMembers(Writer& writer, const StageStamps& stamps)
     member(writer, "void_noticed", stamps.voidNoticed);
 }
 
-// How far a line has come: 0 not started, 1 cooking, 2 ready, 3 done.
-int progress(const StageStamps& stamps)
-{
-    return stamps.done ? 3 : stamps.ready ? 2 : stamps.cooking ? 1 : 0;
-}
-
-int rank(TicketStage stage)
-{
-    switch (stage) {
-    case TicketStage::cook: return 1;
-    case TicketStage::ready: return 2;
-    case TicketStage::done: return 3;
-    default: return 0;
-    }
-}
-
 // Every line of a package, across its courses.
 template <typename Fn>
 void forEachChild(StoredItem& item, Fn&& fn)
@@ -107,71 +93,165 @@ void forEachChild(StoredItem& item, Fn&& fn)
     }
 }
 
-// A line takes a stage its owner passes on only where it has none yet, so the times of
-// lines that were quicker stay; cooking, ready, done and hold skip voided lines, a void
-// notice reaches only voided lines (all of them on a voided ticket).
-void passOn(StoredItem& line, TicketStage stage, bool revert, qint64 now, bool ticketVoided)
+// The stage rules are the board's own (OrderStageRules): the store reads its lines as
+// reached-stage sets (a stamp is a reached stage), lets the rules change them, and writes
+// the changed ones back as stamps, keeping a stamp that was there and stamping "now" where
+// there was none.
+
+OrderStage ruleStage(TicketStage stage)
 {
-    std::optional<qint64>& stamp = line.stamps.of(stage);
-    if (revert) {
-        stamp.reset();
-    } else if (!stamp) {
-        const bool applies = stage == TicketStage::voidNotice ? (line.isVoid || ticketVoided) : !line.isVoid;
-        if (applies) {
-            stamp = now;
-        }
+    switch (stage) {
+    case TicketStage::cook: return OrderStage::cook;
+    case TicketStage::ready: return OrderStage::ready;
+    case TicketStage::done: return OrderStage::done;
+    case TicketStage::hold: return OrderStage::hold;
+    case TicketStage::voidNotice: return OrderStage::voidNotice;
     }
-    forEachChild(line, [&](StoredItem& child) { passOn(child, stage, revert, now, ticketVoided); });
+    return OrderStage::cook;
 }
 
-// An owner (a ticket over its lines, a package over its course lines) is cooking while any
-// line that is not voided has got that far, and ready or done once every such line has;
-// without such lines it is left alone.
-void settle(const std::vector<const StoredItem*>& lines, StageStamps& owner, qint64 now)
+std::optional<qint64>& stampOf(StageStamps& stamps, OrderStage stage)
 {
-    int least = 3;
-    int most = 0;
-    bool anyLive = false;
-    for (const StoredItem* line : lines) {
-        if (!line->isVoid) {
-            anyLive = true;
-            least = std::min(least, progress(line->stamps));
-            most = std::max(most, progress(line->stamps));
-        }
+    switch (stage) {
+    case OrderStage::cook: return stamps.cooking;
+    case OrderStage::ready: return stamps.ready;
+    case OrderStage::hold: return stamps.hold;
+    case OrderStage::done: return stamps.done;
+    case OrderStage::voidNotice: return stamps.voidNoticed;
     }
-    if (!anyLive) {
-        return;
+    return stamps.cooking;
+}
+
+StageSet stampedStages(StageStamps stamps)
+{
+    StageSet stages;
+    for (const OrderStage stage : kOrderStages) {
+        stages.set(stage, stampOf(stamps, stage).has_value());
     }
-    const auto follow = [now](std::optional<qint64>& stamp, bool reached) {
-        if (!reached) {
+    return stages;
+}
+
+void writeStamps(StageStamps& stamps, StageSet stages, qint64 now)
+{
+    for (const OrderStage stage : kOrderStages) {
+        std::optional<qint64>& stamp = stampOf(stamps, stage);
+        if (!stages.has(stage)) {
             stamp.reset();
         } else if (!stamp) {
             stamp = now;
         }
-    };
-    follow(owner.cooking, most >= rank(TicketStage::cook));
-    follow(owner.ready, least >= rank(TicketStage::ready));
-    follow(owner.done, least >= rank(TicketStage::done));
+    }
 }
 
-std::vector<const StoredItem*> childrenOf(const StoredItem& item)
+OrderStageRules::Line storedLineOf(const StoredItem& item, bool ticketVoided)
 {
-    std::vector<const StoredItem*> children;
+    OrderStageRules::Line line;
+    line.id = item.id;
+    line.stages = stampedStages(item.stamps);
+    line.hasPreparingTime = item.stamps.preparing.has_value();
+    // As a display reads the line's stamps.
+    line.status = OrderStageRules::itemStatusOf(line.stages, line.hasPreparingTime);
+    line.isVoid = item.isVoid;
+    line.isOrderVoided = ticketVoided;
     for (const StoredCourse& course : item.courses) {
         for (const StoredItem& child : course.items) {
-            children.push_back(&child);
+            line.children.push_back(storedLineOf(child, ticketVoided));
         }
     }
-    return children;
+    return line;
 }
 
-std::vector<const StoredItem*> topLines(const StoredTicket& ticket)
+OrderStageRules::Ticket storedTicketOf(const StoredTicket& ticket)
 {
-    std::vector<const StoredItem*> lines;
+    OrderStageRules::Ticket stages;
+    stages.stages = stampedStages(ticket.stamps);
+    stages.voided = ticket.isVoid;
+    stages.status = OrderStageRules::ticketStatusOf(stages.stages, stages.voided);
+    stages.lines.reserve(ticket.items.size());
     for (const StoredItem& item : ticket.items) {
-        lines.push_back(&item);
+        stages.lines.push_back(storedLineOf(item, ticket.isVoid));
     }
-    return lines;
+    return stages;
+}
+
+void writeStoredLine(StoredItem& item, const OrderStageRules::Line& line, qint64 now)
+{
+    if (line.rewritten) {
+        writeStamps(item.stamps, line.stages, now);
+    }
+    std::size_t next = 0;
+    forEachChild(item, [&](StoredItem& child) { writeStoredLine(child, line.children[next++], now); });
+}
+
+void writeStoredTicket(StoredTicket& ticket, const OrderStageRules::Ticket& stages, qint64 now)
+{
+    if (stages.rewritten) {
+        writeStamps(ticket.stamps, stages.stages, now);
+    }
+    for (std::size_t i = 0; i < ticket.items.size(); ++i) {
+        writeStoredLine(ticket.items[i], stages.lines[i], now);
+    }
+}
+
+// A group's status as a display reads its stamps: held unless done, void noticed, done,
+// ready, cooking, else in process.
+OrderBistroGroupStatus storedGroupStatus(const StageStamps& stamps)
+{
+    if (stamps.hold && !stamps.done)
+        return OrderBistroGroupStatus::hold;
+    if (stamps.voidNoticed)
+        return OrderBistroGroupStatus::voidNoticed;
+    if (stamps.done)
+        return OrderBistroGroupStatus::done;
+    if (stamps.ready)
+        return OrderBistroGroupStatus::ready;
+    if (stamps.cooking)
+        return OrderBistroGroupStatus::cook;
+    return OrderBistroGroupStatus::process;
+}
+
+// The stamps a display reads as that status: the status's own stage (kept, or now), the
+// earlier stages kept, the others cleared. The group's JSON has no way to say "voided"; such
+// a group is written as in process.
+void writeGroupStatus(StageStamps& stamps, OrderBistroGroupStatus status, qint64 now)
+{
+    StageSet keep;
+    std::optional<OrderStage> own;
+    switch (status) {
+    case OrderBistroGroupStatus::process:
+    case OrderBistroGroupStatus::voided:
+        break;
+    case OrderBistroGroupStatus::cook:
+        own = OrderStage::cook;
+        break;
+    case OrderBistroGroupStatus::ready:
+        own = OrderStage::ready;
+        keep = {OrderStage::cook};
+        break;
+    case OrderBistroGroupStatus::done:
+        own = OrderStage::done;
+        keep = {OrderStage::cook, OrderStage::ready};
+        break;
+    case OrderBistroGroupStatus::voidNoticed:
+        own = OrderStage::voidNotice;
+        keep = {OrderStage::cook, OrderStage::ready, OrderStage::done};
+        break;
+    case OrderBistroGroupStatus::hold:
+        // Held reads as held only without a done stamp.
+        own = OrderStage::hold;
+        keep = {OrderStage::cook, OrderStage::ready};
+        break;
+    }
+    for (const OrderStage stage : kOrderStages) {
+        std::optional<qint64>& stamp = stampOf(stamps, stage);
+        if (stage == own) {
+            if (!stamp) {
+                stamp = now;
+            }
+        } else if (!keep.has(stage)) {
+            stamp.reset();
+        }
+    }
 }
 
 // The chain of lines from a top-level item down to the line with this id; empty when the
@@ -283,30 +363,6 @@ std::optional<qint64> serviceLocalId(const QString& service)
 }
 
 }  // namespace
-
-std::optional<qint64>& StageStamps::of(TicketStage stage)
-{
-    switch (stage) {
-    case TicketStage::cook: return cooking;
-    case TicketStage::ready: return ready;
-    case TicketStage::done: return done;
-    case TicketStage::hold: return hold;
-    case TicketStage::voidNotice: return voidNoticed;
-    }
-    return cooking;
-}
-
-const std::optional<qint64>& StageStamps::of(TicketStage stage) const
-{
-    switch (stage) {
-    case TicketStage::cook: return cooking;
-    case TicketStage::ready: return ready;
-    case TicketStage::done: return done;
-    case TicketStage::hold: return hold;
-    case TicketStage::voidNotice: return voidNoticed;
-    }
-    return cooking;
-}
 
 // The server's ticket JSON.
 class TicketJson {
@@ -972,23 +1028,6 @@ QByteArray TicketStore::availableTablesJson() const
     return finished(buffer);
 }
 
-void TicketStore::markTicket(StoredTicket& ticket, TicketStage stage, bool revert, qint64 now)
-{
-    std::optional<qint64>& stamp = ticket.stamps.of(stage);
-    if (revert) {
-        stamp.reset();
-    } else {
-        stamp = now;
-        if (stage == TicketStage::cook && !ticket.stamps.preparing) {
-            ticket.stamps.preparing = now;
-        }
-    }
-    for (StoredItem& item : ticket.items) {
-        passOn(item, stage, revert, now, ticket.isVoid);
-    }
-    ticket.updated = now;
-}
-
 TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketStage stage, bool revert)
 {
     const QList<qint64> ids = distinct(ticketIds);
@@ -999,7 +1038,12 @@ TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketSta
     }
     const qint64 at = now();
     for (const qint64 id : ids) {
-        markTicket(*findTicket(id), stage, revert, at);
+        // The ticket alone: its bistro group keeps its status.
+        StoredTicket& ticket = *findTicket(id);
+        OrderStageRules::Ticket stages = storedTicketOf(ticket);
+        OrderStageRules::markTicket(stages, ruleStage(stage), revert);
+        writeStoredTicket(ticket, stages, at);
+        ticket.updated = at;
     }
     return ids;
 }
@@ -1018,28 +1062,37 @@ TicketOutcome TicketStore::markItems(const QList<qint64>& itemIds, TicketStage s
         }
     }
     const qint64 at = now();
-    for (const qint64 id : ids) {
-        StoredTicket& ticket = *ticketOfItem(id);
-        std::vector<StoredItem*> path;
-        pathTo(ticket.items, id, path);
-        StoredItem& line = *path.back();
-        std::optional<qint64>& stamp = line.stamps.of(stage);
-        if (revert) {
-            stamp.reset();
-        } else {
-            stamp = at;
-        }
-        forEachChild(line, [&](StoredItem& child) { passOn(child, stage, revert, at, ticket.isVoid); });
-        // The packages above the line, nearest first, then the ticket.
-        for (auto parent = path.rbegin() + 1; parent != path.rend(); ++parent) {
-            settle(childrenOf(**parent), (*parent)->stamps, at);
-        }
-        const bool wasCooking = ticket.stamps.cooking.has_value();
-        settle(topLines(ticket), ticket.stamps, at);
-        if (!wasCooking && ticket.stamps.cooking && !ticket.stamps.preparing) {
-            ticket.stamps.preparing = at;
-        }
+    const QSet<qint64> lines(ids.cbegin(), ids.cend());
+    for (const qint64 id : changed) {
+        StoredTicket& ticket = *findTicket(id);
+        OrderStageRules::Ticket stages = storedTicketOf(ticket);
+        OrderStageRules::markItems(stages, lines, ruleStage(stage), revert);
+        writeStoredTicket(ticket, stages, at);
         ticket.updated = at;
+    }
+    // Then the bistro groups of the changed tickets, over all their tickets.
+    QSet<qint64> groupsDone;
+    for (const qint64 id : changed) {
+        const std::optional<qint64> groupId = findTicket(id)->bistroGroupId;
+        const auto group = groupId ? std::ranges::find(m_groups, *groupId, &StoredBistroGroup::id) : m_groups.end();
+        if (group == m_groups.end() || groupsDone.contains(*groupId)) {
+            continue;
+        }
+        groupsDone.insert(*groupId);
+        std::vector<OrderStageRules::Ticket> members;
+        for (const qint64 memberId : ticketsOfGroup(*groupId)) {
+            members.push_back(storedTicketOf(*findTicket(memberId)));
+        }
+        std::vector<const OrderStageRules::Ticket*> views;
+        for (const OrderStageRules::Ticket& member : members) {
+            views.push_back(&member);
+        }
+        const auto change =
+            OrderStageRules::rollUpGroup(storedGroupStatus(group->stamps), views, ruleStage(stage), revert);
+        if (change && change->status) {
+            writeGroupStatus(group->stamps, *change->status, at);
+            group->updated = at;
+        }
     }
     return changed;
 }
@@ -1055,21 +1108,27 @@ TicketOutcome TicketStore::markBistroGroups(const QList<qint64>& groupIds, Ticke
     const qint64 at = now();
     QList<qint64> changed;
     for (const qint64 id : ids) {
-        StoredBistroGroup& group = *std::ranges::find(m_groups, id, &StoredBistroGroup::id);
-        std::optional<qint64>& stamp = group.stamps.of(stage);
-        if (revert) {
-            stamp.reset();
-        } else {
-            stamp = at;
-            if (stage == TicketStage::cook && !group.stamps.preparing) {
-                group.stamps.preparing = at;
-            }
-        }
-        group.updated = at;
+        std::vector<OrderStageRules::Ticket> members;
         for (const qint64 ticketId : ticketsOfGroup(id)) {
-            markTicket(*findTicket(ticketId), stage, revert, at);
+            StoredTicket& ticket = *findTicket(ticketId);
+            OrderStageRules::Ticket stages = storedTicketOf(ticket);
+            OrderStageRules::markTicket(stages, ruleStage(stage), revert);
+            writeStoredTicket(ticket, stages, at);
+            ticket.updated = at;
+            members.push_back(std::move(stages));
             changed.append(ticketId);
         }
+        std::vector<const OrderStageRules::Ticket*> views;
+        for (const OrderStageRules::Ticket& member : members) {
+            views.push_back(&member);
+        }
+        StoredBistroGroup& group = *std::ranges::find(m_groups, id, &StoredBistroGroup::id);
+        const OrderStageRules::GroupChange change =
+            OrderStageRules::markGroup(storedGroupStatus(group.stamps), views, ruleStage(stage), revert);
+        if (change.status) {
+            writeGroupStatus(group.stamps, *change.status, at);
+        }
+        group.updated = at;
     }
     return changed;
 }

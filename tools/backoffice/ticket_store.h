@@ -5,17 +5,27 @@
 // table or table stick, customer, bistro group, staff users and stage times. It applies the
 // kitchen's actions to them and writes them in the server's ticket JSON.
 //
-// The rules are the server's, kept simple:
-// - a stage (cooking, ready, done, hold, void notice) sets its time stamp to "now" on the
-//   store's clock and a revert clears it; a ticket or a bistro group passes the stage on to
-//   its lines, a package item to its course lines;
-// - after a change to its lines a ticket, and a package item, is cooking while any line that
-//   is not voided is, and ready or done once every such line is; a line reverted below that
-//   takes the stage away again;
-// - what a ticket's status is follows from which stamps it has (void notice first, then hold
-//   unless done, then voided, done, ready, cooking), and decides which list it is on:
-//   "ticket/hold" the held ones, "ticket/history" the settled ones (void noticed, or done
-//   with no voided line left unacknowledged), "ticket/by-order" all others.
+// The stage actions follow the server's rules as the board itself models them (the stage
+// rules of features/orders/domain/stage_rules, which the board's offline prediction uses as
+// well, so that what the board predicts is what this office answers):
+// - a ticket's stage reaches its lines (set-menu course lines first) except voided ones and
+//   ones already done or void-noticed; a void notice on a ticket changes no line; the
+//   ticket's bistro group is left as it is;
+// - a line's stage reaches its own course lines, then its set menu and its ticket roll up:
+//   done once every leaf line is done or void-noticed (void-noticed on a voided ticket),
+//   held once every line that is not voided is held; cooking and ready never roll up; a
+//   revert takes the rolled-up stage away again; the bistro group rolls up over the lines of
+//   all its tickets;
+// - a bistro group's stage reaches every ticket of the group; the group takes the higher of
+//   its status and the stage's, and a revert of its own status falls back to its least
+//   advanced ticket;
+// - a stage reached keeps the stamp it had, or is stamped "now" on the store's clock; a
+//   stage taken away loses its stamp. Statuses are not stored: a display reads them from the
+//   stamps (void notice first, then hold unless done, then voided, done, ready, cooking),
+//   and a bistro group's stamps are written so that they read as its status;
+// - which list a ticket is on follows: "ticket/hold" the held ones, "ticket/history" the
+//   settled ones (void noticed, or done with no voided line left unacknowledged),
+//   "ticket/by-order" all others.
 //
 // An action names every id it touches; when one of them is not in the store nothing is
 // changed and the action fails (404), so a client never sees half an action.
@@ -53,9 +63,6 @@ struct StageStamps {
     std::optional<qint64> done;
     std::optional<qint64> hold;
     std::optional<qint64> voidNoticed;
-
-    [[nodiscard]] std::optional<qint64>& of(TicketStage stage);
-    [[nodiscard]] const std::optional<qint64>& of(TicketStage stage) const;
 };
 
 struct StoredChoice {
@@ -245,7 +252,6 @@ private:
     [[nodiscard]] const TableRecord* table(qint64 id) const;
     [[nodiscard]] QString areaName(std::optional<qint64> areaId) const;
     void assignIds(StoredItem& item);
-    void markTicket(StoredTicket& ticket, TicketStage stage, bool revert, qint64 now);
     [[nodiscard]] std::optional<TicketError> checkTable(std::optional<qint64> tableId, std::optional<qint64> areaId) const;
     [[nodiscard]] std::expected<std::optional<StoredStick>, TicketError> stickFor(std::optional<qint64> areaId,
                                                                                 const std::optional<QString>& name);

@@ -27,20 +27,67 @@
 // bloc is closed, so a callback kept beyond the handler cannot change the state later.
 // The event stays alive until its handlers finish. An exception leaving a handler is
 // caught and logged; it never reaches the event loop.
+//
+// Event families. An event type may name the bases it belongs to, and a handler registered
+// for a base runs for every event of the family besides the event's own handlers:
+//
+//     struct BoardEvent { using EventBases = kds::EventBases<BoardEvent>; };
+//     struct TapEvent : BoardEvent { using EventBases = kds::EventBases<TapEvent, BoardEvent>; };
+//     struct MarkDone : TapEvent { qint64 id = 0; };   // inherits TapEvent's list
+//
+//     on(&BoardBloc::onMarkDone);   // MarkDone only
+//     on(&BoardBloc::onAnyTap);     // every TapEvent, MarkDone included
+//
+// The handlers of one event start in the order they were registered, whatever type they
+// were registered for; so a catch-all registered last starts after the specific handler.
 
 #include "core/state/state_holder.h"
 
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 
+#include <array>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kds {
+
+// The bases an event type belongs to, for handlers registered on a base (see above). List
+// the type itself first, then its bases; a type whose list does not start with itself
+// (one that inherits its base's list) still dispatches as itself.
+template <typename... Bases>
+struct EventBases {};
+
+namespace detail {
+
+template <typename E>
+struct EventBasesOf {
+    using type = EventBases<>;
+};
+template <typename E>
+    requires requires { typename E::EventBases; }
+struct EventBasesOf<E> {
+    using type = typename E::EventBases;
+};
+
+// One way of seeing an added event: as its own type or as one of its bases.
+struct EventView {
+    std::type_index type;
+    const void* event;
+};
+
+template <typename E, typename... Bases>
+auto eventViews(const E* event, EventBases<Bases...>) {
+    static_assert((std::is_base_of_v<Bases, E> && ...), "an event's EventBases lists its own bases");
+    return std::array<EventView, 1 + sizeof...(Bases)>{
+        EventView{typeid(E), event}, EventView{typeid(Bases), static_cast<const Bases*>(event)}...};
+}
+
+}  // namespace detail
 
 template <std::equality_comparable S>
 class Bloc;
@@ -86,50 +133,75 @@ public:
     // this call. Dropped when the bloc is closed before then.
     template <typename E>
     void add(E event) {
+        using Event = std::decay_t<E>;
         if (this->isClosed()) {
             qCDebug(lcState) << this->metaObject()->className() << "dropped an event added after close";
             return;
         }
-        std::shared_ptr<const void> shared = std::make_shared<const std::decay_t<E>>(std::move(event));
+        auto shared = std::make_shared<const Event>(std::move(event));
         QMetaObject::invokeMethod(
-            this, [this, shared] { dispatch(typeid(std::decay_t<E>), shared); }, Qt::QueuedConnection);
+            this,
+            [this, shared] {
+                const auto views = detail::eventViews(shared.get(), typename detail::EventBasesOf<Event>::type{});
+                dispatch(views.data(), views.size(), shared);
+            },
+            Qt::QueuedConnection);
     }
 
 protected:
-    // Registers handler for events of type E; several handlers per type run side by side.
+    // Registers handler for events of type E, or of every type that lists E among its
+    // EventBases. Several handlers may match one event; they run side by side.
     template <typename E, typename Owner>
     void on(QCoro::Task<void> (Owner::*handler)(const E&, Emitter<S>)) {
         static_assert(std::is_base_of_v<Bloc, Owner>, "handlers are members of the bloc itself");
         auto* owner = static_cast<Owner*>(this);
-        m_handlers[typeid(E)].push_back([owner, handler](const void* event, Emitter<S> emit) {
-            return (owner->*handler)(*static_cast<const E*>(event), std::move(emit));
-        });
+        m_handlers.push_back({typeid(E), [owner, handler](const void* event, Emitter<S> emit) {
+                                  return (owner->*handler)(*static_cast<const E*>(event), std::move(emit));
+                              }});
     }
 
 private:
     friend class Emitter<S>;
     using Handler = std::function<QCoro::Task<void>(const void*, Emitter<S>)>;
 
+    struct Registration {
+        std::type_index type;
+        Handler handler;
+    };
+
     void emitFromHandler(S next) { this->emit(std::move(next)); }
 
-    void dispatch(std::type_index type, const std::shared_ptr<const void>& event) {
+    void dispatch(const detail::EventView* views, std::size_t viewCount, const std::shared_ptr<const void>& event) {
         const Liveness live = this->liveness();
         if (!live.isLive()) {
             return;
         }
         const char* const holderName = this->metaObject()->className();
-        const auto found = m_handlers.find(type);
-        if (found == m_handlers.end() || found->second.empty()) {
-            qCWarning(lcState) << holderName << "has no handler for event" << type.name();
-            return;
-        }
-        const std::vector<Handler> handlers = found->second;
-        for (const Handler& handler : handlers) {
+        // Copied: a handler may register more before its first wait.
+        const std::vector<Registration> registrations = m_handlers;
+        bool handled = false;
+        for (const Registration& registration : registrations) {
+            const detail::EventView* view = nullptr;
+            for (std::size_t i = 0; i < viewCount && !view; ++i) {
+                // A type listed twice (itself, and first in an inherited list) runs once.
+                if (views[i].type == registration.type) {
+                    view = &views[i];
+                }
+            }
+            if (!view) {
+                continue;
+            }
             // A handler may close or destroy the bloc before reaching its first wait.
             if (!live.isLive()) {
                 return;
             }
-            run(handler, event, Emitter<S>(this, live), holderName);
+            handled = true;
+            // The aliasing pointer keeps the whole event alive while the view is used.
+            run(registration.handler, std::shared_ptr<const void>(event, view->event), Emitter<S>(this, live),
+                holderName);
+        }
+        if (!handled) {
+            qCWarning(lcState) << holderName << "has no handler for event" << views[0].type.name();
         }
     }
 
@@ -146,7 +218,7 @@ private:
         emit.finish();
     }
 
-    std::unordered_map<std::type_index, std::vector<Handler>> m_handlers;
+    std::vector<Registration> m_handlers;
 };
 
 }  // namespace kds

@@ -6,7 +6,8 @@
 // Rules every holder follows:
 // - state() is a copy; a holder never edits its state in place, it copies, changes the
 //   copy and emits it.
-// - emit drops a state equal to the current one, and everything after close().
+// - emit drops a state equal to the current one, and everything after close(); a change
+//   passes through onChange before it is published.
 // - A coroutine of a holder takes a Liveness before its first co_await and checks it
 //   after every co_await before touching the holder: the holder may have been closed or
 //   even destroyed meanwhile. When it is still live, it re-reads state() rather than
@@ -134,8 +135,29 @@ protected:
         if (next == m_state) {
             return;
         }
+        // The hook sees the change before anyone else does; what it throws must not stop
+        // the change itself.
+        try {
+            onChange(m_state, next);
+        } catch (const std::exception& error) {
+            qCWarning(lcState) << metaObject()->className() << "change hook failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcState) << metaObject()->className() << "change hook failed";
+        }
+        if (isClosed()) {
+            return;
+        }
         m_state = std::move(next);
         announce();
+    }
+
+    // Runs inside every emit that changes the state, before the new state is set and
+    // before stateChanged or any listener runs: state() still gives `current`. Holders use
+    // it to bring others in line with the new state first (the board's selection). It must
+    // not emit on this holder.
+    virtual void onChange(const S& current, const S& next) {
+        (void)current;
+        (void)next;
     }
 
     // Tells every listener the current state again, though it did not change.

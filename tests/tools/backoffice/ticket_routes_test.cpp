@@ -408,7 +408,7 @@ TEST_F(TicketRoutesTest, TicketStagesStampTheTicketAndItsLinesAndRevertsClearThe
     EXPECT_EQ(store().shelfOf(*store().ticket(id)), TicketStore::Shelf::current);
 }
 
-TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndTheTicketFollowsItsLines)
+TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndRollUpOnlyToDoneAndHold)
 {
     const qint64 birthday = ticketAt("T3");
     const qint64 delivery = ticketWhere([](const StoredTicket& t) { return t.eta && t.customer; });
@@ -416,8 +416,9 @@ TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndTheTicketFollowsItsLines
     for (const StoredItem& item : store().ticket(birthday)->items) {
         birthdayItems += (birthdayItems.isEmpty() ? "" : ",") + QByteArray::number(item.id);
     }
+    const StageStamps deliveryBefore = store().ticket(delivery)->stamps;
 
-    // Two tickets' lines at once: both tickets come back, whole.
+    // Two tickets' lines at once: both come back, whole.
     m_now = kNow + 120'000;
     const qint64 deliveryLine = store().ticket(delivery)->items.front().id;
     const Answer ready = put("ticket-item/mark-as-ready", "{\"ticket_item_id_\":[" + QByteArray::number(deliveryLine)
@@ -428,10 +429,11 @@ TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndTheTicketFollowsItsLines
     EXPECT_EQ(json->ordinal("/result/Ticket_" + ptr(delivery) + "/TicketItem_").size(), 3);
     EXPECT_EQ(json->integer("/result/Ticket_" + ptr(delivery) + "/TicketItem_/" + std::to_string(deliveryLine) + "/ready"),
               m_now);
-    // Every line of the birthday is ready, so the ticket is; the delivery is under way, not ready.
-    EXPECT_EQ(store().ticket(birthday)->stamps.ready, m_now);
-    EXPECT_EQ(store().ticket(delivery)->stamps.cooking, m_now);
-    EXPECT_FALSE(store().ticket(delivery)->stamps.ready);
+    // Ready and cooking stay with the lines: not even every line ready makes the birthday
+    // ready, and one line leaves the delivery as it was.
+    EXPECT_FALSE(store().ticket(birthday)->stamps.ready);
+    EXPECT_EQ(store().ticket(delivery)->stamps.cooking, deliveryBefore.cooking);
+    EXPECT_EQ(store().ticket(delivery)->stamps.ready, deliveryBefore.ready);
 
     // All lines done: the ticket is done and settles; one line back: the ticket is open again.
     ASSERT_EQ(put("ticket-item/mark-as-done", "{\"ticket_item_id_\":[" + birthdayItems + "]}").status, 200);
@@ -442,6 +444,58 @@ TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndTheTicketFollowsItsLines
     EXPECT_EQ(parse(one.body)->ordinal("/result/Ticket_"), QStringList{QString::number(birthday)});
     EXPECT_FALSE(store().ticket(birthday)->stamps.done);
     EXPECT_EQ(store().shelfOf(*store().ticket(birthday)), TicketStore::Shelf::current);
+}
+
+TEST_F(TicketRoutesTest, HeldAndDoneTicketsWaitForEveryLiveLineAndEveryVoidNotice)
+{
+    const auto lines = [](std::initializer_list<const char*> names) {
+        std::vector<StoredItem> items;
+        for (const char* name : names) {
+            StoredItem item;
+            item.menuName = QString::fromLatin1(name);
+            items.push_back(item);
+        }
+        return items;
+    };
+    StoredTicket ticket;
+    ticket.service = QStringLiteral("TAKE AWAY");
+    ticket.items = lines({"Fish", "Chips", "Calamari"});
+    ticket.items[2].isVoid = true;
+    const qint64 id = store().add(ticket);
+    const auto line = [&](int index) { return store().ticket(id)->items[static_cast<std::size_t>(index)].id; };
+    const StoredTicket& stored = *store().ticket(id);
+    m_now = kNow + 60'000;
+
+    ASSERT_TRUE(store().markItems({line(0)}, TicketStage::hold, false));
+    EXPECT_FALSE(stored.stamps.hold) << "one of two live lines held";
+    ASSERT_TRUE(store().markItems({line(1)}, TicketStage::hold, false));
+    EXPECT_EQ(stored.stamps.hold, m_now) << "every live line held; the voided one does not count";
+    EXPECT_EQ(store().shelfOf(stored), TicketStore::Shelf::hold);
+    ASSERT_TRUE(store().markItems({line(0)}, TicketStage::hold, true));
+    EXPECT_FALSE(stored.stamps.hold);
+
+    ASSERT_TRUE(store().markItems({line(0), line(1)}, TicketStage::done, false));
+    EXPECT_FALSE(stored.stamps.done) << "the voided line still waits for its notice";
+    ASSERT_TRUE(store().markTickets({id}, TicketStage::voidNotice, false));
+    EXPECT_FALSE(stored.items[2].stamps.voidNoticed) << "a ticket's void notice changes no line";
+    ASSERT_TRUE(store().markTickets({id}, TicketStage::voidNotice, true));
+    ASSERT_TRUE(store().markItems({line(2)}, TicketStage::voidNotice, false));
+    EXPECT_EQ(stored.stamps.done, m_now) << "every line resolved";
+    EXPECT_EQ(store().shelfOf(stored), TicketStore::Shelf::history);
+
+    // A voided ticket takes a stage, its lines do not.
+    StoredTicket voided;
+    voided.service = QStringLiteral("TAKE AWAY");
+    voided.isVoid = true;
+    voided.items = lines({"Burger", "Fries"});
+    const qint64 voidedId = store().add(voided);
+    ASSERT_TRUE(store().markTickets({voidedId}, TicketStage::done, false));
+    const StoredTicket& voidedNow = *store().ticket(voidedId);
+    EXPECT_EQ(voidedNow.stamps.done, m_now);
+    for (const StoredItem& item : voidedNow.items) {
+        EXPECT_FALSE(item.stamps.done) << item.menuName.toStdString();
+    }
+    EXPECT_EQ(store().shelfOf(voidedNow), TicketStore::Shelf::current);
 }
 
 TEST_F(TicketRoutesTest, CourseLinesOfASetMenuCarryTheirPackageAlong)

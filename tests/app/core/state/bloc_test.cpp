@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kds {
@@ -110,6 +112,89 @@ TEST_F(BlocTest, EventsWithoutAHandlerAreIgnored) {
     m_bloc->add(test::Unhandled{});
     processPostedEvents();
     EXPECT_TRUE(seen().empty());
+}
+
+
+// ---- Event families and the change hook ----------------------------------------------
+
+struct TapEvent {
+    using EventBases = kds::EventBases<TapEvent>;
+};
+struct MarkTap : TapEvent {
+    int id = 0;
+};
+struct OtherTap : TapEvent {};
+struct NotATap {};
+
+// Records which handler ran for what, and what the change hook saw.
+class FamilyBloc final : public Bloc<int> {
+public:
+    FamilyBloc() : Bloc(0) {
+        on(&FamilyBloc::onMark);
+        on(&FamilyBloc::onAnyTap);
+        on(&FamilyBloc::onNotATap);
+    }
+
+    std::vector<std::string> log;
+    std::vector<std::pair<int, int>> changes;
+    std::vector<int> stateSeenByHook;
+
+protected:
+    void onChange(const int& current, const int& next) override {
+        changes.emplace_back(current, next);
+        stateSeenByHook.push_back(state());
+    }
+
+private:
+    QCoro::Task<void> onMark(const MarkTap& event, Emitter<int> emit) {
+        log.push_back("mark " + std::to_string(event.id));
+        emit(event.id);
+        co_return;
+    }
+    QCoro::Task<void> onAnyTap(const TapEvent& event, Emitter<int> emit) {
+        (void)event;
+        log.push_back("any tap");
+        emit(emit.state());  // equal: no change, no hook
+        co_return;
+    }
+    QCoro::Task<void> onNotATap(const NotATap&, Emitter<int> emit) {
+        log.push_back("not a tap");
+        emit(-1);
+        co_return;
+    }
+};
+
+TEST(BlocFamilyTest, AHandlerOnABaseRunsForTheWholeFamilyAfterHandlersRegisteredBeforeIt) {
+    FamilyBloc bloc;
+    std::vector<int> published;
+    Subscription subscription = bloc.listen([&](const int& s) { published.push_back(s); });
+
+    bloc.add(MarkTap{{}, 7});
+    bloc.add(OtherTap{});
+    bloc.add(NotATap{});
+    bloc.add(TapEvent{});
+    processPostedEvents();
+
+    EXPECT_EQ(bloc.log, (std::vector<std::string>{"mark 7", "any tap", "any tap", "not a tap", "any tap"}));
+    EXPECT_EQ(published, (std::vector<int>{7, -1}));
+}
+
+TEST(BlocFamilyTest, TheChangeHookSeesEachChangeBeforeItIsPublished) {
+    FamilyBloc bloc;
+    std::vector<int> hookCallsSeenByListener;
+    Subscription subscription = bloc.listen([&](const int&) {
+        hookCallsSeenByListener.push_back(static_cast<int>(bloc.changes.size()));
+    });
+
+    bloc.add(MarkTap{{}, 3});
+    bloc.add(MarkTap{{}, 3});
+    bloc.add(NotATap{});
+    processPostedEvents();
+
+    // The second mark emits an equal state: no hook, no publication.
+    EXPECT_EQ(bloc.changes, (std::vector<std::pair<int, int>>{{0, 3}, {3, -1}}));
+    EXPECT_EQ(bloc.stateSeenByHook, (std::vector<int>{0, 3}));
+    EXPECT_EQ(hookCallsSeenByListener, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include "features/orders/domain/usecases/order_stage_usecases.h"
 #include "features/orders/domain/usecases/order_table_usecases.h"
 #include "features/orders/domain/usecases/order_unbacked_usecases.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "injections/injection_container.h"
 #include "injections/order_injection_container.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
+#include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 #include "support/fake_preferences.h"
 #include "support/printers.h"
@@ -224,6 +227,26 @@ TEST_F(OrderWiringTest, AUserWithoutANameHasNoSavedBoard) {
     signIn(session);
 
     EXPECT_EQ(readSavedBoard(), std::nullopt);
+}
+
+
+TEST_F(OrderWiringTest, TheBoardIsBuiltOnceOverTheContainersHolders) {
+    ServiceLocator& locator = serviceLocator();
+    locator.registerLazySingleton<SelectedCategoryKdsCubit>(
+        [](ServiceLocator&) { return std::make_shared<SelectedCategoryKdsCubit>(); });
+    EXPECT_TRUE(locator.isRegistered<OrderSelectionManagerCubit>());
+
+    const auto bloc = locator.get<OrderBloc>();
+    EXPECT_EQ(locator.get<OrderBloc>(), bloc);
+    EXPECT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+
+    // The selection it clears on every action is the container's.
+    const auto selection = locator.get<OrderSelectionManagerCubit>();
+    selection->select(OrderSelectionType::order, std::nullopt, ticket(1));
+    bloc->add(OrderMarkDoneOrderEvent(ticket(1), SelectedCategoryType::currentOrders, {}));
+    processPostedEvents();
+    EXPECT_TRUE(selection->state().isEmpty());
+    bloc->close();
 }
 
 }  // namespace

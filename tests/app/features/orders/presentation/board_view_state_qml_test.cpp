@@ -40,7 +40,7 @@ QtObject {
 )";
 
 TEST(BoardViewStateQml, BindingsFollowTheHolders) {
-    OrderPaginationCubit pagination(test::cardsByBistroGroup,
+    OrderPaginationCubit pagination(&OrderHelper::getGroupedOrders,
                                     [](const auto&, const OrderGroupEntity&, const TicketEstimateOptions&) { return 100.0; });
     OrderSearchCubit search;
     OrderSortCubit sorting(OrderSortMode::defaultOrder, std::make_shared<test::FakePreferences>());

@@ -77,7 +77,7 @@ TEST(PaginateIntoColumns, GreedyPackingInOrder) {
 class PaginationTest : public ::testing::Test {
 protected:
     PaginationTest()
-        : m_cubit(test::cardsByBistroGroup,
+        : m_cubit(&OrderHelper::getGroupedOrders,
                   [this](const QList<CourseAliasEntity>&, const OrderGroupEntity& card, const TicketEstimateOptions& o) {
                       m_estimated.push_back({card.orders.last().id.value_or(-1), o});
                       const auto height = m_heights.find(card.orders.last().id.value_or(-1));

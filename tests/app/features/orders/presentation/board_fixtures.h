@@ -3,7 +3,7 @@
 // Small tickets for the board rule tests: only the fields a rule reads are set.
 
 #include "features/orders/domain/entities/order_group_entity.h"
-#include "support/board_rule_stand_ins.h"
+#include "features/orders/presentation/helpers/order_board_rules.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +11,11 @@
 #include <optional>
 
 namespace kds::test {
+
+// The estimate is given the rule that hides the done lines of finished courses.
+inline QList<OrderItemEntity> hideFinishedCourses(const QList<OrderItemEntity>& items) {
+    return OrderHelper::visibleItems(items, false);
+}
 
 inline OrderItemEntity lineItem(qint64 id, const QString& name,
                                 OrderItemStatus status = OrderItemStatus::preparing, qint64 quantity = 1) {

@@ -1,0 +1,413 @@
+#include "features/orders/presentation/bloc/order_bloc.h"
+
+#include "core/services/audio_service.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/offline_request_queue.h"
+#include "core/services/offline_session_key.h"
+#include "core/state/detached.h"
+#include "core/time/app_time.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/helpers/board_lists.h"
+#include "shared/presentation/bloc/selected_category_kds_cubit.h"
+#include "shared/utils/data_util.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace kds {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOrderBloc, "kds.board")
+
+}  // namespace
+
+OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
+    : Bloc(OrderLoading{}, parent),
+      m_selection(std::move(dependencies.selection)),
+      m_userInformation(std::move(dependencies.userInformation)),
+      m_selectedCategoryKds(std::move(dependencies.selectedCategoryKds)),
+      m_usecases(std::move(dependencies.usecases)),
+      m_savedBoard(std::move(dependencies.savedBoard)),
+      m_queue(dependencies.queue ? *dependencies.queue : OfflineRequestQueue::shared()),
+      m_connectivity(dependencies.connectivity ? *dependencies.connectivity
+                                               : InternetConnectionStatusService::instance()),
+      m_audio(dependencies.audio ? *dependencies.audio : AudioService::instance()),
+      m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler()),
+      m_clock(dependencies.clock ? std::move(dependencies.clock) : appClock()) {
+    on(&OrderBloc::onInitialFetch);
+    on(&OrderBloc::onChangedCategoryType);
+    on(&OrderBloc::onReceiveTicketsFromSocket);
+    on(&OrderBloc::onConnectionLost);
+    // Every handler of an action event is registered above this line: the selection rule
+    // starts after the action's own handler.
+    on(&OrderBloc::onAnyAction);
+    on(&OrderBloc::onRestoreBoard);
+    on(&OrderBloc::onSessionEnded);
+
+    m_queueSubscription = m_queue.events().listen([this](const OfflineQueueEvent& event) {
+        if (std::holds_alternative<OfflineQueueFlushed>(event) && !isClosed()) {
+            add(OrderInitialFetchEvent(true, false));
+        }
+    });
+    followSession(m_userInformation->state());
+    m_sessionSubscription =
+        m_userInformation->listen([this](const UserInformationState& session) { followSession(session); });
+}
+
+OrderBloc::~OrderBloc() {
+    m_scheduler->cancel(m_retryTimer);
+    m_scheduler->cancel(m_periodicTimer);
+}
+
+qint64 OrderBloc::retryDelayMs(int attempt) {
+    const auto index = static_cast<std::size_t>(std::clamp(attempt, 0, static_cast<int>(kRetryDelaysMs.size()) - 1));
+    return kRetryDelaysMs[index];
+}
+
+bool OrderBloc::isRetryScheduled() const {
+    return m_scheduler->isScheduled(m_retryTimer);
+}
+
+bool OrderBloc::isPeriodicRefetchScheduled() const {
+    return m_scheduler->isScheduled(m_periodicTimer);
+}
+
+DateTime OrderBloc::nowUtc() const {
+    return m_clock->now().toUtc();
+}
+
+DateTime OrderBloc::nowLocal() const {
+    return m_clock->now().toLocal();
+}
+
+// ---- Session and queue ----------------------------------------------------------------
+
+void OrderBloc::followSession(const UserInformationState& session) {
+    if (const UserInformationDefinedState* signedIn = definedSession(session)) {
+        const std::optional<QString> branchId =
+            signedIn->branch ? std::optional<QString>(signedIn->branch->id) : std::nullopt;
+        m_queue.activate(OfflineSessionKey::of(signedIn->user.username, branchId));
+        return;
+    }
+    m_queue.activate(std::nullopt);
+    if (!isClosed()) {
+        add(OrderSessionEndedEvent{});
+    }
+}
+
+void OrderBloc::startQueueFlush() {
+    // The flush reports its end through the queue's events; nobody waits for it here.
+    runDetached(m_queue.flush(), QStringLiteral("offline queue flush"));
+}
+
+// ---- Timers ---------------------------------------------------------------------------
+
+void OrderBloc::schedulePeriodicRefetch() {
+    m_scheduler->cancel(m_periodicTimer);
+    m_periodicTimer = m_scheduler->schedule(kPeriodicRefetchMs, [this, live = liveness()] {
+        if (!live.isLive()) {
+            return;
+        }
+        schedulePeriodicRefetch();
+        add(OrderInitialFetchEvent(true, true));
+    });
+}
+
+void OrderBloc::scheduleRefetchRetry() {
+    cancelRetry();
+    const qint64 delay = retryDelayMs(m_retryAttempt++);
+    m_retryTimer = m_scheduler->schedule(delay, [this, live = liveness()] {
+        if (!live.isLive()) {
+            return;
+        }
+        m_retryTimer = {};
+        add(OrderInitialFetchEvent(true, false));
+    });
+}
+
+void OrderBloc::cancelRetry() {
+    m_scheduler->cancel(m_retryTimer);
+    m_retryTimer = {};
+}
+
+void OrderBloc::stopFetching() {
+    ++m_fetchGeneration;
+    m_isFetching = false;
+    m_pendingRefetch = false;
+    m_socketBuffer.clear();
+    cancelRetry();
+    m_retryAttempt = 0;
+}
+
+// ---- Fetch ----------------------------------------------------------------------------
+
+QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event, Emit emit) {
+    const OrderState started = state();
+    const bool wasLoaded = loadedBoard(started) != nullptr;
+    bool silent = event.silent;
+
+    if (wasLoaded) {
+        // Queued changes go first; their flush brings the silent fetch that shows them.
+        if (m_queue.hasPending()) {
+            startQueueFlush();
+            co_return;
+        }
+        if (!silent && m_connectivity.isOffline()) {
+            if (!m_connectivity.hasInternet()) {
+                co_return;
+            }
+            // Internet without the server: refetch behind the shown board.
+            silent = true;
+        }
+    }
+    if (!silent && !wasLoaded && !m_connectivity.hasInternet()) {
+        const bool shown = co_await restoreSavedBoard(emit);
+        if (!emit.isLive()) {
+            co_return;
+        }
+        if (shown) {
+            schedulePeriodicRefetch();
+            co_return;
+        }
+    }
+    if (silent) {
+        if (!m_connectivity.hasInternet()) {
+            if (!isLoadedNow()) {
+                scheduleRefetchRetry();
+            }
+            co_return;
+        }
+        if (m_isFetching) {
+            m_pendingRefetch = true;
+            co_return;
+        }
+    }
+
+    const int generation = ++m_fetchGeneration;
+    m_isFetching = true;
+    m_socketBuffer.clear();
+    cancelRetry();
+    if (!silent) {
+        emit(OrderLoading{});
+    }
+    std::optional<ServerLists> fetched = co_await loadOrders();
+    if (!emit.isLive() || m_fetchGeneration != generation) {
+        co_return;
+    }
+    m_isFetching = false;
+    if (isLoadedNow() && m_queue.hasPending()) {
+        m_pendingRefetch = false;
+        startQueueFlush();
+        co_return;
+    }
+
+    if (!fetched) {
+        m_pendingRefetch = false;
+        scheduleRefetchRetry();
+        if (isLoadedNow()) {
+            co_return;
+        }
+        if (wasLoaded) {
+            emit(started);
+            co_return;
+        }
+        const bool shown = co_await restoreSavedBoard(emit);
+        if (!emit.isLive() || shown) {
+            co_return;
+        }
+        emit(OrderFailure{});
+        co_return;
+    }
+
+    m_retryAttempt = 0;
+    cancelRetry();
+    BucketedOrders lists = BoardLists::bucketServerOrders(fetched->current, fetched->hold, fetched->recent);
+    if (!m_socketBuffer.isEmpty()) {
+        QList<OrderEntity> joined;
+        joined.reserve(lists.current.size() + lists.hold.size() + lists.recent.size());
+        joined << lists.current << lists.hold << lists.recent;
+        const QList<OrderEntity> parked = std::move(m_socketBuffer).values();
+        m_socketBuffer.clear();
+        lists = BoardLists::bucketOrders(BoardLists::mergeIncomingOrders(joined, parked));
+    }
+    BoardLists::sortByPreparing(lists);
+
+    const OrderState now = state();
+    const OrderLoaded* shown = loadedBoard(now);
+    if (event.periodic && shown && BoardLists::ordersUnchanged(*shown, lists)) {
+        schedulePeriodicRefetch();
+        co_return;
+    }
+    if (silent && shown) {
+        emit(OrderLoaded(shown->categoryType(), shown->selectedPrinterGroup(), shown->selectedCategoryKds(),
+                         std::move(lists.current), std::move(lists.recent), std::move(lists.hold), nowLocal()));
+    } else {
+        emit(OrderLoaded::fresh(std::move(lists.current), std::move(lists.recent), std::move(lists.hold),
+                                nowLocal()));
+    }
+    schedulePeriodicRefetch();
+    if (m_pendingRefetch) {
+        m_pendingRefetch = false;
+        add(OrderInitialFetchEvent(true, false));
+    }
+}
+
+QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
+    // Started together, awaited one by one. Nothing of the bloc is touched after the first
+    // wait: the caller checks that it is still live.
+    try {
+        QCoro::Task<Result<QList<OrderEntity>>> current = m_usecases.fetchCurrentOrders->call();
+        QCoro::Task<Result<QList<OrderEntity>>> hold = m_usecases.fetchHoldOrders->call();
+        QCoro::Task<Result<QList<OrderEntity>>> recent = m_usecases.fetchRecentOrders->call();
+        Result<QList<OrderEntity>> currentResult = co_await std::move(current);
+        Result<QList<OrderEntity>> holdResult = co_await std::move(hold);
+        Result<QList<OrderEntity>> recentResult = co_await std::move(recent);
+        if (!currentResult || !holdResult || !recentResult) {
+            co_return std::nullopt;
+        }
+        co_return ServerLists{std::move(*currentResult), std::move(*holdResult), std::move(*recentResult)};
+    } catch (const std::exception& error) {
+        qCWarning(lcOrderBloc) << "loading the board failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcOrderBloc) << "loading the board failed";
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> OrderBloc::restoreSavedBoard(Emit emit) {
+    const int generation = m_fetchGeneration;
+    if (!m_savedBoard) {
+        co_return false;
+    }
+    std::optional<SavedBoard> saved;
+    try {
+        QCoro::Task<std::optional<SavedBoard>> reading = m_savedBoard();
+        saved = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCWarning(lcOrderBloc) << "reading the saved board failed:" << error.what();
+        co_return false;
+    } catch (...) {
+        qCWarning(lcOrderBloc) << "reading the saved board failed";
+        co_return false;
+    }
+    if (!saved || !emit.isLive() || m_fetchGeneration != generation || isLoadedNow()) {
+        co_return false;
+    }
+    emit(savedBoardState(std::move(saved->current), std::move(saved->hold), std::move(saved->recent)));
+    co_return true;
+}
+
+OrderLoaded OrderBloc::savedBoardState(QList<OrderEntity> current, QList<OrderEntity> hold,
+                                       QList<OrderEntity> recent) const {
+    // Shown as it was saved: neither bucketed again nor sorted.
+    return OrderLoaded::fresh(std::move(current), std::move(recent), std::move(hold), nowLocal());
+}
+
+// ---- Other board events ---------------------------------------------------------------
+
+QCoro::Task<void> OrderBloc::onChangedCategoryType(const OrderOnChangedCategoryTypeEvent& event, Emit emit) {
+    const OrderState current = state();
+    const OrderLoaded* shown = loadedBoard(current);
+    if (!shown || event.categoryType == event.previousCategoryType) {
+        co_return;
+    }
+    QList<OrderEntity> recent = shown->loadedInitialRecentOrders();
+    if (event.categoryType == SelectedCategoryType::recentOrders) {
+        recent = OrderHelper::withinRecentOrdersWindow(recent, nowUtc());
+    }
+    emit(OrderLoaded(event.categoryType, event.selectedPrinterGroup, event.selectedCategoryKds,
+                     shown->loadedInitialOrders(), std::move(recent), shown->loadedInitialHoldOrders(), nowLocal()));
+}
+
+QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicketsSocketEvent& event, Emit emit) {
+    if (event.tickets.isEmpty()) {
+        co_return;
+    }
+    if (m_isFetching) {
+        // Replayed onto the fetched board, whichever of the two finishes last.
+        for (const OrderEntity& ticket : event.tickets) {
+            if (ticket.id) {
+                m_socketBuffer.insertOrAssign(*ticket.id, ticket);
+            }
+        }
+    }
+    const OrderState current = state();
+    const OrderLoaded* shown = loadedBoard(current);
+    if (!shown) {
+        co_return;
+    }
+    const BucketedOrders board{shown->loadedInitialOrders(), shown->loadedInitialHoldOrders(),
+                               shown->loadedInitialRecentOrders()};
+
+    const UserInformationState session = m_userInformation->state();
+    const UserInformationDefinedState* signedIn = definedSession(session);
+    const QList<CategoryKdsEntity> categories = signedIn ? signedIn->categoriesKds : QList<CategoryKdsEntity>{};
+    if (BoardLists::isNotificationDue(board, event.tickets, categories, m_selectedCategoryKds->category(),
+                                      DataUtil::isEnvFineDining(session))) {
+        if (event.onNewTickets) {
+            try {
+                event.onNewTickets();
+            } catch (const std::exception& error) {
+                qCWarning(lcOrderBloc) << "new-ticket callback failed:" << error.what();
+            } catch (...) {
+                qCWarning(lcOrderBloc) << "new-ticket callback failed";
+            }
+        }
+        // The board does not wait for the sound.
+        runDetached(m_audio.playOneTickAudio(), QStringLiteral("notification tone"));
+    }
+
+    BucketedOrders lists = BoardLists::applyPushedTickets(board, event.tickets, nowUtc());
+    emit(shown->copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
+}
+
+QCoro::Task<void> OrderBloc::onConnectionLost(const OrderConnectionLostEvent&, Emit) {
+    schedulePeriodicRefetch();
+    co_return;
+}
+
+QCoro::Task<void> OrderBloc::onAnyAction(const OrderActionEvent& event, Emit) {
+    // Pushed tickets never disturb a selection; the change hook keeps it in step instead.
+    if (!dynamic_cast<const OrderReceiveTicketsSocketEvent*>(&event)) {
+        m_selection->deselect();
+    }
+    co_return;
+}
+
+QCoro::Task<void> OrderBloc::onRestoreBoard(const OrderRestoreBoardEvent& event, Emit emit) {
+    stopFetching();
+    emit(savedBoardState(event.current, event.hold, event.recent));
+    co_return;
+}
+
+QCoro::Task<void> OrderBloc::onSessionEnded(const OrderSessionEndedEvent&, Emit emit) {
+    stopFetching();
+    m_scheduler->cancel(m_periodicTimer);
+    m_periodicTimer = {};
+    emit(OrderLoading{});
+    co_return;
+}
+
+// ---- Hooks ----------------------------------------------------------------------------
+
+void OrderBloc::onChange(const OrderState& current, const OrderState& next) {
+    (void)current;
+    if (const OrderLoaded* board = loadedBoard(next)) {
+        m_selection->syncWithOrders({&board->loadedInitialOrders(), &board->loadedInitialRecentOrders(),
+                                     &board->loadedInitialHoldOrders()});
+    }
+}
+
+void OrderBloc::onClose() {
+    cancelRetry();
+    m_scheduler->cancel(m_periodicTimer);
+    m_periodicTimer = {};
+    m_queueSubscription.reset();
+    m_sessionSubscription.reset();
+}
+
+}  // namespace kds

@@ -1,0 +1,315 @@
+#include "features/orders/presentation/helpers/board_lists.h"
+
+#include "features/orders/presentation/bloc/order_state.h"
+#include "features/orders/presentation/helpers/ordered_map.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace kds {
+
+namespace {
+
+// The board's list work runs over references to the tickets it was given, and copies a
+// ticket only into a list that comes out different from the one it came from: a push into
+// a board of thousands of history tickets then copies only the list it changes.
+struct TicketRef {
+    const OrderEntity* ticket = nullptr;
+    // The bistro group a pushed ticket of the same group brought, in place of the ticket's.
+    const OrderBistroGroupEntity* group = nullptr;
+
+    [[nodiscard]] const OrderBistroGroupEntity* bistroGroup() const {
+        return group ? group : (ticket->bistroGroup ? &*ticket->bistroGroup : nullptr);
+    }
+};
+
+using Refs = std::vector<TicketRef>;
+
+struct BucketedRefs {
+    Refs current;
+    Refs hold;
+    Refs recent;
+};
+
+bool isResolvedLine(const OrderItemEntity& item) {
+    return item.status == OrderItemStatus::done || item.status == OrderItemStatus::voidNoticed;
+}
+
+bool isSetMenu(const OrderItemEntity& item) {
+    return item.menuPackage == 2 || item.menuPackage == 3;
+}
+
+qsizetype firedCount(const QList<OrderItemEntity>& items) {
+    qsizetype count = 0;
+    for (const OrderItemEntity& item : items) {
+        if (!isSetMenu(item)) {
+            ++count;
+        } else if (item.package) {
+            for (const OrderItemCourseEntity& course : item.package->courses) {
+                count += course.items.size();
+            }
+        }
+    }
+    return count;
+}
+
+// Tickets not yet preparing first, then by preparing time.
+bool preparesBefore(const OrderEntity& a, const OrderEntity& b) {
+    if (!a.preparing || !b.preparing) {
+        return !a.preparing && b.preparing.has_value();
+    }
+    return *a.preparing < *b.preparing;
+}
+
+void sortRefs(Refs& refs) {
+    const auto before = [](const TicketRef& a, const TicketRef& b) { return preparesBefore(*a.ticket, *b.ticket); };
+    if (!std::is_sorted(refs.begin(), refs.end(), before)) {
+        std::stable_sort(refs.begin(), refs.end(), before);
+    }
+}
+
+// Every ticket with an id by id: a later copy of an id takes the place of the first, and a
+// new id is appended; tickets without id are left out. A bistro group arriving with one of
+// the `incoming` tickets is then given to every ticket of that group.
+Refs mergeRefs(std::initializer_list<const QList<OrderEntity>*> existing, const QList<OrderEntity>& incoming) {
+    qsizetype total = incoming.size();
+    for (const QList<OrderEntity>* list : existing) {
+        total += list->size();
+    }
+    Refs merged;
+    merged.reserve(static_cast<std::size_t>(total));
+    QHash<qint64, std::size_t> position;
+    position.reserve(total);
+    const auto add = [&](const OrderEntity& ticket) {
+        if (!ticket.id) {
+            return;
+        }
+        const auto found = position.constFind(*ticket.id);
+        if (found != position.cend()) {
+            merged[*found].ticket = &ticket;
+        } else {
+            position.insert(*ticket.id, merged.size());
+            merged.push_back({&ticket, nullptr});
+        }
+    };
+    for (const QList<OrderEntity>* list : existing) {
+        for (const OrderEntity& ticket : *list) {
+            add(ticket);
+        }
+    }
+    QHash<qint64, const OrderBistroGroupEntity*> groups;
+    for (const OrderEntity& ticket : incoming) {
+        add(ticket);
+        if (ticket.bistroGroup && ticket.bistroGroup->id) {
+            groups.insert(*ticket.bistroGroup->id, &*ticket.bistroGroup);
+        }
+    }
+    if (!groups.isEmpty()) {
+        for (TicketRef& ref : merged) {
+            if (ref.ticket->bistroGroup && ref.ticket->bistroGroup->id) {
+                ref.group = groups.value(*ref.ticket->bistroGroup->id, nullptr);
+            }
+        }
+    }
+    return merged;
+}
+
+BucketedRefs bucketRefs(const Refs& tickets) {
+    BucketedRefs lists;
+    OrderedMap<qint64, Refs> groups;
+    for (const TicketRef& ref : tickets) {
+        const OrderBistroGroupEntity* group = ref.bistroGroup();
+        if (group && group->id) {
+            if (Refs* members = groups.find(*group->id)) {
+                members->push_back(ref);
+            } else {
+                groups.insertOrAssign(*group->id, Refs{ref});
+            }
+            continue;
+        }
+        const OrderEntity& ticket = *ref.ticket;
+        if (ticket.status == OrderStatus::hold) {
+            lists.hold.push_back(ref);
+        } else if (ticket.status == OrderStatus::voidNoticed
+                   || (ticket.status == OrderStatus::done && !ticket.hasUnnoticedVoidItem())) {
+            lists.recent.push_back(ref);
+        } else {
+            lists.current.push_back(ref);
+        }
+    }
+    for (const auto& [groupId, members] : groups) {
+        (void)groupId;
+        const std::optional<OrderBistroGroupStatus> status = members.front().bistroGroup()->status;
+        Refs* target = &lists.current;
+        if (status == OrderBistroGroupStatus::hold) {
+            target = &lists.hold;
+        } else if (status == OrderBistroGroupStatus::voidNoticed) {
+            target = &lists.recent;
+        } else {
+            bool allResolved = true;
+            bool unnoticedVoid = false;
+            for (const TicketRef& member : members) {
+                const QList<OrderItemEntity>& items = member.ticket->orderItems;
+                allResolved = allResolved && std::all_of(items.begin(), items.end(), isResolvedLine);
+                unnoticedVoid = unnoticedVoid || member.ticket->hasUnnoticedVoidItem();
+            }
+            if ((status == OrderBistroGroupStatus::done || allResolved) && !unnoticedVoid) {
+                target = &lists.recent;
+            }
+        }
+        target->insert(target->end(), members.begin(), members.end());
+    }
+    return lists;
+}
+
+// The tickets behind refs. When they are exactly the tickets of `unchanged`, in its order
+// and as they are there, that list itself (shared, not copied).
+QList<OrderEntity> materialize(const Refs& refs, const QList<OrderEntity>* unchanged = nullptr) {
+    if (unchanged && static_cast<qsizetype>(refs.size()) == unchanged->size()) {
+        bool same = true;
+        for (std::size_t i = 0; i < refs.size() && same; ++i) {
+            same = !refs[i].group && refs[i].ticket == &unchanged->at(static_cast<qsizetype>(i));
+        }
+        if (same) {
+            return *unchanged;
+        }
+    }
+    QList<OrderEntity> tickets;
+    tickets.reserve(static_cast<qsizetype>(refs.size()));
+    for (const TicketRef& ref : refs) {
+        tickets.append(ref.group ? ref.ticket->copyWith({.bistroGroup = *ref.group}) : *ref.ticket);
+    }
+    return tickets;
+}
+
+Refs refsOf(const QList<OrderEntity>& tickets) {
+    Refs refs;
+    refs.reserve(static_cast<std::size_t>(tickets.size()));
+    for (const OrderEntity& ticket : tickets) {
+        refs.push_back({&ticket, nullptr});
+    }
+    return refs;
+}
+
+}  // namespace
+
+BucketedOrders BoardLists::bucketServerOrders(const QList<OrderEntity>& current, const QList<OrderEntity>& hold,
+                                              const QList<OrderEntity>& recent) {
+    Refs joined;
+    Refs withoutId;
+    joined.reserve(static_cast<std::size_t>(current.size() + hold.size() + recent.size()));
+    QSet<qint64> seen;
+    seen.reserve(current.size() + hold.size() + recent.size());
+    for (const QList<OrderEntity>* list : {&current, &hold, &recent}) {
+        for (const OrderEntity& ticket : *list) {
+            if (!ticket.id) {
+                withoutId.push_back({&ticket, nullptr});
+            } else if (!seen.contains(*ticket.id)) {
+                seen.insert(*ticket.id);
+                joined.push_back({&ticket, nullptr});
+            }
+        }
+    }
+    joined.insert(joined.end(), withoutId.begin(), withoutId.end());
+    const BucketedRefs lists = bucketRefs(joined);
+    return {materialize(lists.current), materialize(lists.hold), materialize(lists.recent)};
+}
+
+BucketedOrders BoardLists::bucketOrders(const QList<OrderEntity>& tickets) {
+    const BucketedRefs lists = bucketRefs(refsOf(tickets));
+    return {materialize(lists.current), materialize(lists.hold), materialize(lists.recent)};
+}
+
+QList<OrderEntity> BoardLists::mergeIncomingOrders(const QList<OrderEntity>& existing,
+                                                   const QList<OrderEntity>& incoming) {
+    return materialize(mergeRefs({&existing}, incoming));
+}
+
+BucketedOrders BoardLists::applyPushedTickets(const BucketedOrders& board, const QList<OrderEntity>& incoming,
+                                              const DateTime& now) {
+    BucketedRefs lists = bucketRefs(mergeRefs({&board.current, &board.hold, &board.recent}, incoming));
+    const DateTime windowFrom = now.addSecs(-OrderHelper::kRecentOrdersWindowSeconds);
+    std::erase_if(lists.recent, [&](const TicketRef& ref) {
+        return !ref.ticket->preparing || !(*ref.ticket->preparing > windowFrom);
+    });
+    sortRefs(lists.current);
+    sortRefs(lists.hold);
+    sortRefs(lists.recent);
+    return {materialize(lists.current, &board.current), materialize(lists.hold, &board.hold),
+            materialize(lists.recent, &board.recent)};
+}
+
+bool BoardLists::ordersUnchanged(const OrderLoaded& shown, const BucketedOrders& fetched) {
+    return shown.loadedInitialOrders() == fetched.current && shown.loadedInitialHoldOrders() == fetched.hold
+           && shown.loadedInitialRecentOrders() == fetched.recent;
+}
+
+void BoardLists::sortByPreparing(BucketedOrders& lists) {
+    for (QList<OrderEntity>* tickets : {&lists.current, &lists.hold, &lists.recent}) {
+        if (std::is_sorted(tickets->cbegin(), tickets->cend(), preparesBefore)) {
+            continue;
+        }
+        Refs refs = refsOf(*tickets);
+        std::stable_sort(refs.begin(), refs.end(),
+                         [](const TicketRef& a, const TicketRef& b) { return preparesBefore(*a.ticket, *b.ticket); });
+        *tickets = materialize(refs);
+    }
+}
+
+QList<OrderItemEntity> BoardLists::collectFiredItems(const OrderEntity& ticket) {
+    QList<OrderItemEntity> fired;
+    for (const OrderItemEntity& item : ticket.orderItems) {
+        if (!isSetMenu(item)) {
+            fired.append(item);
+        } else if (item.package) {
+            for (const OrderItemCourseEntity& course : item.package->courses) {
+                fired.append(course.items);
+            }
+        }
+    }
+    return fired;
+}
+
+bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
+                                   const QList<CategoryKdsEntity>& categories,
+                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining) {
+    // A batch holds a handful of tickets: one backwards walk of the board for each finds the
+    // last board copy of its id without indexing the whole board.
+    const auto boardCopyOf = [&](qint64 id) -> const OrderEntity* {
+        for (const QList<OrderEntity>* list : {&board.recent, &board.hold, &board.current}) {
+            for (auto it = list->crbegin(); it != list->crend(); ++it) {
+                if (it->id == id) {
+                    return &*it;
+                }
+            }
+        }
+        return nullptr;
+    };
+    for (const OrderEntity& ticket : incoming) {
+        if (!ticket.id) {
+            continue;
+        }
+        const QList<OrderItemEntity> items =
+            OrderHelper::getFilteredItemsByCategoryKds(categories, selected, ticket.orderItems);
+        if (items.isEmpty()) {
+            continue;
+        }
+        const OrderEntity* shown = boardCopyOf(*ticket.id);
+        if (!shown) {
+            return true;
+        }
+        const QList<OrderItemEntity> shownItems =
+            OrderHelper::getFilteredItemsByCategoryKds(categories, selected, shown->orderItems);
+        if (shownItems.size() < items.size()) {
+            return true;
+        }
+        if (ticket.isFineDining(fineDining) && firedCount(shownItems) < firedCount(items)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kds

@@ -1,0 +1,279 @@
+// What one socket message costs the board on the UI thread, from the event added to
+// OrderBloc to the new board published, with the selection brought in step on the way.
+//
+//   SocketIntake/C/H   one pushed ticket (an update of a current ticket) into a board of C
+//                      current and H history tickets, a ten-line multi-selection open;
+//                      counters: intake_us (the same, timed per message), decode_us (the
+//                      socket payload of that one ticket parsed and mapped, timed in the
+//                      same run) and intake_per_decode (their ratio)
+//   SocketIntakeFinishing/C/H
+//                      the same, the ticket alternately finished and reopened, so that every
+//                      message changes the history list as well
+//
+// Tickets come from the ticket fixture builder (server form: ordinal lists, ids as texts,
+// date texts, nulls, HTML references), decoded once, then given their board roles: the
+// current ones open, the history ones done within the last two hours, every id and bistro
+// group of a list its own, so the board is in its steady state and every message changes it.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "core/json/json.h"
+#include "core/services/audio_service.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/offline_request_queue.h"
+#include "core/state/cubit.h"
+#include "features/orders/data/mappers/order_mapper.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "shared/presentation/bloc/selected_category_kds_cubit.h"
+#include "support/ticket_json_builder.h"
+
+namespace {
+
+using namespace kds;
+
+// 2024-05-01T11:00:00Z, an hour after the fixture's base time.
+const DateTime kIntakeNow = *DateTime::fromMsSinceEpoch(kds::test::kFixtureBaseMs + 3'600'000);
+
+const kds::test::TicketJsonOptions kServerForm{
+    .ordinal = true,
+    .shuffleKeys = false,
+    .ids = kds::test::IdForm::text,
+    .times = kds::test::TimeForm::dateText,
+    .htmlEntities = true,
+    .nullForAbsent = true,
+};
+
+class FixedClock final : public Clock {
+public:
+    [[nodiscard]] DateTime now() const override { return kIntakeNow; }
+    [[nodiscard]] qint64 elapsedMs() const override { return 0; }
+};
+
+// Timers are armed but never reached within a run.
+class IdleScheduler final : public Scheduler {
+public:
+    TimerHandle schedule(qint64, Callback) override { return {++m_next}; }
+    TimerHandle scheduleRepeating(qint64, Callback) override { return {++m_next}; }
+    void cancel(TimerHandle) override {}
+    [[nodiscard]] bool isScheduled(TimerHandle) const override { return false; }
+
+private:
+    quint64 m_next = 0;
+};
+
+class MemoryStore final : public QueuedRequestStore {
+public:
+    QCoro::Task<QList<QueuedRequest>> load() override { co_return QList<QueuedRequest>{}; }
+    QCoro::Task<bool> save(QList<QueuedRequest>) override { co_return true; }
+};
+
+class SilentAudio final : public AudioService {
+public:
+    SilentAudio() : AudioService([] { return nullptr; }) {}
+    QCoro::Task<void> playOneTickAudio() override { co_return; }
+};
+
+class SignedIn final : public Cubit<UserInformationState> {
+public:
+    SignedIn() : Cubit(session()) {}
+
+private:
+    static UserInformationState session() {
+        UserInformationDefinedState state;
+        state.user.username = QStringLiteral("bench");
+        BranchEntity branch;
+        branch.id = QStringLiteral("1");
+        state.branch = branch;
+        return state;
+    }
+};
+
+OrderMapper quietMapper() {
+    return OrderMapper([](const TicketSkipReport&) { std::abort(); }, std::make_shared<FixedClock>());
+}
+
+QList<OrderEntity> decodeMap(const QByteArray& body, const char* key) {
+    auto document = parseJson(QByteArrayView(body));
+    if (!document) {
+        throw std::runtime_error("fixture is not JSON");
+    }
+    const QList<OrderModel> models = quietMapper().parseOrders(*jsonField(document->root(), key));
+    return QList<OrderEntity>(models.begin(), models.end());
+}
+
+// Item ids of the two fixture lists would repeat; each list gets its own.
+void renumberLines(OrderItemEntity& item, qint64 offset) {
+    if (item.id) {
+        item.id = *item.id + offset;
+    }
+    if (item.package) {
+        for (OrderItemCourseEntity& course : item.package->courses) {
+            for (OrderItemEntity& line : course.items) {
+                renumberLines(line, offset);
+            }
+        }
+    }
+}
+
+// n decoded tickets in a board role: open current work, or history done within two hours.
+QList<OrderEntity> boardTickets(int n, quint64 seed, qint64 idBase, bool history) {
+    const kds::test::TicketJsonBuilder builder(kServerForm);
+    QList<OrderEntity> tickets = decodeMap(
+        kds::test::TicketJsonBuilder::fetchBody(builder.ticketMap(kds::test::generateTickets(n, seed))), "result");
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        OrderEntity& ticket = tickets[i];
+        ticket.id = idBase + i;
+        ticket.preparing = kIntakeNow.addSecs(-60 * (1 + (i * 7) % 110));
+        ticket.status = history ? OrderStatus::done : OrderStatus::process;
+        if (ticket.bistroGroup) {
+            ticket.bistroGroup->id = idBase + 500'000 + *ticket.bistroGroup->id;
+            ticket.fkBistroGroup = ticket.bistroGroup->id;
+            ticket.bistroGroup->status = history ? OrderBistroGroupStatus::done : OrderBistroGroupStatus::process;
+        }
+        for (OrderItemEntity& item : ticket.orderItems) {
+            item.status = history ? OrderItemStatus::done : OrderItemStatus::cook;
+            renumberLines(item, idBase * 1000);
+        }
+    }
+    return tickets;
+}
+
+struct IntakeBoard {
+    IntakeBoard(int currentCount, int historyCount, bool finishing) {
+        current = boardTickets(currentCount, 2024, 1, false);
+        history = boardTickets(historyCount, 2025, 1'000'000, true);
+
+        OfflineRequestQueueDependencies queueDependencies;
+        queueDependencies.scheduler = scheduler;
+        queueDependencies.store = std::make_shared<MemoryStore>();
+        queueDependencies.connectionStatus = &connectivity;
+        queueDependencies.hasAccessToken = [] { return true; };
+        queue = std::make_unique<OfflineRequestQueue>(std::move(queueDependencies));
+
+        OrderBlocDependencies dependencies;
+        dependencies.selection = selection;
+        dependencies.userInformation = std::make_shared<SignedIn>();
+        dependencies.selectedCategoryKds = std::make_shared<SelectedCategoryKdsCubit>();
+        dependencies.queue = queue.get();
+        dependencies.connectivity = &connectivity;
+        dependencies.audio = &audio;
+        dependencies.scheduler = scheduler;
+        dependencies.clock = std::make_shared<FixedClock>();
+        bloc = std::make_unique<OrderBloc>(std::move(dependencies));
+
+        bloc->add(OrderRestoreBoardEvent(current, {}, history));
+        QCoreApplication::sendPostedEvents();
+
+        // Ten open lines of ten current tickets, selected together.
+        QList<OrderItemPair> lines;
+        for (int i = 0; i < 10 && i + 1 < current.size(); ++i) {
+            const OrderEntity& order = current[i + 1];
+            lines.append(OrderItemPair{order.orderItems.first(), order});
+        }
+        selection->startMultiSelectFlat(SelectedCategoryType::currentOrders, lines, lines.first().item);
+
+        // The pushed ticket is the first current one, alternately cooking and ready.
+        pushed[0] = current.first();
+        pushed[1] = current.first();
+        pushed[1].status = finishing ? OrderStatus::done : OrderStatus::ready;
+        if (finishing) {
+            for (OrderItemEntity& item : pushed[1].orderItems) {
+                item.status = OrderItemStatus::done;
+            }
+        }
+        push(0);  // the steady state: sorted, bucketed, windowed
+        if (selection->state().selectedOrderItems->size() != lines.size()) {
+            throw std::runtime_error("the selection did not survive the first push");
+        }
+    }
+
+    void push(int which) {
+        bloc->add(OrderReceiveTicketsSocketEvent({pushed[which]}, {}));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    QList<OrderEntity> current;
+    QList<OrderEntity> history;
+    OrderEntity pushed[2];
+    std::shared_ptr<IdleScheduler> scheduler = std::make_shared<IdleScheduler>();
+    InternetConnectionStatusService connectivity{[] { return nullptr; }};
+    SilentAudio audio;
+    std::unique_ptr<OfflineRequestQueue> queue;
+    std::shared_ptr<OrderSelectionManagerCubit> selection = std::make_shared<OrderSelectionManagerCubit>();
+    std::unique_ptr<OrderBloc> bloc;
+};
+
+// The socket payload of one generated ticket, as the dashboard hands it to the mapper.
+QByteArray onePushedTicketPayload() {
+    const kds::test::TicketJsonBuilder builder(kServerForm);
+    return kds::test::TicketJsonBuilder::socketPayload(builder.ticketMap(kds::test::generateTickets(1, 2024)));
+}
+
+double decodeMicroseconds(const QByteArray& payload) {
+    constexpr int kRounds = 400;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        QList<OrderEntity> decoded = decodeMap(payload, "Ticket_");
+        benchmark::DoNotOptimize(decoded);
+    }
+    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / kRounds;
+}
+
+void measureIntake(benchmark::State& state, bool finishing) {
+    IntakeBoard board(int(state.range(0)), int(state.range(1)), finishing);
+    const double decodeUs = decodeMicroseconds(onePushedTicketPayload());
+
+    int which = 1;
+    double intakeUs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        board.push(which);
+        intakeUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        which = 1 - which;
+    }
+    const OrderState last = board.bloc->state();
+    const OrderLoaded* shown = loadedBoard(last);
+    if (!shown
+        || shown->loadedInitialOrders().size() + shown->loadedInitialRecentOrders().size()
+               != board.current.size() + board.history.size()) {
+        state.SkipWithError("the board lost tickets");
+        return;
+    }
+    const double perMessage = intakeUs / double(state.iterations());
+    state.counters["intake_us"] = perMessage;
+    state.counters["decode_us"] = decodeUs;
+    state.counters["intake_per_decode"] = perMessage / decodeUs;
+}
+
+void SocketIntake(benchmark::State& state) { measureIntake(state, false); }
+void SocketIntakeFinishing(benchmark::State& state) { measureIntake(state, true); }
+
+BENCHMARK(SocketIntake)
+    ->ArgsProduct({{50, 300}, {1000, 2000}})
+    ->ArgNames({"current", "history"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(SocketIntakeFinishing)
+    ->ArgsProduct({{300}, {2000}})
+    ->ArgNames({"current", "history"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

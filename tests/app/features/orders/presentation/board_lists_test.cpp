@@ -1,0 +1,204 @@
+// The board's own list work as tables: the lists from the three fetches, pushed tickets
+// merged into the board, the order by preparing time and the new-ticket tone.
+
+#include "features/orders/presentation/bloc/order_state.h"
+#include "features/orders/presentation/helpers/board_lists.h"
+
+#include "board_test_support.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kds::test {
+namespace {
+
+using namespace BoardLists;
+
+TEST(BoardListsTest, TheFetchedListsAreSortedByStatusAloneWithTheFirstCopyOfAnIdWinning) {
+    const BucketedOrders lists = bucketServerOrders(
+        {ticket(1), ticket(std::nullopt), ticket(2, OrderStatus::hold)},
+        {ticket(2, OrderStatus::process), ticket(3, OrderStatus::hold)},
+        {ticket(4, OrderStatus::done, {line(40, OrderItemStatus::done)}), ticket(1, OrderStatus::done)});
+    EXPECT_EQ(idsOf(lists.current), (std::vector<qint64>{1, 0}));
+    EXPECT_EQ(idsOf(lists.hold), (std::vector<qint64>{2, 3}));
+    EXPECT_EQ(idsOf(lists.recent), (std::vector<qint64>{4}));
+}
+
+TEST(BoardListsTest, LoneTicketsByStatusThenBistroGroupsAsAUnit) {
+    struct Row {
+        std::string name;
+        QList<OrderEntity> tickets;
+        std::vector<qint64> current, hold, recent;
+    };
+    const auto unnoticedVoid = [](qint64 id, OrderStatus status) {
+        return ticket(id, status, {line(id * 10, OrderItemStatus::done), voidLine(id * 10 + 1, OrderItemStatus::cook)});
+    };
+    const std::vector<Row> rows{
+        {"done with a void not yet noticed stays current", {unnoticedVoid(1, OrderStatus::done)}, {1}, {}, {}},
+        {"void noticed, done, held, open",
+         {ticket(1, OrderStatus::voidNoticed), ticket(2, OrderStatus::done), ticket(3, OrderStatus::hold), ticket(4)},
+         {4}, {3}, {1, 2}},
+        {"no status at all is current", {ticket(1, std::nullopt)}, {1}, {}, {}},
+        {"a cooking group whose items are all done is recent, after the lone tickets",
+         {inGroup(ticket(1, OrderStatus::cook, {line(10, OrderItemStatus::done)}), 9, OrderBistroGroupStatus::cook),
+          ticket(2, OrderStatus::done),
+          inGroup(ticket(3, OrderStatus::cook, {line(30, OrderItemStatus::voidNoticed)}), 9,
+                  OrderBistroGroupStatus::cook)},
+         {}, {}, {2, 1, 3}},
+        {"a done group with an unnoticed void stays current",
+         {inGroup(unnoticedVoid(1, OrderStatus::done), 9, OrderBistroGroupStatus::done),
+          inGroup(ticket(2, OrderStatus::done), 9, OrderBistroGroupStatus::done)},
+         {1, 2}, {}, {}},
+        {"the group's status, not a ticket's, places it",
+         {inGroup(ticket(1, OrderStatus::hold), 9, OrderBistroGroupStatus::process),
+          inGroup(ticket(2, OrderStatus::process), 8, OrderBistroGroupStatus::hold),
+          inGroup(ticket(3, OrderStatus::process), 7, std::nullopt)},
+         {1, 3}, {2}, {}},
+    };
+    for (const Row& row : rows) {
+        const BucketedOrders lists = bucketOrders(row.tickets);
+        EXPECT_EQ(idsOf(lists.current), row.current) << row.name;
+        EXPECT_EQ(idsOf(lists.hold), row.hold) << row.name;
+        EXPECT_EQ(idsOf(lists.recent), row.recent) << row.name;
+    }
+}
+
+TEST(BoardListsTest, PushedTicketsReplaceInPlaceAndNewOnesFollow) {
+    const QList<OrderEntity> merged = mergeIncomingOrders(
+        {ticket(1), ticket(std::nullopt), ticket(2), ticket(3)},
+        {ticket(2, OrderStatus::done), ticket(4), ticket(std::nullopt), ticket(1, OrderStatus::cook)});
+    EXPECT_EQ(idsOf(merged), (std::vector<qint64>{1, 2, 3, 4}));
+    EXPECT_EQ(merged[0].status, OrderStatus::cook);
+    EXPECT_EQ(merged[1].status, OrderStatus::done);
+}
+
+TEST(BoardListsTest, AGroupArrivingWithOneTicketReachesEveryTicketOfItsGroup) {
+    const QList<OrderEntity> board{inGroup(ticket(1), 9), ticket(2), inGroup(ticket(3), 9), inGroup(ticket(4), 8)};
+    // Ticket 5 belongs to group 9 but is not on the board yet; it still spreads the status.
+    const QList<OrderEntity> merged =
+        mergeIncomingOrders(board, {inGroup(ticket(5), 9, OrderBistroGroupStatus::ready)});
+    ASSERT_EQ(idsOf(merged), (std::vector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(merged[0].bistroGroup->status, OrderBistroGroupStatus::ready);
+    EXPECT_EQ(merged[2].bistroGroup->status, OrderBistroGroupStatus::ready);
+    EXPECT_EQ(merged[3].bistroGroup->status, OrderBistroGroupStatus::process);
+    EXPECT_FALSE(merged[1].bistroGroup);
+}
+
+TEST(BoardListsTest, SortingByPreparingPutsTicketsWithoutATimeFirstAndKeepsTies) {
+    BucketedOrders lists;
+    lists.current = {preparedAt(ticket(1), minutesAgo(5)), preparedAt(ticket(2), minutesAgo(20)),
+                     preparedAt(ticket(3), std::nullopt), preparedAt(ticket(4), minutesAgo(20)),
+                     preparedAt(ticket(5), std::nullopt)};
+    lists.recent = {ticket(6), ticket(7)};
+    sortByPreparing(lists);
+    EXPECT_EQ(idsOf(lists.current), (std::vector<qint64>{3, 5, 2, 4, 1}));
+    EXPECT_EQ(idsOf(lists.recent), (std::vector<qint64>{6, 7}));
+}
+
+TEST(BoardListsTest, TheShownBoardIsUnchangedOnlyWhenEveryListIsEqual) {
+    const OrderLoaded shown = OrderLoaded::fresh({ticket(1)}, {ticket(2, OrderStatus::done)}, {}, kBoardNow);
+    EXPECT_TRUE(ordersUnchanged(shown, BucketedOrders{{ticket(1)}, {}, {ticket(2, OrderStatus::done)}}));
+    EXPECT_FALSE(ordersUnchanged(shown, BucketedOrders{{ticket(1, OrderStatus::cook)}, {}, {ticket(2, OrderStatus::done)}}));
+    EXPECT_FALSE(ordersUnchanged(shown, BucketedOrders{{ticket(1)}, {ticket(2, OrderStatus::done)}, {}}));
+}
+
+TEST(BoardListsTest, FiredItemsExpandSetMenusOneLevel) {
+    const OrderEntity order = ticket(
+        1, OrderStatus::process,
+        {line(10), setMenu(11, {{line(12), line(13)}, {setMenu(14, {{line(15)}})}}), setMenu(16, {})});
+    std::vector<qint64> ids;
+    for (const OrderItemEntity& item : collectFiredItems(order)) {
+        ids.push_back(*item.id);
+    }
+    EXPECT_EQ(ids, (std::vector<qint64>{10, 12, 13, 14}));
+}
+
+TEST(BoardListsTest, TheToneIsDueForNewWorkOfTheStationOnly) {
+    const QString hot = QStringLiteral("20");
+    const QString cold = QStringLiteral("30");
+    const QList<CategoryKdsEntity> categories{category(hot), category(cold)};
+    const std::optional<CategoryKdsEntity> hotStation = categories[0];
+    const OrderEntity shown = ticket(1, OrderStatus::process, {line(10, OrderItemStatus::notdone, {hot})});
+    OrderItemEntity hotMenu = setMenu(20, {{line(21, OrderItemStatus::notdone, {hot})}});
+    hotMenu.fkCategoryKdsMany = {hot};
+    const OrderEntity fineShown = dineIn(ticket(2, OrderStatus::process, {hotMenu}));
+    const BucketedOrders board{{shown}, {}, {fineShown}};
+
+    OrderEntity moreCourseLines = fineShown;
+    moreCourseLines.orderItems[0].package->courses[0].items.append(line(22, OrderItemStatus::notdone, {hot}));
+
+    struct Row {
+        std::string name;
+        QList<OrderEntity> incoming;
+        std::optional<CategoryKdsEntity> station;
+        bool fineDining;
+        bool due;
+    };
+    const std::vector<Row> rows{
+        {"a new ticket", {ticket(5)}, std::nullopt, false, true},
+        {"a new ticket of another station", {ticket(5, OrderStatus::process, {line(50, OrderItemStatus::notdone, {cold})})},
+         hotStation, false, false},
+        {"a new ticket with one line of the station",
+         {ticket(5, OrderStatus::process,
+                 {line(50, OrderItemStatus::notdone, {cold}), line(51, OrderItemStatus::notdone, {hot})})},
+         hotStation, false, true},
+        {"only the status changed", {ticket(1, OrderStatus::cook, shown.orderItems)}, hotStation, false, false},
+        {"one more line of the station",
+         {ticket(1, OrderStatus::process, shown.orderItems + QList{line(11, OrderItemStatus::notdone, {hot})})},
+         hotStation, false, true},
+        {"one more line of another station",
+         {ticket(1, OrderStatus::process, shown.orderItems + QList{line(11, OrderItemStatus::notdone, {cold})})},
+         hotStation, false, false},
+        {"more course lines on a fine-dining ticket", {moreCourseLines}, hotStation, true, true},
+        {"more course lines without the fine-dining setting", {moreCourseLines}, hotStation, false, false},
+        {"a ticket without id", {ticket(std::nullopt, OrderStatus::process, {line(60)})}, std::nullopt, false, false},
+        {"nothing pushed", {}, std::nullopt, false, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(isNotificationDue(board, row.incoming, categories, row.station, row.fineDining), row.due)
+            << row.name;
+    }
+}
+
+
+TEST(BoardListsTest, APushCopiesOnlyTheListsItChangesAndAgreesWithTheStepByStepMerge) {
+    const auto stepByStep = [](const BucketedOrders& board, const QList<OrderEntity>& incoming) {
+        BucketedOrders lists = bucketOrders(mergeIncomingOrders(board.current + board.hold + board.recent, incoming));
+        lists.recent = OrderHelper::withinRecentOrdersWindow(lists.recent, kBoardNow);
+        sortByPreparing(lists);
+        return lists;
+    };
+    const BucketedOrders board{
+        {preparedAt(ticket(1), minutesAgo(30)), inGroup(preparedAt(ticket(2), minutesAgo(25)), 9),
+         ticket(3), inGroup(ticket(4), 9)},
+        {ticket(5, OrderStatus::hold)},
+        {preparedAt(ticket(6, OrderStatus::done), minutesAgo(50)), ticket(7, OrderStatus::done)},
+    };
+    struct Row {
+        std::string name;
+        QList<OrderEntity> incoming;
+        bool currentShared, holdShared, recentShared;
+    };
+    const std::vector<Row> rows{
+        {"an update of a current ticket", {ticket(3, OrderStatus::cook)}, false, true, true},
+        {"a new ticket", {ticket(8)}, false, true, true},
+        {"a ticket done", {ticket(1, OrderStatus::done)}, false, true, false},
+        {"a group status", {inGroup(ticket(4), 9, OrderBistroGroupStatus::ready)}, false, true, true},
+        {"a ticket without id", {ticket(std::nullopt)}, true, true, true},
+        {"an old ticket out of the window", {preparedAt(ticket(7, OrderStatus::done), minutesAgo(121))}, true, true,
+         false},
+        {"a held ticket released", {ticket(5, OrderStatus::process)}, false, false, true},
+    };
+    for (const Row& row : rows) {
+        const BucketedOrders pushed = applyPushedTickets(board, row.incoming, kBoardNow);
+        EXPECT_EQ(pushed, stepByStep(board, row.incoming)) << row.name;
+        EXPECT_EQ(pushed.current.isSharedWith(board.current), row.currentShared) << row.name;
+        EXPECT_EQ(pushed.hold.isSharedWith(board.hold), row.holdShared) << row.name;
+        EXPECT_EQ(pushed.recent.isSharedWith(board.recent), row.recentShared) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace kds::test

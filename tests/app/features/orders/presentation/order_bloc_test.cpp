@@ -1,0 +1,720 @@
+// The board's state machine on fake time: its states and events, following the session,
+// the first fetch and its fallbacks, the retry ladder, the periodic refetch, coalesced and
+// overtaken fetches, the offline queue's precedence, mode changes, socket intake and the
+// new-ticket tone, and the selection kept in step.
+//
+// The queue is the real offline request queue over a store in memory and a sender the test
+// releases; its own timers sit on a scheduler of their own that the tests never advance.
+
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_board_adapter.h"
+
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/offline_request_queue.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "shared/presentation/bloc/selected_category_kds_cubit.h"
+
+#include "board_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_scheduler.h"
+#include "support/printers.h"
+#include "support/task_runner.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kds::test {
+namespace {
+
+class MemoryQueueStore final : public QueuedRequestStore {
+public:
+    QCoro::Task<QList<QueuedRequest>> load() override {
+        QList<QueuedRequest> requests = saved;
+        co_return requests;
+    }
+    QCoro::Task<bool> save(QList<QueuedRequest> requests) override {
+        saved = std::move(requests);
+        co_return true;
+    }
+    QList<QueuedRequest> saved;
+};
+
+// Every send waits until the test opens the gate, then is taken by the server.
+class GatedSender final : public QueuedRequestSender {
+public:
+    QCoro::Task<QueuedSendResult> send(QueuedRequest) override {
+        ++sends;
+        co_await gate.wait();
+        co_return QueuedSendResult(QueuedSendOutcome::sent);
+    }
+    Gate<> gate;
+    int sends = 0;
+};
+
+std::string kindOf(const OrderState& state) {
+    if (std::holds_alternative<OrderLoading>(state)) {
+        return "loading";
+    }
+    return loadedBoard(state) ? "loaded" : "failure";
+}
+
+class OrderBlocTest : public testing::Test {
+protected:
+    OrderBlocTest() {
+        current->tickets = {preparedAt(ticket(2), minutesAgo(5)), preparedAt(ticket(1), minutesAgo(20))};
+        hold->tickets = {ticket(3, OrderStatus::hold)};
+        recent->tickets = {ticket(4, OrderStatus::done, {line(40, OrderItemStatus::done)})};
+    }
+
+    ~OrderBlocTest() override {
+        if (bloc) {
+            bloc->close();
+        }
+        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
+            fetch->gate.open();
+        }
+        sender->gate.open();
+        processPostedEvents();
+    }
+
+    void makeBloc() {
+        OrderBlocDependencies dependencies;
+        dependencies.selection = selection;
+        dependencies.userInformation = session;
+        dependencies.selectedCategoryKds = selectedCategory;
+        dependencies.usecases.fetchCurrentOrders = current;
+        dependencies.usecases.fetchHoldOrders = hold;
+        dependencies.usecases.fetchRecentOrders = recent;
+        dependencies.savedBoard = saved.reader();
+        dependencies.queue = &queue;
+        dependencies.connectivity = &connectivity;
+        dependencies.audio = &audio;
+        dependencies.scheduler = scheduler;
+        dependencies.clock = clock;
+        bloc = std::make_unique<OrderBloc>(std::move(dependencies));
+        subscription = bloc->listen([this](const OrderState& state) { published.push_back(state); });
+    }
+
+    // The first fetch, answered at once: the board of `current`, `hold` and `recent`.
+    void loadBoard() {
+        makeBloc();
+        fetch(false);
+        ASSERT_TRUE(board()) << kindOf(bloc->state());
+        published.clear();
+    }
+
+    void fetch(bool silent, bool periodic = false) {
+        bloc->add(OrderInitialFetchEvent(silent, periodic));
+        processPostedEvents();
+    }
+
+    void advance(qint64 ms) {
+        scheduler->advance(ms);
+        processPostedEvents();
+    }
+
+    void waitFetches(bool waiting) {
+        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
+            fetch->waiting = waiting;
+            fetch->gate.reset();
+        }
+    }
+    void answerFetches() {
+        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
+            fetch->gate.open();
+        }
+        processPostedEvents();
+    }
+    void failFetches() { current->failure = Failure::network(QStringLiteral("no answer")); }
+
+    void queueOneRequest() {
+        ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-done"),
+                                                        QByteArrayLiteral("{\"ticket_id_\":[1]}"),
+                                                        QStringLiteral("Mark done #1"), kBoardNow))));
+        ASSERT_TRUE(queue.hasPending());
+    }
+
+    void push(QList<OrderEntity> tickets, std::function<void()> onNewTickets = {}) {
+        bloc->add(OrderReceiveTicketsSocketEvent(std::move(tickets), std::move(onNewTickets)));
+        processPostedEvents();
+    }
+
+    // A copy of the shown board, none without one.
+    [[nodiscard]] std::optional<OrderLoaded> board() const {
+        const OrderState state = bloc->state();
+        const OrderLoaded* shown = loadedBoard(state);
+        return shown ? std::optional<OrderLoaded>(*shown) : std::nullopt;
+    }
+    [[nodiscard]] std::vector<std::string> kinds() const {
+        std::vector<std::string> seen;
+        for (const OrderState& state : published) {
+            seen.push_back(kindOf(state));
+        }
+        return seen;
+    }
+    [[nodiscard]] int fetchCalls() const { return current->calls; }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
+    InternetConnectionStatusService connectivity{[] { return nullptr; }};
+    std::shared_ptr<MemoryQueueStore> store = std::make_shared<MemoryQueueStore>();
+    std::shared_ptr<GatedSender> sender = std::make_shared<GatedSender>();
+    OfflineRequestQueue queue{OfflineRequestQueueDependencies{
+        .scheduler = std::make_shared<FakeScheduler>(),
+        .store = store,
+        .sender = sender,
+        .connectionStatus = &connectivity,
+        .hasAccessToken = [] { return true; },
+    }};
+    CountingAudio audio;
+    std::shared_ptr<TestSession> session = std::make_shared<TestSession>(signedInSession());
+    std::shared_ptr<SelectedCategoryKdsCubit> selectedCategory = std::make_shared<SelectedCategoryKdsCubit>();
+    std::shared_ptr<OrderSelectionManagerCubit> selection = std::make_shared<OrderSelectionManagerCubit>();
+    std::shared_ptr<FakeListFetch> current = std::make_shared<FakeListFetch>();
+    std::shared_ptr<FakeListFetch> hold = std::make_shared<FakeListFetch>();
+    std::shared_ptr<FakeListFetch> recent = std::make_shared<FakeListFetch>();
+    FakeSavedBoard saved;
+    std::unique_ptr<OrderBloc> bloc;
+    std::vector<OrderState> published;
+    Subscription subscription;
+};
+
+// ---- States and events ----------------------------------------------------------------
+
+TEST(OrderStateTest, EveryBuildIsItsOwnBoard) {
+    const OrderLoaded a = OrderLoaded::fresh({ticket(1)}, {}, {}, kBoardNow);
+    const OrderLoaded b = OrderLoaded::fresh({ticket(1)}, {}, {}, kBoardNow);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, OrderLoaded(a));
+    EXPECT_EQ(OrderState(OrderLoading{}), OrderState(OrderLoading{}));
+    EXPECT_EQ(a.selectedPrinterGroup()->name, QStringLiteral("ALL"));
+    EXPECT_EQ(a.selectedCategoryKds()->name, QStringLiteral("ALL"));
+    EXPECT_EQ(a.selectedCategoryKds()->id, QString());
+    EXPECT_FALSE(a.selectedCategoryKds()->parentId);
+
+    const OrderLoaded moved(SelectedCategoryType::hold, std::nullopt, std::nullopt, {ticket(1)}, {ticket(2)},
+                            {ticket(3)}, kBoardNow);
+    const OrderLoaded copy = moved.copyWith(kBoardNow.addSecs(1));
+    EXPECT_NE(copy, moved);
+    EXPECT_EQ(copy.categoryType(), SelectedCategoryType::hold);
+    EXPECT_FALSE(copy.selectedPrinterGroup());
+    EXPECT_EQ(copy.loadedInitialOrders(), moved.loadedInitialOrders());
+    EXPECT_EQ(copy.loadedInitialRecentOrders(), moved.loadedInitialRecentOrders());
+    EXPECT_EQ(copy.loadedInitialHoldOrders(), moved.loadedInitialHoldOrders());
+    EXPECT_EQ(copy.builtAt(), kBoardNow.addSecs(1));
+
+    const OrderLoaded replaced = moved.copyWith(kBoardNow, QList<OrderEntity>{}, std::nullopt, QList<OrderEntity>{ticket(5)});
+    EXPECT_EQ(idsOf(replaced.loadedInitialOrders()), (std::vector<qint64>{}));
+    EXPECT_EQ(idsOf(replaced.loadedInitialHoldOrders()), (std::vector<qint64>{3}));
+    EXPECT_EQ(idsOf(replaced.loadedInitialRecentOrders()), (std::vector<qint64>{5}));
+}
+
+TEST(OrderEventTest, StageEventsCarryTheirTabFlagOnlyWhereTheyHaveOne) {
+    const OrderRevertMarkHoldOrderEvent revertHold(ticket(1), true, SelectedCategoryType::hold, {});
+    EXPECT_TRUE(revertHold.isFromHoldTab);
+    EXPECT_FALSE(revertHold.isFromRecentTab);
+    const OrderRevertMarkDoneOrderItemEvent revertDone(line(1), ticket(1), true, SelectedCategoryType::recentOrders, {});
+    EXPECT_TRUE(revertDone.isFromRecentTab);
+    EXPECT_FALSE(revertDone.isFromHoldTab);
+    const OrderMarkCookOrderItemEvent cook(line(1), SelectedCategoryType::currentOrders, ticket(1), {});
+    EXPECT_FALSE(cook.isFromHoldTab || cook.isFromRecentTab);
+    const OrderMarkReadyBistroGroupEvent ready(OrderGroupEntity{}, {});
+    EXPECT_FALSE(ready.categoryType);
+    const OrderMarkHoldBistroGroupEvent held(OrderGroupEntity{}, SelectedCategoryType::currentOrders, {});
+    EXPECT_EQ(held.categoryType, SelectedCategoryType::currentOrders);
+    static_assert(OrderRevertMarkVoidNoticedOrderItemsEvent::action == StageAction::revertMarkVoidNoticed);
+    static_assert(!std::is_same_v<OrderMarkCookOrderEvent, OrderMarkReadyOrderEvent>);
+}
+
+TEST_F(OrderBlocTest, EveryActionButPushedTicketsClearsTheSelectionEvenWithoutABoard) {
+    makeBloc();
+    selection->select(OrderSelectionType::order, std::nullopt, ticket(1));
+    bloc->add(OrderMarkDoneOrderEvent(ticket(1), SelectedCategoryType::currentOrders, {}));
+    processPostedEvents();
+    EXPECT_TRUE(selection->state().isEmpty());
+
+    selection->select(OrderSelectionType::order, std::nullopt, ticket(1));
+    push({ticket(7)});
+    EXPECT_FALSE(selection->state().isEmpty());
+
+    bloc->add(OrderOnChangedCategoryTypeEvent(SelectedCategoryType::hold, SelectedCategoryType::currentOrders,
+                                              std::nullopt, std::nullopt));
+    processPostedEvents();
+    EXPECT_TRUE(selection->state().isEmpty());
+}
+
+// ---- Session ----------------------------------------------------------------------------
+
+TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
+    loadBoard();
+    EXPECT_EQ(queue.activeScope(), QStringLiteral("anna@3"));
+    ASSERT_TRUE(bloc->isPeriodicRefetchScheduled());
+    failFetches();
+    fetch(true);
+    ASSERT_TRUE(bloc->isRetryScheduled());
+
+    session->set(UserInformationNotDefinedState{});
+    processPostedEvents();
+    EXPECT_EQ(queue.activeScope(), std::nullopt);
+    EXPECT_EQ(kindOf(bloc->state()), "loading");
+    EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
+    EXPECT_FALSE(bloc->isRetryScheduled());
+    EXPECT_EQ(scheduler->pendingCount(), 0);
+}
+
+TEST_F(OrderBlocTest, ClosingStopsTimersAndStopsListening) {
+    loadBoard();
+    bloc->close();
+    EXPECT_EQ(scheduler->pendingCount(), 0);
+    queue.events().add(OfflineQueueFlushed{});
+    session->set(UserInformationNotDefinedState{});
+    advance(OrderBloc::kPeriodicRefetchMs);
+    EXPECT_EQ(fetchCalls(), 1);
+    EXPECT_EQ(queue.activeScope(), QStringLiteral("anna@3"));
+}
+
+// ---- The first fetch ------------------------------------------------------------------
+
+TEST_F(OrderBlocTest, TheFirstFetchShowsTheBucketedSortedBoardAndArmsTheRefetch) {
+    current->tickets.append(ticket(5, OrderStatus::hold));   // its status, not its list, decides
+    hold->tickets.append(ticket(2, OrderStatus::hold));      // a second copy of 2: the first wins
+    makeBloc();
+    fetch(false);
+
+    // The loading state was the initial one, so only the board is published.
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
+    ASSERT_TRUE(board());
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{5, 3}));
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{4}));
+    EXPECT_EQ(board()->categoryType(), SelectedCategoryType::currentOrders);
+    EXPECT_EQ(board()->builtAt(), kBoardNow.toLocal());
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
+    EXPECT_EQ(fetchCalls(), 1);
+    EXPECT_EQ(hold->calls, 1);
+    EXPECT_EQ(recent->calls, 1);
+}
+
+TEST_F(OrderBlocTest, WithoutInternetTheFirstFetchShowsTheSavedBoardAsItWasSaved) {
+    connectivity.internet().set(false);
+    saved.board = SavedBoard{{ticket(2), ticket(1)}, {ticket(3, OrderStatus::hold)}, {}};
+    makeBloc();
+    fetch(false);
+
+    ASSERT_TRUE(board());
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1}));
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3}));
+    EXPECT_EQ(fetchCalls(), 0);
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
+}
+
+TEST_F(OrderBlocTest, WithoutInternetOrSavedBoardTheFirstFetchFailsAndRetries) {
+    connectivity.internet().set(false);
+    failFetches();
+    saved.throws = true;  // an unreadable saved board counts as none
+    makeBloc();
+    fetch(false);
+
+    ASSERT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
+    EXPECT_EQ(std::get<OrderFailure>(bloc->state()).failure(),
+              Failure::server(QStringLiteral("Failed to fetch current and recent orders.")));
+    EXPECT_EQ(fetchCalls(), 1);
+    EXPECT_EQ(saved.reads, 2);
+    EXPECT_TRUE(bloc->isRetryScheduled());
+    EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
+    EXPECT_EQ(scheduler->msUntilNext(), 3'000);
+
+    // The retry without internet only schedules the next one.
+    advance(3'000);
+    EXPECT_EQ(fetchCalls(), 1);
+    EXPECT_EQ(scheduler->msUntilNext(), 5'000);
+}
+
+TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
+    makeBloc();
+    failFetches();
+    fetch(false);
+    ASSERT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
+
+    for (const qint64 delay : {3'000, 5'000, 10'000, 30'000, 30'000, 30'000}) {
+        ASSERT_EQ(scheduler->msUntilNext(), delay);
+        const int before = fetchCalls();
+        advance(delay - 1);
+        EXPECT_EQ(fetchCalls(), before);
+        advance(1);
+        EXPECT_EQ(fetchCalls(), before + 1);
+    }
+    current->failure.reset();
+    advance(30'000);
+    ASSERT_TRUE(board());
+    EXPECT_EQ(bloc->retryAttempt(), 0);
+    EXPECT_FALSE(bloc->isRetryScheduled());
+
+    // The ladder starts again from the bottom after a success.
+    failFetches();
+    fetch(true);
+    EXPECT_TRUE(board());
+    EXPECT_EQ(scheduler->msUntilNext(), 3'000);
+}
+
+TEST_F(OrderBlocTest, AFailedLoadCountsAFetchThatThrows) {
+    makeBloc();
+    hold->throws = true;
+    fetch(false);
+    EXPECT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
+    EXPECT_TRUE(bloc->isRetryScheduled());
+}
+
+TEST_F(OrderBlocTest, ANonSilentRefetchThatFailsPutsTheShownBoardBack) {
+    loadBoard();
+    const quint64 shown = board()->serial();
+    failFetches();
+    fetch(false);
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"loading", "loaded"}));
+    EXPECT_EQ(board()->serial(), shown);
+    EXPECT_TRUE(bloc->isRetryScheduled());
+}
+
+// ---- Refetching a shown board -----------------------------------------------------------
+
+TEST_F(OrderBlocTest, ThePeriodicRefetchEmitsOnlyChangesAndReArmsItself) {
+    loadBoard();
+    const quint64 shown = board()->serial();
+    advance(OrderBloc::kPeriodicRefetchMs);
+    EXPECT_EQ(fetchCalls(), 2);
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(board()->serial(), shown);
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
+
+    // A change is shown, in the mode the cook had chosen.
+    bloc->add(OrderOnChangedCategoryTypeEvent(SelectedCategoryType::hold, SelectedCategoryType::currentOrders,
+                                              std::nullopt, std::nullopt));
+    processPostedEvents();
+    hold->tickets.append(ticket(6, OrderStatus::hold));
+    advance(OrderBloc::kPeriodicRefetchMs);
+    EXPECT_EQ(fetchCalls(), 3);
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3, 6}));
+    EXPECT_EQ(board()->categoryType(), SelectedCategoryType::hold);
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
+}
+
+TEST_F(OrderBlocTest, ANonSilentFetchOnAShownBoardFollowsTheConnection) {
+    loadBoard();
+    bloc->add(OrderOnChangedCategoryTypeEvent(SelectedCategoryType::hold, SelectedCategoryType::currentOrders,
+                                              std::nullopt, std::nullopt));
+    processPostedEvents();
+    published.clear();
+
+    // The internet is up but the server did not answer: refetched behind the board.
+    connectivity.serverReachable().set(false);
+    fetch(false);
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
+    EXPECT_EQ(board()->categoryType(), SelectedCategoryType::hold);
+    EXPECT_EQ(fetchCalls(), 2);
+
+    // No internet at all: nothing.
+    connectivity.internet().set(false);
+    fetch(false);
+    EXPECT_EQ(fetchCalls(), 2);
+
+    // Back online, a refresh shows loading and returns to the current orders.
+    connectivity.internet().set(true);
+    connectivity.serverReachable().set(true);
+    published.clear();
+    fetch(false);
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"loading", "loaded"}));
+    EXPECT_EQ(board()->categoryType(), SelectedCategoryType::currentOrders);
+    EXPECT_EQ(board()->selectedCategoryKds()->name, QStringLiteral("ALL"));
+}
+
+TEST_F(OrderBlocTest, SilentFetchesAskedForWhileOneRunsGiveOneMoreAfterIt) {
+    loadBoard();
+    waitFetches(true);
+    fetch(true);
+    ASSERT_TRUE(bloc->isFetching());
+    fetch(true);
+    fetch(true);
+    fetch(true);
+    EXPECT_EQ(fetchCalls(), 2);
+    EXPECT_TRUE(bloc->hasPendingRefetch());
+
+    hold->tickets.append(ticket(6, OrderStatus::hold));
+    waitFetches(false);
+    answerFetches();
+    EXPECT_EQ(fetchCalls(), 3);
+    EXPECT_FALSE(bloc->hasPendingRefetch());
+    EXPECT_FALSE(bloc->isFetching());
+    // The first answer was shown; the extra fetch found the same lists.
+    EXPECT_EQ(published.size(), 2u);
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3, 6}));
+}
+
+TEST_F(OrderBlocTest, SilentFetchesWithoutInternetRetryOnlyWithoutABoard) {
+    loadBoard();
+    connectivity.internet().set(false);
+    fetch(true);
+    EXPECT_EQ(fetchCalls(), 1);
+    EXPECT_FALSE(bloc->isRetryScheduled());
+}
+
+TEST_F(OrderBlocTest, AFetchOvertakenByARestoredBoardOrTheSessionsEndChangesNothing) {
+    loadBoard();
+    waitFetches(true);
+    fetch(true);
+    bloc->add(OrderRestoreBoardEvent({ticket(9)}, {}, {}));
+    processPostedEvents();
+    const quint64 restored = board()->serial();
+    EXPECT_FALSE(bloc->isFetching());
+    answerFetches();
+    EXPECT_EQ(board()->serial(), restored);
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{9}));
+    // The restored board keeps the held list it was given: an empty one.
+    EXPECT_TRUE(board()->loadedInitialHoldOrders().isEmpty());
+
+    waitFetches(true);
+    fetch(false);
+    bloc->add(OrderSessionEndedEvent{});
+    processPostedEvents();
+    answerFetches();
+    EXPECT_EQ(kindOf(bloc->state()), "loading");
+    EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
+    EXPECT_FALSE(bloc->isRetryScheduled());
+}
+
+TEST_F(OrderBlocTest, QueuedChangesAreSentBeforeAFetchIsShown) {
+    loadBoard();
+    queueOneRequest();
+
+    // A fetch on a loaded board flushes the queue instead.
+    fetch(true);
+    EXPECT_EQ(fetchCalls(), 1);
+    EXPECT_EQ(sender->sends, 1);
+
+    // Once the queue is empty its flushed event brings the silent fetch.
+    hold->tickets.append(ticket(6, OrderStatus::hold));
+    sender->gate.open();
+    processPostedEvents();
+    EXPECT_FALSE(queue.hasPending());
+    EXPECT_EQ(fetchCalls(), 2);
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3, 6}));
+
+    // A request queued while a fetch runs drops that fetch's answer.
+    waitFetches(true);
+    sender->gate.reset();
+    fetch(true);
+    queueOneRequest();
+    const quint64 shown = board()->serial();
+    answerFetches();
+    EXPECT_EQ(board()->serial(), shown);
+    EXPECT_EQ(sender->sends, 2);
+}
+
+TEST_F(OrderBlocTest, ALostConnectionArmsTheRefetchAfresh) {
+    loadBoard();
+    advance(100'000);
+    bloc->add(OrderConnectionLostEvent{});
+    processPostedEvents();
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
+}
+
+// ---- Modes ------------------------------------------------------------------------------
+
+TEST_F(OrderBlocTest, HistoryModeKeepsOnlyTheRecentWindow) {
+    recent->tickets.append(preparedAt(ticket(8, OrderStatus::done), minutesAgo(121)));
+    loadBoard();
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{8, 4}));
+
+    PrinterGroupEntity grill;
+    grill.name = QStringLiteral("Grill");
+    bloc->add(OrderOnChangedCategoryTypeEvent(SelectedCategoryType::recentOrders, SelectedCategoryType::currentOrders,
+                                              grill, std::nullopt));
+    processPostedEvents();
+    EXPECT_EQ(board()->categoryType(), SelectedCategoryType::recentOrders);
+    EXPECT_EQ(board()->selectedPrinterGroup(), grill);
+    EXPECT_FALSE(board()->selectedCategoryKds());
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{4}));
+
+    // Back to the current orders: the old ticket stays gone until the next fetch; the same
+    // mode twice changes nothing.
+    bloc->add(OrderOnChangedCategoryTypeEvent(SelectedCategoryType::currentOrders, SelectedCategoryType::recentOrders,
+                                              std::nullopt, std::nullopt));
+    bloc->add(OrderOnChangedCategoryTypeEvent(SelectedCategoryType::currentOrders, SelectedCategoryType::currentOrders,
+                                              std::nullopt, std::nullopt));
+    processPostedEvents();
+    EXPECT_EQ(published.size(), 2u);
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{4}));
+}
+
+// ---- Socket intake ----------------------------------------------------------------------
+
+TEST_F(OrderBlocTest, PushedTicketsAreMergedBucketedAndWindowed) {
+    recent->tickets.append(preparedAt(ticket(8, OrderStatus::done), minutesAgo(121)));
+    loadBoard();
+    push({});
+    EXPECT_TRUE(published.empty());
+
+    push({ticket(1, OrderStatus::done, {line(100, OrderItemStatus::done)}), ticket(7), ticket(std::nullopt)});
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{7, 2}));
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{1, 4}));
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3}));
+    EXPECT_EQ(board()->categoryType(), SelectedCategoryType::currentOrders);
+}
+
+TEST_F(OrderBlocTest, AGroupStatusPushedWithOneTicketReachesTheWholeGroup) {
+    current->tickets = {inGroup(ticket(11), 9), inGroup(ticket(12), 9), ticket(13)};
+    loadBoard();
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{13, 11, 12}));
+
+    push({inGroup(ticket(12), 9, OrderBistroGroupStatus::hold)});
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{13}));
+    ASSERT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3, 11, 12}));
+    EXPECT_EQ(board()->loadedInitialHoldOrders()[1].bistroGroup->status, OrderBistroGroupStatus::hold);
+    EXPECT_EQ(board()->loadedInitialHoldOrders()[2].bistroGroup->status, OrderBistroGroupStatus::hold);
+}
+
+TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
+    // During the first fetch nothing is shown: the ticket is only parked.
+    makeBloc();
+    waitFetches(true);
+    fetch(false);
+    push({ticket(7)});
+    EXPECT_FALSE(board());
+    answerFetches();
+    ASSERT_TRUE(board());
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 2}));
+
+    // During a silent fetch it is shown at once and replayed onto the fetched board, where
+    // it replaces the server's older copy.
+    waitFetches(true);
+    fetch(true);
+    push({ticket(8), ticket(1, OrderStatus::cook)});
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 8, 2}));
+    answerFetches();
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 8, 2}));
+    EXPECT_EQ(board()->loadedInitialOrders().first().status, OrderStatus::cook);
+}
+
+TEST_F(OrderBlocTest, ABatchRingsTheToneAtMostOnce) {
+    loadBoard();
+    int newTickets = 0;
+    push({ticket(7), ticket(8), ticket(9)}, [&] { ++newTickets; });
+    EXPECT_EQ(audio.plays, 1);
+    EXPECT_EQ(newTickets, 1);
+
+    push({ticket(7, OrderStatus::cook)}, [&] { ++newTickets; });
+    EXPECT_EQ(audio.plays, 1);
+
+    // The station is read at the moment of the push.
+    CategoryKdsEntity cold = category(QStringLiteral("30"));
+    selectedCategory->changeSelectedCategoryKds(cold);
+    push({ticket(10, OrderStatus::process, {line(1000, OrderItemStatus::notdone, {QStringLiteral("20")})})});
+    EXPECT_EQ(audio.plays, 1);
+    push({ticket(11, OrderStatus::process, {line(1100, OrderItemStatus::notdone, {QStringLiteral("30")})})},
+         [] { throw std::runtime_error("the callback failed"); });
+    EXPECT_EQ(audio.plays, 2);
+    const std::vector<qint64> shown = idsOf(board()->loadedInitialOrders());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 11), shown.end());
+}
+
+TEST_F(OrderBlocTest, TicketsBreakingTheRulesNeverCostTheOthers) {
+    OrderEntity noStatus = ticket(20, std::nullopt);
+    OrderEntity noTime = preparedAt(ticket(21, OrderStatus::done), std::nullopt);
+    OrderEntity noCategory = ticket(22, OrderStatus::process, {line(220)});
+    OrderEntity groupAlone = inGroup(ticket(23, OrderStatus::process), 77, std::nullopt);
+    OrderEntity noItems = ticket(24, OrderStatus::process, {});
+    noItems.orderItems.clear();
+    current->tickets.append({noStatus, noTime, ticket(std::nullopt)});
+    selectedCategory->changeSelectedCategoryKds(category(QStringLiteral("20")));
+    loadBoard();
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 20, 0, 2}));
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{21, 4}));
+
+    push({noCategory, groupAlone, noItems, ticket(std::nullopt)});
+    // The done ticket without a preparing time falls outside the window and the board's
+    // ticket without id leaves with the merge; nothing else is lost, and none of the pushed
+    // tickets has a line for the station, so no tone.
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 20, 22, 24, 23, 2}));
+    EXPECT_EQ(audio.plays, 0);
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{4}));
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3}));
+}
+
+// ---- The selection follows the board ----------------------------------------------------
+
+TEST_F(OrderBlocTest, TheSelectionIsInStepBeforeANewBoardIsPublished) {
+    loadBoard();
+    selection->select(OrderSelectionType::order, std::nullopt, ticket(2));
+    std::vector<bool> selectedWhenPublished;
+    Subscription watching = bloc->listen(
+        [&](const OrderState&) { selectedWhenPublished.push_back(!selection->state().isEmpty()); });
+
+    push({ticket(2, OrderStatus::cook)});
+    EXPECT_EQ(selection->state().selectedOrder->status, OrderStatus::cook);
+    push({ticket(2, OrderStatus::voidNoticed)});
+    EXPECT_EQ(selection->state().selectedOrder->status, OrderStatus::voidNoticed);
+
+    // Another device finished it and the server no longer lists it.
+    current->tickets = {ticket(1)};
+    recent->tickets = {};
+    advance(OrderBloc::kPeriodicRefetchMs);
+    EXPECT_TRUE(selection->state().isEmpty());
+    EXPECT_EQ(selectedWhenPublished, (std::vector<bool>{true, true, false}));
+}
+
+
+// ---- What the views bind to -------------------------------------------------------------
+
+TEST_F(OrderBlocTest, TheAdapterFollowsTheBoardAndForwardsRequests) {
+    makeBloc();
+    std::shared_ptr<OrderBloc> shared(bloc.get(), [](OrderBloc*) {});
+    OrderBoardAdapter adapter(shared);
+    QSignalSpy statusChanges(&adapter, &OrderBoardAdapter::statusChanged);
+    QSignalSpy boards(&adapter, &OrderBoardAdapter::boardChanged);
+    EXPECT_TRUE(adapter.property("loading").toBool());
+    EXPECT_EQ(adapter.property("categoryType").toString(), QString());
+
+    adapter.refresh();
+    processPostedEvents();
+    EXPECT_EQ(adapter.status(), OrderBoardAdapter::Status::Loaded);
+    EXPECT_EQ(adapter.property("currentCount").toInt(), 2);
+    EXPECT_EQ(adapter.property("holdCount").toInt(), 1);
+    EXPECT_EQ(adapter.property("recentCount").toInt(), 1);
+    EXPECT_EQ(adapter.property("categoryType").toString(), QStringLiteral("currentOrders"));
+    EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(boards.count(), 1);
+
+    adapter.changeCategoryType(QStringLiteral("hold"));
+    adapter.changeCategoryType(QStringLiteral("nonsense"));
+    processPostedEvents();
+    EXPECT_EQ(adapter.property("categoryType").toString(), QStringLiteral("hold"));
+    EXPECT_EQ(adapter.boardRevision(), 2);
+    EXPECT_EQ(statusChanges.count(), 1);
+
+    adapter.connectionLost();
+    processPostedEvents();
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
+
+    failFetches();
+    waitFetches(false);
+    bloc->add(OrderRestoreBoardEvent({}, {}, {}));
+    session->set(UserInformationNotDefinedState{});
+    processPostedEvents();
+    EXPECT_TRUE(adapter.isLoading());
+    EXPECT_EQ(statusChanges.count(), 2);
+    adapter.fetch(false);
+    processPostedEvents();
+    EXPECT_EQ(adapter.status(), OrderBoardAdapter::Status::Failure);
+    EXPECT_EQ(adapter.property("failureMessage").toString(),
+              QStringLiteral("Failed to fetch current and recent orders."));
+}
+
+}  // namespace
+}  // namespace kds::test
