@@ -2,11 +2,11 @@
 
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
 
-#include "app/features/orders/board_rules/board_fixtures.h"
+#include "app/features/orders/presentation/board_fixtures.h"
 
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
-#include "support/board_rule_stand_ins.h"
+#include "features/orders/presentation/helpers/order_board_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(OrderBottomTest, PageRowByPosition) {
 TEST(OrderBottomTest, FollowsEditModeAndPagesAndTurnsThePages) {
     EditModeCubit editMode;
     // Each ticket one card of height 100, one card per column, two columns a page.
-    OrderPaginationCubit pagination(&test::cardsByBistroGroup,
+    OrderPaginationCubit pagination(&OrderHelper::getGroupedOrders,
                                     [](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
                                        const TicketEstimateOptions&) { return 100.0; });
     OrderBottomPresenter presenter(editMode, pagination);
