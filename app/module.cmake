@@ -8,7 +8,7 @@ set_target_properties(app PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${KDS_STAGE_DATA_DIR}
   BUILD_RPATH "$ORIGIN/.."
   CXX_VISIBILITY_PRESET hidden)
-target_link_libraries(app PRIVATE kds_app_lib kds_widgets_qml kds_dashboard_qml Qt6::Quick)
+target_link_libraries(app PRIVATE kds_app_lib kds_widgets_qml kds_orders_qml kds_dashboard_qml Qt6::Quick)
 
 qt_add_qml_module(app
   URI Kds.App

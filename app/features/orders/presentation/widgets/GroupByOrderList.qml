@@ -1,0 +1,225 @@
+import QtQuick
+import Kds.Theme
+import Kds.Orders
+
+// GroupByOrderList: one ticket card of the current-orders board (a lone ticket or a bistro
+// group), drawn from its presenter. It decides nothing; every text, colour and flag comes
+// from `card`, and every tap goes back to it.
+//
+// Inputs (set them; the card's width is whatever its column gives it):
+//   card             the card's TicketCardPresenter (the `card` role of TicketCardListModel)
+//   textScale        the ticket text scale chosen by the user (0.5 to 1.5)
+//   estimatedHeight  the height the board packed the card into its column with: the card is
+//                    never taller, so it never runs into the card below. Should its content
+//                    want more (names in capitals run wider than the estimate allows), the
+//                    card draws its text smaller until it fits, down to half size, and clips
+//                    only beyond that; 0 lets it take its natural height
+// Read-only:
+//   naturalHeight    the height its content takes at the text size drawn
+//   fit              the share of the ticket text scale drawn: 1 while the content fits
+//
+// Inner parts: "card:<key>" (this), "cardHeader:<key>", "eye:<key>", "cardIdentifier:<key>",
+// "cardClock:<key>", "cardChip:<key>", "cardNote:<key>", "row:<key>:<rowKey>" for each body
+// row (course headers included), "cardBody:<key>".
+Rectangle {
+    id: root
+
+    required property QtObject card
+    property real textScale: 1.0
+    property real estimatedHeight: 0
+
+    property real fit: 1.0
+    readonly property real drawnScale: textScale * fit
+    readonly property real t: drawnScale
+    readonly property real borderWidth: 2.5
+    readonly property real naturalHeight: content.implicitHeight + 2 * borderWidth
+    readonly property string key: card ? card.cardKey : ""
+
+    // Shrinks the text by steps until the content fits the estimate. It runs once a layout is
+    // done (never on the half-done layouts while a card is made or resized); a new estimate,
+    // width or text scale starts again from the full size.
+    property real laidOutWidth: -1
+    property real laidOutScale: -1
+    function refit() {
+        if (estimatedHeight <= 0 || content.width <= 0 || laidOutWidth !== content.width
+                || laidOutScale !== drawnScale)
+            return;
+        if (naturalHeight > estimatedHeight + 0.5 && fit > 0.5)
+            fit = Math.max(0.5, fit * Math.min(0.98, estimatedHeight / naturalHeight));
+    }
+    onEstimatedHeightChanged: {
+        fit = 1.0;
+        Qt.callLater(refit);
+    }
+    onTextScaleChanged: {
+        fit = 1.0;
+        Qt.callLater(refit);
+    }
+    onWidthChanged: fit = 1.0
+
+    objectName: "card:" + key
+    implicitHeight: estimatedHeight > 0 ? Math.min(naturalHeight, estimatedHeight) : naturalHeight
+    color: "white"
+    border.width: borderWidth
+    border.color: card && card.selected ? AppColor.selectedColor : "black"
+    clip: true
+
+    // The fade-in when the card first shows: a tween from 0.8 to 1.0 that overshoots, the
+    // opacity following its last fifth.
+    property real fade: 0.8
+    opacity: Math.max(0, Math.min(1, (fade - 0.8) / 0.2))
+    NumberAnimation on fade {
+        from: 0.8
+        to: 1.0
+        duration: 350
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.175, 0.885, 0.32, 1.275, 1, 1]
+    }
+
+    // The card tap: anywhere not taken by the header, a row or a course header.
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.card !== null && root.card.tapEnabled
+        onClicked: root.card.tapCard()
+    }
+
+    Column {
+        id: content
+        x: root.borderWidth
+        y: root.borderWidth
+        width: root.width - 2 * root.borderWidth
+
+        onPositioningComplete: {
+            root.laidOutWidth = width;
+            root.laidOutScale = root.drawnScale;
+            Qt.callLater(root.refit);
+        }
+
+        TicketCardHeader {
+            width: parent.width
+            card: root.card
+            textScale: root.drawnScale
+        }
+
+        Rectangle {
+            visible: root.card !== null && root.card.lineUnderHeader
+            width: parent.width
+            height: 1
+            color: AppColor.brightGreyColor
+        }
+
+        Column {
+            objectName: "cardBody:" + root.key
+            width: parent.width
+
+            Repeater {
+                model: root.card ? root.card.rows : null
+
+                delegate: Loader {
+                    id: line
+
+                    required property string kind
+                    required property string rowKey
+                    required property string quantityText
+                    required property string nameText
+                    required property string weightText
+                    required property bool struckThrough
+                    required property bool highlighted
+                    required property var choices
+                    required property string note
+                    required property bool selectedBorder
+                    required property bool voidMark
+                    required property bool checkMark
+                    required property bool closeToServe
+                    required property bool overtime
+                    required property color rowBackground
+                    required property string courseName
+                    required property int courseNameLines
+                    required property bool courseTinted
+                    required property string doneClockText
+                    required property bool stopwatchVisible
+                    required property string stopwatchText
+
+                    width: parent ? parent.width : 0
+                    // A divider lies over the row after it.
+                    z: kind === "divider" ? 1 : 0
+                    sourceComponent: kind === "item" ? itemRow : kind === "courseHeader" ? courseHeader : divider
+
+                    Component {
+                        id: itemRow
+                        TicketItemRow {
+                            objectName: "row:" + root.key + ":" + line.rowKey
+                            width: line.width
+                            textScale: root.drawnScale
+                            quantityText: line.quantityText
+                            nameText: line.nameText
+                            weightText: line.weightText
+                            struckThrough: line.struckThrough
+                            highlighted: line.highlighted
+                            choices: line.choices
+                            note: line.note
+                            selectedBorder: line.selectedBorder
+                            voidMark: line.voidMark
+                            checkMark: line.checkMark
+                            closeToServe: line.closeToServe
+                            overtime: line.overtime
+                            rowBackground: line.rowBackground
+                            onTapped: root.card.tapRow(line.rowKey)
+                        }
+                    }
+                    Component {
+                        id: courseHeader
+                        FineDiningCourseHeader {
+                            objectName: "row:" + root.key + ":" + line.rowKey
+                            width: line.width
+                            textScale: root.drawnScale
+                            courseName: line.courseName
+                            nameLines: line.courseNameLines
+                            tinted: line.courseTinted
+                            doneClockText: line.doneClockText
+                            stopwatchVisible: line.stopwatchVisible
+                            stopwatchText: line.stopwatchText
+                            onTapped: root.card.tapRow(line.rowKey)
+                        }
+                    }
+                    // The line between two courses takes no height of its own: it lies over
+                    // the top of the course header that follows.
+                    Component {
+                        id: divider
+                        Item {
+                            width: line.width
+                            height: 0
+                            Rectangle {
+                                width: parent.width
+                                height: 1
+                                color: AppColor.brightGreyColor
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The ticket's own note, on a lone ticket's card.
+        Column {
+            visible: root.card !== null && root.card.note !== ""
+            width: parent.width
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppColor.brightGreyColor
+            }
+            TicketNoteRow {
+                objectName: "cardNote:" + root.key
+                width: parent.width
+                textScale: root.drawnScale
+                text: root.card ? root.card.note : ""
+                topPadding: 2 * root.t
+                bottomPadding: 2 * root.t
+                leftPadding: 4 * root.t
+                rightPadding: 4 * root.t
+            }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Layouts
+import Kds.Theme
+import Kds.Widgets
+import Kds.Orders
+
+// TicketCardHeader: the header of a ticket card, drawn from the card's presenter, top to
+// bottom: the service chip with the trailing mark (void icon or running clock), the pick-up
+// block, the sender (with the trailing mark when there is no chip), and the eye with the
+// ticket's identifier. Its background and the identifier's colour turn with the overdue
+// thresholds. A tap goes to card.tapHeader(), which tells a double tap from a single one;
+// the eye's tap to card.toggleCompleted().
+//   card        the TicketCardPresenter
+//   textScale   the ticket text scale
+Rectangle {
+    id: root
+
+    required property QtObject card
+    property real textScale: 1.0
+
+    readonly property real t: textScale
+    readonly property real s: AppTheme.scaleSize(1) * textScale
+    readonly property real lineHeight: Math.floor(10 * s) * 1.21
+    readonly property string key: card ? card.cardKey : ""
+
+    objectName: "cardHeader:" + key
+    color: card ? card.headerColor : "white"
+    implicitHeight: rows.implicitHeight + 4 * t
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.card.tapHeader()
+    }
+
+    Column {
+        id: rows
+        x: 4 * root.t
+        y: 2 * root.t
+        width: parent.width - 8 * root.t
+
+        RowLayout {
+            visible: root.card.chipVisible
+            width: parent.width
+            spacing: 6 * root.t
+
+            OrderHeaderInfoChip {
+                objectName: "cardChip:" + root.key
+                Layout.maximumWidth: parent.width - (trailingOfChip.visible ? trailingOfChip.implicitWidth + 6 * root.t : 0)
+                title: root.card.chipTitle
+                serviceIcon: root.card.serviceIcon
+                textScale: root.textScale
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            TicketTrailingMark {
+                id: trailingOfChip
+                card: root.card
+                textScale: root.textScale
+            }
+        }
+
+        TicketPickUpDetails {
+            visible: root.card.pickUpVisible
+            width: parent.width
+            pickUpTime: root.card.pickUpTime
+            stageMarkerVisible: root.card.stageMarkerVisible
+            stageMarker: root.card.stageMarker
+            textScale: root.textScale
+        }
+
+        RowLayout {
+            visible: root.card.sender !== "" || !root.card.chipVisible
+            width: parent.width
+            spacing: 6 * root.t
+
+            TicketSenderLabel {
+                Layout.fillWidth: true
+                text: root.card.sender
+                textScale: root.textScale
+            }
+            TicketTrailingMark {
+                visible: !root.card.chipVisible && shown
+                card: root.card
+                textScale: root.textScale
+            }
+        }
+
+        RowLayout {
+            width: parent.width
+            spacing: 6 * root.t
+
+            Item {
+                objectName: "eye:" + root.key
+                visible: root.card.eyeVisible
+                implicitWidth: 16 * root.s
+                implicitHeight: 16 * root.s
+
+                KdsIcon {
+                    anchors.fill: parent
+                    size: parent.width
+                    name: root.card.completedShown ? "eye_off_icon.svg" : "eye_icon.svg"
+                    color: root.card.identifierColor
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.card.toggleCompleted()
+                }
+            }
+            Text {
+                objectName: "cardIdentifier:" + root.key
+                Layout.fillWidth: true
+                Layout.minimumHeight: root.lineHeight
+                text: root.card.identifier
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+                font.family: AppTheme.labelMedium.family
+                font.pixelSize: Math.floor(10 * root.s)
+                font.weight: Font.Bold
+                color: root.card.identifierColor
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#include "features/orders/presentation/widgets/elapsed_time_texts.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kds {
+
+namespace {
+
+constexpr qint64 kUsPerSecond = 1'000'000;
+
+qint64 wholeSeconds(Duration elapsed) {
+    return std::max<qint64>(0, elapsed.count() / kUsPerSecond);
+}
+
+QString twoDigits(qint64 value) {
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+} // namespace
+
+QString elapsedTimerText(Duration elapsed) {
+    const qint64 seconds = wholeSeconds(elapsed);
+    const qint64 hours = seconds / 3600;
+    const QString minutesAndSeconds = twoDigits(seconds / 60 % 60) + u':' + twoDigits(seconds % 60);
+    return hours > 0 ? twoDigits(hours) + u':' + minutesAndSeconds : minutesAndSeconds;
+}
+
+QString formatCourseDuration(Duration elapsed) {
+    const qint64 seconds = wholeSeconds(elapsed);
+    const qint64 days = seconds / 86'400;
+    const qint64 hours = seconds / 3600 % 24;
+    const qint64 minutes = seconds / 60 % 60;
+    QStringList parts;
+    if (days > 0)
+        parts.append(QString::number(days) + u'd');
+    if (hours > 0 || days > 0)
+        parts.append(QString::number(hours) + u'h');
+    if (minutes > 0 || hours > 0 || days > 0)
+        parts.append(QString::number(minutes) + u'm');
+    parts.append(QString::number(seconds % 60) + u's');
+    return parts.join(u' ');
+}
+
+} // namespace kds

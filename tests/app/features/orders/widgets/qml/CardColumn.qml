@@ -1,0 +1,40 @@
+import QtQuick
+import Kds.Orders
+
+// A column of ticket cards as the board stacks them: 6 pixels apart, each as wide as the
+// column and never taller than the height it was packed with.
+Item {
+    id: root
+
+    required property var cards
+    property real columnWidth: 300
+    property real textScale: 1.0
+
+    Column {
+        objectName: "column"
+        width: root.columnWidth
+        spacing: 6
+
+        Repeater {
+            model: root.cards
+
+            delegate: Item {
+                id: slot
+
+                required property QtObject card
+                required property real estimatedHeight
+
+                width: root.columnWidth
+                height: ticket.height
+
+                GroupByOrderList {
+                    id: ticket
+                    width: parent.width
+                    card: slot.card
+                    estimatedHeight: slot.estimatedHeight
+                    textScale: root.textScale
+                }
+            }
+        }
+    }
+}

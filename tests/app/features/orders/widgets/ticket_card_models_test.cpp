@@ -1,0 +1,186 @@
+// The card presenters and their models: cards keep their presenter (and so their delegate)
+// across board changes that leave them alone, a push or a tick signals only what changed,
+// the header tells a double tap from a single one on the scheduler, and taps reach the
+// board's selection.
+
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/widgets/ticket_card_environment.h"
+#include "features/orders/presentation/widgets/ticket_card_list_model.h"
+#include "features/orders/presentation/widgets/ticket_card_presenter.h"
+
+#include "support/fake_clock.h"
+#include "support/fake_scheduler.h"
+
+#include "card_fixtures.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kds {
+namespace {
+
+using namespace test;
+
+class CardModels : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kCardNow);
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
+    TicketCardEnvironment environment{scheduler, clock};
+    QList<SelectionCommand> sent;
+
+    void SetUp() override {
+        environment.setSettings(cardSettings());
+        environment.setSelectionSink([this](const SelectionCommand& command) { sent.append(command); });
+    }
+
+    static OrderEntity soupTicket(qint64 id, OrderItemStatus status = OrderItemStatus::notdone) {
+        return cardTicket(id, {cardLine(id * 10, QStringLiteral("Soup"), status)});
+    }
+};
+
+TEST_F(CardModels, ACardKeepsItsPresenterWhileOtherTicketsChange) {
+    TicketCardListModel model(environment);
+    model.setGroups({lone(soupTicket(1)), lone(soupTicket(2)), lone(soupTicket(3))});
+    TicketCardPresenter* first = model.presenter(QStringLiteral("order-1"));
+    TicketCardPresenter* third = model.presenter(QStringLiteral("order-3"));
+    ASSERT_NE(first, nullptr);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy firstHeader(first, &TicketCardPresenter::headerChanged);
+    QSignalSpy firstFrame(first, &TicketCardPresenter::frameChanged);
+    QSignalSpy firstRows(first->rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy secondRows(model.presenter(QStringLiteral("order-2"))->rows(), &QAbstractItemModel::dataChanged);
+
+    // A push changes ticket 2's line.
+    model.setGroups({lone(soupTicket(1)), lone(soupTicket(2, OrderItemStatus::cook)), lone(soupTicket(3))});
+    EXPECT_EQ(model.presenter(QStringLiteral("order-1")), first);
+    EXPECT_EQ(model.presenter(QStringLiteral("order-3")), third);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(firstHeader.count() + firstFrame.count() + firstRows.count(), 0) << "an unchanged card stays quiet";
+    EXPECT_EQ(secondRows.count(), 1);
+
+    // Ticket 2 leaves and ticket 3 moves up: the cards that stay keep their presenters.
+    model.setGroups({lone(soupTicket(3)), lone(soupTicket(1))});
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.presenterAt(0), third);
+    EXPECT_EQ(model.presenterAt(1), first);
+    EXPECT_EQ(inserted.count(), 0);
+}
+
+TEST_F(CardModels, ATickChangesTheClockAndNothingElse) {
+    OrderEntity ticket = soupTicket(1);
+    ticket.preparing = minutesBefore(1);
+    TicketCardListModel model(environment);
+    model.setGroups({lone(ticket), lone(cardTicket(2, {cardLine(20, QStringLiteral("Tea"))}))});
+    TicketCardPresenter* card = model.presenterAt(0);
+    EXPECT_EQ(card->clockText(), QStringLiteral("01:00"));
+    QSignalSpy time(card, &TicketCardPresenter::timeChanged);
+    QSignalSpy header(card, &TicketCardPresenter::headerChanged);
+    QSignalSpy frame(card, &TicketCardPresenter::frameChanged);
+    QSignalSpy rows(card->rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy list(&model, &QAbstractItemModel::dataChanged);
+
+    scheduler->advance(1000);
+    EXPECT_EQ(card->clockText(), QStringLiteral("01:01"));
+    EXPECT_EQ(time.count(), 1);
+    EXPECT_EQ(header.count() + frame.count() + rows.count() + list.count(), 0);
+    scheduler->advance(14 * 60 * 1000);
+    EXPECT_EQ(card->headerColor(), QColor(0xF7, 0xDE, 0xB9)) << "overdue after 15 minutes";
+}
+
+TEST_F(CardModels, OnlyCardsThatRunAgainstTimeWakeTheTicker) {
+    OrderEntity settled = soupTicket(1);
+    settled.preparing.reset();
+    TicketCardListModel model(environment);
+    model.setGroups({lone(settled)});
+    EXPECT_FALSE(environment.ticker().isRunning());
+    OrderEntity started = settled;
+    started.preparing = minutesBefore(1);
+    model.setGroups({lone(started)});
+    EXPECT_TRUE(environment.ticker().isRunning());
+    model.setGroups({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(environment.ticker().isRunning());
+}
+
+// A view that owns both tears them down in creation order, so the board's environment may go
+// before the models of its cards: a ticking card with a header tap pending then goes quietly.
+TEST_F(CardModels, CardsMayOutliveTheirEnvironment) {
+    auto board = std::make_unique<TicketCardEnvironment>(scheduler, clock);
+    auto model = std::make_unique<TicketCardListModel>(*board);
+    OrderEntity started = soupTicket(1);
+    started.preparing = minutesBefore(1);
+    model->setGroups({lone(started)});
+    ASSERT_TRUE(board->ticker().isRunning());
+    model->presenter(QStringLiteral("order-1"))->tapHeader();
+    board.reset();
+    model.reset();
+    scheduler->advance(TicketCardEnvironment::kDoubleTapMs);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(CardModels, TheHeaderTellsADoubleTapFromASingleOne) {
+    const OrderEntity ticket = soupTicket(1);
+    TicketCardPresenter card(environment, lone(ticket));
+    using SelectionCommands::Select;
+    const SelectionCommand doubleTap = Select{.type = OrderSelectionType::order, .selectedOrder = ticket, .ticketActionsOnly = true};
+
+    // A single tap reaches the card once no second tap has come.
+    card.tapHeader();
+    scheduler->advance(TicketCardEnvironment::kDoubleTapMs - 1);
+    EXPECT_TRUE(sent.isEmpty());
+    scheduler->advance(1);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<SelectionCommands::StartMultiSelectFlat>(sent[0])) << "the card's tap";
+
+    // Two taps within the wait: the double tap alone, never the card's tap.
+    sent.clear();
+    card.tapHeader();
+    scheduler->advance(100);
+    card.tapHeader();
+    scheduler->advance(1000);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], doubleTap);
+
+    // A header without a double tap passes a tap on at once.
+    sent.clear();
+    const OrderEntity voidedTicket = cardTicket(2, {cardLine(20, QStringLiteral("Tea"))}, OrderStatus::voided);
+    TicketCardPresenter voidCard(environment, lone(voidedTicket));
+    voidCard.tapHeader();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = voidedTicket}));
+}
+
+TEST_F(CardModels, TapsReachTheBoardsSelectionAndItsChoices) {
+    OrderSelectionManagerCubit selection;
+    ShowCompletedCubit showCompleted;
+    environment.follow(selection, showCompleted);
+    const OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(2)),
+                                              cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
+    TicketCardListModel model(environment);
+    model.setGroups({lone(ticket), lone(soupTicket(2))});
+    TicketCardPresenter* card = model.presenterAt(0);
+    TicketCardPresenter* other = model.presenterAt(1);
+    ASSERT_EQ(card->rows()->rowCount(), 1);
+
+    QSignalSpy otherFrame(other, &TicketCardPresenter::frameChanged);
+    card->tapRow(card->rows()->rows().first().key);
+    EXPECT_EQ(selection.state().orderSelectionType, OrderSelectionType::multiItem);
+    EXPECT_TRUE(card->rows()->rows().first().selectedBorder);
+    EXPECT_TRUE(card->rows()->rows().first().checkMark);
+    EXPECT_EQ(otherFrame.count(), 0);
+
+    // The eye shows the finished course on this card only.
+    EXPECT_TRUE(card->eyeVisible());
+    card->toggleCompleted();
+    EXPECT_TRUE(card->completedShown());
+    EXPECT_EQ(card->rows()->rowCount(), 2);
+    EXPECT_FALSE(other->completedShown());
+}
+
+} // namespace
+} // namespace kds

@@ -1,0 +1,54 @@
+import QtQuick
+import Kds.Theme
+import Kds.Orders
+
+// Columns of ticket cards as the board packs them, for the screenshots: each column a list
+// of cards (TicketCardListModel) stacked 6 pixels apart, the columns 6 pixels apart.
+Rectangle {
+    id: root
+
+    required property var columns
+    property real columnWidth: 300
+    property real textScale: 1.0
+
+    color: AppColor.darkGreyColor
+
+    Row {
+        x: 2
+        y: 5
+        spacing: 6
+
+        Repeater {
+            model: root.columns
+
+            delegate: Column {
+                required property var modelData
+
+                width: root.columnWidth
+                spacing: 6
+
+                Repeater {
+                    model: modelData
+
+                    delegate: Item {
+                        id: slot
+
+                        required property QtObject card
+                        required property real estimatedHeight
+
+                        width: root.columnWidth
+                        height: ticket.height
+
+                        GroupByOrderList {
+                            id: ticket
+                            width: parent.width
+                            card: slot.card
+                            estimatedHeight: slot.estimatedHeight
+                            textScale: root.textScale
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
