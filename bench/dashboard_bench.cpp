@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    stand::DashboardStand stand(kBenchNow);
+    const TicketCardSettings settings{.showServiceName = true, .tab = SelectedCategoryType::currentOrders};
+    stand::DashboardStand stand(kBenchNow, settings);
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f\n", "tick, the cards' work alone", tickAlone.median, tickAlone.worst);
 
     // Idle: the cards tick on Qt's timers and the window draws what changes.
-    stand.runClock();
+    stand.clock->run();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();

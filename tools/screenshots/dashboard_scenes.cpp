@@ -1,5 +1,6 @@
-// The board screen as a cook sees it: the loaded board with the sample tickets in its paged
-// columns and the bottom bar, the loading and failure bodies, the connection banner in each
+// The board screen as a cook sees it: the loaded board with the back office's sample tickets
+// (dine-in at tables, take-away, delivery, a bistro group, a set menu in courses, notes and
+// choices, an overdue and a critically overdue ticket) in its paged columns and the bottom bar, the loading and failure bodies, the connection banner in each
 // of its states and the sync-failure toast over the board.
 
 #include "screenshot_scene.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/sync_failure_toast.h"
 
 #include "support/dashboard_stand.h"
+#include "support/sample_board_cards.h"
 
 #include <QQuickView>
 
@@ -17,23 +19,17 @@ using kds::screenshots::SceneContext;
 using namespace kds;
 
 const QUrl dashboardPage(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml"));
-const DateTime kSceneNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
+// The back office's sample tickets with an overdue and a critically overdue one, at the
+// sample board's instant, on the sample branch's fine-dining board.
+const samples::SampleBoard& sample() {
+    static const samples::SampleBoard board = samples::sampleBoard(true);
+    return board;
+}
 
 QList<OrderEntity> sceneTickets() {
     QList<OrderEntity> tickets;
-    for (qint64 id = 801; id <= 824; ++id) {
-        OrderEntity ticket;
-        ticket.id = id;
-        ticket.dailyNumber = QString::number(id - 800);
-        ticket.preparing = kSceneNow.addSecs(-60 * (40 - (id - 800)));
-        for (qint64 line = 0; line < 1 + id % 4; ++line) {
-            OrderItemEntity item;
-            item.id = id * 10 + line;
-            item.quantity = 1 + line;
-            item.menuName = QStringLiteral("Dish %1").arg(line + 1);
-            ticket.orderItems.append(item);
-        }
-        tickets.append(ticket);
+    for (const OrderGroupEntity& card : sample().cards) {
+        tickets.append(card.orders);
     }
     return tickets;
 }
@@ -41,7 +37,7 @@ QList<OrderEntity> sceneTickets() {
 // The scene lives as long as the view, which outlives the picture.
 stand::DashboardStand& load(SceneContext& scene) {
     auto* owner = new QObject(&scene.view());
-    auto* dashboard = new stand::DashboardStand(kSceneNow);
+    auto* dashboard = new stand::DashboardStand(sample().now, sample().settings);
     QObject::connect(owner, &QObject::destroyed, [dashboard] { delete dashboard; });
     scene.load(dashboardPage, {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(dashboard->controller.get())}});
     return *dashboard;

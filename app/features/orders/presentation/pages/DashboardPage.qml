@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
 import Kds.Dashboard
+import Kds.Orders
 
 // DashboardPage: the kitchen board screen. The connection banner above the page frame;
 // in the frame the 40-pixel top bar, the board body and the bottom bar. The body follows
@@ -13,7 +14,7 @@ import Kds.Dashboard
 // (DashboardController).
 //   presenter          the DashboardController
 //   card               the delegate of one card on the board (it gets the card list's roles:
-//                      card, cardKey, estimatedHeight); by default a plain box with the key
+//                      card, cardKey, estimatedHeight); by default the current-orders card
 //   topBar             the top bar's component (none yet: an empty 40-pixel bar)
 //   summaryPanel       the menu summary panel with its handle (none yet: the board takes
 //                      the width)
@@ -27,7 +28,7 @@ Item {
     objectName: "dashboardPage"
 
     required property QtObject presenter
-    property Component card: plainCard
+    property Component card: ticketCard
     property Component topBar: null
     property Component summaryPanel: null
     property Component multiSelectActions: null
@@ -133,28 +134,23 @@ Item {
     }
 
     Component {
-        id: plainCard
+        id: ticketCard
 
-        Rectangle {
-            required property string cardKey
+        // A card is as wide as its column and never taller than it was packed with.
+        Item {
+            id: slot
+            required property QtObject card
             required property real estimatedHeight
 
-            objectName: "card:" + cardKey
             width: parent ? parent.width : 0
-            height: Math.max(estimatedHeight, 40)
-            border.width: 2.5
-            border.color: AppColor.lightGreyColor
-            radius: 4
+            height: ticket.height
 
-            Text {
-                anchors.fill: parent
-                anchors.margins: 8
-                text: parent.cardKey
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.family: "Inter"
-                font.pixelSize: AppTheme.bodySmall.pixelSize
-                color: AppColor.blackTextColor
+            GroupByOrderList {
+                id: ticket
+                width: parent.width
+                card: slot.card
+                estimatedHeight: slot.estimatedHeight
+                textScale: root.presenter.section ? root.presenter.section.textScale : 1.0
             }
         }
     }

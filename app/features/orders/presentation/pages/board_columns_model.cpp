@@ -1,74 +1,10 @@
 #include "features/orders/presentation/pages/board_columns_model.h"
 
-#include "features/orders/presentation/pages/board_section_pipeline.h"
-
 #include <vector>
 
 namespace kds {
 
 BoardColumnCards::~BoardColumnCards() = default;
-
-namespace {
-
-class CardKeyListModel final : public QAbstractListModel {
-public:
-    enum Role { CardRole = Qt::UserRole + 1, CardKeyRole, EstimatedHeightRole };
-
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= m_rows.size()) {
-            return {};
-        }
-        switch (role) {
-        case CardRole:
-            return QVariant::fromValue<QObject*>(nullptr);
-        case CardKeyRole:
-            return m_rows[index.row()].first;
-        case EstimatedHeightRole:
-            return m_rows[index.row()].second;
-        default:
-            return {};
-        }
-    }
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override {
-        return {{CardRole, "card"}, {CardKeyRole, "cardKey"}, {EstimatedHeightRole, "estimatedHeight"}};
-    }
-    void setRows(QList<std::pair<QString, double>> rows) {
-        if (rows == m_rows) {
-            return;
-        }
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-
-private:
-    QList<std::pair<QString, double>> m_rows;
-};
-
-class CardKeyColumn final : public BoardColumnCards {
-public:
-    QObject* model() override { return &m_model; }
-    void setCards(const QList<BoardCardEntry>& cards) override {
-        QList<std::pair<QString, double>> rows;
-        rows.reserve(cards.size());
-        for (const BoardCardEntry& card : cards) {
-            rows.append({boardCardKey(card.group), card.estimatedHeight});
-        }
-        m_model.setRows(std::move(rows));
-    }
-
-private:
-    CardKeyListModel m_model;
-};
-
-}  // namespace
-
-BoardColumnCardsFactory cardKeyColumns() {
-    return [] { return std::make_unique<CardKeyColumn>(); };
-}
 
 BoardColumnsModel::BoardColumnsModel(BoardColumnCardsFactory makeColumn, QObject* parent)
     : QAbstractListModel(parent), m_makeColumn(std::move(makeColumn)) {}

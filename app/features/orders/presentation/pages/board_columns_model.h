@@ -38,10 +38,6 @@ public:
 
 using BoardColumnCardsFactory = std::function<std::unique_ptr<BoardColumnCards>()>;
 
-// Columns whose cards are their keys and heights alone (roles cardKey, estimatedHeight and a
-// null card), for a board drawn before its card views are given.
-[[nodiscard]] BoardColumnCardsFactory cardKeyColumns();
-
 class BoardColumnsModel final : public QAbstractListModel {
     Q_OBJECT
 

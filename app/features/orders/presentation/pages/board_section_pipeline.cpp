@@ -106,13 +106,4 @@ double boardColumnWidth(double boardWidth, int columns) {
     return std::max(0.0, (boardWidth - (columns - 1) * kColumnGap) / columns);
 }
 
-QString boardCardKey(const OrderGroupEntity& card) {
-    if (card.bistroGroupId) {
-        return QStringLiteral("bistro-") + QString::number(*card.bistroGroupId);
-    }
-    // A card always holds a ticket; one without an id still gets a stable key.
-    const std::optional<qint64> id = card.orders.isEmpty() ? std::nullopt : card.orders.last().id;
-    return QStringLiteral("order-") + (id ? QString::number(*id) : QStringLiteral("none"));
-}
-
 }  // namespace kds

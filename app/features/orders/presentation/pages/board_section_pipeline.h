@@ -3,7 +3,7 @@
 // What the board's grouping section shows of a loaded board, as pure functions: the
 // tickets of the board's mode, filtered for the selected station, the search and the
 // show-completed rule and ordered by preparing time, ready for pagination; the text shown
-// when the mode has none; the width of a column; and the key each card keeps on screen.
+// when the mode has none; and the width of a column.
 //
 // The pipeline, in this order:
 //   1. with a station selected (any but "ALL"), every ticket of the board (current, held,
@@ -57,8 +57,5 @@ using BoardSearch = std::function<QList<OrderEntity>(const QList<OrderEntity>& t
 
 // The columns share the board's width with 6-pixel gaps between them and none at the edges.
 [[nodiscard]] double boardColumnWidth(double boardWidth, int columns);
-
-// "bistro-<group id>" for a bistro group, else "order-<id of its last ticket>".
-[[nodiscard]] QString boardCardKey(const OrderGroupEntity& card);
 
 }  // namespace kds

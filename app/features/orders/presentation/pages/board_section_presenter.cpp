@@ -96,9 +96,10 @@ void BoardSectionPresenter::rebuild() {
     ++m_runs;
     m_deps.pagination->initPages(pages);
 
-    if (columns != m_columnCount || width != m_columnWidth) {
+    if (columns != m_columnCount || width != m_columnWidth || pages.textScale != m_textScale) {
         m_columnCount = columns;
         m_columnWidth = width;
+        m_textScale = pages.textScale;
         Q_EMIT layoutChanged();
     }
     const QString emptyText = hasTickets ? QString() : emptyBoardText(inputs.mode);

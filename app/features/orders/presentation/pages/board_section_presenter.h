@@ -15,7 +15,7 @@
 //   hasTickets   false: the mode's empty text is shown instead of the grid
 //   emptyText    "No orders available", "No hold orders available", "No recent orders
 //                available"
-//   columnCount, columnWidth, columnGap
+//   columnCount, columnWidth, columnGap, textScale
 // and tells the board area's size with setViewport(screen width, board width, board
 // height). The current page's cards reach the grid through BoardColumnsModel.
 
@@ -59,6 +59,7 @@ class BoardSectionPresenter final : public QObject {
     Q_PROPERTY(int columnCount READ columnCount NOTIFY layoutChanged)
     Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal columnGap READ columnGap CONSTANT)
+    Q_PROPERTY(qreal textScale READ textScale NOTIFY layoutChanged)
 
 public:
     static constexpr double kColumnGap = 6.0;
@@ -75,6 +76,8 @@ public:
     [[nodiscard]] int columnCount() const { return m_columnCount; }
     [[nodiscard]] qreal columnWidth() const { return m_columnWidth; }
     [[nodiscard]] static qreal columnGap() { return kColumnGap; }
+    // The ticket text scale the cards were packed with.
+    [[nodiscard]] qreal textScale() const { return m_textScale; }
 
     // Runs the pipeline on the shown board now (nothing without one).
     void rebuild();
@@ -102,6 +105,7 @@ private:
     QString m_emptyText;
     int m_columnCount = 3;
     qreal m_columnWidth = 0;
+    qreal m_textScale = 1;
     int m_runs = 0;
 };
 

@@ -50,9 +50,10 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
       m_pagination(parts.pagination),
       m_section(parts.section),
       m_bottom(parts.bottom),
-      m_columns(parts.columns) {
+      m_columns(parts.columns),
+      m_cards(parts.cards) {
     for (QObject* part : {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom),
-                          static_cast<QObject*>(m_columns)}) {
+                          static_cast<QObject*>(m_columns), m_cards}) {
         if (part != nullptr) {
             part->setParent(this);
         }
@@ -67,10 +68,13 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
     }
 }
 
-// The wiring goes first (its listeners and the pending save), then the views' parts.
+// The wiring goes first (its listeners and the pending save), then the columns with their
+// cards, then what the cards were made over.
 DashboardController::~DashboardController() {
     m_boardStates.reset();
     m_wiring.reset();
+    delete m_columns;
+    delete m_cards;
 }
 
 QObject* DashboardController::section() const {

@@ -66,11 +66,13 @@ public:
         OrderBottomPresenter* bottom = nullptr;
         // The current page's columns of cards, kept up with the pagination.
         BoardColumnsModel* columns = nullptr;
+        // What the columns' cards are made over (their environment); it goes after them.
+        QObject* cards = nullptr;
     };
 
-    // The application's own: the wiring over the process's services, the container's board
-    // and pagination, and columns of the given cards (card keys alone without one).
-    [[nodiscard]] static Parts forApplication(BoardColumnCardsFactory makeColumn = {});
+    // The application's own: the wiring over the process's services, and the container's
+    // board, pagination and view settings with the ticket cards over them.
+    [[nodiscard]] static Parts forApplication();
 
     explicit DashboardController(Parts parts, QObject* parent = nullptr);
     ~DashboardController() override;
@@ -106,6 +108,7 @@ private:
     BoardSectionPresenter* m_section;
     OrderBottomPresenter* m_bottom;
     BoardColumnsModel* m_columns;
+    QObject* m_cards;
     Subscription m_boardStates;
     QString m_body;
     bool m_scrollButtonsVisible = false;

@@ -19,6 +19,9 @@
 #include "features/orders/presentation/pages/board_section_presenter.h"
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
+#include "features/orders/presentation/pages/ticket_board_cards.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/bloc/order_sort_cubit.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
 #include "shared/presentation/bloc/kds_settings_cubit.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
@@ -126,7 +129,7 @@ DashboardWiringDependencies DashboardWiring::forApplication() {
     return deps;
 }
 
-DashboardController::Parts DashboardController::forApplication(BoardColumnCardsFactory makeColumn) {
+DashboardController::Parts DashboardController::forApplication() {
     ServiceLocator& locator = serviceLocator();
     // The container keeps every holder for the life of the process, so plain pointers do.
     const auto board = locator.get<OrderBloc>();
@@ -145,9 +148,22 @@ DashboardController::Parts DashboardController::forApplication(BoardColumnCardsF
     section.search = locator.get<OrderSearchCubit>().get();
     section.pagination = pagination.get();
     section.clock = appClock();
-    parts.section = new BoardSectionPresenter(std::move(section));
+    parts.section = new BoardSectionPresenter(section);
     parts.bottom = new OrderBottomPresenter(*locator.get<EditModeCubit>(), *pagination);
-    parts.columns = new BoardColumnsModel(makeColumn ? std::move(makeColumn) : cardKeyColumns());
+    TicketBoardCardsDependencies cards;
+    cards.board = board.get();
+    cards.session = section.session;
+    cards.kdsSettings = section.kdsSettings;
+    cards.sort = locator.get<OrderSortCubit>().get();
+    cards.selectedCategory = section.selectedCategory;
+    cards.pagination = pagination.get();
+    cards.selection = locator.get<OrderSelectionManagerCubit>().get();
+    cards.showCompleted = section.showCompleted;
+    cards.scheduler = appScheduler();
+    cards.clock = appClock();
+    auto* boardCards = new TicketBoardCards(std::move(cards));
+    parts.cards = boardCards;
+    parts.columns = new BoardColumnsModel(boardCards->columns());
     return parts;
 }
 

@@ -148,18 +148,13 @@ TEST(BoardSectionPipelineTest, OrdersByPreparingTimeWithUntimedTicketsFirst) {
     EXPECT_EQ(idsOf(boardSectionTickets(inputs)), (std::vector<qint64>{2, 3, 1}));
 }
 
-TEST(BoardSectionPipelineTest, EmptyTextsWidthsAndKeys) {
+TEST(BoardSectionPipelineTest, EmptyTextsAndWidths) {
     EXPECT_EQ(emptyBoardText(Mode::currentOrders), QStringLiteral("No orders available"));
     EXPECT_EQ(emptyBoardText(Mode::hold), QStringLiteral("No hold orders available"));
     EXPECT_EQ(emptyBoardText(Mode::recentOrders), QStringLiteral("No recent orders available"));
 
     EXPECT_DOUBLE_EQ(boardColumnWidth(1276, 5), 250.4);
     EXPECT_DOUBLE_EQ(boardColumnWidth(1000, 3), (1000.0 - 12) / 3);
-
-    EXPECT_EQ(boardCardKey(OrderGroupEntity{.orders = {ticket(812)}}), QStringLiteral("order-812"));
-    const OrderGroupEntity group{.bistroGroupId = 77, .code = QStringLiteral("B77"),
-                                 .orders = {inGroup(ticket(1), 77), inGroup(ticket(2), 77)}};
-    EXPECT_EQ(boardCardKey(group), QStringLiteral("bistro-77"));
 }
 
 } // namespace

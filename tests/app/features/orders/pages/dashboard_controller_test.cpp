@@ -9,7 +9,7 @@
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/pages/board_columns_model.h"
-#include "features/orders/presentation/pages/board_section_pipeline.h"
+#include "features/orders/presentation/widgets/ticket_card_presenter.h"
 
 #include <QSignalSpy>
 
@@ -63,7 +63,7 @@ public:
     void setCards(const QList<BoardCardEntry>& cards) override {
         QStringList keys;
         for (const BoardCardEntry& card : cards) {
-            keys.append(boardCardKey(card.group) + u'@' + QString::number(card.estimatedHeight));
+            keys.append(TicketCardPresenter::cardKeyOf(card.group) + u'@' + QString::number(card.estimatedHeight));
         }
         while (m_log.given.size() <= m_index) {
             m_log.given.append(QList<QStringList>());

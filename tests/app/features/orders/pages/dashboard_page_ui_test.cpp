@@ -1,6 +1,6 @@
-// The board screen's QML drawn offscreen over holders of its own (no server): the body of
-// each board state, the bottom bar and a swipe turning the pages, and the cards kept across
-// a push that changes another ticket.
+// The board screen's QML drawn offscreen over holders of its own (no server) with the real
+// ticket cards: the body of each board state, the bottom bar and a swipe turning the pages,
+// and the cards kept across a push that changes another ticket.
 
 #include "support/dashboard_stand.h"
 
@@ -111,7 +111,7 @@ protected:
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from + QPoint(dx, 0), 10);
     }
 
-    stand::DashboardStand m_stand{kNow};
+    stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -155,6 +155,27 @@ TEST_F(DashboardPageUi, TheBottomBarAndASwipeTurnThePages) {
     swipe(400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
     EXPECT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+}
+
+TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
+    QList<OrderEntity> board = tickets(1, 6);
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-6")));
+    const QPointer<QQuickItem> kept = item(QStringLiteral("card:order-2"));
+    const QPointer<QQuickItem> changed = item(QStringLiteral("card:order-5"));
+    ASSERT_TRUE(kept && changed);
+    const QString before = text(QStringLiteral("cardIdentifier:order-5"));
+
+    // Ticket 5 gets a note, and a new ticket arrives.
+    board[4].note = QStringLiteral("No onions");
+    board.append(tickets(7, 7));
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-7")));
+
+    EXPECT_EQ(item(QStringLiteral("card:order-2")), kept.data());
+    EXPECT_EQ(item(QStringLiteral("card:order-5")), changed.data());
+    EXPECT_TRUE(waitForShown(QStringLiteral("cardNote:order-5")));
+    EXPECT_EQ(text(QStringLiteral("cardIdentifier:order-5")), before);
 }
 
 }  // namespace
