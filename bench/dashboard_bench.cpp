@@ -55,7 +55,7 @@ QList<OrderEntity> benchTickets() {
         ticket.id = 900 + n;
         ticket.dailyNumber = QString::number(n);
         ticket.preparing = kBenchNow.addSecs(-60 * (kCards + 5 - n));
-        for (qint64 line = 0; line < 1 + n % 2; ++line) {
+        for (qint64 line = 0; line < 1 + n % 4 / 3; ++line) {
             OrderItemEntity item;
             item.id = ticket.id.value() * 10 + line;
             item.quantity = 1;
