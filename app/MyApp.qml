@@ -1,35 +1,32 @@
 import QtQuick
 import Kds.Theme
+import Kds.Widgets
 
-// The root view. The signed-in and signed-out screens take its place in the session
-// work; until then it shows who it is.
+// The root view: the pages of the root navigator, the snack bars and the dialogs, all
+// inside the on-screen keyboard's host, which docks the keyboard at the bottom and keeps
+// everything else above it. The pages, their presenters and the state holders they read
+// come from `app` (MyApp in C++).
 Rectangle {
     id: root
     objectName: "myAppRoot"
+
     required property QtObject app
-    color: AppColor.whiteTextColor
 
-    Column {
-        anchors.centerIn: parent
-        spacing: AppTheme.scaleSize(8)
+    color: AppTheme.screenBackgroundColor
 
-        Text {
-            objectName: "myAppTitle"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: root.app.title
-            textFormat: Text.PlainText
-            color: AppColor.blackTextColor
-            font.family: "Inter"
-            font.pixelSize: AppTheme.scaleSize(28)
-            font.weight: Font.Bold
+    OnScreenKeyboardHost {
+        anchors.fill: parent
+
+        PageStackView {
+            objectName: "pageStack"
+            anchors.fill: parent
+            pages: root.app.pages
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Kitchen display"
-            textFormat: Text.PlainText
-            color: AppColor.greyTextColor
-            font.family: "Inter"
-            font.pixelSize: AppTheme.scaleSize(14)
+        SnackBarHost {
+            anchors.fill: parent
+        }
+        DialogHost {
+            anchors.fill: parent
         }
     }
 }

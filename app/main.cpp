@@ -6,7 +6,6 @@
 
 #include "core/services/engine_services.h"
 #include "core/services/fullscreen_service.h"
-#include "core/services/navigation_service.h"
 #include "core/services/socket_service.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme_qml.h"
@@ -28,14 +27,9 @@ Q_LOGGING_CATEGORY(lcMain, "kds.main")
 
 void showRootView(kds::engine::Engine* engine, QQuickView* view)
 {
-    // Lives as long as the view; the view lives until the process ends.
     // Each resume checks the realtime socket at once: a live one is pinged, one waiting
     // to retry reconnects now; a stopped or unstarted one does nothing.
-    auto* app = new kds::MyApp(engine, [] { kds::SocketService::shared().forceReconnectNow(); }, view);
-    view->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(app)}});
-    view->setSource(QUrl(QStringLiteral("qrc:/Kds/App/MyApp.qml")));
-    kds::NavigationService::instance().setNavigator(view->rootObject());
-    app->start();
+    kds::MyApp::showIn(*view, engine, [] { kds::SocketService::shared().forceReconnectNow(); });
 }
 
 QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view)

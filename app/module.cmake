@@ -8,14 +8,7 @@ set_target_properties(app PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${KDS_STAGE_DATA_DIR}
   BUILD_RPATH "$ORIGIN/.."
   CXX_VISIBILITY_PRESET hidden)
-target_link_libraries(app PRIVATE kds_app_lib kds_widgets_qml kds_orders_qml kds_dashboard_qml Qt6::Quick)
-
-qt_add_qml_module(app
-  URI Kds.App
-  VERSION 1.0
-  NO_PLUGIN
-  OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/Kds/App
-  QML_FILES MyApp.qml StartupError.qml)
+target_link_libraries(app PRIVATE kds_app_lib kds_app_qml kds_auth_qml kds_widgets_qml kds_orders_qml kds_dashboard_qml Qt6::Quick)
 
 # The Inter fonts come from the system's fonts-inter package at build time (the tree keeps
 # only their licence text); these are the weights the views use: 400, 500, 600, 700, 900.

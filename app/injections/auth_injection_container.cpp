@@ -11,6 +11,7 @@
 #include "features/auth/domain/usecases/reload_data.h"
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
 #include "features/orders/data/snapshot/order_snapshot_board_codec.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
 #include "shared/presentation/bloc/data_reload_cubit.h"
@@ -69,10 +70,21 @@ void registerSignInStateMachine(ServiceLocator& locator) {
 
 // --- Offline sessions and the session holders ----------------------------------------
 
-// The board on screen, for the saver; none until the board's state holder joins the
-// order group, so every save keeps the board saved before.
+// The board on screen, for the saver: the board's lists while its state holder shows a
+// board; none while it loads or has failed, and none before any screen has asked for the
+// board (reading it here must not start it). With none, a save keeps the board saved before.
 std::optional<OfflineBoard> boardOnScreen() {
-    return std::nullopt;
+    const ServiceLocator& locator = serviceLocator();
+    if (!locator.isBuilt<OrderBloc>()) {
+        return std::nullopt;
+    }
+    const OrderState state = serviceLocator().get<OrderBloc>()->state();
+    const OrderLoaded* board = loadedBoard(state);
+    if (board == nullptr) {
+        return std::nullopt;
+    }
+    return offlineBoardOf(board->loadedInitialOrders(), board->loadedInitialHoldOrders(),
+                          board->loadedInitialRecentOrders());
 }
 
 QCoro::Task<void> saveBeforeLogout(std::shared_ptr<OfflineSessionSaver> saver, UserInformationDefinedState session) {

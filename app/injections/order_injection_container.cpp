@@ -3,6 +3,7 @@
 #include "features/orders/data/datasources/order_remote_data_source_impl.h"
 #include "features/orders/data/mappers/order_mapper.h"
 #include "features/orders/data/repositories/order_repository_impl.h"
+#include "features/orders/data/snapshot/order_snapshot_board_codec.h"
 #include "features/orders/domain/usecases/order_fetch_usecases.h"
 #include "features/orders/domain/usecases/order_note_usecases.h"
 #include "features/orders/domain/usecases/order_pick_up_usecases.h"
@@ -99,17 +100,6 @@ OrderBlocUsecases boardUsecases(ServiceLocator& l)
     return usecases;
 }
 
-QList<OrderEntity> ticketsOf(const QList<OfflineTicket>& saved)
-{
-    QList<OrderEntity> tickets;
-    tickets.reserve(saved.size());
-    for (const OfflineTicket& ticket : saved) {
-        if (ticket)
-            tickets.append(*ticket);
-    }
-    return tickets;
-}
-
 } // namespace
 
 void OrderInjectionContainer::setup()
@@ -191,11 +181,7 @@ QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSig
     if (!saved || !saved->board)
         co_return std::nullopt;
 
-    SavedBoard board;
-    board.current = ticketsOf(saved->board->current);
-    board.hold = ticketsOf(saved->board->hold);
-    board.recent = ticketsOf(saved->board->recent);
-    co_return board;
+    co_return savedBoardOf(*saved->board);
 }
 
 } // namespace kds

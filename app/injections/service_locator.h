@@ -80,6 +80,14 @@ public:
         return m_entries.contains(key<T>());
     }
 
+    // Whether T's factory has run and its instance exists.
+    template<class T>
+    [[nodiscard]] bool isBuilt() const
+    {
+        const auto found = m_entries.find(key<T>());
+        return found != m_entries.end() && found->second.instance != nullptr;
+    }
+
     // Forgets every registration and instance. Tests only: production code registers once
     // at start-up and keeps everything until the process ends.
     void resetForTesting();

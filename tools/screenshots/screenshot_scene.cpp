@@ -1,5 +1,7 @@
 #include "screenshot_scene.h"
 
+#include "root_view_driver.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlEngine>
@@ -38,27 +40,10 @@ QQuickItem* SceneContext::root() const
     return m_view.rootObject();
 }
 
-namespace {
-
-QQuickItem* findIn(QQuickItem* scope, const QString& objectName)
-{
-    for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == objectName) {
-            return child;
-        }
-        if (QQuickItem* found = findIn(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QQuickItem* SceneContext::find(const QString& objectName) const
 {
     // The window's item tree, which holds the popups' items too (in its overlay).
-    return findIn(m_view.contentItem(), objectName);
+    return findItemIn(m_view.contentItem(), objectName);
 }
 
 bool SceneContext::click(const QString& objectName)

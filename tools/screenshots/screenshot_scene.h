@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <memory>
+
 class QQuickView;
 class QQmlEngine;
 
@@ -51,10 +53,13 @@ public:
     bool click(const QString& objectName);
     // Lets the view run (animations, loading, painting) for this long.
     void settle(int ms = 250);
+    // Keeps an object the scene made (a root view driver, say) until the picture is taken.
+    void keep(std::shared_ptr<void> object) { m_kept.append(std::move(object)); }
 
 private:
     QQuickView& m_view;
     QString m_assetsRoot;
+    QList<std::shared_ptr<void>> m_kept;
 };
 
 using SceneFunction = QCoro::Task<void> (*)(SceneContext& scene);

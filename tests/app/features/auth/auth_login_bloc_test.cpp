@@ -56,33 +56,6 @@ QList<BranchEntity> branches(std::initializer_list<const char*> ids)
     return list;
 }
 
-// A use case that answers what the test set, throws when told, or waits on a gate.
-template <class T, class Params>
-class FakeUsecase final : public Usecase<T, Params> {
-public:
-    QCoro::Task<Result<T>> call(Params params) override
-    {
-        calls.append(params);
-        if (gate) {
-            auto waited = co_await gate->wait();
-            co_return waited;
-        }
-        if (throws) {
-            throw std::runtime_error("use case failed");
-        }
-        Result<T> result = answer;
-        co_return result;
-    }
-
-    Result<T> answer = std::unexpected(Failure::unknown(QStringLiteral("no answer set")));
-    bool throws = false;
-    std::shared_ptr<Gate<Result<T>>> gate;
-    QList<Params> calls;
-};
-
-using FakeCheckBranches = FakeUsecase<SignInAnswer, MultiBranchLoginParams>;
-using FakeLogin = FakeUsecase<LoginDataEntity, LoginParams>;
-
 // What the device holds before the sign-in.
 enum class Device {
     nothing,            // this account never signed in here

@@ -4,6 +4,9 @@
 // a real offline session store over them, and a saved session as a logout leaves it.
 
 #include "core/time/date_time.h"
+#include "core/usecase/usecase.h"
+#include "features/auth/domain/repositories/sign_in_answer.h"
+#include "features/auth/domain/usecases/login_params.h"
 #include "core/utils/encryption_key_store.h"
 #include "core/utils/password_encryptor_util.h"
 #include "shared/data/datasources/offline_session_storage.h"
@@ -12,6 +15,7 @@
 #include "shared/data/models/user_model.h"
 #include "shared/presentation/bloc/user_information_state.h"
 #include "support/fake_preferences.h"
+#include "support/gate.h"
 #include "support/task_runner.h"
 
 #include <QElapsedTimer>
@@ -97,6 +101,33 @@ inline OfflineSession savedSession(const QString& userName, const QString& branc
     session.savedAt = savedAt;
     return session;
 }
+
+// A use case that answers what the test set, throws when told, or waits on a gate.
+template <class T, class Params>
+class FakeUsecase final : public Usecase<T, Params> {
+public:
+    QCoro::Task<Result<T>> call(Params params) override
+    {
+        calls.append(params);
+        if (gate) {
+            auto waited = co_await gate->wait();
+            co_return waited;
+        }
+        if (throws) {
+            throw std::runtime_error("use case failed");
+        }
+        Result<T> result = answer;
+        co_return result;
+    }
+
+    Result<T> answer = std::unexpected(Failure::unknown(QStringLiteral("no answer set")));
+    bool throws = false;
+    std::shared_ptr<Gate<Result<T>>> gate;
+    QList<Params> calls;
+};
+
+using FakeCheckBranches = FakeUsecase<SignInAnswer, MultiBranchLoginParams>;
+using FakeLogin = FakeUsecase<LoginDataEntity, LoginParams>;
 
 // Spins the event loop until done() holds or guardMs of real time pass (a hung test, not a
 // timing rule of the code under test).

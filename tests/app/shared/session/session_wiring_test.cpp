@@ -5,6 +5,7 @@
 #include "session_test_support.h"
 
 #include "core/services/local_hive_service.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
 #include "injections/injection_container.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
@@ -77,6 +78,48 @@ TEST_F(SessionWiringTest, LogoutSavesTheSessionForOfflineSignInFirst) {
     EXPECT_EQ((*saved)->accessToken, QStringLiteral("at-9"));
     EXPECT_EQ((*saved)->userInformation.notes, signedIn.notes);
     EXPECT_EQ(test::runTask(serviceLocator().get<OfflineSessionStore>()->savedBranches("Anna"))->size(), 1);
+}
+
+TEST_F(SessionWiringTest, ASaveKeepsTheBoardOnScreenAndNeverStartsTheBoard) {
+    const auto session = serviceLocator().get<UserInformationCubit>();
+    const UserInformationDefinedState signedIn = test::sampleSession();
+    ASSERT_TRUE(test::runTask(session->configureUserInformation(signedIn.user, signedIn.branch, {}, signedIn.notes,
+                                                                signedIn.config, {}, {}, {}, {}))
+                    ->has_value());
+    const auto saver = serviceLocator().get<OfflineSessionSaver>();
+    const auto store = serviceLocator().get<OfflineSessionStore>();
+    const auto savedBoard = [&]() -> std::optional<OfflineBoard> {
+        EXPECT_TRUE(test::runTask(saver->save(signedIn))->has_value());
+        const auto saved = test::runTask(store->loadSession("anna", "3"));
+        return saved && *saved ? (*saved)->board : std::nullopt;
+    };
+
+    // No screen has asked for the board: nothing to save, and the save does not start it.
+    EXPECT_EQ(savedBoard(), std::nullopt);
+    EXPECT_FALSE(serviceLocator().isBuilt<OrderBloc>());
+
+    // While the board loads there is nothing on screen either.
+    const auto board = serviceLocator().get<OrderBloc>();
+    EXPECT_EQ(savedBoard(), std::nullopt);
+
+    const auto ticket = [](qint64 id) {
+        OrderEntity order;
+        order.id = id;
+        order.dailyNumber = QStringLiteral("D%1").arg(id);
+        order.status = OrderStatus::process;
+        return order;
+    };
+    board->add(OrderRestoreBoardEvent({ticket(7), ticket(5)}, {ticket(9)}, {}));
+    test::processPostedEvents();
+    ASSERT_TRUE(std::holds_alternative<OrderLoaded>(board->state()));
+    const std::optional<OfflineBoard> shown = savedBoard();
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(shown->current.size(), 2);
+    EXPECT_EQ(shown->current.at(0)->id, 7);
+    EXPECT_EQ(shown->current.at(1)->id, 5);
+    ASSERT_EQ(shown->hold.size(), 1);
+    EXPECT_EQ(shown->hold.at(0)->id, 9);
+    EXPECT_TRUE(shown->recent.isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "app_routes.h"
+
+#include "app_providers.h"
+#include "core/services/shared_preferences_service.h"
+#include "core/utils/password_encryptor_util.h"
+#include "core/widgets/dialog_service.h"
+#include "core/widgets/modal_utils.h"
+#include "features/auth/presentation/bloc/auth_login_bloc.h"
+#include "features/auth/presentation/pages/select_branch_controller.h"
+#include "features/auth/presentation/pages/wrapper_auth_controller.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "shared/presentation/bloc/selected_branch_cubit.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
+#include "signed_in_placeholder.h"
+
+namespace kds {
+namespace {
+
+const QUrl wrapperAuthPage(QStringLiteral("qrc:/Kds/Auth/WrapperAuthPage.qml"));
+const QUrl loginPage(QStringLiteral("qrc:/Kds/Auth/LoginPage.qml"));
+const QUrl selectBranchPage(QStringLiteral("qrc:/Kds/Auth/SelectBranchPage.qml"));
+const QUrl signedInPlaceholderPage(QStringLiteral("qrc:/Kds/App/SignedInPlaceholderPage.qml"));
+
+} // namespace
+
+AppRoutes::AppRoutes(Context context)
+    : m_context(context)
+{
+}
+
+PageRoute AppRoutes::wrapperAuth() const
+{
+    WrapperAuthController::Dependencies dependencies;
+    dependencies.userInformation = m_context.providers.get<UserInformationCubit>();
+    dependencies.makeLoginPage = [this] { return login(); };
+    dependencies.makeDashboardPage = [this] { return dashboard(); };
+    dependencies.isOnStack = [this](const QObject* presenter) { return m_context.pages.holds(presenter); };
+    return {QStringLiteral("wrapperAuth"), wrapperAuthPage,
+            std::make_shared<WrapperAuthController>(std::move(dependencies))};
+}
+
+PageRoute AppRoutes::login() const
+{
+    LoginController::Dependencies dependencies;
+    dependencies.authLogin = m_context.providers.get<AuthLoginBloc>();
+    dependencies.userInformation = m_context.providers.get<UserInformationCubit>();
+    dependencies.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
+    dependencies.preferences = SharedPreferencesService::sharedInstance();
+    dependencies.encryptor = m_context.locator.get<PasswordEncryptorUtil>();
+    dependencies.hasInternet = &m_context.hasInternet;
+    dependencies.dialogs = &m_context.dialogs;
+    dependencies.restoreBoard = [this](const SavedBoard& board) {
+        m_context.locator.get<OrderBloc>()->add(OrderRestoreBoardEvent(board.current, board.hold, board.recent));
+    };
+    dependencies.openBranchSelection = [this](BranchSelectionRequest request) {
+        m_context.pages.push(selectBranch(std::move(request)));
+    };
+    dependencies.openDashboard = [this] { m_context.pages.replaceAll(dashboard()); };
+    return {QStringLiteral("login"), loginPage, std::make_shared<LoginController>(std::move(dependencies))};
+}
+
+PageRoute AppRoutes::selectBranch(BranchSelectionRequest request) const
+{
+    SelectBranchController::Dependencies dependencies;
+    dependencies.authLogin = m_context.providers.get<AuthLoginBloc>();
+    dependencies.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
+    dependencies.closePage = [this] { m_context.pages.pop(); };
+    return {QStringLiteral("selectBranch"), selectBranchPage,
+            std::make_shared<SelectBranchController>(std::move(request), std::move(dependencies))};
+}
+
+PageRoute AppRoutes::dashboard() const
+{
+    SignedInPlaceholder::Dependencies dependencies;
+    dependencies.userInformation = m_context.providers.get<UserInformationCubit>();
+    dependencies.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
+    dependencies.openLogin = [this] { m_context.pages.replaceAll(login()); };
+    dependencies.showExpiredSession = [](std::function<void()> onOk) {
+        ModalUtils::showExpiredTokenModal(std::move(onOk));
+    };
+    return {QStringLiteral("dashboard"), signedInPlaceholderPage,
+            std::make_shared<SignedInPlaceholder>(std::move(dependencies))};
+}
+
+} // namespace kds

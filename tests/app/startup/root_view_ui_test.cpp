@@ -1,0 +1,257 @@
+// The root view as a cook meets it: the real start-up, the real QML drawn offscreen, the
+// local back office on loopback. Every step is a click or a key on the window; every check
+// is on what the window shows.
+
+#include "support/root_view_bench.h"
+
+#include "app_providers.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/theme/app_color.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "injections/service_locator.h"
+#include "my_app.h"
+
+#include "fault_script.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kds::test {
+namespace {
+
+using backoffice::FaultScript;
+
+const QString kFailed = QStringLiteral("Authentication process failed");
+const QString kGeneral = QStringLiteral("Failed to login to the application");
+const QString kNeverHere = QStringLiteral(
+    "You're offline, and this account hasn't signed in on this device before. Connect to the internet to sign in.");
+
+class RootViewUi : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bench.start()); }
+
+    [[nodiscard]] QString fieldError(const char* field) const
+    {
+        QQuickItem* error = m_bench.find(QStringLiteral("textFormFieldError"), m_bench.find(QString::fromLatin1(field)));
+        return error != nullptr && error->isVisible() ? error->property("text").toString() : QString();
+    }
+    [[nodiscard]] QString fieldText(const char* field) const
+    {
+        return m_bench.text(QStringLiteral("textFormFieldInput"), m_bench.find(QString::fromLatin1(field)));
+    }
+    [[nodiscard]] int signInRequests()
+    {
+        return static_cast<int>(m_bench.backOffice().requestsTo(QStringLiteral("auth/login")).size());
+    }
+    bool signedInAs(const QString& detail)
+    {
+        return m_bench.waitForVisible(QStringLiteral("signedInPage"))
+               && m_bench.text(QStringLiteral("signedInDetail")) == detail;
+    }
+    bool dialogSays(const QString& message)
+    {
+        return m_bench.waitUntil([&] { return m_bench.isMessageDialogShown(); })
+               && m_bench.dialogTitle() == kFailed && m_bench.dialogMessage() == message;
+    }
+
+    RootViewBench m_bench;
+};
+
+TEST_F(RootViewUi, TheOneBranchUserSignsInAndIsStillSignedInAfterARestart)
+{
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginPage")));
+    EXPECT_EQ(m_bench.text(QStringLiteral("loginWelcome")), QStringLiteral("Welcome back"));
+    // Only the holders the login page reads are built.
+    EXPECT_EQ(m_bench.app()->providers()->built(),
+              (QStringList{"AuthLoginBloc", "SelectedBranchCubit", "UserInformationCubit"}));
+
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    const QString detail = QStringLiteral("chef@bondipier.com.au at Bondi Pier & Grill");
+    ASSERT_TRUE(signedInAs(detail));
+    // The board took the place of every page.
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("loginPage")));
+
+    ASSERT_TRUE(m_bench.restart());
+    EXPECT_TRUE(signedInAs(detail));
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("loginPage")));
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"wrapperAuth"});
+}
+
+TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBranch)
+{
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::twoBranchUser()));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("selectBranchPage")));
+    EXPECT_EQ(m_bench.text(QStringLiteral("selectBranchTitle")), QStringLiteral("Select Branch"));
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("selectBranchOffline")));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("branchTile_12")));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("branchTile_14")));
+    EXPECT_EQ(m_bench.find(QStringLiteral("selectBranchButton"))->property("color").value<QColor>(),
+              AppColor::brightGreyColor());
+
+    ASSERT_TRUE(m_bench.type(QStringLiteral("selectBranchSearch"), QStringLiteral("  SURRY ")));
+    EXPECT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("branchTile_12")); }));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("branchTile_14")));
+    ASSERT_TRUE(m_bench.type(QStringLiteral("selectBranchSearch"), QStringLiteral("Zz")));
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("selectBranchNoMatch")));
+    EXPECT_EQ(m_bench.text(QStringLiteral("selectBranchNoMatch")),
+              QStringLiteral("No branch matches \"Zz\".\nTry a different name."));
+
+    // Back to the form, which kept what was typed, and the same way again.
+    ASSERT_TRUE(m_bench.click(QStringLiteral("selectBranchBack")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    EXPECT_EQ(fieldText("loginUsername"), RootViewBench::twoBranchUser().userName);
+    ASSERT_TRUE(m_bench.click(QStringLiteral("loginButton")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("selectBranchPage")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_12")));
+
+    ASSERT_TRUE(m_bench.click(QStringLiteral("branchTile_14")));
+    EXPECT_TRUE(m_bench.waitUntil(
+        [&] { return m_bench.find(QStringLiteral("branchTile_14"))->property("checked").toBool(); }));
+    EXPECT_FALSE(m_bench.find(QStringLiteral("branchTile_12"))->property("checked").toBool());
+    EXPECT_EQ(m_bench.find(QStringLiteral("selectBranchButton"))->property("color").value<QColor>(),
+              AppColor::secondaryColor());
+    ASSERT_TRUE(m_bench.click(QStringLiteral("selectBranchButton")));
+
+    EXPECT_TRUE(signedInAs(QStringLiteral("ops@harbourside.com.au at Surry Hills Kitchen")));
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
+}
+
+TEST_F(RootViewUi, TheBranchGridDragsWithAMouseAsWellAsByTouch)
+{
+    QStringList names;
+    for (int i = 1; i <= 15; ++i) {
+        names.append(QStringLiteral("Branch %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(m_bench.signIn(m_bench.addUserOfBranches(names)));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_101")));
+    QQuickItem* grid = m_bench.find(QStringLiteral("selectBranchGrid"));
+    ASSERT_GT(grid->property("contentHeight").toReal(), grid->height());
+
+    const QPoint from = grid->mapToScene(QPointF(grid->width() / 2, grid->height() - 20)).toPoint();
+    QTest::mousePress(m_bench.view(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(m_bench.view(), from - QPoint(0, step * 30), 10);
+    }
+    QTest::mouseRelease(m_bench.view(), Qt::LeftButton, {}, from - QPoint(0, 300), 10);
+
+    EXPECT_TRUE(m_bench.waitUntil([grid] { return grid->property("contentY").toReal() > 100; }));
+}
+
+TEST_F(RootViewUi, ARefusedPasswordOrAnAnswerThatIsNotJsonShowsTheFailureAndKeepsTheForm)
+{
+    const RootViewBench::Account wrong{RootViewBench::oneBranchUser().userName, QStringLiteral("not-the-password")};
+    ASSERT_TRUE(m_bench.signIn(wrong));
+    ASSERT_TRUE(dialogSays(kGeneral));
+    ASSERT_TRUE(m_bench.pressOk());
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !m_bench.isMessageDialogShown(); }));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("loginForm")));
+    EXPECT_EQ(fieldText("loginUsername"), wrong.userName);
+
+    m_bench.backOffice().script("POST", QStringLiteral("auth/login"),
+                                FaultScript::answer(200, "<html>Service temporarily unavailable</html>"));
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    EXPECT_TRUE(dialogSays(kGeneral));
+}
+
+TEST_F(RootViewUi, EmptyFieldsShowTheirMessagesAndSendNothing)
+{
+    ASSERT_TRUE(m_bench.signIn({QStringLiteral("   "), QString()}));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !fieldError("loginUsername").isEmpty(); }));
+    EXPECT_EQ(fieldError("loginUsername"), QStringLiteral("Enter your username"));
+    EXPECT_EQ(fieldError("loginPassword"), QStringLiteral("Enter your password"));
+    EXPECT_EQ(signInRequests(), 0);
+
+    ASSERT_TRUE(m_bench.type(QStringLiteral("loginUsername"), QStringLiteral("chef")));
+    EXPECT_TRUE(m_bench.waitUntil([&] { return fieldError("loginUsername").isEmpty(); }));
+    EXPECT_EQ(fieldError("loginPassword"), QStringLiteral("Enter your password"));
+}
+
+TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped)
+{
+    const RootViewBench::Account typed{QString(120, QChar(u'\u00e9')) + QStringLiteral("@k\u00fcche.de"),
+                                       QStringLiteral("P\u00e4ss w\u00f6rd \u5bc6\u7801 \U0001F373")};
+    ASSERT_TRUE(m_bench.signIn(typed));
+    ASSERT_TRUE(dialogSays(kGeneral));
+    const auto requests = m_bench.backOffice().requestsTo(QStringLiteral("auth/login"), "POST");
+    ASSERT_EQ(requests.size(), 1);
+    const QByteArray basic = requests.first().header("authorization").value_or(QByteArray());
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(basic.mid(6))), typed.userName + u':' + typed.password);
+}
+
+TEST_F(RootViewUi, WithTheServerDownAnAccountNewToThisDeviceIsTold)
+{
+    m_bench.stopBackOffice();
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    EXPECT_TRUE(dialogSays(kNeverHere));
+}
+
+TEST_F(RootViewUi, AHungServerEndsInTheFailureDialogOnceTheTimeOutPasses)
+{
+    m_bench.backOffice().script("POST", QStringLiteral("auth/login"), FaultScript::holdUntilReleased());
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.backOffice().heldCount(QStringLiteral("auth/login")) == 1; }));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("loginSpinner")));
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("loginForm")));
+
+    m_bench.scheduler().advance(10'000);
+
+    EXPECT_TRUE(dialogSays(kNeverHere));
+    ASSERT_TRUE(m_bench.pressOk());
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+}
+
+TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
+{
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    const QString detail = QStringLiteral("chef@bondipier.com.au at Bondi Pier & Grill");
+    ASSERT_TRUE(signedInAs(detail));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("signedInLogOut")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
+
+    m_bench.stopBackOffice();
+    ASSERT_TRUE(m_bench.restart());
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    EXPECT_TRUE(signedInAs(detail));
+    // The board was handed the saved board (empty: no board was on screen when the session
+    // was saved), so it shows that rather than a spinner until it can fetch.
+    ASSERT_TRUE(serviceLocator().isBuilt<OrderBloc>());
+    const OrderState board = serviceLocator().get<OrderBloc>()->state();
+    ASSERT_NE(loadedBoard(board), nullptr);
+    EXPECT_TRUE(loadedBoard(board)->loadedInitialOrders().isEmpty());
+}
+
+TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)
+{
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser(), true));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("signedInPage")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("signedInLogOut")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+
+    ASSERT_TRUE(m_bench.restart());
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    EXPECT_TRUE(m_bench.waitUntil([&] { return fieldText("loginPassword") == RootViewBench::oneBranchUser().password; }));
+    EXPECT_EQ(fieldText("loginUsername"), RootViewBench::oneBranchUser().userName);
+    EXPECT_TRUE(m_bench.find(QStringLiteral("loginRememberMe"))->property("checked").toBool());
+    // The password is not shown until the eye is tapped.
+    EXPECT_EQ(m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginPassword")))
+                  ->property("echoMode")
+                  .toInt(),
+              2);
+}
+
+TEST_F(RootViewUi, TheOfflineNoticeFollowsTheConnection)
+{
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("loginOfflineNotice")));
+    InternetConnectionStatusService::instance().internet().set(false);
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("loginOfflineNotice")));
+    InternetConnectionStatusService::instance().internet().set(true);
+    EXPECT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("loginOfflineNotice")); }));
+}
+
+} // namespace
+} // namespace kds::test

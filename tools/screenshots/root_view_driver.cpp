@@ -1,0 +1,414 @@
+#include "root_view_driver.h"
+
+#include "app_startup.h"
+#include "core/constants/app_environment.h"
+#include "core/services/api_service.h"
+#include "core/services/device_id_service.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/local_hive_service.h"
+#include "core/services/navigation_service.h"
+#include "core/services/persisted_state_storage.h"
+#include "core/services/shared_preferences_service.h"
+#include "core/time/scheduler.h"
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/theme_registration.h"
+#include "core/widgets/dialog_service.h"
+#include "core/widgets/on_screen_keyboard.h"
+#include "core/widgets/snack_bar_service.h"
+#include "core/widgets/widget_registration.h"
+#include "injections/injection_container.h"
+#include "injections/service_locator.h"
+#include "my_app.h"
+
+#include "signin_routes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QTimer>
+
+namespace kds {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDriver, "kds.rootview.driver")
+
+const QString stagedAssets = QStringLiteral(KDS_STAGED_ASSETS_DIR);
+
+bool failed(const QString& what)
+{
+    qCWarning(lcDriver).noquote() << what;
+    return false;
+}
+
+// Runs a task to its end on a loop of its own.
+template<class T>
+std::optional<T> finish(QCoro::Task<T> task)
+{
+    try {
+        return QCoro::waitFor(std::move(task));
+    } catch (const std::exception& error) {
+        qCWarning(lcDriver) << "A task failed:" << error.what();
+        return std::nullopt;
+    }
+}
+
+bool shownInScene(const QQuickItem* item)
+{
+    for (const QQuickItem* each = item; each != nullptr; each = each->parentItem()) {
+        if (!each->isVisible() || each->opacity() <= 0) {
+            return false;
+        }
+    }
+    return item != nullptr && item->window() != nullptr;
+}
+
+RootViewDriver::Account accountAt(int index)
+{
+    const backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
+    const backoffice::SignInAccount& account = fixture.accounts.at(index);
+    return {account.username, account.password};
+}
+
+} // namespace
+
+QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName)
+{
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName() == objectName) {
+            return child;
+        }
+        if (QQuickItem* found = findItemIn(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+RootViewDriver::Account RootViewDriver::oneBranchUser()
+{
+    return accountAt(0);
+}
+
+RootViewDriver::Account RootViewDriver::twoBranchUser()
+{
+    return accountAt(1);
+}
+
+RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
+    : m_backOffice(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()))
+    , m_scheduler(httpScheduler ? std::move(httpScheduler) : std::make_shared<QtScheduler>())
+{
+    if (!m_support.isValid() || !m_assets.isValid()) {
+        failed(QStringLiteral("No temporary folder for the application's files"));
+    }
+    if (!m_backOffice->listen()) {
+        failed(QStringLiteral("The back office found no free port"));
+    }
+    // The staged icons and fonts, beside an environment file of the driver's own.
+    if (!QFile::link(QDir(stagedAssets).filePath(QStringLiteral("assets")),
+                     QDir(m_assets.path()).filePath(QStringLiteral("assets")))) {
+        failed(QStringLiteral("The staged assets could not be linked"));
+    }
+    writeEnvironment();
+}
+
+RootViewDriver::~RootViewDriver()
+{
+    stop();
+}
+
+void RootViewDriver::writeEnvironment()
+{
+    QFile env(QDir(m_assets.path()).filePath(QStringLiteral(".env")));
+    if (!env.open(QIODevice::WriteOnly)) {
+        failed(QStringLiteral("The environment file could not be written"));
+        return;
+    }
+    env.write(QStringLiteral("PRODUCTION_URL=%1\nPRODUCTION_WEBSOCKET_URL=%2\nDEVICE_APP=kds\n"
+                             "DEVICE_TYPE=kitchen-display\nSENTRY_URL=\n")
+                  .arg(m_backOffice->baseUrl().toString(), m_backOffice->socketUrl().toString())
+                  .toUtf8());
+}
+
+bool RootViewDriver::start(QSize size)
+{
+    m_size = size;
+    m_ownWindow = std::make_unique<QQuickView>();
+    m_ownWindow->resize(size);
+    return startWith(m_ownWindow.get());
+}
+
+bool RootViewDriver::startIn(QQuickView& window)
+{
+    m_size = window.size();
+    return startWith(&window);
+}
+
+bool RootViewDriver::startWith(QQuickView* window)
+{
+    if (app() != nullptr) {
+        return failed(QStringLiteral("The root view runs already"));
+    }
+    m_view = window;
+    InjectionContainer::resetForTesting();
+    LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(m_support.path()));
+    SharedPreferencesService::setInstance(std::make_shared<SqliteSharedPreferencesService>(m_support.path()));
+    PersistedStateStorage::setInstance(std::make_shared<SqlitePersistedStateStorage>(m_support.path()));
+    InternetConnectionStatusService& connectivity = InternetConnectionStatusService::instance();
+    connectivity.internet().set(true);
+    connectivity.previousInternet().set(true);
+    connectivity.serverReachable().set(true);
+
+    // The process-wide HTTP service, with its time-outs on the driver's scheduler.
+    APIService::Dependencies http;
+    http.scheduler = m_scheduler;
+    http.environment = AppEnvironment::sharedInstance();
+    http.preferences = SharedPreferencesService::sharedInstance();
+    http.deviceIdService = [] { return serviceLocator().get<DeviceIdService>(); };
+    http.connectionStatus = &connectivity;
+    http.navigatorContext = [] { return NavigationService::instance().context(); };
+    http.logOutExpiredSession = [] {};
+    APIService::setInstance(std::make_shared<APIService>(std::move(http)));
+
+    StartupOptions options;
+    options.assetsPath = m_assets.path();
+    options.runRootView = [this] {
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        registerThemeTypes();
+        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.data());
+        installWidgets(m_view->engine(), m_assets.path());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        MyApp::showIn(*m_view, nullptr, {});
+    };
+    const std::optional<StartupOutcome> outcome = finish(runStartup(std::move(options)));
+    if (!outcome || !outcome->completed) {
+        return failed(QStringLiteral("Start-up stopped: ") + (outcome ? outcome->message : QStringLiteral("it failed")));
+    }
+    if (app() == nullptr) {
+        return failed(QStringLiteral("The root view did not load"));
+    }
+    m_view->show();
+    m_view->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_view.data())) {
+        return failed(QStringLiteral("The window did not become active"));
+    }
+    return true;
+}
+
+void RootViewDriver::stop()
+{
+    if (!m_view) {
+        return;
+    }
+    DialogService& dialogs = DialogService::shared();
+    while (dialogs.canPop()) {
+        dialogs.pop();
+    }
+    OnScreenKeyboard::shared().hide();
+    SnackBarService::shared().hideCurrent();
+    // The root view goes with its QML; a window of the driver's own goes too.
+    m_view->setSource(QUrl());
+    delete app();
+    m_ownWindow.reset();
+    m_view = nullptr;
+    QCoreApplication::sendPostedEvents();
+    settleStorage();
+    InjectionContainer::resetForTesting();
+    APIService::setInstance(nullptr);
+    LocalHiveService::setInstance(nullptr);
+    SharedPreferencesService::setInstance(nullptr);
+    PersistedStateStorage::setInstance(nullptr);
+}
+
+void RootViewDriver::settleStorage()
+{
+    // Each store works through its writes in order: once one more has gone through, every
+    // write started before it is on disk.
+    finish(SharedPreferencesService::instance().remove(QStringLiteral("driverBarrier")));
+    finish(PersistedStateStorage::instance().remove(QStringLiteral("driverBarrier")));
+}
+
+bool RootViewDriver::restart()
+{
+    QQuickView* window = m_ownWindow ? nullptr : m_view.data();
+    stop();
+    return window != nullptr ? startIn(*window) : start(m_size);
+}
+
+void RootViewDriver::stopBackOffice()
+{
+    // The environment file keeps pointing at the port it listened on.
+    m_backOffice.reset();
+}
+
+RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames)
+{
+    backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
+    backoffice::SignInAccount user{QStringLiteral("group@harbourside.com.au"), QStringLiteral("Group-Ops-1"), {}};
+    for (int i = 0; i < branchNames.size(); ++i) {
+        const qint64 id = 101 + i;
+        fixture.branches.append({id, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"), branchNames.at(i),
+                                 QStringLiteral("Australia"), QStringLiteral("Australia/Sydney")});
+        user.branchIds.append(id);
+    }
+    fixture.accounts.append(user);
+    backoffice::addSignInRoutes(m_backOffice->routes(), m_backOffice->auth(), fixture);
+    return {user.username, user.password};
+}
+
+MyApp* RootViewDriver::app() const
+{
+    return m_view ? m_view->findChild<MyApp*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QQuickItem* RootViewDriver::find(const QString& objectName, QQuickItem* within) const
+{
+    if (!m_view) {
+        return nullptr;
+    }
+    return findItemIn(within != nullptr ? within : m_view->contentItem(), objectName);
+}
+
+bool RootViewDriver::isVisible(const QString& objectName) const
+{
+    return shownInScene(find(objectName));
+}
+
+QString RootViewDriver::text(const QString& objectName, QQuickItem* within) const
+{
+    QQuickItem* item = find(objectName, within);
+    return item != nullptr ? item->property("text").toString() : QString();
+}
+
+bool RootViewDriver::waitUntil(const std::function<bool()>& done, int guardMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < guardMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+bool RootViewDriver::waitForVisible(const QString& objectName, int guardMs)
+{
+    return waitUntil([&] { return isVisible(objectName); }, guardMs);
+}
+
+QPoint RootViewDriver::centreOf(QQuickItem* item) const
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+bool RootViewDriver::click(QQuickItem* item)
+{
+    if (item == nullptr || !m_view) {
+        return false;
+    }
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
+    const bool isKey = item->objectName().startsWith(QStringLiteral("keyboardKey_"));
+    if (!isKey && keyboard.isVisible() && centreOf(item).y() >= m_view->height() - keyboard.panelHeight()) {
+        // Under the keyboard: a cook would put it away first.
+        hideKeyboard();
+        waitUntil([this, item] { return centreOf(item).y() < m_view->height(); }, 1000);
+    }
+    QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(item));
+    return true;
+}
+
+bool RootViewDriver::click(const QString& objectName)
+{
+    QQuickItem* item = find(objectName);
+    if (item == nullptr) {
+        return failed(QStringLiteral("No item named %1 to click").arg(objectName));
+    }
+    return click(item);
+}
+
+bool RootViewDriver::type(const QString& fieldName, const QString& text)
+{
+    QQuickItem* input = find(QStringLiteral("textFormFieldInput"), find(fieldName));
+    if (input == nullptr) {
+        return failed(QStringLiteral("No text field named %1").arg(fieldName));
+    }
+    click(input);
+    if (!waitUntil([input] { return input->hasActiveFocus(); }, 2000)) {
+        return failed(QStringLiteral("%1 did not take the focus").arg(fieldName));
+    }
+    QMetaObject::invokeMethod(input, "selectAll");
+    // One key per character, with the character as its text, as a keyboard layout that has
+    // the character would send it.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(at, length);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QGuiApplication::sendEvent(m_view.data(), &press);
+        QGuiApplication::sendEvent(m_view.data(), &release);
+        at += length;
+    }
+    if (text.isEmpty()) {
+        QTest::keyClick(m_view.data(), Qt::Key_Delete);
+    }
+    return true;
+}
+
+void RootViewDriver::hideKeyboard()
+{
+    if (OnScreenKeyboard::shared().isVisible()) {
+        click(find(QStringLiteral("keyboardKey_hide")));
+        waitUntil([] { return !OnScreenKeyboard::shared().isVisible(); }, 1000);
+    }
+}
+
+bool RootViewDriver::signIn(const Account& account, bool rememberMe)
+{
+    if (!waitForVisible(QStringLiteral("loginForm"))) {
+        return failed(QStringLiteral("The login form is not shown"));
+    }
+    if (!type(QStringLiteral("loginUsername"), account.userName)
+        || !type(QStringLiteral("loginPassword"), account.password)) {
+        return false;
+    }
+    QQuickItem* box = find(QStringLiteral("loginRememberMe"));
+    if (box != nullptr && box->property("checked").toBool() != rememberMe) {
+        click(box);
+    }
+    hideKeyboard();
+    return click(QStringLiteral("loginButton"));
+}
+
+bool RootViewDriver::isMessageDialogShown() const
+{
+    return DialogService::shared().count() > 0 && isVisible(QStringLiteral("dialogModalOk"));
+}
+
+QString RootViewDriver::dialogTitle() const
+{
+    const std::optional<int> top = DialogService::shared().topId();
+    return top ? text(QStringLiteral("dialogModalTitle")) : QString();
+}
+
+QString RootViewDriver::dialogMessage() const
+{
+    const std::optional<int> top = DialogService::shared().topId();
+    return top ? text(QStringLiteral("dialogModalMessage")) : QString();
+}
+
+bool RootViewDriver::pressOk()
+{
+    return click(QStringLiteral("dialogModalOk"));
+}
+
+} // namespace kds

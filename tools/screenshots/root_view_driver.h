@@ -1,0 +1,131 @@
+#pragma once
+
+// RootViewDriver: the application's real root view (MyApp.qml and every page under it) in
+// a window, after the real start-up sequence, over the project's local back office running
+// in this process on loopback, driven by objectName through Qt's events as a cook would
+// drive it. The UI tests use it as their bench (tests/support/root_view_bench.h) and the
+// screenshot scenes to walk the display into each screen.
+//
+//     RootViewDriver driver;
+//     if (!driver.start()) ...
+//     driver.signIn(RootViewDriver::oneBranchUser());
+//     driver.waitForVisible("signedInPage");
+//     driver.restart();                     // the files stay, memory does not
+//
+// The application's files (boxes, preferences, the persisted session) live in a private
+// folder for the driver's lifetime, so a restart finds what the last run left. What goes
+// wrong is logged and answered with false.
+
+#include "core/time/scheduler.h"
+
+#include "back_office.h"
+
+#include <QPoint>
+#include <QQuickView>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class QQuickItem;
+
+namespace kds {
+class MyApp;
+}
+
+namespace kds {
+
+// The first item below scope, at any depth, with this objectName; null when there is none.
+[[nodiscard]] QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName);
+
+class RootViewDriver {
+public:
+    struct Account {
+        QString userName;
+        QString password;
+    };
+    // The demo's users: one signs in at once, the other chooses between two branches.
+    [[nodiscard]] static Account oneBranchUser();
+    [[nodiscard]] static Account twoBranchUser();
+
+    // Starts the back office; the root view waits for start(). The HTTP time-outs run on
+    // httpScheduler (Qt's timers when null), so a test can move them on at will.
+    explicit RootViewDriver(SchedulerPtr httpScheduler = nullptr);
+    ~RootViewDriver();
+    RootViewDriver(const RootViewDriver&) = delete;
+    RootViewDriver& operator=(const RootViewDriver&) = delete;
+
+    // Until stopBackOffice().
+    [[nodiscard]] backoffice::BackOffice& backOffice() { return *m_backOffice; }
+
+    // The application's start-up, then the root view in a window of its own of this size.
+    // False when either fails (the reason is logged).
+    bool start(QSize size = {1280, 800});
+    // The same in a window the caller owns and sizes; it must outlive the root view.
+    bool startIn(QQuickView& window);
+    // Closes the root view and lets go of everything the process held in memory (the
+    // container and its state holders, the open stores), as the end of the process would.
+    // The files stay.
+    void stop();
+    // stop(), then start() at the same size.
+    bool restart();
+    // The back office stops answering: its port is closed and connections are refused.
+    void stopBackOffice();
+    // A user of the back office who chooses between branches of these names (as the server
+    // sends them, HTML references included), ids 101 up; the demo users stay.
+    Account addUserOfBranches(const QStringList& branchNames);
+
+    [[nodiscard]] MyApp* app() const;
+    [[nodiscard]] QQuickView* view() const { return m_view.data(); }
+
+    // The first item with this objectName in the window (popups and dialogs included), or
+    // in `within`; null when there is none.
+    [[nodiscard]] QQuickItem* find(const QString& objectName, QQuickItem* within = nullptr) const;
+    // Whether the item exists and is visible, its parents included.
+    [[nodiscard]] bool isVisible(const QString& objectName) const;
+    // The item's `text`; empty when there is no such item.
+    [[nodiscard]] QString text(const QString& objectName, QQuickItem* within = nullptr) const;
+
+    // Runs the event loop until done() holds; false after guardMs of real time (a hung
+    // test, never a timing rule of the code under test).
+    bool waitUntil(const std::function<bool()>& done, int guardMs = 10000);
+    bool waitForVisible(const QString& objectName, int guardMs = 10000);
+
+    // A mouse click at the item's centre; false when there is no such item.
+    bool click(QQuickItem* item);
+    bool click(const QString& objectName);
+    // Focuses the text field (a TextFormFieldWidget by objectName), selects what it holds
+    // and types the text key by key on the hardware keyboard, any character included.
+    bool type(const QString& fieldName, const QString& text);
+    // The on-screen keyboard's hide key, when the keyboard shows.
+    void hideKeyboard();
+    // Fills the login form and presses "Login", with remember me as asked.
+    bool signIn(const Account& account, bool rememberMe = false);
+
+    // Whether a message dialog is open and drawn.
+    [[nodiscard]] bool isMessageDialogShown() const;
+    // The texts of the open dialog on top: title and message; empty when none is open.
+    [[nodiscard]] QString dialogTitle() const;
+    [[nodiscard]] QString dialogMessage() const;
+    // "Ok" of the message dialog on top.
+    bool pressOk();
+
+private:
+    bool startWith(QQuickView* window);
+    [[nodiscard]] QPoint centreOf(QQuickItem* item) const;
+    void writeEnvironment();
+    void settleStorage();
+
+    std::unique_ptr<backoffice::BackOffice> m_backOffice;
+    SchedulerPtr m_scheduler;
+    QTemporaryDir m_support;
+    QTemporaryDir m_assets;
+    std::unique_ptr<QQuickView> m_ownWindow;
+    QPointer<QQuickView> m_view;
+    QSize m_size;
+};
+
+} // namespace kds
