@@ -8,7 +8,7 @@ set_target_properties(app PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${KDS_STAGE_DATA_DIR}
   BUILD_RPATH "$ORIGIN/.."
   CXX_VISIBILITY_PRESET hidden)
-target_link_libraries(app PRIVATE kds_app_lib kds_app_qml kds_auth_qml kds_widgets_qml kds_orders_qml Qt6::Quick)
+target_link_libraries(app PRIVATE kds_app_lib kds_app_qml kds_auth_qml kds_widgets_qml kds_orders_qml kds_dashboard_qml Qt6::Quick)
 
 # The Inter fonts come from the system's fonts-inter package at build time (the tree keeps
 # only their licence text); these are the weights the views use: 400, 500, 600, 700, 900.

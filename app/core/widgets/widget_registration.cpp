@@ -2,6 +2,7 @@
 
 #include "core/services/navigation_service.h"
 #include "core/theme/theme_registration.h"
+#include "core/widgets/connection_banner.h"
 #include "core/widgets/dialog_service.h"
 #include "core/widgets/icon_image_provider.h"
 #include "core/widgets/navigator_qml.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/on_screen_keyboard_binding.h"
 #include "core/widgets/on_screen_keyboard_route_observer.h"
 #include "core/widgets/snack_bar_service.h"
+#include "core/widgets/sync_failure_toast.h"
 #include "core/widgets/text_form_field_presenter.h"
 
 #include <QQmlEngine>
@@ -44,6 +46,15 @@ void registerWidgetTypes()
     registerSharedWidgetService("OnScreenKeyboard", &OnScreenKeyboard::shared());
     registerSharedWidgetService("DialogService", &DialogService::shared());
     registerSharedWidgetService("SnackBarService", &SnackBarService::shared());
+    registerSharedWidgetService("SyncFailureToast", &SyncFailureToast::shared());
+    // Made when a view first shows the banner: it follows the socket, the queue and the
+    // connectivity services, which start-up has made by then.
+    qmlRegisterSingletonType<ConnectionBanner>(widgetsModule, 1, 0, "ConnectionBannerPresenter",
+                                               [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                   auto* banner = &ConnectionBanner::shared();
+                                                   QQmlEngine::setObjectOwnership(banner, QQmlEngine::CppOwnership);
+                                                   return banner;
+                                               });
     // Like the services it faces, it lives until the process ends.
     registerSharedWidgetService("Navigator", new NavigatorQml(NavigationService::instance()));
     qmlRegisterType<OnScreenKeyboardBinding>(widgetsModule, 1, 0, "OnScreenKeyboardBinding");

@@ -11,6 +11,8 @@
 //   OnScreenKeyboard         singleton, OnScreenKeyboard::shared()
 //   DialogService            singleton, DialogService::shared()
 //   SnackBarService          singleton, SnackBarService::shared()
+//   SyncFailureToast         singleton, SyncFailureToast::shared()
+//   ConnectionBannerPresenter  singleton, ConnectionBanner::shared()
 //   Navigator                singleton, pops routes of NavigationService::instance()
 //   OnScreenKeyboardBinding  binds a text field to the keyboard
 //   TextFormFieldPresenter   the look of TextFormFieldWidget's text and eye

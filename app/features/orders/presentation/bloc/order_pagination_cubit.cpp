@@ -43,19 +43,7 @@ void OrderPaginationCubit::initPages(const OrderPaginationInputs& inputs) {
     QList<OrderGroupEntity> cards = m_groupTickets ? m_groupTickets(inputs.tickets) : QList<OrderGroupEntity>();
     if (inputs.mode == SelectedCategoryType::recentOrders)
         cards = OrderHelper::sortHistoryGroupsNewestFirst(cards);
-    TicketEstimateOptions options{.fineDining = inputs.fineDining,
-                                  .onlineOrderTracking = inputs.onlineOrderTracking,
-                                  .showServiceName = inputs.showServiceName,
-                                  .width = inputs.columnWidth,
-                                  .uiScale = inputs.uiScale,
-                                  .textScale = inputs.textScale,
-                                  .variant = ticketCardVariantOf(inputs.mode)};
-    const auto heightOf = [&](const OrderGroupEntity& card) {
-        if (!m_estimateCardHeight)
-            return 0.0;
-        options.showCompleted = inputs.showCompletedState.isShown(ShowCompletedCubit::orderGroupCardId(card));
-        return m_estimateCardHeight(inputs.courseAliases, card, options);
-    };
+    const auto heightOf = [&](const OrderGroupEntity& card) { return estimate(inputs, card); };
     QList<OrderPage> pages =
         paginateIntoColumns(cards, inputs.columns, inputs.maxHeight * inputs.heightRatio, heightOf);
 
@@ -68,6 +56,25 @@ void OrderPaginationCubit::initPages(const OrderPaginationInputs& inputs) {
     next.selectedCategoryKds = inputs.selectedCategoryKds;
     next.pages = std::move(pages);
     publish(std::move(next));
+}
+
+double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card) const {
+    if (!m_estimateCardHeight)
+        return 0.0;
+    const TicketEstimateOptions options{
+        .fineDining = inputs.fineDining,
+        .onlineOrderTracking = inputs.onlineOrderTracking,
+        .showCompleted = inputs.showCompletedState.isShown(ShowCompletedCubit::orderGroupCardId(card)),
+        .showServiceName = inputs.showServiceName,
+        .width = inputs.columnWidth,
+        .uiScale = inputs.uiScale,
+        .textScale = inputs.textScale,
+        .variant = ticketCardVariantOf(inputs.mode)};
+    return m_estimateCardHeight(inputs.courseAliases, card, options);
+}
+
+double OrderPaginationCubit::cardHeight(const OrderGroupEntity& card) const {
+    return m_lastInputs ? estimate(*m_lastInputs, card) : 0.0;
 }
 
 void OrderPaginationCubit::movePage(int index) {

@@ -90,6 +90,8 @@ public:
     [[nodiscard]] bool hasNoPages() const { return state().hasNoPages(); }
     [[nodiscard]] QString highlightedMenuItemName() const { return state().highlightedMenuItemName.value_or(QString()); }
     [[nodiscard]] QVariantList currentPageColumns() const;
+    // The height the last run packed this card into its column with; 0 before the first run.
+    [[nodiscard]] double cardHeight(const OrderGroupEntity& card) const;
     // Worked out once per change of the pages.
     [[nodiscard]] QList<MenuItemTotal> allPagesMenuItemTotals() const;
     [[nodiscard]] QVariantList menuItemTotals() const;
@@ -102,6 +104,7 @@ Q_SIGNALS:
 private:
     void publish(OrderPaginationState next);
     void movePage(int index);
+    [[nodiscard]] double estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card) const;
 
     GroupTickets m_groupTickets;
     EstimateCardHeight m_estimateCardHeight;

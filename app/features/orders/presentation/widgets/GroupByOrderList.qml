@@ -49,11 +49,18 @@ Rectangle {
     }
     onEstimatedHeightChanged: {
         fit = 1.0;
-        Qt.callLater(refit);
+        refitLater.restart();
     }
     onTextScaleChanged: {
         fit = 1.0;
-        Qt.callLater(refit);
+        refitLater.restart();
+    }
+    // The next turn of the event loop, and never after the card is gone: a board that turns
+    // its page destroys cards whose refit is still pending.
+    Timer {
+        id: refitLater
+        interval: 0
+        onTriggered: root.refit()
     }
     onWidthChanged: fit = 1.0
 
@@ -92,7 +99,7 @@ Rectangle {
         onPositioningComplete: {
             root.laidOutWidth = width;
             root.laidOutScale = root.drawnScale;
-            Qt.callLater(root.refit);
+            refitLater.restart();
         }
 
         TicketCardHeader {

@@ -1,0 +1,119 @@
+import QtQuick
+import Kds.Theme
+import Kds.Dashboard
+
+// BoardArea: the loaded board's area. It scrolls vertically only when a column is taller
+// than the board, and a horizontal swipe over it turns the page: the swipe's speed at its
+// end goes to the presenter, which decides. Every card of the page is built (nothing is
+// virtualised away while scrolled off).
+//   presenter     the DashboardController
+//   screenWidth   the window's width, which decides the number of columns
+//   card          the delegate of one card
+// Parts: "boardFlickable", "boardSwipe", and the section's.
+Item {
+    id: root
+
+    required property QtObject presenter
+    property real screenWidth: width
+    property Component card: null
+
+    function scrollToTop() {
+        glide.stop();
+        toTop.from = flick.contentY;
+        toTop.restart();
+    }
+    function scrollToBottom() {
+        toTop.stop();
+        glide.from = flick.contentY;
+        glide.to = Math.max(0, flick.contentHeight - flick.height);
+        glide.restart();
+    }
+
+    clip: true
+
+    Flickable {
+        id: flick
+        objectName: "boardFlickable"
+        anchors.fill: parent
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: Math.max(height, section.implicitHeight)
+
+        onContentYChanged: root.presenter.scrollChanged(contentY, height, Math.max(0, contentHeight - height))
+        onHeightChanged: root.presenter.scrollChanged(contentY, height, Math.max(0, contentHeight - height))
+
+        GroupByCategoryGridSection {
+            id: section
+            width: flick.width
+            presenter: root.presenter.section
+            columns: root.presenter.columns
+            maxHeight: flick.height
+            card: root.card
+        }
+
+        NumberAnimation {
+            id: toTop
+            target: flick
+            property: "contentY"
+            to: 0
+            duration: 500
+            easing.type: Easing.Linear
+        }
+        NumberAnimation {
+            id: glide
+            target: flick
+            property: "contentY"
+            duration: 700
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    // Tells the presenter the board's size; the section decides its columns from it.
+    onWidthChanged: tellViewport()
+    onHeightChanged: tellViewport()
+    onScreenWidthChanged: tellViewport()
+    Component.onCompleted: tellViewport()
+    function tellViewport() {
+        if (root.presenter.section)
+            root.presenter.section.setViewport(root.screenWidth, width, height, AppTheme.scaleSize(1));
+    }
+
+    // Above the cards, so it sees every press without taking it: a swipe takes over from
+    // a card's tap once it is past the drag threshold; a tap still reaches the card.
+    Item {
+        anchors.fill: parent
+
+        DragHandler {
+            id: swipe
+            objectName: "boardSwipe"
+            target: null
+            yAxis.enabled: false
+
+            property real lastX: 0
+            property real lastTime: 0
+            property real speed: 0
+
+            onTranslationChanged: {
+                const now = Date.now();
+                const dt = now - lastTime;
+                if (dt > 0) {
+                    speed = (translation.x - lastX) * 1000 / dt;
+                }
+                lastX = translation.x;
+                lastTime = now;
+            }
+            onActiveChanged: {
+                if (active) {
+                    lastX = 0;
+                    lastTime = Date.now();
+                    speed = 0;
+                    return;
+                }
+                // A finger that stopped before lifting ends the swipe without speed.
+                const still = Date.now() - lastTime > 100;
+                root.presenter.horizontalDragEnded(still ? 0 : speed);
+            }
+        }
+    }
+}

@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Layouts
+import Kds.Theme
+import Kds.Widgets
+import Kds.Dashboard
+import Kds.Orders
+
+// DashboardPage: the kitchen board screen. The connection banner above the page frame;
+// in the frame the 40-pixel top bar, the board body and the bottom bar. The body follows
+// the board's state: the progress ring while loading, the failure text with "Try Again",
+// or the loaded board: the board area (scrolling vertically, swiped sideways to turn
+// pages), the menu summary panel beside it, the multi-select actions and the scroll buttons
+// above it. What it shows and what a gesture does is its presenter's
+// (DashboardController).
+//   presenter          the DashboardController
+//   card               the delegate of one card on the board (it gets the card list's roles:
+//                      card, cardKey, estimatedHeight); by default the current-orders card
+//   topBar             the top bar's component (none yet: an empty 40-pixel bar)
+//   summaryPanel       the menu summary panel with its handle (none yet: the board takes
+//                      the width)
+//   multiSelectActions the floating multi-select actions (none yet)
+//   actionRow, editBar the bottom bar's slots
+// Parts: "dashboardPage", "dashboardTopBar", "dashboardLoading", "dashboardFailure",
+// "dashboardFailureText", "tryAgain", "dashboardBoard", "boardArea", "scrollButtons",
+// "scrollUp", "scrollDown", and those of the section, the bottom bar and the banner.
+Item {
+    id: root
+    objectName: "dashboardPage"
+
+    required property QtObject presenter
+    property Component card: ticketCard
+    property Component topBar: null
+    property Component summaryPanel: null
+    property Component multiSelectActions: null
+    property Component actionRow: null
+    property Component editBar: null
+
+    Component.onCompleted: presenter.start()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ConnectionBanner {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: AppColor.whiteTextColor
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                Loader {
+                    objectName: "dashboardTopBar"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 40
+                    sourceComponent: root.topBar
+                }
+
+                Item {
+                    id: body
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    CircularProgressWidget {
+                        objectName: "dashboardLoading"
+                        anchors.centerIn: parent
+                        visible: root.presenter.body === "loading"
+                    }
+
+                    Column {
+                        objectName: "dashboardFailure"
+                        anchors.centerIn: parent
+                        width: parent.width - 40
+                        spacing: 10
+                        visible: root.presenter.body === "failure"
+
+                        Text {
+                            objectName: "dashboardFailureText"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: root.presenter.failureText
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: "Inter"
+                            font.pixelSize: AppTheme.scaleSize(18)
+                            font.weight: Font.Bold
+                            color: AppColor.greyTextColor
+                        }
+                        Text {
+                            objectName: "tryAgain"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: root.presenter.tryAgainLabel
+                            textFormat: Text.PlainText
+                            font.family: "Inter"
+                            font.pixelSize: AppTheme.bodyMedium.pixelSize
+                            font.weight: Font.Bold
+                            color: AppColor.secondaryColor
+
+                            MouseArea {
+                                anchors.fill: parent
+                                anchors.margins: -8
+                                onClicked: root.presenter.tryAgain()
+                            }
+                        }
+                    }
+
+                    Loader {
+                        objectName: "dashboardBoard"
+                        anchors.fill: parent
+                        active: root.presenter.body === "loaded"
+                        sourceComponent: loadedBoard
+                    }
+                }
+
+                OrderBottom {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 40
+                    presenter: root.presenter.bottom
+                    actionRow: root.actionRow
+                    editBar: root.editBar
+                }
+            }
+        }
+    }
+
+    SyncFailureToastHost {
+        anchors.fill: parent
+    }
+
+    Component {
+        id: ticketCard
+
+        // A card is as wide as its column and never taller than it was packed with.
+        Item {
+            id: slot
+            required property QtObject card
+            required property real estimatedHeight
+
+            width: parent ? parent.width : 0
+            height: ticket.height
+
+            GroupByOrderList {
+                id: ticket
+                width: parent.width
+                card: slot.card
+                estimatedHeight: slot.estimatedHeight
+                textScale: root.presenter.section ? root.presenter.section.textScale : 1.0
+            }
+        }
+    }
+
+    Component {
+        id: loadedBoard
+
+        Item {
+            id: layers
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 2
+                anchors.rightMargin: 2
+                anchors.topMargin: 5
+                anchors.bottomMargin: 5
+                spacing: 0
+
+                BoardArea {
+                    id: area
+                    objectName: "boardArea"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    presenter: root.presenter
+                    screenWidth: root.width
+                    card: root.card
+                }
+                Loader {
+                    Layout.fillHeight: true
+                    sourceComponent: root.summaryPanel
+                }
+            }
+
+            Loader {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.rightMargin: 16
+                anchors.bottomMargin: 16
+                sourceComponent: root.multiSelectActions
+            }
+
+            Column {
+                objectName: "scrollButtons"
+                visible: root.presenter.scrollButtonsVisible
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 120
+                width: 70
+                height: 170
+                spacing: 30
+
+                component ScrollButton: Item {
+                    id: button
+                    property string icon
+                    signal tapped()
+                    width: parent.width
+                    height: (parent.height - parent.spacing) / 2
+
+                    KdsIcon {
+                        anchors.centerIn: parent
+                        name: button.icon
+                        size: 40
+                        color: AppColor.primaryColor
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: button.tapped()
+                    }
+                }
+
+                ScrollButton {
+                    objectName: "scrollUp"
+                    icon: "chevron_up_icon.svg"
+                    onTapped: area.scrollToTop()
+                }
+                ScrollButton {
+                    objectName: "scrollDown"
+                    icon: "chevron_down_icon.svg"
+                    onTapped: area.scrollToBottom()
+                }
+            }
+        }
+    }
+}

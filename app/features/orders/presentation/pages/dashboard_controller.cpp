@@ -1,0 +1,159 @@
+#include "features/orders/presentation/pages/dashboard_controller.h"
+
+#include "features/orders/presentation/bloc/order_pagination_cubit.h"
+#include "features/orders/presentation/pages/board_columns_model.h"
+#include "features/orders/presentation/pages/board_section_presenter.h"
+#include "features/orders/presentation/pages/dashboard_wiring.h"
+#include "features/orders/presentation/pages/order_bottom_presenter.h"
+
+namespace kds {
+
+namespace {
+
+constexpr double kPageTurnVelocity = 200.0;
+
+QString bodyOf(const OrderState& state) {
+    if (std::holds_alternative<OrderLoaded>(state)) {
+        return QStringLiteral("loaded");
+    }
+    if (std::holds_alternative<OrderFailure>(state)) {
+        return QStringLiteral("failure");
+    }
+    return QStringLiteral("loading");
+}
+
+}  // namespace
+
+PageTurn pageTurnFor(double velocity) {
+    if (velocity < -kPageTurnVelocity) {
+        return PageTurn::next;
+    }
+    if (velocity > kPageTurnVelocity) {
+        return PageTurn::previous;
+    }
+    return PageTurn::none;
+}
+
+bool scrollButtonsShown(double pixels, double viewportHeight, double maxExtent) {
+    return pixels > viewportHeight / 3 && pixels > 0 && pixels < maxExtent;
+}
+
+DashboardController::Parts::Parts() = default;
+DashboardController::Parts::Parts(Parts&&) noexcept = default;
+DashboardController::Parts& DashboardController::Parts::operator=(Parts&&) noexcept = default;
+DashboardController::Parts::~Parts() = default;
+
+DashboardController::DashboardController(Parts parts, QObject* parent)
+    : QObject(parent),
+      m_wiring(std::move(parts.wiring)),
+      m_board(parts.board),
+      m_pagination(parts.pagination),
+      m_section(parts.section),
+      m_bottom(parts.bottom),
+      m_columns(parts.columns),
+      m_cards(parts.cards) {
+    for (QObject* part : {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom),
+                          static_cast<QObject*>(m_columns), m_cards}) {
+        if (part != nullptr) {
+            part->setParent(this);
+        }
+    }
+    if (m_board != nullptr) {
+        m_body = bodyOf(m_board->state());
+        m_boardStates = m_board->listen([this](const OrderState& state) { onBoardState(state); });
+    }
+    if (m_pagination != nullptr && m_columns != nullptr) {
+        connect(m_pagination, &OrderPaginationCubit::boardChanged, this, &DashboardController::showCurrentPage);
+        showCurrentPage();
+    }
+}
+
+// The wiring goes first (its listeners and the pending save), then the columns with their
+// cards, then what the cards were made over.
+DashboardController::~DashboardController() {
+    m_boardStates.reset();
+    m_wiring.reset();
+    delete m_columns;
+    delete m_cards;
+}
+
+QObject* DashboardController::section() const {
+    return m_section;
+}
+
+QObject* DashboardController::bottom() const {
+    return m_bottom;
+}
+
+QObject* DashboardController::columns() const {
+    return m_columns;
+}
+
+void DashboardController::showCurrentPage() {
+    const OrderPage page = m_pagination->state().currentPageOrderColumns();
+    QList<QList<BoardCardEntry>> columns;
+    columns.reserve(page.size());
+    for (const OrderColumn& column : page) {
+        QList<BoardCardEntry> cards;
+        cards.reserve(column.size());
+        for (const OrderGroupEntity& card : column) {
+            cards.append({card, m_pagination->cardHeight(card)});
+        }
+        columns.append(std::move(cards));
+    }
+    m_columns->setColumns(columns);
+}
+
+void DashboardController::start() {
+    if (m_wiring) {
+        m_wiring->start();
+    }
+}
+
+void DashboardController::tryAgain() {
+    if (m_wiring) {
+        m_wiring->handleSetup(false);
+    }
+}
+
+void DashboardController::horizontalDragEnded(qreal velocity) {
+    if (m_pagination == nullptr) {
+        return;
+    }
+    switch (pageTurnFor(velocity)) {
+    case PageTurn::next:
+        m_pagination->goNext();
+        break;
+    case PageTurn::previous:
+        m_pagination->goPrevious();
+        break;
+    case PageTurn::none:
+        break;
+    }
+}
+
+void DashboardController::scrollChanged(qreal pixels, qreal viewportHeight, qreal maxExtent) {
+    setScrollButtonsVisible(scrollButtonsShown(pixels, viewportHeight, maxExtent));
+}
+
+void DashboardController::hideScrollButtons() {
+    setScrollButtonsVisible(false);
+}
+
+void DashboardController::onBoardState(const OrderState& state) {
+    QString body = bodyOf(state);
+    if (body != m_body) {
+        m_body = std::move(body);
+        Q_EMIT bodyChanged();
+    }
+}
+
+void DashboardController::setScrollButtonsVisible(bool visible) {
+    if (visible == m_scrollButtonsVisible) {
+        return;
+    }
+    m_scrollButtonsVisible = visible;
+    Q_EMIT scrollButtonsVisibleChanged();
+}
+
+}  // namespace kds

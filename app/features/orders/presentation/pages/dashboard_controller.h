@@ -1,0 +1,117 @@
+#pragma once
+
+// The presenter of the kitchen board screen (DashboardPage.qml). It owns the page's wiring
+// (dashboard_wiring.h), which it starts when the page first shows and which goes with it,
+// and decides what the page shows:
+//   body                  "loading" (the progress ring), "loaded" (the board), "failure"
+//                         (the failure text and "Try Again"), following the board's state
+//   failureText, tryAgainLabel
+//   scrollButtonsVisible  the up and down buttons at the board's right edge: shown while
+//                         the board is scrolled down by more than a third of its height and
+//                         has not reached its end
+//   section, bottom       the grouping section's and the bottom bar's presenters
+//   columns               the current page's columns of cards
+// and takes the page's gestures:
+//   start()                    once, when the page first shows
+//   tryAgain()                 a fetch that shows its progress
+//   horizontalDragEnded(v)     a swipe faster than 200 px/s turns the page (to the left:
+//                              the next page, to the right: the previous one)
+//   scrollChanged(y, h, max)   the board's scroll position, its height and its end
+//   hideScrollButtons()        the top bar hides them before every mode change
+
+#include "core/state/state_holder.h"
+#include "features/orders/presentation/bloc/order_state.h"
+#include "features/orders/presentation/pages/board_columns_model.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace kds {
+
+class BoardSectionPresenter;
+class DashboardWiring;
+class OrderBottomPresenter;
+class OrderPaginationCubit;
+
+enum class PageTurn { none, next, previous };
+
+// The page a horizontal swipe ending at this velocity (px/s, negative to the left) turns to.
+[[nodiscard]] PageTurn pageTurnFor(double velocity);
+[[nodiscard]] bool scrollButtonsShown(double pixels, double viewportHeight, double maxExtent);
+
+class DashboardController final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(QString failureText READ failureText CONSTANT)
+    Q_PROPERTY(QString tryAgainLabel READ tryAgainLabel CONSTANT)
+    Q_PROPERTY(bool scrollButtonsVisible READ scrollButtonsVisible NOTIFY scrollButtonsVisibleChanged)
+    Q_PROPERTY(QObject* section READ section CONSTANT)
+    Q_PROPERTY(QObject* bottom READ bottom CONSTANT)
+    Q_PROPERTY(QObject* columns READ columns CONSTANT)
+
+public:
+    struct Parts {
+        Parts();
+        Parts(Parts&&) noexcept;
+        Parts& operator=(Parts&&) noexcept;
+        ~Parts();
+
+        std::unique_ptr<DashboardWiring> wiring;
+        StateHolder<OrderState>* board = nullptr;
+        OrderPaginationCubit* pagination = nullptr;
+        // Owned by the controller from here on.
+        BoardSectionPresenter* section = nullptr;
+        OrderBottomPresenter* bottom = nullptr;
+        // The current page's columns of cards, kept up with the pagination.
+        BoardColumnsModel* columns = nullptr;
+        // What the columns' cards are made over (their environment); it goes after them.
+        QObject* cards = nullptr;
+    };
+
+    // The application's own: the wiring over the process's services, and the container's
+    // board, pagination and view settings with the ticket cards over them.
+    [[nodiscard]] static Parts forApplication();
+
+    explicit DashboardController(Parts parts, QObject* parent = nullptr);
+    ~DashboardController() override;
+
+    [[nodiscard]] QString body() const { return m_body; }
+    [[nodiscard]] static QString failureText() {
+        return QStringLiteral("An error has occured when fetching the current orders.");
+    }
+    [[nodiscard]] static QString tryAgainLabel() { return QStringLiteral("Try Again"); }
+    [[nodiscard]] bool scrollButtonsVisible() const { return m_scrollButtonsVisible; }
+    [[nodiscard]] QObject* section() const;
+    [[nodiscard]] QObject* bottom() const;
+    [[nodiscard]] QObject* columns() const;
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void tryAgain();
+    Q_INVOKABLE void horizontalDragEnded(qreal velocity);
+    Q_INVOKABLE void scrollChanged(qreal pixels, qreal viewportHeight, qreal maxExtent);
+    Q_INVOKABLE void hideScrollButtons();
+
+Q_SIGNALS:
+    void bodyChanged();
+    void scrollButtonsVisibleChanged();
+
+private:
+    void onBoardState(const OrderState& state);
+    void setScrollButtonsVisible(bool visible);
+    void showCurrentPage();
+
+    std::unique_ptr<DashboardWiring> m_wiring;
+    StateHolder<OrderState>* m_board;
+    OrderPaginationCubit* m_pagination;
+    BoardSectionPresenter* m_section;
+    OrderBottomPresenter* m_bottom;
+    BoardColumnsModel* m_columns;
+    QObject* m_cards;
+    Subscription m_boardStates;
+    QString m_body;
+    bool m_scrollButtonsVisible = false;
+};
+
+}  // namespace kds

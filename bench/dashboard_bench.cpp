@@ -1,0 +1,184 @@
+// What the board screen costs the UI thread with forty cards on screen, drawn offscreen
+// (the software renderer, 1920x1080) in the real DashboardPage.qml:
+//
+//   push   the frame after a push that changes one ticket: from the new board published to
+//          the new frame drawn (the columns diffed, the one card's delegate updated, the
+//          scene polished, synchronised and rendered)
+//   tick   the board's one-second clock tick: every ticking card recomputes its clocks and
+//          marks, then the frame is drawn
+//   idle   the CPU the process takes over twenty seconds with the cards ticking on Qt's own
+//          timers, as a share of one core
+//
+// A frame is taken with QQuickWindow::grabWindow, which polishes, synchronises and renders
+// at once and copies the window out; "grab" is that of a window where nothing changed, so
+// the copy's own cost can be told from the rest.
+//
+//     cmake --build build/default -j3 --target kds_dashboard_bench
+//     TZ=UTC build/default/bench/kds_dashboard_bench
+
+#include "support/dashboard_stand.h"
+
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/font_loader.h"
+#include "core/theme/theme_registration.h"
+#include "core/widgets/widget_registration.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace kds;
+
+const DateTime kBenchNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
+constexpr int kCards = 40;
+constexpr int kRuns = 60;
+
+// Forty open tickets of one or two lines, started a few minutes apart, so that every card
+// has a running clock and the forty fit on one page of five columns.
+QList<OrderEntity> benchTickets() {
+    QList<OrderEntity> tickets;
+    for (qint64 n = 1; n <= kCards; ++n) {
+        OrderEntity ticket;
+        ticket.id = 900 + n;
+        ticket.dailyNumber = QString::number(n);
+        ticket.preparing = kBenchNow.addSecs(-60 * (kCards + 5 - n));
+        for (qint64 line = 0; line < 1 + n % 4 / 3; ++line) {
+            OrderItemEntity item;
+            item.id = ticket.id.value() * 10 + line;
+            item.quantity = 1;
+            item.menuName = line == 0 ? QStringLiteral("Grilled barramundi") : QStringLiteral("Chips");
+            item.status = OrderItemStatus::cook;
+            item.cookingAt = ticket.preparing;
+            item.preparing = ticket.preparing;
+            ticket.orderItems.append(item);
+        }
+        tickets.append(ticket);
+    }
+    return tickets;
+}
+
+int countCards(QQuickItem* item) {
+    int cards = item->objectName().startsWith(QStringLiteral("card:")) ? 1 : 0;
+    for (QQuickItem* child : item->childItems()) {
+        cards += countCards(child);
+    }
+    return cards;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+Figures timed(const std::function<void()>& run) {
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    if (const auto fonts = FontLoader::loadFonts(QStringLiteral(KDS_STAGED_ASSETS_DIR)); !fonts) {
+        std::fprintf(stderr, "fonts: %s\n", qPrintable(fonts.error().message));
+        return 1;
+    }
+
+    const TicketCardSettings settings{.showServiceName = true, .tab = SelectedCategoryType::currentOrders};
+    stand::DashboardStand stand(kBenchNow, settings);
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.resize(1920, 1080);
+    registerThemeTypes();
+    AppThemeQml::forEngine(view.engine())->followWindow(&view);
+    installWidgets(view.engine(), QStringLiteral(KDS_STAGED_ASSETS_DIR));
+    view.setInitialProperties({{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(stand.controller.get())}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
+    if (view.rootObject() == nullptr) {
+        std::fprintf(stderr, "DashboardPage.qml did not load\n");
+        return 1;
+    }
+    view.show();
+
+    QList<OrderEntity> tickets = benchTickets();
+    stand.showBoard(tickets);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        (void)view.grabWindow();
+    }
+    const int shown = countCards(view.rootObject());
+    std::printf("cards on screen: %d\n", shown);
+
+    const Figures grab = timed([&] { (void)view.grabWindow(); });
+
+    // A push: one line of the middle ticket moves between cooking and ready.
+    bool flip = false;
+    const Figures push = timed([&] {
+        OrderItemEntity& line = tickets[kCards / 2].orderItems.first();
+        line.status = flip ? OrderItemStatus::cook : OrderItemStatus::ready;
+        flip = !flip;
+        stand.showBoard(tickets);
+        QCoreApplication::processEvents();
+        (void)view.grabWindow();
+    });
+
+    // The tick, as the ticker runs it: the clock a second on, then the frame.
+    const Figures tick = timed([&] {
+        stand.clock->set(stand.clock->now().addSecs(1));
+        stand.tick();
+        QCoreApplication::processEvents();
+        (void)view.grabWindow();
+    });
+    const Figures tickAlone = timed([&] {
+        stand.clock->set(stand.clock->now().addSecs(1));
+        stand.tick();
+    });
+
+    std::printf("%-34s %10s %10s\n", "", "median ms", "worst ms");
+    std::printf("%-34s %10.2f %10.2f\n", "grab of an unchanged window", grab.median, grab.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "push of one ticket, to the frame", push.median, push.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "tick, to the frame", tick.median, tick.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "tick, the cards' work alone", tickAlone.median, tickAlone.worst);
+
+    // Idle: the cards tick on Qt's timers and the window draws what changes.
+    stand.clock->run();
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(20'000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double cpu = cpuSeconds() - cpuBefore;
+    std::printf("idle over %.1f s: %.2f %% of one core\n", double(wall.elapsed()) / 1000,
+                100.0 * cpu / (double(wall.elapsed()) / 1000));
+    return 0;
+}

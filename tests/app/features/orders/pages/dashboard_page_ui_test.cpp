@@ -1,0 +1,182 @@
+// The board screen's QML drawn offscreen over holders of its own (no server) with the real
+// ticket cards: the body of each board state, the bottom bar and a swipe turning the pages,
+// and the cards kept across a push that changes another ticket.
+
+#include "support/dashboard_stand.h"
+
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/font_loader.h"
+#include "core/theme/theme_registration.h"
+#include "core/widgets/widget_registration.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kds {
+namespace {
+
+const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
+const DateTime kNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
+
+// Tickets with ids from..to, one line each, started a minute apart.
+QList<OrderEntity> tickets(qint64 from, qint64 to) {
+    QList<OrderEntity> list;
+    for (qint64 id = from; id <= to; ++id) {
+        OrderEntity ticket;
+        ticket.id = id;
+        ticket.dailyNumber = QString::number(id);
+        ticket.preparing = kNow.addSecs(-60 * (100 - id));
+        OrderItemEntity line;
+        line.id = id * 10;
+        line.quantity = 1;
+        line.menuName = QStringLiteral("Fish and chips");
+        ticket.orderItems.append(line);
+        list.append(ticket);
+    }
+    return list;
+}
+
+QQuickItem* findItem(QQuickItem* scope, const QString& name) {
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class DashboardPageUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
+
+    void SetUp() override {
+        registerThemeTypes();
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
+        installWidgets(m_view->engine(), assets);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        m_view->setInitialProperties(
+            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
+        ASSERT_EQ(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void TearDown() override { m_view.reset(); }
+
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(m_view->contentItem(), name); }
+    [[nodiscard]] bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        for (QQuickItem* at = found; at != nullptr; at = at->parentItem()) {
+            if (!at->isVisible()) {
+                return false;
+            }
+        }
+        return found != nullptr;
+    }
+    bool waitForShown(const QString& name) {
+        return QTest::qWaitFor([&] { return shows(name); }, 10'000);
+    }
+    [[nodiscard]] QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found != nullptr ? found->property("text").toString() : QString();
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    // A horizontal drag over the board of this many pixels in this many steps of 10 ms.
+    void swipe(int dx) {
+        QQuickItem* board = item(QStringLiteral("boardArea"));
+        ASSERT_NE(board, nullptr);
+        const QPoint from = board->mapToScene(QPointF(board->width() / 2, board->height() / 2)).toPoint();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0), 10);
+        }
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from + QPoint(dx, 0), 10);
+    }
+
+    stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
+    std::unique_ptr<QQuickView> m_view;
+};
+
+TEST_F(DashboardPageUi, EachBoardStateHasItsBody) {
+    EXPECT_TRUE(waitForShown(QStringLiteral("dashboardLoading")));
+    EXPECT_FALSE(shows(QStringLiteral("dashboardFailure")));
+
+    m_stand.board.set(OrderFailure{});
+    ASSERT_TRUE(waitForShown(QStringLiteral("dashboardFailure")));
+    EXPECT_EQ(text(QStringLiteral("dashboardFailureText")),
+              QStringLiteral("An error has occured when fetching the current orders."));
+    EXPECT_EQ(text(QStringLiteral("tryAgain")), QStringLiteral("Try Again"));
+    EXPECT_FALSE(shows(QStringLiteral("dashboardLoading")));
+
+    m_stand.showBoard({});
+    ASSERT_TRUE(waitForShown(QStringLiteral("boardEmptyText")));
+    EXPECT_EQ(text(QStringLiteral("boardEmptyText")), QStringLiteral("No orders available"));
+    // No pages: an empty bottom bar, not "1 of 0".
+    EXPECT_FALSE(shows(QStringLiteral("pageCounter")));
+
+    m_stand.showBoard(tickets(1, 3));
+    EXPECT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    EXPECT_TRUE(shows(QStringLiteral("card:order-3")));
+    EXPECT_FALSE(shows(QStringLiteral("boardEmptyText")));
+    EXPECT_EQ(text(QStringLiteral("pageNumber")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("pagesText")), QStringLiteral(" of 1"));
+}
+
+TEST_F(DashboardPageUi, TheBottomBarAndASwipeTurnThePages) {
+    m_stand.showBoard(tickets(1, 60));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GT(m_stand.pagination->pageCount(), 1);
+    EXPECT_FALSE(item(QStringLiteral("pagePrev"))->property("active").toBool());
+    EXPECT_TRUE(item(QStringLiteral("pageNext"))->property("active").toBool());
+
+    click(QStringLiteral("pageNext"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
+    EXPECT_FALSE(shows(QStringLiteral("card:order-1")));
+
+    // A quick swipe to the right goes back; a slow one turns nothing.
+    swipe(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
+    EXPECT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+}
+
+TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
+    QList<OrderEntity> board = tickets(1, 6);
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-6")));
+    const QPointer<QQuickItem> kept = item(QStringLiteral("card:order-2"));
+    const QPointer<QQuickItem> changed = item(QStringLiteral("card:order-5"));
+    ASSERT_TRUE(kept && changed);
+    const QString before = text(QStringLiteral("cardIdentifier:order-5"));
+
+    // Ticket 5 gets a note, and a new ticket arrives.
+    board[4].note = QStringLiteral("No onions");
+    board.append(tickets(7, 7));
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-7")));
+
+    EXPECT_EQ(item(QStringLiteral("card:order-2")), kept.data());
+    EXPECT_EQ(item(QStringLiteral("card:order-5")), changed.data());
+    EXPECT_TRUE(waitForShown(QStringLiteral("cardNote:order-5")));
+    EXPECT_EQ(text(QStringLiteral("cardIdentifier:order-5")), before);
+}
+
+}  // namespace
+}  // namespace kds

@@ -1,0 +1,95 @@
+#include "support/dashboard_stand.h"
+
+#include "features/orders/presentation/helpers/order_board_rules.h"
+#include "features/orders/presentation/helpers/ticket_text_metrics.h"
+#include "features/orders/presentation/pages/board_section_presenter.h"
+#include "features/orders/presentation/pages/order_bottom_presenter.h"
+
+#include <QFont>
+
+namespace kds::stand {
+
+DateTime StandClock::now() const {
+    return m_running.isValid() ? m_now.addMs(m_running.elapsed()) : m_now;
+}
+
+qint64 StandClock::elapsedMs() const {
+    return m_running.isValid() ? m_running.elapsed() : 0;
+}
+
+UserInformationDefinedState standSession(const TicketCardSettings& settings) {
+    UserInformationDefinedState session;
+    session.user.username = QStringLiteral("chef");
+    BranchEntity branch;
+    branch.id = QStringLiteral("12");
+    branch.timezone = settings.branchTimeZone.value_or(QStringLiteral("Australia/Sydney"));
+    session.branch = branch;
+    ConfigEntity config;
+    config.isEnvFineDining = settings.fineDining;
+    config.kdsShowService = settings.showServiceName;
+    config.isOnlineOrderTrackingEnabled = settings.onlineOrderTracking;
+    config.ticketKdsOverdue = settings.overtimeMinutes;
+    config.ticketKdsCriticalOverdue = settings.warningOvertimeMinutes;
+    session.config = config;
+    session.courseAliases = settings.courseAliases;
+    return session;
+}
+
+DashboardStand::DashboardStand(DateTime now, const TicketCardSettings& settings, SchedulerPtr scheduler)
+    : clock(std::make_shared<StandClock>(now)), session(standSession(settings)) {
+    estimator = std::make_shared<TicketHeightEstimator>(
+        [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, clock,
+        TicketTextMetrics::fromFont(QFont(QStringLiteral("Inter"))));
+    pagination = std::make_unique<OrderPaginationCubit>(
+        &OrderHelper::getGroupedOrders,
+        [estimator = estimator](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
+                                const TicketEstimateOptions& options) {
+            return estimator->estimateOrderGroup(aliases, card, options);
+        });
+    DashboardController::Parts parts;
+    parts.board = &board;
+    parts.pagination = pagination.get();
+    BoardSectionDependencies section;
+    section.board = &board;
+    section.session = &session;
+    section.selectedCategory = &selectedCategory;
+    section.kdsSettings = &kdsSettings;
+    section.textScale = &textScale;
+    section.showCompleted = &showCompleted;
+    section.search = &search;
+    section.pagination = pagination.get();
+    section.clock = clock;
+    parts.section = new BoardSectionPresenter(std::move(section));
+    parts.bottom = new OrderBottomPresenter(editMode, *pagination);
+    TicketBoardCardsDependencies cardDependencies;
+    cardDependencies.board = &board;
+    cardDependencies.session = &session;
+    cardDependencies.kdsSettings = &kdsSettings;
+    cardDependencies.sort = &sort;
+    cardDependencies.selectedCategory = &selectedCategory;
+    cardDependencies.pagination = pagination.get();
+    cardDependencies.selection = &selection;
+    cardDependencies.showCompleted = &showCompleted;
+    cardDependencies.scheduler = scheduler ? std::move(scheduler) : std::make_shared<QtScheduler>();
+    cardDependencies.clock = clock;
+    cards = new TicketBoardCards(std::move(cardDependencies));
+    parts.cards = cards;
+    parts.columns = new BoardColumnsModel(cards->columns());
+    controller = std::make_unique<DashboardController>(std::move(parts));
+}
+
+// The controller (with the columns and their cards) goes before the holders it follows.
+DashboardStand::~DashboardStand() {
+    controller.reset();
+}
+
+void DashboardStand::tick() {
+    Q_EMIT cards->environment().ticker().ticked(clock->now());
+}
+
+void DashboardStand::showBoard(QList<OrderEntity> current) {
+    board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, std::move(current), {}, {},
+                          clock->now()));
+}
+
+}  // namespace kds::stand
