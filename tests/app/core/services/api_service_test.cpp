@@ -268,7 +268,10 @@ TEST_F(ApiServiceTest, AnEarlierCallEndingLeavesALaterCallToTheSameEndpointCance
 {
     m_backOffice.script("GET", QStringLiteral("ticket/by-order"), FaultScript::holdUntilReleased());
     const Call first = start(QStringLiteral("ticket/by-order"), APIMethodType::get);
-    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 1; }));
+    // The back office can hold the request before the client has seen it go out and armed
+    // its receive time-out; a second of fake time tells the two time-outs apart.
+    m_scheduler->advance(1000);
+    ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 1 && m_scheduler->msUntilNext() == 10000; }));
     m_scheduler->advance(5000);
     const Call second = start(QStringLiteral("ticket/by-order"), APIMethodType::get);
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 2; }));

@@ -18,7 +18,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderMapper, "kds.orders.mapper")
 
-constexpr JsonKeys kTicketKeys{"TicketItem_", "fk_void"};
+constexpr JsonKeys kMapperTicketKeys{"TicketItem_", "fk_void"};
 
 // The text form of a record's "id", null when it has none.
 QVariant idOf(const JsonValue& record) {
@@ -128,11 +128,11 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
 }
 
 std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) const {
-    const auto fields = readJsonFields<kTicketKeys>(ticket);
-    const QList<JsonValue> rawItems = extractOrderItems(fields[kTicketKeys("TicketItem_")]);
+    const auto fields = readJsonFields<kMapperTicketKeys>(ticket);
+    const QList<JsonValue> rawItems = extractOrderItems(fields[kMapperTicketKeys("TicketItem_")]);
     if (rawItems.isEmpty())
         return std::nullopt;
-    OrderModel order = createOrder(ticket, fields.has(kTicketKeys("fk_void")), rawItems);
+    OrderModel order = createOrder(ticket, fields.has(kMapperTicketKeys("fk_void")), rawItems);
     if (order.orderItems.isEmpty()) {
         const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;

@@ -31,20 +31,20 @@ QString jsonKindName(const std::optional<JsonValue>& value) {
         return QStringLiteral("null");
     }
     switch (value->type()) {
-    case simdjson::dom::element_type::OBJECT:
+    case JsonType::object:
         return QStringLiteral("map");
-    case simdjson::dom::element_type::ARRAY:
+    case JsonType::array:
         return QStringLiteral("list");
-    case simdjson::dom::element_type::STRING:
+    case JsonType::string:
         return QStringLiteral("string");
-    case simdjson::dom::element_type::INT64:
-    case simdjson::dom::element_type::UINT64:
+    case JsonType::int64:
+    case JsonType::uint64:
         return QStringLiteral("int");
-    case simdjson::dom::element_type::DOUBLE:
+    case JsonType::real:
         return QStringLiteral("double");
-    case simdjson::dom::element_type::BOOL:
+    case JsonType::boolean:
         return QStringLiteral("bool");
-    case simdjson::dom::element_type::NULL_VALUE:
+    case JsonType::null:
         break;
     }
     return QStringLiteral("null");

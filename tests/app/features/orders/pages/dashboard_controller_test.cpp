@@ -77,9 +77,9 @@ private:
     QObject m_model;
 };
 
-class TestBoard final : public Cubit<OrderState> {
+class ControllerBoard final : public Cubit<OrderState> {
 public:
-    TestBoard() : Cubit(OrderLoading{}) {}
+    ControllerBoard() : Cubit(OrderLoading{}) {}
     void set(OrderState state) { emit(std::move(state)); }
 };
 
@@ -108,7 +108,7 @@ protected:
     }
 
     ColumnLog log;
-    TestBoard board;
+    ControllerBoard board;
     OrderPaginationCubit pagination{&OrderHelper::getGroupedOrders,
                                     [](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
                                        const TicketEstimateOptions&) { return 100.0; }};

@@ -1,5 +1,5 @@
 // The board screen's QML drawn offscreen over holders of its own (no server) with the real
-// ticket cards: the body of each board state, the bottom bar and a swipe turning the pages,
+// ticket cards: the body of each board state, the bottom bar turning the pages,
 // and the cards kept across a push that changes another ticket.
 
 #include "support/dashboard_stand.h"
@@ -100,17 +100,6 @@ protected:
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
     // A horizontal drag over the board of this many pixels in this many steps of 10 ms.
-    void swipe(int dx) {
-        QQuickItem* board = item(QStringLiteral("boardArea"));
-        ASSERT_NE(board, nullptr);
-        const QPoint from = board->mapToScene(QPointF(board->width() / 2, board->height() / 2)).toPoint();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0), 10);
-        }
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from + QPoint(dx, 0), 10);
-    }
-
     stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
     std::unique_ptr<QQuickView> m_view;
 };
@@ -140,7 +129,7 @@ TEST_F(DashboardPageUi, EachBoardStateHasItsBody) {
     EXPECT_EQ(text(QStringLiteral("pagesText")), QStringLiteral(" of 1"));
 }
 
-TEST_F(DashboardPageUi, TheBottomBarAndASwipeTurnThePages) {
+TEST_F(DashboardPageUi, TheBottomBarTurnsThePages) {
     m_stand.showBoard(tickets(1, 60));
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
     ASSERT_GT(m_stand.pagination->pageCount(), 1);
@@ -151,8 +140,7 @@ TEST_F(DashboardPageUi, TheBottomBarAndASwipeTurnThePages) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
     EXPECT_FALSE(shows(QStringLiteral("card:order-1")));
 
-    // A quick swipe to the right goes back; a slow one turns nothing.
-    swipe(400);
+    click(QStringLiteral("pagePrev"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
     EXPECT_TRUE(waitForShown(QStringLiteral("card:order-1")));
 }

@@ -177,7 +177,7 @@ public:
     QCoro::Task<bool> save(QList<QueuedRequest>) override { co_return true; }
 };
 
-OrderEntity ticket(qint64 id) {
+OrderEntity wiringTicket(qint64 id) {
     OrderEntity order;
     order.id = id;
     return order;
@@ -263,7 +263,7 @@ protected:
     ErrorReportService reporter{clock, reports};
     UserInformationState session = test::sampleSession(QStringLiteral("3"));
     std::function<QList<OrderEntity>(const JsonObject&)> parseTickets = [](const JsonObject&) {
-        return QList<OrderEntity>{ticket(7), ticket(9)};
+        return QList<OrderEntity>{wiringTicket(7), wiringTicket(9)};
     };
 };
 
@@ -508,7 +508,7 @@ TEST_F(DashboardWiringTest, ATicketMapThatCannotBeReadIsReportedWithItsShape) {
                                 {QStringLiteral("ticket_ids"), QStringList{"7", "9"}}}));
 
     // Later messages are handled as usual; the reason is reported once in five minutes.
-    parseTickets = [](const JsonObject&) { return QList<OrderEntity>{ticket(5)}; };
+    parseTickets = [](const JsonObject&) { return QList<OrderEntity>{wiringTicket(5)}; };
     sendKitchenData(R"({"Ticket_": {"5": {"id": 5}}})");
     EXPECT_EQ(board->calls, QStringList{QStringLiteral("tickets 5")});
 }
