@@ -7,6 +7,7 @@
 
 #include "core/services/internet_connection_status_service.h"
 #include "core/widgets/sync_failure_toast.h"
+#include "features/orders/presentation/pages/customer_page_presenter.h"
 
 #include "support/dashboard_stand.h"
 #include "support/sample_board_cards.h"
@@ -80,6 +81,32 @@ QCoro::Task<void> syncFailure(SceneContext& scene) {
     co_return;
 }
 
+// The pick-up display over the sample tickets, seven of them collected-ready.
+QCoro::Task<void> customerDisplay(SceneContext& scene) {
+    auto* owner = new QObject(&scene.view());
+    auto* dashboard = new stand::DashboardStand(sample().now, sample().settings);
+    QList<OrderEntity> ready;
+    const QList<OrderEntity> tickets = sceneTickets();
+    for (qsizetype i = 0; i < std::min<qsizetype>(7, tickets.size()); ++i) {
+        OrderEntity done = tickets[i];
+        done.status = OrderStatus::done;
+        done.done = sample().now.addSecs(-60 * (i + 1));
+        ready.append(done);
+    }
+    dashboard->board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, tickets, ready,
+                                     {}, sample().now));
+    CustomerPagePresenter::Dependencies deps;
+    deps.board = &dashboard->board;
+    deps.isFullscreen = [] { return true; };
+    deps.toggleFullscreen = [] {};
+    auto* presenter = new CustomerPagePresenter(std::move(deps), owner);
+    QObject::connect(owner, &QObject::destroyed, [dashboard] { delete dashboard; });
+    scene.load(QUrl(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml")),
+               {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(presenter)}});
+    scene.settle(300);
+    co_return;
+}
+
 QCoro::Task<void> emptyBoard(SceneContext& scene) {
     load(scene).showBoard({});
     co_return;
@@ -94,4 +121,5 @@ KDS_SCREENSHOT_SCENE("dashboard-failure", "the board when its fetch failed", fai
 KDS_SCREENSHOT_SCENE("dashboard-offline", "the connection banner without internet", offline);
 KDS_SCREENSHOT_SCENE("dashboard-server-unreachable", "the connection banner when the server cannot be reached",
                      serverUnreachable);
+KDS_SCREENSHOT_SCENE("customer-display", "the customer pick-up display over the sample tickets", customerDisplay);
 KDS_SCREENSHOT_SCENE("dashboard-sync-failure", "the sync-failure toast over the board", syncFailure);
