@@ -2,7 +2,9 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace kds {
 
@@ -155,9 +157,11 @@ std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById&
     }
     case OfflineActionTarget::items: {
         const QSet<qint64> itemIds(ids.cbegin(), ids.cend());
+        std::vector<qint64> sortedIds(ids.cbegin(), ids.cend());
+        std::ranges::sort(sortedIds);
         QList<OrderEntity> changed;
         for (const auto& [id, ticket] : tickets) {
-            if (OfflineOrderPredictor::containsAnyItem(ticket, itemIds)) {
+            if (OfflineOrderPredictor::containsAnyItem(ticket, sortedIds)) {
                 changed.append(predictor.applyToItems(ticket, itemIds, stage, revert));
             }
         }

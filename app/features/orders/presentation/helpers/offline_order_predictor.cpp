@@ -96,14 +96,16 @@ OrderItemEntity predictedItem(const OrderItemEntity& item, const StageLine& line
     return result;
 }
 
-bool itemsContainAny(const QList<OrderItemEntity>& items, const QSet<qint64>& ids)
+// has: whether an id is one of those looked for.
+template <typename Has>
+bool itemsContainAny(const QList<OrderItemEntity>& items, const Has& has)
 {
     return std::ranges::any_of(items, [&](const OrderItemEntity& item) {
-        if (item.id && ids.contains(*item.id)) {
+        if (item.id && has(*item.id)) {
             return true;
         }
         return item.package && std::ranges::any_of(item.package->courses, [&](const OrderItemCourseEntity& course) {
-                   return itemsContainAny(course.items, ids);
+                   return itemsContainAny(course.items, has);
                });
     });
 }
@@ -290,7 +292,13 @@ OrderEntity OfflineOrderPredictor::editTicketNote(const OrderEntity& ticket, con
 
 bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds)
 {
-    return itemsContainAny(ticket.orderItems, itemIds);
+    return itemsContainAny(ticket.orderItems, [&](qint64 id) { return itemIds.contains(id); });
+}
+
+bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, std::span<const qint64> sortedItemIds)
+{
+    return itemsContainAny(ticket.orderItems,
+                           [&](qint64 id) { return std::ranges::binary_search(sortedItemIds, id); });
 }
 
 }  // namespace kds

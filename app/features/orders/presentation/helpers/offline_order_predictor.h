@@ -20,17 +20,15 @@
 #include "core/time/date_time.h"
 #include "features/orders/domain/entities/order_entity.h"
 #include "features/orders/domain/stage_rules/order_stage_rules.h"
-#include "features/orders/presentation/helpers/ordered_map.h"
+#include "features/orders/presentation/helpers/tickets_by_id.h"
 
 #include <QList>
 #include <QSet>
 
 #include <optional>
+#include <span>
 
 namespace kds {
-
-// The board's tickets by id, in the order the board listed them.
-using TicketsById = OrderedMap<qint64, OrderEntity>;
 
 class OfflineOrderPredictor {
 public:
@@ -64,8 +62,11 @@ public:
                                                   const std::optional<QString>& text);
     [[nodiscard]] static OrderEntity editTicketNote(const OrderEntity& ticket, const std::optional<QString>& text);
 
-    // A line with one of the ids, at any depth of the set menus.
+    // A line with one of the ids, at any depth of the set menus. The ids sorted ascending
+    // serve a walk of the whole board best: the few ids of a tap are found by a binary
+    // search faster than hashed.
     [[nodiscard]] static bool containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds);
+    [[nodiscard]] static bool containsAnyItem(const OrderEntity& ticket, std::span<const qint64> sortedItemIds);
 
     // The ticket as the stage rules see it, and the rules' result written back onto it.
     [[nodiscard]] static OrderStageRules::Ticket stageTicketOf(const OrderEntity& ticket);
