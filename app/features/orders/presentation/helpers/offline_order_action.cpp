@@ -2,9 +2,7 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <array>
-#include <vector>
 
 namespace kds {
 
@@ -157,11 +155,9 @@ std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById&
     }
     case OfflineActionTarget::items: {
         const QSet<qint64> itemIds(ids.cbegin(), ids.cend());
-        std::vector<qint64> sortedIds(ids.cbegin(), ids.cend());
-        std::ranges::sort(sortedIds);
         QList<OrderEntity> changed;
         for (const auto& [id, ticket] : tickets) {
-            if (OfflineOrderPredictor::containsAnyItem(ticket, sortedIds)) {
+            if (OfflineOrderPredictor::containsAnyItem(ticket, itemIds)) {
                 changed.append(predictor.applyToItems(ticket, itemIds, stage, revert));
             }
         }

@@ -96,16 +96,14 @@ OrderItemEntity predictedItem(const OrderItemEntity& item, const StageLine& line
     return result;
 }
 
-// has: whether an id is one of those looked for.
-template <typename Has>
-bool itemsContainAny(const QList<OrderItemEntity>& items, const Has& has)
+bool itemsContainAny(const QList<OrderItemEntity>& items, const QSet<qint64>& ids)
 {
     return std::ranges::any_of(items, [&](const OrderItemEntity& item) {
-        if (item.id && has(*item.id)) {
+        if (item.id && ids.contains(*item.id)) {
             return true;
         }
         return item.package && std::ranges::any_of(item.package->courses, [&](const OrderItemCourseEntity& course) {
-                   return itemsContainAny(course.items, has);
+                   return itemsContainAny(course.items, ids);
                });
     });
 }
@@ -292,13 +290,7 @@ OrderEntity OfflineOrderPredictor::editTicketNote(const OrderEntity& ticket, con
 
 bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds)
 {
-    return itemsContainAny(ticket.orderItems, [&](qint64 id) { return itemIds.contains(id); });
-}
-
-bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, std::span<const qint64> sortedItemIds)
-{
-    return itemsContainAny(ticket.orderItems,
-                           [&](qint64 id) { return std::ranges::binary_search(sortedItemIds, id); });
+    return itemsContainAny(ticket.orderItems, itemIds);
 }
 
 }  // namespace kds

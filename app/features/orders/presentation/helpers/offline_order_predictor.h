@@ -26,7 +26,6 @@
 #include <QSet>
 
 #include <optional>
-#include <span>
 
 namespace kds {
 
@@ -62,11 +61,8 @@ public:
                                                   const std::optional<QString>& text);
     [[nodiscard]] static OrderEntity editTicketNote(const OrderEntity& ticket, const std::optional<QString>& text);
 
-    // A line with one of the ids, at any depth of the set menus. The ids sorted ascending
-    // serve a walk of the whole board best: the few ids of a tap are found by a binary
-    // search faster than hashed.
+    // A line with one of the ids, at any depth of the set menus.
     [[nodiscard]] static bool containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds);
-    [[nodiscard]] static bool containsAnyItem(const OrderEntity& ticket, std::span<const qint64> sortedItemIds);
 
     // The ticket as the stage rules see it, and the rules' result written back onto it.
     [[nodiscard]] static OrderStageRules::Ticket stageTicketOf(const OrderEntity& ticket);
