@@ -196,6 +196,12 @@ private:
     QCoro::Task<void> onUndoTextOrder(const OrderUndoTextEvent& event, Emit emit);
     QCoro::Task<void> onUndoTextOrderItem(const OrderItemUndoTextEvent& event, Emit emit);
     QCoro::Task<void> onUndoTextOrderItems(const OrderItemsUndoTextEvent& event, Emit emit);
+    // One write of a several-items note handler (the index-th pair), seeing the tickets the
+    // earlier writes of the same tap changed.
+    using NoteStep = std::function<QCoro::Task<Result<OrderEntity>>(qsizetype index, TicketsById changed)>;
+    // The steps in order, then what they changed replaced on every list: whether a step
+    // failed, or none when the board closed on the way.
+    QCoro::Task<std::optional<bool>> runNoteSteps(qsizetype count, NoteStep step, Emit emit);
     QCoro::Task<void> onChangeTableOrder(const OrderChangeTableEvent& event, Emit emit);
     QCoro::Task<void> onChangeTableStickOrder(const OrderChangeTableStickEvent& event, Emit emit);
     QCoro::Task<void> onChangeTableBistroGroup(const OrderChangeTableBistroGroupEvent& event, Emit emit);

@@ -339,21 +339,30 @@ QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent&
         co_return;
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemEditTextParams>> usecase = m_usecases.itemEditText;
-    TicketsById changed;
-    bool anyFailed = false;
-    for (const OrderItemTextPair& pair : event.items) {
-        const OrderItemEntity item = pair.item;
-        const QString text = pair.text;
+    NoteStep step = [this, usecase, pairs = event.items](qsizetype index, TicketsById changed) {
+        const OrderItemEntity item = pairs[index].item;
+        const QString text = pairs[index].text;
         const QString key = OrderNoteHistory::itemKey(item.id);
         const std::optional<QString> previous = item.note;
-        // Each pair sees what the earlier ones changed.
         OfflineOrderAction action = OfflineNoteAction{true, item.id.value_or(0), text};
         OnlineCallOne online = [usecase, item, text] { return usecase->call(OrderItemEditTextParams(item, text)); };
         OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
-        Result<OrderEntity> result =
-            co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued), changed);
+        return sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued), std::move(changed));
+    };
+    const std::optional<bool> anyFailed = co_await runNoteSteps(event.items.size(), std::move(step), emit);
+    if (anyFailed.value_or(false)) {
+        reportFailure(event.onFailed, QStringLiteral("Failed to edit text for some items."));
+    }
+}
+
+QCoro::Task<std::optional<bool>> OrderBloc::runNoteSteps(qsizetype count, NoteStep step, Emit emit) {
+    TicketsById changed;
+    bool anyFailed = false;
+    for (qsizetype index = 0; index < count; ++index) {
+        // Each step sees what the earlier ones changed.
+        Result<OrderEntity> result = co_await step(index, changed);
         if (!emit.isLive()) {
-            co_return;
+            co_return std::nullopt;
         }
         if (!result) {
             anyFailed = true;
@@ -362,9 +371,7 @@ QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent&
         }
     }
     emitAllListsReplaced(emit, changed.values());
-    if (anyFailed) {
-        reportFailure(event.onFailed, QStringLiteral("Failed to edit text for some items."));
-    }
+    co_return anyFailed;
 }
 
 QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
@@ -442,26 +449,16 @@ QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent&
         co_return;
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;
-    TicketsById changed;
-    bool anyFailed = false;
-    for (const OrderItemPair& pair : event.items) {
-        const OrderEntity order = pair.order;
-        const OrderItemEntity item = pair.item;
+    NoteStep step = [this, usecase, pairs = event.items](qsizetype index, TicketsById changed) {
+        const OrderEntity order = pairs[index].order;
+        const OrderItemEntity item = pairs[index].item;
         OnlineCallOne online = [usecase, order, item] {
             return usecase->call(OrderItemUndoTextParams(order, item));
         };
-        Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), item, changed);
-        if (!emit.isLive()) {
-            co_return;
-        }
-        if (!result) {
-            anyFailed = true;
-        } else if (result->id) {
-            changed.insertOrAssign(*result->id, *result);
-        }
-    }
-    emitAllListsReplaced(emit, changed.values());
-    if (anyFailed) {
+        return undoNoteOrQueue(order, std::move(online), item, std::move(changed));
+    };
+    const std::optional<bool> anyFailed = co_await runNoteSteps(event.items.size(), std::move(step), emit);
+    if (anyFailed.value_or(false)) {
         // Reported by the board itself; the event's callback is not called.
         Q_EMIT failedSnackbarRequested(QStringLiteral("Failed to undo text for some items."));
     }

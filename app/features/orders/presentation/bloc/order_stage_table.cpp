@@ -32,66 +32,64 @@ QList<OrderEntity> inRecentWindow(const QList<OrderEntity>& tickets, const DateT
     return OrderHelper::withinRecentOrdersWindow(tickets, now);
 }
 
+// Edits the lists in place: each list the board shares is copied once, at its first change.
 void applyOne(const StageRow& row, const StageOrigin& origin, BucketedOrders& lists, const OrderEntity& t,
               const DateTime& now) {
     switch (row.update) {
     case StageUpdate::replaceAndSpread: {
-        QList<OrderEntity> current = replaceWhenPresent(lists.current, t);
+        replaceInPlace(lists.current, t);
         if (t.bistroGroup && t.bistroGroup->id) {
-            for (OrderEntity& ticket : current) {
+            for (qsizetype i = 0; i < lists.current.size(); ++i) {
+                const OrderEntity& ticket = lists.current.at(i);
                 if (ticket.bistroGroup && ticket.bistroGroup->id == t.bistroGroup->id) {
-                    ticket = ticket.copyWith({.bistroGroup = t.bistroGroup});
+                    lists.current[i] = ticket.copyWith({.bistroGroup = t.bistroGroup});
                 }
             }
         }
-        lists.current = std::move(current);
         return;
     }
     case StageUpdate::filterCurrent:
-        lists.current = filterOnMarkOrder(origin.mode, lists.current, t).kept;
+        (void)filterInPlace(origin.mode, lists.current, t);
         return;
     case StageUpdate::doneToRecent: {
-        FilterResult split = filterOnMarkOrder(origin.mode, lists.current, t);
-        lists.current = std::move(split.kept);
-        if (shouldAddToRecent(split.moved, t)) {
-            lists.recent = upsertOrders(lists.recent, inRecentWindow(split.moved, now));
+        const QList<OrderEntity> moved = filterInPlace(origin.mode, lists.current, t);
+        if (shouldAddToRecent(moved, t)) {
+            upsertInPlace(lists.recent, inRecentWindow(moved, now));
         }
         return;
     }
     case StageUpdate::holdToHeld: {
-        FilterResult split = filterOnMarkOrder(origin.mode, lists.current, t);
-        lists.current = std::move(split.kept);
+        const QList<OrderEntity> moved = filterInPlace(origin.mode, lists.current, t);
         if (isHeld(t)) {
-            lists.hold = upsertOrders(lists.hold, split.moved);
+            upsertInPlace(lists.hold, moved);
         }
         return;
     }
     case StageUpdate::revertBack: {
         QList<OrderEntity>& source = sourceList(lists, row.source, origin);
-        FilterResult split = filterOnMarkOrder(origin.mode, source, t);
-        source = std::move(split.kept);
+        const QList<OrderEntity> moved = filterInPlace(origin.mode, source, t);
         if (&source != &lists.current) {
-            lists.current = upsertOrders(lists.current, split.moved);
+            upsertInPlace(lists.current, moved);
         }
         return;
     }
     case StageUpdate::groupReplace:
-        lists.current = replaceWhenPresent(lists.current, t);
+        replaceInPlace(lists.current, t);
         return;
     case StageUpdate::groupToRecent:
-        lists.current = filterOnMarkOrder(origin.mode, lists.current, t).kept;
+        (void)filterInPlace(origin.mode, lists.current, t);
         if (OrderHelper::isWithinRecentOrdersWindow(t, now)) {
-            lists.recent = upsertOrders(lists.recent, {t});
+            upsertInPlace(lists.recent, {t});
         }
         return;
     case StageUpdate::groupToHeld:
-        lists.current = filterOnMarkOrder(origin.mode, lists.current, t).kept;
-        lists.hold = upsertOrders(lists.hold, {t});
+        (void)filterInPlace(origin.mode, lists.current, t);
+        upsertInPlace(lists.hold, {t});
         return;
     case StageUpdate::groupBack: {
         QList<OrderEntity>& source = sourceList(lists, row.source, origin);
-        source = filterOnMarkOrder(origin.mode, source, t).kept;
-        lists.current = upsertOrders(lists.current, {t});
+        (void)filterInPlace(origin.mode, source, t);
+        upsertInPlace(lists.current, {t});
         return;
     }
     case StageUpdate::returned:

@@ -219,7 +219,8 @@ BucketedOrders BoardLists::bucketServerOrders(const QList<OrderEntity>& current,
 
 BucketedOrders BoardLists::bucketOrders(const QList<OrderEntity>& tickets) {
     const BucketedRefs lists = bucketRefs(refsOf(tickets));
-    return {materialize(lists.current), materialize(lists.hold), materialize(lists.recent)};
+    // Mostly every ticket stays current: then the list itself, shared.
+    return {materialize(lists.current, &tickets), materialize(lists.hold), materialize(lists.recent)};
 }
 
 QList<OrderEntity> BoardLists::mergeIncomingOrders(const QList<OrderEntity>& existing,

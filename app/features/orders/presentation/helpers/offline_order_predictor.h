@@ -20,7 +20,7 @@
 #include "core/time/date_time.h"
 #include "features/orders/domain/entities/order_entity.h"
 #include "features/orders/domain/stage_rules/order_stage_rules.h"
-#include "features/orders/presentation/helpers/ordered_map.h"
+#include "features/orders/presentation/helpers/tickets_by_id.h"
 
 #include <QList>
 #include <QSet>
@@ -28,9 +28,6 @@
 #include <optional>
 
 namespace kds {
-
-// The board's tickets by id, in the order the board listed them.
-using TicketsById = OrderedMap<qint64, OrderEntity>;
 
 class OfflineOrderPredictor {
 public:

@@ -3,6 +3,7 @@
 #include "features/orders/presentation/helpers/board_lists.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kds::ReturnedOrders {
 
@@ -39,15 +40,10 @@ bool loneLeaves(std::optional<SelectedCategoryType> mode, const OrderEntity& tic
     return false;
 }
 
-QList<OrderEntity> withoutGroup(const QList<OrderEntity>& list, qint64 groupId) {
-    QList<OrderEntity> kept;
-    kept.reserve(list.size());
-    for (const OrderEntity& ticket : list) {
-        if (ticket.fkBistroGroup != groupId) {
-            kept.append(ticket);
-        }
-    }
-    return kept;
+// A ticket of the group by its reference or by its group object: the two agree on every
+// ticket the server sends whole, and a ticket missing its object still goes with its group.
+bool namesGroup(const OrderEntity& ticket, qint64 groupId) {
+    return ticket.fkBistroGroup == groupId || (ticket.bistroGroup && ticket.bistroGroup->id == groupId);
 }
 
 // The ticket's held copy follows it: replaced while it is held, dropped once it is not.
@@ -67,12 +63,9 @@ void followOnHeld(QList<OrderEntity>& held, const OrderEntity& ticket) {
 
 TicketsById ordersById(const BucketedOrders& board) {
     TicketsById tickets;
+    tickets.reserve(board.recent.size() + board.hold.size() + board.current.size());
     for (const QList<OrderEntity>* list : {&board.recent, &board.hold, &board.current}) {
-        for (const OrderEntity& ticket : *list) {
-            if (ticket.id) {
-                tickets.insertOrAssign(*ticket.id, ticket);
-            }
-        }
+        tickets.insertList(*list);
     }
     return tickets;
 }
@@ -110,70 +103,81 @@ bool shouldAddToRecent(const QList<OrderEntity>& tickets, const OrderEntity& tic
 
 FilterResult filterOnMarkOrder(std::optional<SelectedCategoryType> mode, const QList<OrderEntity>& list,
                                const OrderEntity& returned) {
-    QList<OrderEntity> replaced = replaceWhenPresent(list, returned);
+    QList<OrderEntity> kept = list;
+    QList<OrderEntity> moved = filterInPlace(mode, kept, returned);
+    return {std::move(kept), std::move(moved)};
+}
 
-    if (!returned.fkBistroGroup) {
+QList<OrderEntity> filterInPlace(std::optional<SelectedCategoryType> mode, QList<OrderEntity>& list,
+                                 const OrderEntity& returned) {
+    replaceInPlace(list, returned);
+
+    // Without its group object a ticket's group status cannot be read: on the current-orders
+    // mode it is filtered as the lone ticket that the bucketing and the cards take it for.
+    const bool lone = !returned.fkBistroGroup || (!returned.bistroGroup && isCurrentMode(mode));
+    if (lone) {
         if (!loneLeaves(mode, returned)) {
-            return {std::move(replaced), {}};
+            return {};
         }
-        QList<OrderEntity> kept;
-        kept.reserve(replaced.size());
-        for (const OrderEntity& ticket : replaced) {
-            if (!sameTicket(ticket, returned)) {
-                kept.append(ticket);
-            }
-        }
-        return {std::move(kept), {returned}};
+        list.removeIf([&](const OrderEntity& ticket) { return sameTicket(ticket, returned); });
+        return {returned};
     }
 
     const qint64 groupId = *returned.fkBistroGroup;
     QList<OrderEntity> moved;
-    for (const OrderEntity& ticket : replaced) {
-        if (ticket.bistroGroup && ticket.bistroGroup->id == groupId) {
+    for (const OrderEntity& ticket : std::as_const(list)) {
+        if (namesGroup(ticket, groupId)) {
             // A returned ticket without its group object leaves the members' own in place.
             moved.append(returned.bistroGroup ? ticket.copyWith({.bistroGroup = returned.bistroGroup}) : ticket);
         }
     }
     if (isCurrentMode(mode)) {
-        const bool leaves = returned.bistroGroup
-                            && (returned.bistroGroup->status == OrderBistroGroupStatus::hold
-                                || isBistroGroupSettled(*returned.bistroGroup, moved));
+        const bool leaves = returned.bistroGroup->status == OrderBistroGroupStatus::hold
+                            || isBistroGroupSettled(*returned.bistroGroup, moved);
         if (!leaves) {
-            return {std::move(replaced), std::move(moved)};
+            return moved;
         }
     }
-    return {withoutGroup(replaced, groupId), std::move(moved)};
+    list.removeIf([&](const OrderEntity& ticket) { return namesGroup(ticket, groupId); });
+    return moved;
 }
 
 QList<OrderEntity> upsertOrders(const QList<OrderEntity>& list, const QList<OrderEntity>& incoming) {
-    if (incoming.isEmpty()) {
-        return list;
-    }
     QList<OrderEntity> result = list;
-    for (const OrderEntity& ticket : incoming) {
-        const qsizetype at = indexOfTicket(result, ticket);
-        if (at < 0) {
-            result.append(ticket);
-        } else {
-            result[at] = ticket;
-        }
-    }
+    upsertInPlace(result, incoming);
     return result;
 }
 
+void upsertInPlace(QList<OrderEntity>& list, const QList<OrderEntity>& incoming) {
+    for (const OrderEntity& ticket : incoming) {
+        const qsizetype at = indexOfTicket(list, ticket);
+        if (at < 0) {
+            list.append(ticket);
+        } else {
+            list[at] = ticket;
+        }
+    }
+}
+
 QList<OrderEntity> replaceWhenPresent(const QList<OrderEntity>& list, const OrderEntity& ticket) {
+    QList<OrderEntity> result = list;
+    replaceInPlace(result, ticket);
+    return result;
+}
+
+bool replaceInPlace(QList<OrderEntity>& list, const OrderEntity& ticket) {
     const qsizetype at = indexOfTicket(list, ticket);
     if (at < 0) {
-        return list;
+        return false;
     }
-    QList<OrderEntity> result = list;
-    result[at] = ticket;
-    return result;
+    list[at] = ticket;
+    return true;
 }
 
 BucketedOrders applyReturnedOrders(std::optional<SelectedCategoryType> mode, const BucketedOrders& board,
                                    const QList<OrderEntity>& returned, ReturnedPlacement placement,
                                    const DateTime& now) {
+    // Copies that share the board's lists until the first change of each.
     QList<OrderEntity> current = board.current;
     QList<OrderEntity> recent = board.recent;
     QList<OrderEntity> held = board.hold;
@@ -181,28 +185,26 @@ BucketedOrders applyReturnedOrders(std::optional<SelectedCategoryType> mode, con
     for (const OrderEntity& ticket : returned) {
         switch (placement) {
         case ReturnedPlacement::addToRecent: {
-            FilterResult split = filterOnMarkOrder(mode, current, ticket);
-            current = std::move(split.kept);
-            if (split.moved.isEmpty()) {
-                split.moved = {ticket};
+            QList<OrderEntity> moved = filterInPlace(mode, current, ticket);
+            if (moved.isEmpty()) {
+                moved = {ticket};
             }
-            if (shouldAddToRecent(split.moved, ticket)) {
-                for (const OrderEntity& moved : split.moved) {
-                    const qsizetype at = indexOfTicket(recent, moved);
+            if (shouldAddToRecent(moved, ticket)) {
+                for (const OrderEntity& m : std::as_const(moved)) {
+                    const qsizetype at = indexOfTicket(recent, m);
                     if (at >= 0) {
-                        recent[at] = moved;
-                    } else if (OrderHelper::isWithinRecentOrdersWindow(moved, now)) {
-                        recent.append(moved);
+                        recent[at] = m;
+                    } else if (OrderHelper::isWithinRecentOrdersWindow(m, now)) {
+                        recent.append(m);
                     }
                 }
             }
             break;
         }
         case ReturnedPlacement::addToHold: {
-            FilterResult split = filterOnMarkOrder(mode, current, ticket);
-            current = std::move(split.kept);
+            const QList<OrderEntity> moved = filterInPlace(mode, current, ticket);
             if (isHeld(ticket)) {
-                held = upsertOrders(held, split.moved.isEmpty() ? QList<OrderEntity>{ticket} : split.moved);
+                upsertInPlace(held, moved.isEmpty() ? QList<OrderEntity>{ticket} : moved);
             }
             break;
         }
@@ -210,22 +212,22 @@ BucketedOrders applyReturnedOrders(std::optional<SelectedCategoryType> mode, con
         case ReturnedPlacement::removeFromHold: {
             const bool fromRecent = placement == ReturnedPlacement::removeFromRecent;
             QList<OrderEntity>& source = fromRecent ? recent : held;
-            FilterResult split = filterOnMarkOrder(
+            const QList<OrderEntity> moved = filterInPlace(
                 fromRecent ? SelectedCategoryType::recentOrders : SelectedCategoryType::hold, source, ticket);
-            current = upsertOrders(current, split.moved.isEmpty() ? QList<OrderEntity>{ticket} : split.moved);
-            source = std::move(split.kept);
+            upsertInPlace(current, moved.isEmpty() ? QList<OrderEntity>{ticket} : moved);
             break;
         }
         case ReturnedPlacement::none:
-            current = replaceWhenPresent(current, ticket);
+            replaceInPlace(current, ticket);
             break;
         }
         followOnHeld(held, ticket);
     }
 
     BucketedOrders bucketed = BoardLists::bucketOrders(current);
-    return {std::move(bucketed.current), upsertOrders(held, bucketed.hold),
-            upsertOrders(recent, OrderHelper::withinRecentOrdersWindow(bucketed.recent, now))};
+    upsertInPlace(held, bucketed.hold);
+    upsertInPlace(recent, OrderHelper::withinRecentOrdersWindow(bucketed.recent, now));
+    return {std::move(bucketed.current), std::move(held), std::move(recent)};
 }
 
 QString failureMessage(const Failure& failure, const QString& fallback) {

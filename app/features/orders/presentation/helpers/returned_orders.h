@@ -4,16 +4,19 @@
 // board's three lists: the server's answer and the offline prediction are placed alike.
 //
 // A lone ticket is one without a bistro group. filterOnMarkOrder tells by the group
-// reference (fkBistroGroup), everything else by the group object, so a ticket that names
-// a group whose object is missing is filtered as a group member but placed as a lone
-// ticket. Such a ticket never takes a group off a list on the current-orders mode: its
-// group's status cannot be read, so the group stays until the next fetch or push.
+// reference (fkBistroGroup), everything else by the group object. A ticket that names a
+// group whose object is missing cannot tell its group's status: on the current-orders mode
+// it is filtered as the lone ticket that the bucketing and the cards take it for, so it
+// never takes its group off the list (the group stays until the next fetch or push); on
+// the other modes it leaves with its group, as any member does.
 //
 //     FilterResult split = ReturnedOrders::filterOnMarkOrder(mode, board.current, returned);
 //     board.current = split.kept;                       // what stays
 //     if (ReturnedOrders::shouldAddToRecent(split.moved, returned)) { ... }
 //
-// Every function returns new lists; none edits what it is given.
+// The functions that return lists return new ones and edit nothing they are given; the
+// ...InPlace forms edit the list they are given, which copies a shared list once, at its
+// first change, so a chain of them on one board copies each list at most once.
 
 #include "core/enums/enums.h"
 #include "core/errors/failures.h"
@@ -47,7 +50,8 @@ namespace ReturnedOrders {
 inline const QString kNoLongerOnBoard = QStringLiteral("The ticket is no longer on the board.");
 
 // The board's tickets by id: the recent, then the held, then the current list, a later
-// copy replacing an earlier one in its first place. Tickets without id are left out.
+// copy replacing an earlier one in its first place. Tickets without id are left out. The map
+// shares the board's lists and copies no ticket.
 [[nodiscard]] TicketsById ordersById(const BucketedOrders& board);
 
 // The pairs' item ids in order, 0 for an item without id.
@@ -67,12 +71,19 @@ inline const QString kNoLongerOnBoard = QStringLiteral("The ticket is no longer 
 [[nodiscard]] FilterResult filterOnMarkOrder(std::optional<SelectedCategoryType> mode,
                                              const QList<OrderEntity>& list, const OrderEntity& returned);
 
+// filterOnMarkOrder on the list itself: it keeps what stays; the result is what moved.
+[[nodiscard]] QList<OrderEntity> filterInPlace(std::optional<SelectedCategoryType> mode, QList<OrderEntity>& list,
+                                               const OrderEntity& returned);
+
 // Each incoming ticket in place of the first of its id, or appended. An empty incoming
 // list gives the list itself.
 [[nodiscard]] QList<OrderEntity> upsertOrders(const QList<OrderEntity>& list, const QList<OrderEntity>& incoming);
+void upsertInPlace(QList<OrderEntity>& list, const QList<OrderEntity>& incoming);
 
 // The first ticket of the same id replaced; the list itself when there is none.
 [[nodiscard]] QList<OrderEntity> replaceWhenPresent(const QList<OrderEntity>& list, const OrderEntity& ticket);
+// The same on the list itself; false, and the list untouched, when there is none.
+bool replaceInPlace(QList<OrderEntity>& list, const OrderEntity& ticket);
 
 // The returned tickets placed on the board: each as the placement says, a held copy kept
 // only while held, then the current list bucketed into current, held and recent (recent

@@ -12,6 +12,7 @@
 #include "core/services/offline_request_queue.h"
 #include "features/orders/data/datasources/order_note_history.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/helpers/returned_orders.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
 
 #include "board_test_support.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -410,6 +412,66 @@ TEST(StageUpdateTest, MarkingOneTicketOfAGroupGivesTheGroupObjectToEveryTicketOf
     EXPECT_EQ(after.current[1].status, OrderStatus::process);
 }
 
+// Ticket 3 names bistro group 9 but carries no group object, on the board and in the answer,
+// as ticket 4 of the same group does carry it. Each row is tapped where its ticket is shown.
+// The answer cannot tell the group's status: ticket 3 is placed by its own, and the group's
+// other ticket stays as it was; no ticket leaves the board or shows on two lists.
+TEST(StageUpdateTest, ATicketNamingItsGroupWithoutTheGroupObjectIsPlacedAndLosesNoTicket) {
+    using A = StageAction;
+    const auto noGroupObject = [](OrderEntity ticket) {
+        ticket.fkBistroGroup = 9;
+        ticket.bistroGroup = std::nullopt;
+        return ticket;
+    };
+    const OrderEntity lone = ticket(1);
+    const OrderEntity member = inGroup(ticket(4), 9);
+    const auto statusAfter = [](A action) {
+        switch (action) {
+        case A::markCook: return OrderStatus::cook;
+        case A::markReady: return OrderStatus::ready;
+        case A::markDone: return OrderStatus::done;
+        case A::markHold: return OrderStatus::hold;
+        case A::markVoidNoticed: return OrderStatus::voidNoticed;
+        default: return OrderStatus::process;
+        }
+    };
+    for (const StageRow& row : kStageRows) {
+        const A action = row.action;
+        SCOPED_TRACE(testing::Message() << "target " << int(row.target) << ", action " << int(action));
+        StageOrigin origin{SelectedCategoryType::currentOrders};
+        BucketedOrders board{{lone, member}, {}, {}};
+        const OrderEntity shown = noGroupObject(ticket(3, action == A::revertMarkHold ? OrderStatus::hold
+                                                              : action == A::revertMarkDone ? OrderStatus::done
+                                                              : action == A::revertMarkVoidNoticed
+                                                                  ? OrderStatus::voidNoticed
+                                                                  : OrderStatus::process));
+        if (action == A::revertMarkDone || action == A::revertMarkVoidNoticed) {
+            origin = {SelectedCategoryType::recentOrders, false, true};
+            board.recent = {shown};
+        } else if (action == A::revertMarkHold) {
+            origin = {SelectedCategoryType::hold, true, false};
+            board.hold = {shown};
+        } else {
+            board.current.append(shown);
+        }
+        const OrderEntity returned = noGroupObject(ticket(3, statusAfter(action)));
+
+        const BucketedOrders after = applyStageUpdate(row, origin, board, {returned}, kBoardNow);
+        std::map<qint64, int> lists;
+        for (const QList<OrderEntity>* list : {&after.current, &after.hold, &after.recent}) {
+            for (const OrderEntity& ticket : *list) {
+                ++lists[*ticket.id];
+            }
+        }
+        EXPECT_EQ(lists, (std::map<qint64, int>{{1, 1}, {3, 1}, {4, 1}})) << "lost, or on two lists";
+        EXPECT_TRUE(after.current.contains(lone));
+        EXPECT_TRUE(after.current.contains(member)) << "the group's other ticket moved or changed";
+        const TicketsById byId = ReturnedOrders::ordersById(after);
+        ASSERT_NE(byId.find(3), nullptr);
+        EXPECT_EQ(*byId.find(3), returned);
+    }
+}
+
 // ---- Send or queue --------------------------------------------------------------------
 
 TEST_F(OrderBlocWritesTest, OfflineAnActionIsPredictedAndShownOnlyOnceTheQueueHasItOnDisk) {
@@ -516,6 +578,36 @@ TEST_F(OrderBlocWritesTest, AnAnswerArrivingWhileTheBoardReloadsIsDroppedAndTheQ
     for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
         fetch->gate.open();
     }
+}
+
+TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOfflineAndTheQueueKeepsItsOrder) {
+    OrderEntity noObject = inGroup(ticket(3), 9);
+    noObject.bistroGroup = std::nullopt;
+    const OrderEntity member = inGroup(ticket(4), 9);
+    loadBoard({ticket(1), member, noObject});
+
+    // The server's answer names the group but brings no group object.
+    OrderEntity done = preparedAt(noObject, minutesAgo(10));
+    done.status = OrderStatus::done;
+    orderFakes[2]->answer = done;
+    add(OrderMarkDoneOrderEvent(noObject, SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(currentIds(), (std::vector<qint64>{1, 4}));
+    EXPECT_EQ(recentIds(), (std::vector<qint64>{3}));
+    EXPECT_EQ(board().loadedInitialOrders()[1], member);
+
+    // Another request waits: the revert is predicted and queued behind it.
+    ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
+                                                    QByteArrayLiteral("{\"ticket_id_\":[1]}"),
+                                                    QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
+    add(OrderRevertMarkDoneOrderEvent(done, true, SelectedCategoryType::recentOrders, recordFailure()));
+    EXPECT_TRUE(orderFakes[7]->calls.empty());
+    ASSERT_EQ(queued().size(), 2);
+    EXPECT_EQ(queued()[0].label(), QStringLiteral("Mark cook #1"));
+    EXPECT_EQ(queued()[1].endpoint(), QStringLiteral("ticket/revert-done"));
+    EXPECT_EQ(currentIds(), (std::vector<qint64>{1, 4, 3}));
+    EXPECT_TRUE(recentIds().empty());
+    EXPECT_TRUE(holdIds().empty());
+    EXPECT_TRUE(failures.empty());
 }
 
 // ---- Pick-up, notes, tables -----------------------------------------------------------

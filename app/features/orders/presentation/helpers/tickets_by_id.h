@@ -1,0 +1,136 @@
+#pragma once
+
+// The board's tickets by id, in the order the board listed them, without copying a ticket.
+//
+// Every offline action looks its tickets up here, on a board that may hold thousands, and a
+// map of ticket values would copy every ticket of every list for each tap. This map points
+// into the lists it is given instead: it keeps a (shared) copy of each list, so the tickets
+// stay where they are for as long as the map lives, and a holder that edits its own copy
+// of a list afterwards gets a new one without disturbing the map. Only a ticket put in by
+// hand (a ticket an earlier step of the same action changed) is held as a copy of its own.
+//
+//     TicketsById tickets;
+//     tickets.insertList(board.recent);        // [5, 7]
+//     tickets.insertList(board.current);       // [5, 7, 9]; 7 now the current list's copy
+//     tickets.insertOrAssign(9, edited);       // [5, 7, 9]; 9 now `edited`
+//     for (const auto& [id, ticket] : tickets) { ... }
+//
+// Lookups are hashed; iteration walks the entries in order of first arrival. Copies share the
+// lists and the tickets put in by hand, none of which ever changes.
+
+#include "features/orders/domain/entities/order_entity.h"
+
+#include <QHash>
+#include <QList>
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kds {
+
+class TicketsById {
+    using Entry = std::pair<qint64, const OrderEntity*>;
+
+public:
+    // What iteration yields: the id and the ticket, which lives as long as the map.
+    using value_type = std::pair<qint64, const OrderEntity&>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TicketsById::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = value_type;
+
+        const_iterator() = default;
+        explicit const_iterator(std::vector<Entry>::const_iterator at) : m_at(at) {}
+
+        [[nodiscard]] value_type operator*() const { return {m_at->first, *m_at->second}; }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        std::vector<Entry>::const_iterator m_at;
+    };
+
+    TicketsById() = default;
+
+    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
+    [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
+    [[nodiscard]] bool contains(qint64 id) const { return m_index.contains(id); }
+
+    // Room for this many tickets in all, so that filling the map rehashes nothing.
+    void reserve(qsizetype total) {
+        m_entries.reserve(static_cast<std::size_t>(total));
+        m_index.reserve(total);
+    }
+
+    // Every ticket of the list that has an id: a new id is appended, a known one takes this
+    // ticket in its first place. Tickets without id are left out.
+    void insertList(const QList<OrderEntity>& list) {
+        m_lists.push_back(list);
+        const QList<OrderEntity>& kept = m_lists.back();
+        for (const OrderEntity& ticket : kept) {
+            if (ticket.id) {
+                put(*ticket.id, &ticket);
+            }
+        }
+    }
+
+    // Appends a new id, or replaces the ticket of a known one in its place.
+    void insertOrAssign(qint64 id, OrderEntity ticket) {
+        m_own.push_back(std::make_shared<const OrderEntity>(std::move(ticket)));
+        put(id, m_own.back().get());
+    }
+
+    // The ticket of id, or null; valid as long as the map.
+    [[nodiscard]] const OrderEntity* find(qint64 id) const {
+        const auto found = m_index.constFind(id);
+        return found == m_index.cend() ? nullptr : m_entries[*found].second;
+    }
+
+    // Copies of the tickets in order of first arrival.
+    [[nodiscard]] QList<OrderEntity> values() const {
+        QList<OrderEntity> values;
+        values.reserve(size());
+        for (const Entry& entry : m_entries) {
+            values.append(*entry.second);
+        }
+        return values;
+    }
+
+    [[nodiscard]] const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
+    [[nodiscard]] const_iterator end() const { return const_iterator(m_entries.cend()); }
+
+private:
+    void put(qint64 id, const OrderEntity* ticket) {
+        const auto found = m_index.constFind(id);
+        if (found != m_index.cend()) {
+            m_entries[*found].second = ticket;
+            return;
+        }
+        m_index.insert(id, static_cast<qsizetype>(m_entries.size()));
+        m_entries.emplace_back(id, ticket);
+    }
+
+    // Held only so that the tickets behind the entries stay put; read through `const` alone,
+    // so no copy ever detaches from the data it shares.
+    std::vector<QList<OrderEntity>> m_lists;
+    std::vector<std::shared_ptr<const OrderEntity>> m_own;
+    std::vector<Entry> m_entries;
+    QHash<qint64, qsizetype> m_index;
+};
+
+}  // namespace kds
