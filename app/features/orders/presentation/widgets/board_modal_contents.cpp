@@ -1,0 +1,39 @@
+#include "features/orders/presentation/widgets/board_modal_contents.h"
+
+#include "core/services/internet_connection_status_service.h"
+#include "core/theme/app_color.h"
+#include "core/widgets/snack_bar_service.h"
+#include "features/orders/domain/usecases/order_fetch_usecases.h"
+#include "injections/service_locator.h"
+
+namespace kds {
+
+TableDialogServices tableDialogServicesForApplication() {
+    return TableDialogServices{
+        .isOffline = [] { return InternetConnectionStatusService::instance().isOffline(); },
+        .fetchAvailableTables = [] { return serviceLocator().get<OrderFetchAvailableTables>()->call(); },
+        .showRefusal =
+            [](const QString& message) {
+                MySnackBar::show(message, AppColor::redColor(), SnackBarService::defaultDurationMs, true);
+            },
+    };
+}
+
+ModalContents boardModalContents(TableDialogServices services) {
+    ModalContents contents = ModalContents::placeholders();
+    contents.changeTable = [services](ChangeTableDialogInput input) {
+        return DialogContent{
+            .component = QUrl(QStringLiteral("qrc:/Kds/Orders/ChangeTableDialogContent.qml")),
+            .presenter = std::make_shared<ChangeTableDialogPresenter>(std::move(input), services),
+        };
+    };
+    contents.changeTableStick = [services](ChangeTableStickDialogInput input) {
+        return DialogContent{
+            .component = QUrl(QStringLiteral("qrc:/Kds/Orders/ChangeTableStickDialogContent.qml")),
+            .presenter = std::make_shared<ChangeTableStickDialogPresenter>(std::move(input), services),
+        };
+    };
+    return contents;
+}
+
+}  // namespace kds
