@@ -81,6 +81,11 @@ stand::DashboardStand& load(SceneContext& scene, bool offline = false) {
                                                   .showTicketDetailButton = true};
     UserInformationDefinedState session = stand::standSession(sample().settings);
     session.areas = areas();
+    for (const char* name : {"No onions", "Extra hot", "Gluten free", "Sauce on the side", "Allergy: nuts"}) {
+        NoteEntity note;
+        note.name = QString::fromLatin1(name);
+        session.notes.append(note);
+    }
     if (session.config) {
         session.config->tables = tables();
     }
@@ -206,8 +211,39 @@ QCoro::Task<void> changeStick(SceneContext& scene) {
     co_return;
 }
 
+QCoro::Task<void> addText(SceneContext& scene) {
+    load(scene);
+    OrderEntity ticket = tableTicket();
+    ticket.note = QStringLiteral("Birthday table");
+    ModalUtils::showOrderAddText([](const QString&) {}, ticket);
+    scene.settle(300);
+    scene.click(QStringLiteral("noteChip:Extra hot"));
+    scene.settle(300);
+    co_return;
+}
+
+QCoro::Task<void> bistroAddText(SceneContext& scene) {
+    load(scene);
+    QList<OrderItemWithTicket> items;
+    for (const OrderGroupEntity& card : sample().cards) {
+        for (const OrderEntity& ticket : card.orders) {
+            if (items.size() < 4 && !ticket.orderItems.isEmpty()) {
+                items.append({ticket.orderItems.first(), ticket});
+            }
+        }
+    }
+    if (items.size() > 1) {
+        items[1].first.note = QStringLiteral("No anchovies");
+    }
+    ModalUtils::showBistroItemsAddText(items, [](const QList<OrderItemEditTextParams>&) {});
+    scene.settle(500);
+    co_return;
+}
+
 }  // namespace
 
+KDS_SCREENSHOT_SCENE("dialog-add-text", "the ticket note dialog with a preset note added", addText);
+KDS_SCREENSHOT_SCENE("dialog-items-add-text", "the item note dialog over four tickets, first page", bistroAddText);
 KDS_SCREENSHOT_SCENE("actions-ticket", "the action row of a ticket at a table, with UNDO TEXT and DETAIL", ticketRow);
 KDS_SCREENSHOT_SCENE("actions-pending", "the assignment button while its table change is awaited", pendingButton);
 KDS_SCREENSHOT_SCENE("actions-item", "the action row of one item line", itemRow);

@@ -22,7 +22,8 @@ Item {
 
     Connections {
         target: root.presenter
-        function onCloseRequested() { DialogService.close(root.dialogId) }
+        // Later: closing destroys this view, which must not happen inside its own handler.
+        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) }
     }
 
     ColumnLayout {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The contents the board's modal openers (ModalUtils) show: the change-table and the
-// table-stick dialogs over their presenters; the note dialogs keep the kit's placeholder
-// until theirs are given. Start-up installs them:
+// The contents the board's modal openers (ModalUtils) show: the two note dialogs, the
+// change-table and the table-stick dialogs, each over its presenter. Start-up installs
+// them:
 //
 //     ModalUtils::configure({.contents = boardModalContents(tableDialogServicesForApplication())});
 

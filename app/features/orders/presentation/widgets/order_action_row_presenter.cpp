@@ -1,6 +1,7 @@
 #include "features/orders/presentation/widgets/order_action_row_presenter.h"
 
 #include "core/widgets/modal_utils.h"
+#include "core/widgets/placeholder_dialog_presenter.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 
@@ -165,8 +166,19 @@ void BoardRowActions::run(const ActionRowPlan& row, const RowCommand& command, S
     case RowCommandKind::stickAction:
         changeStick(row, mode, std::move(onPending));
         return;
-    case RowCommandKind::assignMenu:
     case RowCommandKind::detail:
+        // The ticket's detail view is not built yet: its dialog says so, like the kit's
+        // other dialogs that are still to come.
+        if (row.ticket) {
+            DialogService::shared().show(
+                MyDialog::myAlertDialog(
+                    DialogContent{.component = QUrl(QStringLiteral("qrc:/Kds/Widgets/PlaceholderDialogContent.qml")),
+                                  .presenter = std::make_shared<PlaceholderDialogPresenter>()},
+                    row.ticket->getUniqueIndentifier()),
+                true);
+        }
+        return;
+    case RowCommandKind::assignMenu:
         return;
     }
 }
