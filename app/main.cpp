@@ -11,6 +11,7 @@
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/theme_registration.h"
 #include "core/widgets/widget_registration.h"
+#include "features/orders/presentation/widgets/board_modal_contents.h"
 
 #include "kds/engine/app_entry.h"
 #include "kds/engine/qt_engine.h"
@@ -62,6 +63,7 @@ KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const c
     kds::registerThemeTypes();
     kds::AppThemeQml::forEngine(view->engine())->followWindow(view);
     kds::installWidgets(view->engine(), kds::engine::qt::assetsPath(engine));
+    kds::ModalUtils::configure({.contents = kds::boardModalContents(kds::tableDialogServicesForApplication())});
 
     kds::runDetached(start(engine, view), QStringLiteral("Start-up"));
     return 0;

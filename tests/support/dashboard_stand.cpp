@@ -4,6 +4,7 @@
 #include "features/orders/presentation/helpers/ticket_text_metrics.h"
 #include "features/orders/presentation/pages/board_section_presenter.h"
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
+#include "features/orders/presentation/widgets/multi_select_actions.h"
 
 #include <QFont>
 
@@ -16,6 +17,23 @@ DateTime StandClock::now() const {
 qint64 StandClock::elapsedMs() const {
     return m_running.isValid() ? m_running.elapsed() : 0;
 }
+
+void RecordingRowActions::run(const ActionRowPlan& row, const RowCommand& command, SelectedCategoryType mode,
+                              PendingListener onPending) {
+    runs.append(Run{row, command, mode});
+    if (pending && onPending
+        && (command.kind == RowCommandKind::tableAction || command.kind == RowCommandKind::stickAction)) {
+        onPending(command.kind, pending);
+    }
+}
+
+namespace {
+
+QCoro::Task<bool> standNoteLookup(bool found) {
+    co_return found;
+}
+
+}  // namespace
 
 UserInformationDefinedState standSession(const TicketCardSettings& settings) {
     UserInformationDefinedState session;
@@ -75,6 +93,17 @@ DashboardStand::DashboardStand(DateTime now, const TicketCardSettings& settings,
     cards = new TicketBoardCards(std::move(cardDependencies));
     parts.cards = cards;
     parts.columns = new BoardColumnsModel(cards->columns());
+    OrderActionRowDependencies actions;
+    actions.board = &board;
+    actions.selection = &selection;
+    actions.settings = [this] { return actionSettings; };
+    actions.settingsSources = {&session, &kdsSettings};
+    actions.hasKey = [this](QString key) { return standNoteLookup(previousNotes.contains(key)); };
+    actions.actions = rowActions;
+    parts.actionRow = new OrderActionRowPresenter(std::move(actions));
+    parts.multiSelect = new MultiSelectActionsPresenter(board, selection, [this] {
+        return MultiSelectBoardView{.selectedCategory = selectedCategory.state().category};
+    });
     controller = std::make_unique<DashboardController>(std::move(parts));
 }
 

@@ -18,6 +18,7 @@
 #include "features/orders/presentation/pages/board_columns_model.h"
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "features/orders/presentation/pages/ticket_board_cards.h"
+#include "features/orders/presentation/widgets/order_action_row_presenter.h"
 #include "features/orders/presentation/widgets/ticket_card.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
 #include "shared/presentation/bloc/kds_settings_cubit.h"
@@ -27,6 +28,7 @@
 #include "support/fake_preferences.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <memory>
 
@@ -51,6 +53,23 @@ public:
 private:
     DateTime m_now;
     QElapsedTimer m_running;
+};
+
+// Keeps what the action row's taps ask for instead of running it.
+class RecordingRowActions final : public OrderRowActions {
+public:
+    struct Run {
+        ActionRowPlan row;
+        RowCommand command;
+        SelectedCategoryType mode;
+    };
+
+    void run(const ActionRowPlan& row, const RowCommand& command, SelectedCategoryType mode,
+             PendingListener onPending) override;
+
+    QList<Run> runs;
+    // Given to the row as awaited for a table or stick action.
+    std::shared_ptr<PendingActionResult> pending;
 };
 
 // A signed-in session whose kitchen configuration gives the cards these settings (fine
@@ -83,6 +102,10 @@ struct DashboardStand {
     EditModeCubit editMode;
     std::shared_ptr<TicketHeightEstimator> estimator;
     std::unique_ptr<OrderPaginationCubit> pagination;
+    // What the action row reads of the configuration, and the note-history keys it finds.
+    ActionRowSettings actionSettings;
+    QSet<QString> previousNotes;
+    std::shared_ptr<RecordingRowActions> rowActions = std::make_shared<RecordingRowActions>();
     // Owned by the controller.
     TicketBoardCards* cards = nullptr;
     std::unique_ptr<DashboardController> controller;

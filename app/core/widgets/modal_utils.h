@@ -57,7 +57,9 @@ struct BistroAddTextDialogInput {
 
 // Gives true when the dialog may close.
 using ChangeTableSubmit = std::function<QCoro::Task<bool>(std::optional<qint64> tableId, std::optional<qint64> areaId)>;
-using ChangeTableStickSubmit = std::function<QCoro::Task<bool>(std::optional<qint64> areaId, QString tableName)>;
+// No area and no name removes the stick.
+using ChangeTableStickSubmit =
+    std::function<QCoro::Task<bool>(std::optional<qint64> areaId, std::optional<QString> tableName)>;
 
 struct ChangeTableDialogInput {
     OrderEntity order{};

@@ -18,8 +18,10 @@ import Kds.Orders
 //   topBar             the top bar's component (none yet: an empty 40-pixel bar)
 //   summaryPanel       the menu summary panel with its handle (none yet: the board takes
 //                      the width)
-//   multiSelectActions the floating multi-select actions (none yet)
-//   actionRow, editBar the bottom bar's slots
+//   multiSelectActions the floating multi-select actions; by default MultiSelectFloatingActions
+//                      over the presenter's multiSelect (none without one)
+//   actionRow, editBar the bottom bar's slots; the action row by default OrderActionRow over
+//                      the presenter's actionRow (none without one)
 // Parts: "dashboardPage", "dashboardTopBar", "dashboardLoading", "dashboardFailure",
 // "dashboardFailureText", "tryAgain", "dashboardBoard", "boardArea", "scrollButtons",
 // "scrollUp", "scrollDown", and those of the section, the bottom bar and the banner.
@@ -31,8 +33,8 @@ Item {
     property Component card: ticketCard
     property Component topBar: null
     property Component summaryPanel: null
-    property Component multiSelectActions: null
-    property Component actionRow: null
+    property Component multiSelectActions: presenter.multiSelect ? defaultMultiSelectActions : null
+    property Component actionRow: presenter.actionRow ? defaultActionRow : null
     property Component editBar: null
 
     Component.onCompleted: presenter.start()
@@ -131,6 +133,20 @@ Item {
 
     SyncFailureToastHost {
         anchors.fill: parent
+    }
+
+    Component {
+        id: defaultActionRow
+        OrderActionRow {
+            presenter: root.presenter.actionRow
+        }
+    }
+
+    Component {
+        id: defaultMultiSelectActions
+        MultiSelectFloatingActions {
+            presenter: root.presenter.multiSelect
+        }
     }
 
     Component {

@@ -50,10 +50,12 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
       m_pagination(parts.pagination),
       m_section(parts.section),
       m_bottom(parts.bottom),
+      m_actionRow(parts.actionRow),
+      m_multiSelect(parts.multiSelect),
       m_columns(parts.columns),
       m_cards(parts.cards) {
     for (QObject* part : {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom),
-                          static_cast<QObject*>(m_columns), m_cards}) {
+                          static_cast<QObject*>(m_columns), m_cards, m_actionRow, m_multiSelect}) {
         if (part != nullptr) {
             part->setParent(this);
         }

@@ -10,6 +10,8 @@
 //                         the board is scrolled down by more than a third of its height and
 //                         has not reached its end
 //   section, bottom       the grouping section's and the bottom bar's presenters
+//   actionRow             the bottom bar's action row (none: the slot stays empty)
+//   multiSelect           the floating multi-select actions (none: nothing is shown)
 //   columns               the current page's columns of cards
 // and takes the page's gestures:
 //   start()                    once, when the page first shows
@@ -49,6 +51,8 @@ class DashboardController final : public QObject {
     Q_PROPERTY(bool scrollButtonsVisible READ scrollButtonsVisible NOTIFY scrollButtonsVisibleChanged)
     Q_PROPERTY(QObject* section READ section CONSTANT)
     Q_PROPERTY(QObject* bottom READ bottom CONSTANT)
+    Q_PROPERTY(QObject* actionRow READ actionRow CONSTANT)
+    Q_PROPERTY(QObject* multiSelect READ multiSelect CONSTANT)
     Q_PROPERTY(QObject* columns READ columns CONSTANT)
 
 public:
@@ -64,6 +68,9 @@ public:
         // Owned by the controller from here on.
         BoardSectionPresenter* section = nullptr;
         OrderBottomPresenter* bottom = nullptr;
+        // Owned by the controller from here on; either may be none.
+        QObject* actionRow = nullptr;
+        QObject* multiSelect = nullptr;
         // The current page's columns of cards, kept up with the pagination.
         BoardColumnsModel* columns = nullptr;
         // What the columns' cards are made over (their environment); it goes after them.
@@ -85,6 +92,8 @@ public:
     [[nodiscard]] bool scrollButtonsVisible() const { return m_scrollButtonsVisible; }
     [[nodiscard]] QObject* section() const;
     [[nodiscard]] QObject* bottom() const;
+    [[nodiscard]] QObject* actionRow() const { return m_actionRow; }
+    [[nodiscard]] QObject* multiSelect() const { return m_multiSelect; }
     [[nodiscard]] QObject* columns() const;
 
     Q_INVOKABLE void start();
@@ -107,6 +116,8 @@ private:
     OrderPaginationCubit* m_pagination;
     BoardSectionPresenter* m_section;
     OrderBottomPresenter* m_bottom;
+    QObject* m_actionRow;
+    QObject* m_multiSelect;
     BoardColumnsModel* m_columns;
     QObject* m_cards;
     Subscription m_boardStates;

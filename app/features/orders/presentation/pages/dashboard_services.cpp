@@ -8,6 +8,7 @@
 #include "core/services/engine_services.h"
 #include "core/services/error_report_service.h"
 #include "core/services/internet_connection_status_service.h"
+#include "core/services/local_hive_service.h"
 #include "core/services/offline_request_queue.h"
 #include "core/time/app_time.h"
 #include "core/widgets/sync_failure_toast.h"
@@ -20,6 +21,8 @@
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
 #include "features/orders/presentation/pages/ticket_board_cards.h"
+#include "features/orders/presentation/widgets/multi_select_actions.h"
+#include "features/orders/presentation/widgets/order_action_row_presenter.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/bloc/order_sort_cubit.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
@@ -28,6 +31,7 @@
 #include "shared/presentation/bloc/ticket_text_scale_cubit.h"
 #include "injections/service_locator.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
+#include "shared/utils/data_util.h"
 #include "shared/utils/offline_session_saver.h"
 
 #include <QPointer>
@@ -161,6 +165,33 @@ DashboardController::Parts DashboardController::forApplication() {
     cards.showCompleted = section.showCompleted;
     cards.scheduler = appScheduler();
     cards.clock = appClock();
+    OrderActionRowDependencies actions;
+    actions.board = board.get();
+    actions.selection = cards.selection;
+    actions.settings = [] {
+        return ActionRowSettings{
+            .allowEditTable = DataUtil::isKdsAllowEditTable(),
+            .usingStickTable = DataUtil::isUsingStickTable(),
+            .showTicketDetailButton = DataUtil::showTicketDetailButton(),
+            .onlineOrderTracking = DataUtil::isOnlineOrderTrackingEnabled(),
+            .pickUpAutoUpdate = DataUtil::isKdsPickUpAutoUpdate(),
+        };
+    };
+    actions.settingsSources = {section.session, section.kdsSettings};
+    actions.hasKey = [](QString key) { return LocalHiveService::instance().hasKey(std::move(key)); };
+    actions.actions = std::make_shared<BoardRowActions>(*board, appScheduler());
+    parts.actionRow = new OrderActionRowPresenter(std::move(actions));
+    const auto session = locator.get<UserInformationCubit>();
+    const auto selectedCategory = locator.get<SelectedCategoryKdsCubit>();
+    parts.multiSelect = new MultiSelectActionsPresenter(*board, *cards.selection, [session, selectedCategory] {
+        const UserInformationState state = session->state();
+        const UserInformationDefinedState* signedIn = definedSession(state);
+        return MultiSelectBoardView{
+            .categories = signedIn != nullptr ? signedIn->categoriesKds : QList<CategoryKdsEntity>{},
+            .selectedCategory = selectedCategory->state().category,
+            .fineDining = DataUtil::isEnvFineDining(state),
+        };
+    });
     auto* boardCards = new TicketBoardCards(std::move(cards));
     parts.cards = boardCards;
     parts.columns = new BoardColumnsModel(boardCards->columns());

@@ -24,6 +24,7 @@
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/helpers/board_lists.h"
 #include "features/orders/presentation/helpers/returned_orders.h"
+#include "features/orders/presentation/widgets/order_action_row_presenter.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
@@ -514,6 +515,52 @@ TEST_F(BoardReplayTest, AnswersTheBoardCannotUseLeaveItAndTheQueueAsTheyWere) {
     EXPECT_EQ(m_queue->items()[0].id(), other.id());
     EXPECT_GE(m_emissions, emissions);
     EXPECT_TRUE(std::holds_alternative<OrderLoaded>(m_bloc->state()));
+}
+
+// The action row's taps take the same road: a tap on COOK reaches the back office; with the
+// back office unreachable, READY is predicted on the board, queued, and reaches it on replay.
+TEST_F(BoardReplayTest, ARowTapReachesTheBackOfficeOrIsQueuedAndReplayed) {
+    openBoard();
+    OrderSelectionManagerCubit selection;
+    OrderActionRowDependencies deps;
+    deps.board = m_bloc.get();
+    deps.selection = &selection;
+    deps.actions = std::make_shared<BoardRowActions>(*m_bloc, m_scheduler);
+    OrderActionRowPresenter row(std::move(deps));
+    const auto tap = [&](const QString& label) {
+        const qsizetype at = std::find_if(row.row().buttons.cbegin(), row.row().buttons.cend(),
+                                          [&](const ActionButtonPlan& b) { return b.label == label; })
+                             - row.row().buttons.cbegin();
+        ASSERT_LT(at, row.row().buttons.size()) << label.toStdString();
+        act([&] { row.trigger(static_cast<int>(at)); });
+    };
+    const auto serverStatus = [&] {
+        const TicketsById tickets = ReturnedOrders::ordersById(serverBoard());
+        const OrderEntity* found = tickets.find(m_quick);
+        return found != nullptr ? found->status : std::nullopt;
+    };
+
+    selection.select(OrderSelectionType::order, std::nullopt, onBoard(m_quick));
+    tap(QStringLiteral("COOK"));
+    EXPECT_EQ(onBoard(m_quick).status, OrderStatus::cook);
+    EXPECT_EQ(serverStatus(), OrderStatus::cook);
+    EXPECT_TRUE(m_queue->items().isEmpty());
+
+    m_backOffice.script({}, QStringLiteral("ticket/mark-as-ready"), backoffice::FaultScript::dropConnection());
+    // The board clears its own selection after an action; this one is the row's alone.
+    selection.deselect();
+    selection.select(OrderSelectionType::order, std::nullopt, onBoard(m_quick));
+    tap(QStringLiteral("READY"));
+    EXPECT_EQ(onBoard(m_quick).status, OrderStatus::ready);
+    ASSERT_EQ(m_queue->items().size(), 1);
+    EXPECT_EQ(serverStatus(), OrderStatus::cook);
+
+    m_backOffice.clearScripts();
+    const int before = m_emissions;
+    runTask(m_queue->flush(), 30'000);
+    ASSERT_TRUE(spinUntil([&] { return m_emissions > before && m_queue->items().isEmpty(); }, 15'000));
+    EXPECT_EQ(serverStatus(), OrderStatus::ready);
+    EXPECT_TRUE(m_failures.empty());
 }
 
 }  // namespace

@@ -166,5 +166,45 @@ TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
     EXPECT_EQ(text(QStringLiteral("cardIdentifier:order-5")), before);
 }
 
+TEST_F(DashboardPageUi, TheActionRowDrawsTheSelectionAndRunsATap) {
+    const QList<OrderEntity> board = tickets(1, 3);
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    EXPECT_FALSE(shows(QStringLiteral("actionButton:COOK")));
+
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[1]);
+    ASSERT_TRUE(waitForShown(QStringLiteral("actionButton:COOK")));
+    EXPECT_TRUE(shows(QStringLiteral("actionButton:ADD TEXT")));
+    EXPECT_FALSE(shows(QStringLiteral("actionButton:DETAIL")));
+    click(QStringLiteral("actionButton:COOK"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_stand.rowActions->runs.isEmpty(); }));
+    EXPECT_EQ(m_stand.rowActions->runs[0].command.orderAction, OrderAction::cook);
+    EXPECT_EQ(m_stand.rowActions->runs[0].row.ticket->id, 2);
+
+    // The DETAIL setting adds DETAIL beside the row.
+    m_stand.actionSettings.showTicketDetailButton = true;
+    m_stand.kdsSettings.setShowDetailButton(true);
+    EXPECT_TRUE(waitForShown(QStringLiteral("actionButton:DETAIL")));
+}
+
+TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {
+    const QList<OrderEntity> board = tickets(1, 3);
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    EXPECT_FALSE(shows(QStringLiteral("multiSelectActions")));
+
+    m_stand.selection.startMultiSelect(SelectedCategoryType::currentOrders, board[0].orderItems[0], board[0]);
+    ASSERT_TRUE(waitForShown(QStringLiteral("multiSelectToggleAll")));
+    // The pill is laid out (its label measured) before it is tapped.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("multiSelectToggleAll"))->width() > 100; }));
+    click(QStringLiteral("multiSelectToggleAll"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.selection.selectedLineCount() == 3; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_stand.controller->multiSelect()->property("selectLabel") == "Deselect All"; }));
+
+    click(QStringLiteral("multiSelectCancel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("multiSelectActions")); }));
+    EXPECT_FALSE(m_stand.selection.hasSelection());
+}
+
 }  // namespace
 }  // namespace kds

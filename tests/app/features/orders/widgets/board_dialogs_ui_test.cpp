@@ -1,0 +1,207 @@
+// The board's dialogs drawn offscreen through their openers, one render each: the change
+// table, the table stick, the ticket note and the item notes, each driven by a tap or two.
+
+#include "features/orders/presentation/widgets/board_modal_contents.h"
+
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/font_loader.h"
+#include "core/theme/theme_registration.h"
+#include "core/widgets/dialog_service.h"
+#include "core/widgets/widget_registration.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kds {
+namespace {
+
+const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
+
+QQuickItem* findItem(QQuickItem* scope, const QString& name) {
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TableEntity table(const char* id, const char* area, const char* name) {
+    TableEntity t;
+    t.id = QString::fromLatin1(id);
+    t.areaId = QString::fromLatin1(area);
+    t.name = QString::fromLatin1(name);
+    return t;
+}
+
+QCoro::Task<Result<QList<TableEntity>>> served() {
+    co_return QList<TableEntity>{table("10", "1", "10"), table("11", "1", "11")};
+}
+
+QCoro::Task<bool> accepted() {
+    co_return true;
+}
+
+OrderEntity ticketAt(qint64 tableId) {
+    OrderEntity ticket;
+    ticket.id = 5;
+    ticket.dailyNumber = QStringLiteral("5");
+    ticket.fkTable = tableId;
+    ticket.table = table("12", "1", "12");
+    OrderItemEntity soup;
+    soup.id = 51;
+    soup.quantity = 1;
+    soup.menuName = QStringLiteral("Soup");
+    ticket.orderItems = {soup};
+    return ticket;
+}
+
+class BoardDialogsUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
+
+    void SetUp() override {
+        registerThemeTypes();
+        UserInformationDefinedState session;
+        AreaEntity main;
+        main.id = QStringLiteral("1");
+        main.name = QStringLiteral("Main");
+        session.areas = {main};
+        NoteEntity hot;
+        hot.name = QStringLiteral("Extra hot");
+        session.notes = {hot};
+        m_previous = ModalUtils::configure(ModalUtils::Dependencies{
+            .session = [session] { return UserInformationState{session}; },
+            .contents = boardModalContents(TableDialogServices{
+                .isOffline = [] { return false; },
+                .fetchAvailableTables = [] { return served(); },
+                .showRefusal = {},
+            }),
+        });
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
+        installWidgets(m_view->engine(), assets);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        QQmlComponent host(m_view->engine());
+        host.setData("import QtQuick\nimport Kds.Widgets\nItem { DialogHost { anchors.fill: parent } }", QUrl());
+        m_view->setContent(QUrl(), &host, host.create());
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void TearDown() override {
+        while (const std::optional<int> top = DialogService::shared().topId()) {
+            DialogService::shared().close(*top);
+        }
+        m_view.reset();
+        ModalUtils::configure(std::move(m_previous));
+    }
+
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(m_view->contentItem(), name); }
+    bool waitForShown(const QString& name) {
+        return QTest::qWaitFor([&] {
+            QQuickItem* found = item(name);
+            return found != nullptr && found->isVisible() && found->width() > 0;
+        });
+    }
+    void click(const QString& name) {
+        ASSERT_TRUE(waitForShown(name)) << name.toStdString();
+        QQuickItem* target = item(name);
+        // Laid out before it is tapped.
+        QTest::qWait(50);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    bool waitClosed() {
+        return QTest::qWaitFor([] { return DialogService::shared().count() == 0; });
+    }
+
+    ModalUtils::Dependencies m_previous;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+TEST_F(BoardDialogsUi, ChangeTableListsTheServersTablesAndTheTicketsOwn) {
+    std::optional<std::pair<std::optional<qint64>, std::optional<qint64>>> submitted;
+    ModalUtils::showChangeTable(
+        [&](std::optional<qint64> t, std::optional<qint64> a) {
+            submitted = std::pair(t, a);
+            return accepted();
+        },
+        ticketAt(12), QStringLiteral("CHANGE TABLE"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("tableTile:12")));
+    EXPECT_TRUE(waitForShown(QStringLiteral("tableTile:10")));
+    click(QStringLiteral("tableTile:10"));
+    click(QStringLiteral("changeTableApply"));
+    ASSERT_TRUE(waitClosed());
+    ASSERT_TRUE(submitted);
+    EXPECT_EQ(submitted->first, 10);
+    EXPECT_EQ(submitted->second, 1);
+}
+
+TEST_F(BoardDialogsUi, TheStickKeypadFillsTheSlotsAndApplies) {
+    std::optional<QString> name;
+    OrderEntity ticket = ticketAt(12);
+    ticket = ticket.withTable(std::nullopt, table("900", "1", "TABLE STICK 7"), {});
+    ModalUtils::showChangeTableStick(
+        [&](std::optional<qint64>, std::optional<QString> n) {
+            name = n;
+            return accepted();
+        },
+        ticket, QStringLiteral("CHANGE STICK"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("stickRemove")));
+    click(QStringLiteral("stickKey:1"));
+    click(QStringLiteral("stickKey:2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stickSlot:1"))->property("text") == "2"; }));
+    EXPECT_EQ(item(QStringLiteral("stickSlot:2"))->property("text").toString(), QStringLiteral("_"));
+    click(QStringLiteral("stickApply"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(name, QStringLiteral("12"));
+}
+
+TEST_F(BoardDialogsUi, TheTicketNoteTakesAChipAndSaves) {
+    std::optional<QString> saved;
+    OrderEntity ticket = ticketAt(12);
+    ticket.note = QStringLiteral("No salt");
+    ModalUtils::showOrderAddText([&](const QString& text) { saved = text; }, ticket);
+    click(QStringLiteral("noteChip:Extra hot"));
+    click(QStringLiteral("addTextSave"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(saved, QStringLiteral("No salt\nExtra hot"));
+}
+
+TEST_F(BoardDialogsUi, TheItemNotesPageThroughTheirTickets) {
+    QList<OrderItemWithTicket> items;
+    for (qint64 id = 1; id <= 4; ++id) {
+        OrderEntity ticket = ticketAt(12);
+        ticket.id = id;
+        ticket.orderItems[0].id = id * 10;
+        items.append({ticket.orderItems[0], ticket});
+    }
+    std::optional<QList<OrderItemEditTextParams>> saved;
+    ModalUtils::showBistroItemsAddText(items, [&](const QList<OrderItemEditTextParams>& c) { saved = c; });
+    ASSERT_TRUE(waitForShown(QStringLiteral("noteCard:#3")));
+    EXPECT_TRUE(waitForShown(QStringLiteral("pasteAll")));
+    click(QStringLiteral("notePageForward"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("noteCard:#4")));
+    click(QStringLiteral("noteChip:Extra hot"));
+    click(QStringLiteral("bistroAddTextSave"));
+    ASSERT_TRUE(waitClosed());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->at(0).item.id, 40);
+    EXPECT_EQ(saved->at(0).text, QStringLiteral("Extra hot"));
+}
+
+}  // namespace
+}  // namespace kds
