@@ -16,17 +16,23 @@
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "features/orders/presentation/helpers/ticket_height_estimator.h"
 #include "features/orders/presentation/pages/board_columns_model.h"
+#include "features/orders/presentation/pages/dashboard_chrome.h"
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "features/orders/presentation/pages/ticket_board_cards.h"
 #include "features/orders/presentation/widgets/ticket_card.h"
+#include "shared/presentation/bloc/data_reload_cubit.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
 #include "shared/presentation/bloc/kds_settings_cubit.h"
+#include "shared/presentation/bloc/menu_summary_layout_cubit.h"
+#include "shared/presentation/bloc/menu_summary_visibility_cubit.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
+#include "shared/presentation/bloc/selected_printer_group_cubit.h"
 #include "shared/presentation/bloc/ticket_text_scale_cubit.h"
 #include "shared/presentation/bloc/user_information_state.h"
 #include "support/fake_preferences.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <memory>
 
@@ -67,6 +73,8 @@ struct DashboardStand {
     void showBoard(QList<OrderEntity> current);
     // The cards' one-second tick at the clock's instant, as the ticker runs it.
     void tick();
+    // The chrome over the stand's holders, with what leaves it written to chromeLog.
+    [[nodiscard]] DashboardChromeDependencies chromeDependencies(SchedulerPtr scheduler);
 
     std::shared_ptr<StandClock> clock;
     Holder<OrderState> board{OrderLoading{}};
@@ -81,10 +89,20 @@ struct DashboardStand {
     OrderSortCubit sort{OrderSortMode::defaultOrder, preferences};
     OrderSelectionManagerCubit selection;
     EditModeCubit editMode;
+    MenuSummaryVisibilityCubit summaryVisibility{true, preferences};
+    MenuSummaryLayoutCubit summaryLayout{MenuSummaryLayoutState{}, preferences};
+    SelectedPrinterGroupCubit selectedPrinterGroup;
+    Holder<DataReloadState> reload{DataReloadInitial{}};
+    // What leaves the chrome, in order: "refetch", "reload", "logOut", "login", "reset branch",
+    // "dialog <title>", "snack <text>", "toggle fullscreen". A mode change is applied to the
+    // board as the board would; "logOut" signs the session out.
+    QStringList chromeLog;
+    bool offline = false;
     std::shared_ptr<TicketHeightEstimator> estimator;
     std::unique_ptr<OrderPaginationCubit> pagination;
     // Owned by the controller.
     TicketBoardCards* cards = nullptr;
+    DashboardChrome* chrome = nullptr;
     std::unique_ptr<DashboardController> controller;
 };
 

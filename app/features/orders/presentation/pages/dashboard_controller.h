@@ -10,6 +10,8 @@
 //                         the board is scrolled down by more than a third of its height and
 //                         has not reached its end
 //   section, bottom       the grouping section's and the bottom bar's presenters
+//   chrome                the top bar's, edit bar's and summary panel's (DashboardChrome);
+//                         none leaves those slots empty
 //   columns               the current page's columns of cards
 // and takes the page's gestures:
 //   start()                    once, when the page first shows
@@ -31,6 +33,7 @@
 namespace kds {
 
 class BoardSectionPresenter;
+class DashboardChrome;
 class DashboardWiring;
 class OrderBottomPresenter;
 class OrderPaginationCubit;
@@ -50,6 +53,7 @@ class DashboardController final : public QObject {
     Q_PROPERTY(QObject* section READ section CONSTANT)
     Q_PROPERTY(QObject* bottom READ bottom CONSTANT)
     Q_PROPERTY(QObject* columns READ columns CONSTANT)
+    Q_PROPERTY(QObject* chrome READ chrome CONSTANT)
 
 public:
     struct Parts {
@@ -68,6 +72,9 @@ public:
         BoardColumnsModel* columns = nullptr;
         // What the columns' cards are made over (their environment); it goes after them.
         QObject* cards = nullptr;
+        // The top bar, the edit bar and the summary panel; its request to hide the scroll
+        // buttons before a mode change is followed.
+        DashboardChrome* chrome = nullptr;
     };
 
     // The application's own: the wiring over the process's services, and the container's
@@ -86,6 +93,7 @@ public:
     [[nodiscard]] QObject* section() const;
     [[nodiscard]] QObject* bottom() const;
     [[nodiscard]] QObject* columns() const;
+    [[nodiscard]] QObject* chrome() const;
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void tryAgain();
@@ -109,6 +117,7 @@ private:
     OrderBottomPresenter* m_bottom;
     BoardColumnsModel* m_columns;
     QObject* m_cards;
+    DashboardChrome* m_chrome;
     Subscription m_boardStates;
     QString m_body;
     bool m_scrollButtonsVisible = false;
