@@ -71,12 +71,13 @@ DashboardStand::DashboardStand(DateTime now, const TicketCardSettings& settings,
     cardDependencies.pagination = pagination.get();
     cardDependencies.selection = &selection;
     cardDependencies.showCompleted = &showCompleted;
-    cardDependencies.scheduler = scheduler ? std::move(scheduler) : std::make_shared<QtScheduler>();
+    const SchedulerPtr ticking = scheduler ? std::move(scheduler) : std::make_shared<QtScheduler>();
+    cardDependencies.scheduler = ticking;
     cardDependencies.clock = clock;
     cards = new TicketBoardCards(std::move(cardDependencies));
     parts.cards = cards;
     parts.columns = new BoardColumnsModel(cards->columns());
-    chrome = new DashboardChrome(chromeDependencies(cardDependencies.scheduler));
+    chrome = new DashboardChrome(chromeDependencies(ticking));
     parts.chrome = chrome;
     controller = std::make_unique<DashboardController>(std::move(parts));
 }

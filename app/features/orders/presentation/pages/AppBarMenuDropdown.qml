@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kds.Theme
 import Kds.Widgets
 
@@ -33,7 +34,7 @@ AppBarButton {
         id: menu
         objectName: "appMenu"
         y: root.height + 8
-        width: 240
+        width: 250
         padding: 0
         topPadding: 4
         bottomPadding: 4
@@ -87,7 +88,7 @@ AppBarButton {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: "Inter"
-                            font.pixelSize: AppTheme.bodyMedium.pixelSize
+                            font.pixelSize: AppTheme.scaleSizeClamped(15, 17, 14)
                             font.weight: Font.Medium
                             color: entry.modelData.enabled ? AppColor.blackTextColor : AppColor.greyTextColor
                         }
@@ -98,7 +99,7 @@ AppBarButton {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: "Inter"
-                            font.pixelSize: AppTheme.labelSmall.pixelSize
+                            font.pixelSize: AppTheme.scaleSizeClamped(11, 13, 10)
                             color: AppColor.greyTextColor
                         }
                     }
@@ -118,7 +119,7 @@ AppBarButton {
     Popup {
         id: loading
         objectName: "reloadLoadingDialog"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         visible: root.presenter.loadingDialogShown
         modal: true
         closePolicy: Popup.NoAutoClose
@@ -147,7 +148,9 @@ AppBarButton {
                 horizontalAlignment: Text.AlignHCenter
                 text: root.presenter.reloadingText
                 textFormat: Text.PlainText
-                font: AppTheme.bodyMedium
+                wrapMode: Text.Wrap
+                font.family: "Inter"
+                font.pixelSize: AppTheme.scaleSizeClamped(14, 16, 13)
                 color: AppColor.greyTextColor
             }
         }

@@ -20,7 +20,7 @@ Rectangle {
     radius: 8
     color: AppColor.darkGreyColor
 
-    Row {
+    Item {
         id: tiles
         anchors.fill: parent
         anchors.margins: 2
@@ -34,6 +34,7 @@ Rectangle {
                 id: slot
                 required property var modelData
                 required property int index
+                x: index * (tiles.tileWidth + 1)
                 width: tiles.tileWidth + (index < 2 ? 1 : 0)
                 height: tiles.height
 
@@ -73,15 +74,14 @@ Rectangle {
                             radius: root.badgeSize / 2
                             color: slot.modelData.selected ? AppColor.whiteTextColor : AppColor.primaryColor
 
-                            Text {
+                            FixedDigitsText {
                                 id: count
                                 objectName: "modeCount:" + slot.modelData.label
                                 anchors.centerIn: parent
+                                scale: Math.min(1, (root.badgeSize * 1.6) / Math.max(1, implicitWidth))
                                 text: slot.modelData.count
-                                textFormat: Text.PlainText
-                                font.family: "Inter"
-                                font.pixelSize: AppTheme.labelSmall.pixelSize
-                                font.weight: Font.Bold
+                                font: Qt.font({family: "Inter", weight: Font.Bold,
+                                               pixelSize: AppTheme.labelSmall.pixelSize})
                                 color: slot.modelData.selected ? AppColor.primaryColor : AppColor.whiteTextColor
                             }
                         }

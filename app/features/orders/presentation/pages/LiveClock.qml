@@ -1,10 +1,9 @@
 import QtQuick
 import Kds.Theme
 
-// LiveClock: the top bar's clock, "HH:mm" in bold inside the bar's white bordered box. Each
-// character stands in a cell of its own fixed width (the widest digit's), so a ticking digit
-// never moves its neighbours: the bundled Inter has no tabular figures that Qt 6.4 can ask
-// for. The whole scales down to fit the box.
+// LiveClock: the top bar's clock, "HH:mm" in bold inside the bar's white bordered box, its
+// digits in fixed-width cells (FixedDigitsText) so a tick never moves its neighbours. The
+// whole scales down to fit the box.
 //   presenter   the LiveClockPresenter; started when the clock is first shown
 // Parts: "liveClock", "liveClockText".
 Rectangle {
@@ -24,31 +23,13 @@ Rectangle {
 
     Component.onCompleted: presenter.start()
 
-    TextMetrics {
-        id: widest
-        font: root.digitFont
-        text: "0"
-    }
-
-    Row {
+    FixedDigitsText {
         id: cells
         objectName: "liveClockText"
-        property string text: root.presenter.text
         anchors.centerIn: parent
         scale: Math.min(1, (root.width - 8) / Math.max(1, implicitWidth))
-
-        Repeater {
-            model: cells.text.length
-            Text {
-                required property int index
-                readonly property string character: cells.text.charAt(index)
-                width: character === ":" ? Math.ceil(widest.advanceWidth * 0.45) : Math.ceil(widest.advanceWidth)
-                horizontalAlignment: Text.AlignHCenter
-                text: character
-                textFormat: Text.PlainText
-                font: root.digitFont
-                color: AppColor.blackTextColor
-            }
-        }
+        text: root.presenter.text
+        font: root.digitFont
+        color: AppColor.blackTextColor
     }
 }

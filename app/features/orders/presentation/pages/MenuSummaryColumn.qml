@@ -1,5 +1,6 @@
 import QtQuick
 import Kds.Theme
+import Kds.Widgets
 
 // MenuSummaryColumn: beside the board, the resize handle (MenuSummaryResizeHandle) and the
 // panel of running item totals (AllPagesMenuSummaryPanel), taking the presenter's width

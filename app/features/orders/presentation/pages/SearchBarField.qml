@@ -37,7 +37,8 @@ Rectangle {
         verticalAlignment: TextInput.AlignVCenter
         placeholderText: root.presenter.searchHint
         placeholderTextColor: AppColor.greyTextColor
-        font: AppTheme.bodyMedium
+        font.family: "Inter"
+        font.pixelSize: AppTheme.scaleSizeClamped(16, 19, 14)
         color: AppColor.blackTextColor
         inputMethodHints: Qt.ImhNoPredictiveText
         background: Item {}

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kds.Theme
 
 // SettingsDialog: the device's overrides of two display settings, 42 % of the window wide,
@@ -17,7 +18,7 @@ Popup {
 
     signal done()
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
@@ -39,7 +40,7 @@ Popup {
         signal tapped()
         textFormat: Text.PlainText
         font.family: "Inter"
-        font.pixelSize: AppTheme.labelLarge.pixelSize
+        font.pixelSize: AppTheme.scaleSizeClamped(13, 16, 12)
         font.weight: Font.DemiBold
         color: active ? AppColor.secondaryColor : AppColor.greyTextColor
         MouseArea {
@@ -63,7 +64,7 @@ Popup {
                 text: root.presenter.title
                 textFormat: Text.PlainText
                 font.family: "Inter"
-                font.pixelSize: AppTheme.titleMedium.pixelSize
+                font.pixelSize: AppTheme.scaleSizeClamped(19, 24, 17)
                 font.weight: Font.Bold
                 color: AppColor.blackTextColor
             }
@@ -100,7 +101,7 @@ Popup {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: "Inter"
-                        font.pixelSize: AppTheme.bodyMedium.pixelSize
+                        font.pixelSize: AppTheme.scaleSizeClamped(15, 18, 14)
                         font.weight: Font.Bold
                         color: AppColor.blackTextColor
                     }
@@ -110,7 +111,7 @@ Popup {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: "Inter"
-                        font.pixelSize: AppTheme.labelMedium.pixelSize
+                        font.pixelSize: AppTheme.scaleSizeClamped(12, 14, 11)
                         color: AppColor.greyTextColor
                     }
                 }

@@ -46,7 +46,7 @@ AppBarButton {
                 text: "Sort menu by"
                 textFormat: Text.PlainText
                 font.family: "Inter"
-                font.pixelSize: AppTheme.labelMedium.pixelSize
+                font.pixelSize: AppTheme.scaleSizeClamped(12, 14, 11)
                 font.weight: Font.DemiBold
                 color: AppColor.greyTextColor
             }
@@ -80,7 +80,7 @@ AppBarButton {
                         text: row.modelData.label
                         textFormat: Text.PlainText
                         font.family: "Inter"
-                        font.pixelSize: AppTheme.bodyMedium.pixelSize
+                        font.pixelSize: AppTheme.scaleSizeClamped(15, 17, 14)
                         font.weight: row.modelData.current ? Font.Bold : Font.Normal
                         color: row.modelData.current ? AppColor.primaryColor : AppColor.blackTextColor
                     }
