@@ -15,11 +15,13 @@ import Kds.Orders
 //   presenter          the DashboardController
 //   card               the delegate of one card on the board (it gets the card list's roles:
 //                      card, cardKey, estimatedHeight); by default the current-orders card
-//   topBar             the top bar's component (none yet: an empty 40-pixel bar)
-//   summaryPanel       the menu summary panel with its handle (none yet: the board takes
-//                      the width)
+//   topBar             the top bar's component; by default the chrome's (CustomAppBar),
+//                      when the presenter has a chrome, else an empty 40-pixel bar
+//   summaryPanel       the menu summary panel with its handle; by default the chrome's
+//                      (MenuSummaryColumn), else none and the board takes the width
 //   multiSelectActions the floating multi-select actions (none yet)
-//   actionRow, editBar the bottom bar's slots
+//   actionRow, editBar the bottom bar's slots; the edit bar by default the chrome's
+//                      (BoardEditBar)
 // Parts: "dashboardPage", "dashboardTopBar", "dashboardLoading", "dashboardFailure",
 // "dashboardFailureText", "tryAgain", "dashboardBoard", "boardArea", "scrollButtons",
 // "scrollUp", "scrollDown", and those of the section, the bottom bar and the banner.
@@ -59,7 +61,7 @@ Item {
                     objectName: "dashboardTopBar"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
-                    sourceComponent: root.topBar
+                    sourceComponent: root.topBar ? root.topBar : root.presenter.chrome ? chromeTopBar : null
                 }
 
                 Item {
@@ -123,7 +125,7 @@ Item {
                     Layout.preferredHeight: 40
                     presenter: root.presenter.bottom
                     actionRow: root.actionRow
-                    editBar: root.editBar
+                    editBar: root.editBar ? root.editBar : root.presenter.chrome ? chromeEditBar : null
                 }
             }
         }
@@ -131,6 +133,26 @@ Item {
 
     SyncFailureToastHost {
         anchors.fill: parent
+    }
+
+    Component {
+        id: chromeTopBar
+        CustomAppBar {
+            chrome: root.presenter.chrome
+        }
+    }
+    Component {
+        id: chromeEditBar
+        BoardEditBar {
+            presenter: root.presenter.chrome.editBar
+        }
+    }
+    Component {
+        id: chromeSummary
+        MenuSummaryColumn {
+            presenter: root.presenter.chrome.summary
+            screenWidth: root.width
+        }
     }
 
     Component {
@@ -180,7 +202,8 @@ Item {
                 }
                 Loader {
                     Layout.fillHeight: true
-                    sourceComponent: root.summaryPanel
+                    sourceComponent: root.summaryPanel ? root.summaryPanel
+                                                       : root.presenter.chrome ? chromeSummary : null
                 }
             }
 
