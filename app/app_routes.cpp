@@ -9,9 +9,10 @@
 #include "features/auth/presentation/pages/select_branch_controller.h"
 #include "features/auth/presentation/pages/wrapper_auth_controller.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/pages/dashboard_controller.h"
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
-#include "signed_in_placeholder.h"
+#include "signed_in_page.h"
 
 namespace kds {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 const QUrl wrapperAuthPage(QStringLiteral("qrc:/Kds/Auth/WrapperAuthPage.qml"));
 const QUrl loginPage(QStringLiteral("qrc:/Kds/Auth/LoginPage.qml"));
 const QUrl selectBranchPage(QStringLiteral("qrc:/Kds/Auth/SelectBranchPage.qml"));
-const QUrl signedInPlaceholderPage(QStringLiteral("qrc:/Kds/App/SignedInPlaceholderPage.qml"));
+const QUrl signedInPage(QStringLiteral("qrc:/Kds/App/SignedInPage.qml"));
 
 } // namespace
 
@@ -71,15 +72,17 @@ PageRoute AppRoutes::selectBranch(BranchSelectionRequest request) const
 
 PageRoute AppRoutes::dashboard() const
 {
-    SignedInPlaceholder::Dependencies dependencies;
-    dependencies.userInformation = m_context.providers.get<UserInformationCubit>();
-    dependencies.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
-    dependencies.openLogin = [this] { m_context.pages.replaceAll(login()); };
-    dependencies.showExpiredSession = [](std::function<void()> onOk) {
+    SessionBar::Dependencies session;
+    session.userInformation = m_context.providers.get<UserInformationCubit>();
+    session.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
+    session.openLogin = [this] { m_context.pages.replaceAll(login()); };
+    session.showExpiredSession = [](std::function<void()> onOk) {
         ModalUtils::showExpiredTokenModal(std::move(onOk));
     };
-    return {QStringLiteral("dashboard"), signedInPlaceholderPage,
-            std::make_shared<SignedInPlaceholder>(std::move(dependencies))};
+    return {QStringLiteral("dashboard"), signedInPage,
+            std::make_shared<SignedInPage>(
+                std::make_unique<DashboardController>(DashboardController::forApplication()),
+                std::make_unique<SessionBar>(std::move(session)))};
 }
 
 } // namespace kds

@@ -1,13 +1,24 @@
 // The application's own screens, reached as a cook reaches them: the real root view over
 // the local back office, started and driven by RootViewDriver. Login, a failed login, the
 // on-screen keyboard over the login page, the offline notice, the branch selection (online
-// and offline) and the signed-in page.
+// and offline), the board after signing in, and the board's connection banners that only
+// the real services reach: a queued change being sent, the socket reconnecting, the live
+// subscription unconfirmed.
 
 #include "screenshot_scene.h"
 
 #include "root_view_driver.h"
 
 #include "core/services/internet_connection_status_service.h"
+#include "core/services/offline_request_queue.h"
+#include "core/services/socket_service.h"
+#include "core/state/detached.h"
+#include "core/time/app_time.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "injections/service_locator.h"
+
+#include "fault_script.h"
+#include "socket_fault_script.h"
 
 #include <memory>
 
@@ -120,13 +131,76 @@ QCoro::Task<void> branchSelectionOffline(SceneContext& scene)
     co_return;
 }
 
+// Signs in and waits for the back office's sample tickets on the board.
+bool signInToTheBoard(RootViewDriver& driver)
+{
+    return driver.signIn(RootViewDriver::oneBranchUser()) && driver.waitForVisible(QStringLiteral("boardArea"))
+           && driver.waitUntil([] {
+                  const kds::OrderState state = kds::serviceLocator().get<kds::OrderBloc>()->state();
+                  const kds::OrderLoaded* board = kds::loadedBoard(state);
+                  return board != nullptr && !board->loadedInitialOrders().isEmpty();
+              });
+}
+
 QCoro::Task<void> signedIn(SceneContext& scene)
 {
     if (RootViewDriver* driver = startRootView(scene)) {
-        driver->signIn(RootViewDriver::oneBranchUser());
-        driver->waitForVisible(QStringLiteral("signedInPage"));
+        signInToTheBoard(*driver);
     }
     co_return;
+}
+
+// A queued change being sent: the back office holds it, so the banner stays.
+QCoro::Task<void> boardSyncing(SceneContext& scene)
+{
+    RootViewDriver* driver = startRootView(scene);
+    if (driver == nullptr || !signInToTheBoard(*driver)) {
+        co_return;
+    }
+    const QString endpoint = QStringLiteral("ticket/mark-as-cooking");
+    driver->backOffice().script("PUT", endpoint, kds::backoffice::FaultScript::holdUntilReleased());
+    kds::runDetached(
+        [](QString endpoint) -> QCoro::Task<void> {
+            co_await kds::OfflineRequestQueue::shared().enqueue(
+                kds::QueuedRequest(endpoint, R"({"ticket_ids":[1]})", QStringLiteral("Ticket #1 → cooking"),
+                                   *kds::appClock()));
+        }(endpoint),
+        QStringLiteral("the queued change of the syncing scene"));
+    driver->waitUntil([driver, endpoint] { return driver->backOffice().heldCount(endpoint) == 1; });
+    driver->waitForVisible(QStringLiteral("connectionBanner"));
+}
+
+// The socket dropped and every new connection stays silent: after the banner's grace time
+// the board says it is reconnecting.
+QCoro::Task<void> boardReconnecting(SceneContext& scene)
+{
+    RootViewDriver* driver = startRootView(scene);
+    if (driver == nullptr || !signInToTheBoard(*driver)) {
+        co_return;
+    }
+    driver->waitUntil([] { return kds::SocketService::shared().state() == kds::SocketConnectionState::live; });
+    driver->backOffice().socket().script(kds::backoffice::SocketFaultScript::silent());
+    driver->backOffice().socket().closeConnections();
+    driver->waitForVisible(QStringLiteral("connectionBanner"), 20'000);
+}
+
+// The subscription never confirmed: live orders may not be arriving.
+QCoro::Task<void> boardNotLive(SceneContext& scene)
+{
+    RootViewDriver* driver = startRootView(scene);
+    if (driver == nullptr) {
+        co_return;
+    }
+    driver->backOffice().socket().script(kds::backoffice::SocketFaultScript::unconfirmed());
+    if (signInToTheBoard(*driver)) {
+        // The first unconfirmed subscription is dropped and retried; the next one is kept,
+        // unconfirmed, which is what the banner warns of.
+        driver->waitUntil(
+            [driver] {
+                return driver->text(QStringLiteral("notificationBannerText")).startsWith(QStringLiteral("Not receiving"));
+            },
+            40'000);
+    }
 }
 
 } // namespace
@@ -140,4 +214,7 @@ KDS_SCREENSHOT_SCENE("branch-selection-long-names", "the branch selection page w
                      branchSelectionLongNames);
 KDS_SCREENSHOT_SCENE("branch-selection-offline", "the branch selection page offline, with the saved times",
                      branchSelectionOffline);
-KDS_SCREENSHOT_SCENE("signed-in", "the page a signed-in session shows until the board exists", signedIn);
+KDS_SCREENSHOT_SCENE("board-syncing", "the board sending a queued change: the syncing banner", boardSyncing);
+KDS_SCREENSHOT_SCENE("board-reconnecting", "the board while its live socket reconnects", boardReconnecting);
+KDS_SCREENSHOT_SCENE("board-not-live", "the board when its live subscription went unconfirmed", boardNotLive);
+KDS_SCREENSHOT_SCENE("signed-in", "the board after signing in, over the back office's sample tickets", signedIn);

@@ -208,6 +208,13 @@ TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     const QString detail = QStringLiteral("chef@bondipier.com.au at Bondi Pier & Grill");
     ASSERT_TRUE(signedInAs(detail));
+    ASSERT_TRUE(m_bench.waitUntil([] {
+        const OrderState state = serviceLocator().get<OrderBloc>()->state();
+        const OrderLoaded* shown = loadedBoard(state);
+        return shown != nullptr && !shown->loadedInitialOrders().isEmpty();
+    }));
+    const OrderState before = serviceLocator().get<OrderBloc>()->state();
+    const auto openTickets = loadedBoard(before)->loadedInitialOrders().size();
     ASSERT_TRUE(m_bench.click(QStringLiteral("signedInLogOut")));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
@@ -216,12 +223,12 @@ TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
     ASSERT_TRUE(m_bench.restart());
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     EXPECT_TRUE(signedInAs(detail));
-    // The board was handed the saved board (empty: no board was on screen when the session
-    // was saved), so it shows that rather than a spinner until it can fetch.
+    // The board was handed the board saved with the session when it logged out, so it
+    // shows the tickets it showed then rather than a spinner until it can fetch.
     ASSERT_TRUE(serviceLocator().isBuilt<OrderBloc>());
     const OrderState board = serviceLocator().get<OrderBloc>()->state();
     ASSERT_NE(loadedBoard(board), nullptr);
-    EXPECT_TRUE(loadedBoard(board)->loadedInitialOrders().isEmpty());
+    EXPECT_EQ(loadedBoard(board)->loadedInitialOrders().size(), openTickets);
 }
 
 TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)

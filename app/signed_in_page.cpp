@@ -1,6 +1,7 @@
-#include "signed_in_placeholder.h"
+#include "signed_in_page.h"
 
 #include "core/state/detached.h"
+#include "features/orders/presentation/pages/dashboard_controller.h"
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
@@ -8,14 +9,14 @@
 
 namespace kds {
 
-SignedInPlaceholder::SignedInPlaceholder(Dependencies dependencies, QObject* parent)
+SessionBar::SessionBar(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
     m_session = m_deps.userInformation->listen([this](const UserInformationState& state) { onSession(state); });
 }
 
-QString SignedInPlaceholder::detail() const
+QString SessionBar::detail() const
 {
     const UserInformationState state = m_deps.userInformation->state();
     const UserInformationDefinedState* session = definedSession(state);
@@ -26,7 +27,7 @@ QString SignedInPlaceholder::detail() const
     return session->branch ? QStringLiteral("%1 at %2").arg(user, session->branch->name) : user;
 }
 
-void SignedInPlaceholder::logOut()
+void SessionBar::logOut()
 {
     if (m_loggingOut) {
         return;
@@ -34,9 +35,9 @@ void SignedInPlaceholder::logOut()
     runDetached(runLogOut(), QStringLiteral("Log out"));
 }
 
-QCoro::Task<void> SignedInPlaceholder::runLogOut()
+QCoro::Task<void> SessionBar::runLogOut()
 {
-    const QPointer<SignedInPlaceholder> self(this);
+    const QPointer<SessionBar> self(this);
     const std::shared_ptr<UserInformationCubit> session = m_deps.userInformation;
     setLoggingOut(true);
     co_await session->logOut();
@@ -46,7 +47,7 @@ QCoro::Task<void> SignedInPlaceholder::runLogOut()
     }
 }
 
-void SignedInPlaceholder::setLoggingOut(bool on)
+void SessionBar::setLoggingOut(bool on)
 {
     if (m_loggingOut != on) {
         m_loggingOut = on;
@@ -54,7 +55,7 @@ void SignedInPlaceholder::setLoggingOut(bool on)
     }
 }
 
-void SignedInPlaceholder::onSession(const UserInformationState& state)
+void SessionBar::onSession(const UserInformationState& state)
 {
     const auto* signedOut = std::get_if<UserInformationNotDefinedState>(&state);
     if (signedOut == nullptr) {
@@ -62,7 +63,7 @@ void SignedInPlaceholder::onSession(const UserInformationState& state)
         return;
     }
     if (signedOut->isRefreshTokenExpired.value_or(false) && m_deps.showExpiredSession) {
-        const QPointer<SignedInPlaceholder> self(this);
+        const QPointer<SessionBar> self(this);
         m_deps.showExpiredSession([self] {
             if (self) {
                 self->returnToLogin();
@@ -73,12 +74,30 @@ void SignedInPlaceholder::onSession(const UserInformationState& state)
     returnToLogin();
 }
 
-void SignedInPlaceholder::returnToLogin()
+void SessionBar::returnToLogin()
 {
     if (m_deps.openLogin) {
         m_deps.openLogin();
     }
     m_deps.selectedBranch->reset();
+}
+
+SignedInPage::SignedInPage(std::unique_ptr<DashboardController> dashboard, std::unique_ptr<SessionBar> session)
+    : m_dashboard(std::move(dashboard))
+    , m_session(std::move(session))
+{
+}
+
+SignedInPage::~SignedInPage() = default;
+
+QObject* SignedInPage::dashboard() const
+{
+    return m_dashboard.get();
+}
+
+QObject* SignedInPage::session() const
+{
+    return m_session.get();
 }
 
 } // namespace kds

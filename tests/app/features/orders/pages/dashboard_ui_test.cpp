@@ -1,0 +1,156 @@
+// The board screen as a cook meets it after signing in: the real start-up and root view,
+// the real QML drawn offscreen, the local back office on loopback with its sample tickets
+// and its realtime socket.
+
+#include "support/root_view_bench.h"
+
+#include "core/services/socket_service.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "injections/service_locator.h"
+#include "my_app.h"
+
+#include "ticket_routes.h"
+#include "ticket_samples.h"
+#include "ticket_store.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace kds::test {
+namespace {
+
+using backoffice::TicketStore;
+
+QString cardOf(qint64 ticketId)
+{
+    return QStringLiteral("card:order-%1").arg(ticketId);
+}
+
+class DashboardUi : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bench.start()); }
+
+    // The open tickets of the back office that stand on a card of their own.
+    [[nodiscard]] QList<qint64> openSingleTickets()
+    {
+        QList<qint64> ids;
+        TicketStore& store = m_bench.backOffice().tickets();
+        for (const qint64 id : store.shelf(TicketStore::Shelf::current)) {
+            if (!store.ticket(id)->bistroGroupId) {
+                ids.append(id);
+            }
+        }
+        return ids;
+    }
+    bool signInToTheBoard()
+    {
+        return m_bench.signIn(RootViewBench::oneBranchUser()) && m_bench.waitForVisible(QStringLiteral("boardArea"));
+    }
+    // A card on the page shown; empty when none shows within the guard time.
+    QString aShownCard()
+    {
+        QString shown;
+        m_bench.waitUntil([&] {
+            for (const qint64 id : openSingleTickets()) {
+                if (m_bench.isVisible(cardOf(id))) {
+                    shown = cardOf(id);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return shown;
+    }
+    bool waitForLiveSocket()
+    {
+        return m_bench.waitUntil([] { return SocketService::shared().state() == SocketConnectionState::live; });
+    }
+
+    RootViewBench m_bench;
+};
+
+TEST_F(DashboardUi, SigningInShowsTheBackOfficesTicketsOnTheBoard)
+{
+    ASSERT_TRUE(signInToTheBoard());
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
+    const QList<qint64> tickets = openSingleTickets();
+    ASSERT_FALSE(tickets.isEmpty());
+    ASSERT_FALSE(aShownCard().isEmpty());
+    // Every open ticket is on the board: on the first page or counted in the later ones.
+    const OrderState board = serviceLocator().get<OrderBloc>()->state();
+    ASSERT_NE(loadedBoard(board), nullptr);
+    QList<qint64> shown;
+    for (const OrderEntity& ticket : loadedBoard(board)->loadedInitialOrders()) {
+        shown.append(ticket.id.value_or(-1));
+    }
+    for (const qint64 id : tickets) {
+        EXPECT_TRUE(shown.contains(id)) << id;
+    }
+    EXPECT_EQ(m_bench.text(QStringLiteral("pageNumber")), QStringLiteral("1"));
+}
+
+TEST_F(DashboardUi, ATicketPushedByTheBackOfficeAppearsWithoutARefetch)
+{
+    ASSERT_TRUE(signInToTheBoard());
+    ASSERT_TRUE(waitForLiveSocket());
+    // The socket's going live brings one silent refetch after the first fetch; after it
+    // nothing fetches unless asked.
+    const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
+    ASSERT_TRUE(m_bench.waitUntil([&] { return fetches() >= 2; }));
+    const auto fetchesBefore = fetches();
+
+    const std::optional<qint64> arriving = backoffice::addArrivingTicket(m_bench.backOffice().tickets(), 1);
+    ASSERT_TRUE(arriving.has_value());
+    ASSERT_GT(m_bench.backOffice().ticketFeed().publish({*arriving}), 0);
+
+    EXPECT_TRUE(m_bench.waitUntil([&] {
+        const OrderState state = serviceLocator().get<OrderBloc>()->state();
+        const OrderLoaded* board = loadedBoard(state);
+        return board != nullptr && std::ranges::any_of(board->loadedInitialOrders(), [&](const OrderEntity& ticket) {
+                   return ticket.id == *arriving;
+               });
+    }));
+    EXPECT_EQ(fetches(), fetchesBefore);
+}
+
+TEST_F(DashboardUi, WithTheBackOfficeGoneTheBannerSaysSoAndTheBoardStays)
+{
+    ASSERT_TRUE(signInToTheBoard());
+    const QString first = aShownCard();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("connectionBanner")));
+
+    m_bench.stopBackOffice();
+    // The next silent refetch (the periodic one, or the one after a reconnection) finds
+    // the server gone.
+    serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent(true, false));
+
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("connectionBanner")));
+    EXPECT_FALSE(m_bench.text(QStringLiteral("notificationBannerText")).isEmpty());
+    EXPECT_TRUE(m_bench.isVisible(first));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("boardArea")));
+}
+
+TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
+{
+    for (int serial = 1; serial <= 30; ++serial) {
+        (void)backoffice::addArrivingTicket(m_bench.backOffice().tickets(), serial);
+    }
+    ASSERT_TRUE(signInToTheBoard());
+    const QString first = aShownCard();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("pageNext")));
+    ASSERT_NE(m_bench.text(QStringLiteral("pagesText")), QStringLiteral(" of 1"));
+
+    ASSERT_TRUE(m_bench.click(QStringLiteral("pageNext")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
+    EXPECT_FALSE(m_bench.isVisible(first));
+
+    ASSERT_TRUE(m_bench.click(QStringLiteral("pagePrev")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
+    EXPECT_TRUE(m_bench.waitForVisible(first));
+}
+
+}  // namespace
+}  // namespace kds::test
