@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kds {
@@ -78,8 +79,10 @@ public:
     };
 
     // The application's own: the wiring over the process's services, and the container's
-    // board, pagination and view settings with the ticket cards over them.
-    [[nodiscard]] static Parts forApplication();
+    // board, pagination and view settings with the ticket cards over them. With openLogin
+    // (which replaces every page with the login page) also the chrome, whose menu signs out
+    // and whose session listener returns to the login page.
+    [[nodiscard]] static Parts forApplication(std::function<void()> openLogin = {});
 
     explicit DashboardController(Parts parts, QObject* parent = nullptr);
     ~DashboardController() override;
