@@ -202,6 +202,8 @@ Item {
                 }
                 Loader {
                     Layout.fillHeight: true
+                    // The panel's own width, also when it shrinks to nothing.
+                    Layout.preferredWidth: item ? item.implicitWidth : 0
                     sourceComponent: root.summaryPanel ? root.summaryPanel
                                                        : root.presenter.chrome ? chromeSummary : null
                 }
