@@ -4,7 +4,6 @@
 #include "core/services/shared_preferences_service.h"
 #include "core/utils/password_encryptor_util.h"
 #include "core/widgets/dialog_service.h"
-#include "core/widgets/modal_utils.h"
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
 #include "features/auth/presentation/pages/select_branch_controller.h"
 #include "features/auth/presentation/pages/wrapper_auth_controller.h"
@@ -12,7 +11,6 @@
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
-#include "signed_in_page.h"
 
 namespace kds {
 namespace {
@@ -20,7 +18,7 @@ namespace {
 const QUrl wrapperAuthPage(QStringLiteral("qrc:/Kds/Auth/WrapperAuthPage.qml"));
 const QUrl loginPage(QStringLiteral("qrc:/Kds/Auth/LoginPage.qml"));
 const QUrl selectBranchPage(QStringLiteral("qrc:/Kds/Auth/SelectBranchPage.qml"));
-const QUrl signedInPage(QStringLiteral("qrc:/Kds/App/SignedInPage.qml"));
+const QUrl dashboardPage(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml"));
 
 } // namespace
 
@@ -72,17 +70,12 @@ PageRoute AppRoutes::selectBranch(BranchSelectionRequest request) const
 
 PageRoute AppRoutes::dashboard() const
 {
-    SessionBar::Dependencies session;
-    session.userInformation = m_context.providers.get<UserInformationCubit>();
-    session.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
-    session.openLogin = [this] { m_context.pages.replaceAll(login()); };
-    session.showExpiredSession = [](std::function<void()> onOk) {
-        ModalUtils::showExpiredTokenModal(std::move(onOk));
-    };
-    return {QStringLiteral("dashboard"), signedInPage,
-            std::make_shared<SignedInPage>(
-                std::make_unique<DashboardController>(DashboardController::forApplication()),
-                std::make_unique<SessionBar>(std::move(session)))};
+    // The board's top bar carries the app menu: its "Log out", and its session listener that
+    // returns to the login page (after the expired-session dialog when the refresh token was
+    // refused).
+    return {QStringLiteral("dashboard"), dashboardPage,
+            std::make_shared<DashboardController>(
+                DashboardController::forApplication([this] { m_context.pages.replaceAll(login()); }))};
 }
 
 } // namespace kds

@@ -3,6 +3,7 @@
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/helpers/ticket_text_metrics.h"
 #include "features/orders/presentation/pages/board_section_presenter.h"
+#include "features/orders/presentation/pages/dashboard_chrome.h"
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
 #include "features/orders/presentation/widgets/multi_select_actions.h"
 
@@ -88,7 +89,8 @@ DashboardStand::DashboardStand(DateTime now, const TicketCardSettings& settings,
     cardDependencies.pagination = pagination.get();
     cardDependencies.selection = &selection;
     cardDependencies.showCompleted = &showCompleted;
-    cardDependencies.scheduler = scheduler ? std::move(scheduler) : std::make_shared<QtScheduler>();
+    const SchedulerPtr ticking = scheduler ? std::move(scheduler) : std::make_shared<QtScheduler>();
+    cardDependencies.scheduler = ticking;
     cardDependencies.clock = clock;
     cards = new TicketBoardCards(std::move(cardDependencies));
     parts.cards = cards;
@@ -104,7 +106,60 @@ DashboardStand::DashboardStand(DateTime now, const TicketCardSettings& settings,
     parts.multiSelect = new MultiSelectActionsPresenter(board, selection, [this] {
         return MultiSelectBoardView{.selectedCategory = selectedCategory.state().category};
     });
+    chrome = new DashboardChrome(chromeDependencies(ticking));
+    parts.chrome = chrome;
     controller = std::make_unique<DashboardController>(std::move(parts));
+}
+
+DashboardChromeDependencies DashboardStand::chromeDependencies(SchedulerPtr scheduler) {
+    DashboardChromeDependencies deps;
+    deps.board = &board;
+    deps.session = &session;
+    deps.search = &search;
+    deps.showCompleted = &showCompleted;
+    deps.editMode = &editMode;
+    deps.sort = &sort;
+    deps.selectedCategory = &selectedCategory;
+    deps.selectedPrinterGroup = &selectedPrinterGroup;
+    deps.selection = &selection;
+    deps.kdsSettings = &kdsSettings;
+    deps.textScale = &textScale;
+    deps.summaryVisibility = &summaryVisibility;
+    deps.summaryLayout = &summaryLayout;
+    deps.pagination = pagination.get();
+    deps.reloadStates = &reload;
+    deps.refetchBoard = [this] { chromeLog << QStringLiteral("refetch"); };
+    deps.changeCategoryType = [this](OrderOnChangedCategoryTypeEvent event) {
+        const OrderState shown = board.state();
+        if (const OrderLoaded* loaded = loadedBoard(shown)) {
+            board.set(OrderLoaded(event.categoryType, event.selectedPrinterGroup, event.selectedCategoryKds,
+                                  loaded->loadedInitialOrders(), loaded->loadedInitialRecentOrders(),
+                                  loaded->loadedInitialHoldOrders(), clock->now()));
+        }
+    };
+    deps.reload = [this]() -> QCoro::Task<void> {
+        chromeLog << QStringLiteral("reload");
+        co_return;
+    };
+    deps.logOut = [this]() -> QCoro::Task<void> {
+        chromeLog << QStringLiteral("logOut");
+        session.set(UserInformationNotDefinedState{});
+        co_return;
+    };
+    deps.openLogin = [this] { chromeLog << QStringLiteral("login"); };
+    deps.resetSelectedBranch = [this] { chromeLog << QStringLiteral("reset branch"); };
+    deps.showExpiredSession = [this](const std::function<void()>& onOk) {
+        chromeLog << QStringLiteral("dialog Your session has expired");
+        onOk();
+    };
+    deps.showMessageDialog = [this](const QString& title, const QString&) { chromeLog << QStringLiteral("dialog ") + title; };
+    deps.showSnackBar = [this](const QString& message, const QColor&) { chromeLog << QStringLiteral("snack ") + message; };
+    deps.isOffline = [this] { return offline; };
+    deps.isFullscreen = [] { return false; };
+    deps.toggleFullscreen = [this] { chromeLog << QStringLiteral("toggle fullscreen"); };
+    deps.clock = clock;
+    deps.scheduler = std::move(scheduler);
+    return deps;
 }
 
 // The controller (with the columns and their cards) goes before the holders it follows.

@@ -16,19 +16,25 @@
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "features/orders/presentation/helpers/ticket_height_estimator.h"
 #include "features/orders/presentation/pages/board_columns_model.h"
+#include "features/orders/presentation/pages/dashboard_chrome.h"
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "features/orders/presentation/pages/ticket_board_cards.h"
 #include "features/orders/presentation/widgets/order_action_row_presenter.h"
 #include "features/orders/presentation/widgets/ticket_card.h"
+#include "shared/presentation/bloc/data_reload_cubit.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
 #include "shared/presentation/bloc/kds_settings_cubit.h"
+#include "shared/presentation/bloc/menu_summary_layout_cubit.h"
+#include "shared/presentation/bloc/menu_summary_visibility_cubit.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
+#include "shared/presentation/bloc/selected_printer_group_cubit.h"
 #include "shared/presentation/bloc/ticket_text_scale_cubit.h"
 #include "shared/presentation/bloc/user_information_state.h"
 #include "support/fake_preferences.h"
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -86,6 +92,8 @@ struct DashboardStand {
     void showBoard(QList<OrderEntity> current);
     // The cards' one-second tick at the clock's instant, as the ticker runs it.
     void tick();
+    // The chrome over the stand's holders, with what leaves it written to chromeLog.
+    [[nodiscard]] DashboardChromeDependencies chromeDependencies(SchedulerPtr scheduler);
 
     std::shared_ptr<StandClock> clock;
     Holder<OrderState> board{OrderLoading{}};
@@ -100,6 +108,15 @@ struct DashboardStand {
     OrderSortCubit sort{OrderSortMode::defaultOrder, preferences};
     OrderSelectionManagerCubit selection;
     EditModeCubit editMode;
+    MenuSummaryVisibilityCubit summaryVisibility{true, preferences};
+    MenuSummaryLayoutCubit summaryLayout{MenuSummaryLayoutState{}, preferences};
+    SelectedPrinterGroupCubit selectedPrinterGroup;
+    Holder<DataReloadState> reload{DataReloadInitial{}};
+    // What leaves the chrome, in order: "refetch", "reload", "logOut", "login", "reset branch",
+    // "dialog <title>", "snack <text>", "toggle fullscreen". A mode change is applied to the
+    // board as the board would; "logOut" signs the session out.
+    QStringList chromeLog;
+    bool offline = false;
     std::shared_ptr<TicketHeightEstimator> estimator;
     std::unique_ptr<OrderPaginationCubit> pagination;
     // What the action row reads of the configuration, and the note-history keys it finds.
@@ -108,6 +125,7 @@ struct DashboardStand {
     std::shared_ptr<RecordingRowActions> rowActions = std::make_shared<RecordingRowActions>();
     // Owned by the controller.
     TicketBoardCards* cards = nullptr;
+    DashboardChrome* chrome = nullptr;
     std::unique_ptr<DashboardController> controller;
 };
 

@@ -8,7 +8,7 @@
 //     RootViewBench bench;
 //     ASSERT_TRUE(bench.start());
 //     ASSERT_TRUE(bench.signIn(RootViewBench::oneBranchUser()));
-//     EXPECT_TRUE(bench.waitForVisible("signedInPage"));
+//     EXPECT_TRUE(bench.waitForVisible("dashboardPage"));
 
 #include "support/fake_scheduler.h"
 

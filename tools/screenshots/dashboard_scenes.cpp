@@ -35,12 +35,15 @@ QList<OrderEntity> sceneTickets() {
     return tickets;
 }
 
+// The page inside the keyboard host, for the search field with its keyboard.
+const QUrl dashboardWithKeyboard(QStringLiteral("qrc:/Kds/Screenshots/qml/DashboardWithKeyboard.qml"));
+
 // The scene lives as long as the view, which outlives the picture.
-stand::DashboardStand& load(SceneContext& scene) {
+stand::DashboardStand& load(SceneContext& scene, const QUrl& page = dashboardPage) {
     auto* owner = new QObject(&scene.view());
     auto* dashboard = new stand::DashboardStand(sample().now, sample().settings);
     QObject::connect(owner, &QObject::destroyed, [dashboard] { delete dashboard; });
-    scene.load(dashboardPage, {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(dashboard->controller.get())}});
+    scene.load(page, {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(dashboard->controller.get())}});
     return *dashboard;
 }
 
@@ -112,8 +115,140 @@ QCoro::Task<void> emptyBoard(SceneContext& scene) {
     co_return;
 }
 
+// The chrome's scenes: the sample board with a station tree and held and recent tickets, so
+// the station list and every count of the mode header have something to show.
+stand::DashboardStand& loadChrome(SceneContext& scene, const QUrl& page = dashboardPage) {
+    stand::DashboardStand& dashboard = load(scene, page);
+    UserInformationDefinedState session = stand::standSession(sample().settings);
+    CategoryKdsEntity kitchen;
+    kitchen.id = QStringLiteral("1");
+    kitchen.name = QStringLiteral("Kitchen");
+    CategoryKdsEntity grill;
+    grill.id = QStringLiteral("11");
+    grill.name = QStringLiteral("Grill");
+    grill.parentId = kitchen.id;
+    grill.isSubCategory = true;
+    kitchen.subCategories = {grill};
+    CategoryKdsEntity bar;
+    bar.id = QStringLiteral("2");
+    bar.name = QStringLiteral("Bar and desserts");
+    session.categoriesKds = {kitchen, bar};
+    dashboard.session.set(session);
+    QList<OrderEntity> current = sceneTickets();
+    QList<OrderEntity> hold;
+    if (!current.isEmpty()) {
+        OrderEntity held = current.takeLast();
+        held.status = OrderStatus::hold;
+        for (OrderItemEntity& item : held.orderItems) {
+            item.status = OrderItemStatus::hold;
+        }
+        hold.append(held);
+    }
+    dashboard.board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, current, {},
+                                    hold, dashboard.clock->now()));
+    scene.settle(500);
+    return dashboard;
+}
+
+QCoro::Task<void> chromeStationMenu(SceneContext& scene) {
+    loadChrome(scene);
+    scene.click(QStringLiteral("stationDropdown"));
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeSearch(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene, dashboardWithKeyboard);
+    scene.click(QStringLiteral("searchButton"));
+    scene.settle(300);
+    QQuickItem* input = scene.find(QStringLiteral("searchInput"));
+    if (input != nullptr) {
+        input->setProperty("text", QStringLiteral("12"));
+    }
+    dashboard.search.changeSearchText(QStringLiteral("12"));
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeSortMenu(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.sort.changeSortMode(OrderSortMode::category);
+    scene.click(QStringLiteral("sortButton"));
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeAppMenu(SceneContext& scene) {
+    loadChrome(scene);
+    scene.click(QStringLiteral("appMenuButton"));
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeAppMenuOffline(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.offline = true;
+    scene.click(QStringLiteral("appMenuButton"));
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeSettings(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.kdsSettings.setShowDetailButton(true);
+    scene.click(QStringLiteral("appMenuButton"));
+    scene.settle(300);
+    scene.click(QStringLiteral("appMenuEntry:settings"));
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeReloading(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.reload.set(DataReloadInProgress{});
+    scene.settle(400);
+    co_return;
+}
+
+QCoro::Task<void> chromeEditMode(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.editMode.toggle();
+    dashboard.textScale.change(1.2);
+    dashboard.summaryLayout.changeWidth(false, 320);
+    const QList<MenuItemTotal> totals = dashboard.pagination->allPagesMenuItemTotals();
+    if (totals.size() > 1) {
+        dashboard.pagination->toggleHighlight(totals.at(1).name);
+    }
+    scene.settle(500);
+    co_return;
+}
+
+QCoro::Task<void> chromeHoldMode(SceneContext& scene) {
+    loadChrome(scene);
+    scene.click(QStringLiteral("modeTile:ON HOLD"));
+    scene.settle(500);
+    co_return;
+}
+
+QCoro::Task<void> chromeHistoryMode(SceneContext& scene) {
+    loadChrome(scene);
+    scene.click(QStringLiteral("modeTile:HISTORY"));
+    scene.settle(500);
+    co_return;
+}
+
 }  // namespace
 
+KDS_SCREENSHOT_SCENE("chrome-station-menu", "the top bar's station drop-down open", chromeStationMenu);
+KDS_SCREENSHOT_SCENE("chrome-search", "the top bar's search open with a ticket number", chromeSearch);
+KDS_SCREENSHOT_SCENE("chrome-sort-menu", "the sort menu on the category mode", chromeSortMenu);
+KDS_SCREENSHOT_SCENE("chrome-app-menu", "the app menu", chromeAppMenu);
+KDS_SCREENSHOT_SCENE("chrome-app-menu-offline", "the app menu while offline", chromeAppMenuOffline);
+KDS_SCREENSHOT_SCENE("chrome-settings", "the settings dialog with one override", chromeSettings);
+KDS_SCREENSHOT_SCENE("chrome-reloading", "the loading dialog of a data reload", chromeReloading);
+KDS_SCREENSHOT_SCENE("chrome-edit-mode", "edit mode: the edit bar, the summary panel and its handle", chromeEditMode);
+KDS_SCREENSHOT_SCENE("chrome-hold-mode", "the mode header on the held tickets", chromeHoldMode);
+KDS_SCREENSHOT_SCENE("chrome-history-mode", "the mode header on the history", chromeHistoryMode);
 KDS_SCREENSHOT_SCENE("dashboard", "the board with the sample tickets, first page", loadedBoard);
 KDS_SCREENSHOT_SCENE("dashboard-empty", "the board with no open tickets", emptyBoard);
 KDS_SCREENSHOT_SCENE("dashboard-loading", "the board while its first fetch runs", loading);

@@ -9,7 +9,7 @@
 //     RootViewDriver driver;
 //     if (!driver.start()) ...
 //     driver.signIn(RootViewDriver::oneBranchUser());
-//     driver.waitForVisible("signedInPage");
+//     driver.waitForVisible("dashboardPage");
 //     driver.restart();                     // the files stay, memory does not
 //
 // The application's files (boxes, preferences, the persisted session) live in a private

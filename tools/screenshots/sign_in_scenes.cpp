@@ -44,12 +44,14 @@ bool signInAndChoose(RootViewDriver& driver, const QString& branchId)
            && driver.waitForVisible(QStringLiteral("branchTile_") + branchId)
            && driver.click(QStringLiteral("branchTile_") + branchId)
            && driver.click(QStringLiteral("selectBranchButton"))
-           && driver.waitForVisible(QStringLiteral("signedInPage"));
+           && driver.waitForVisible(QStringLiteral("dashboardPage"));
 }
 
+// Through the board's app menu.
 bool logOut(RootViewDriver& driver)
 {
-    return driver.click(QStringLiteral("signedInLogOut")) && driver.waitForVisible(QStringLiteral("loginForm"));
+    return driver.click(QStringLiteral("appMenuButton")) && driver.waitForVisible(QStringLiteral("appMenuEntry:logout"))
+           && driver.click(QStringLiteral("appMenuEntry:logout")) && driver.waitForVisible(QStringLiteral("loginForm"));
 }
 
 QCoro::Task<void> login(SceneContext& scene)

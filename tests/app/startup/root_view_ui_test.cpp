@@ -10,6 +10,7 @@
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
 
 #include "fault_script.h"
 
@@ -45,10 +46,23 @@ protected:
     {
         return static_cast<int>(m_bench.backOffice().requestsTo(QStringLiteral("auth/login")).size());
     }
+    // The board is shown for this user at this branch ("<user name> at <branch name>").
     bool signedInAs(const QString& detail)
     {
-        return m_bench.waitForVisible(QStringLiteral("signedInPage"))
-               && m_bench.text(QStringLiteral("signedInDetail")) == detail;
+        return m_bench.waitForVisible(QStringLiteral("dashboardPage")) && m_bench.waitUntil([&] {
+            const UserInformationState state = serviceLocator().get<UserInformationCubit>()->state();
+            const UserInformationDefinedState* session = definedSession(state);
+            return session != nullptr && session->branch
+                   && session->user.username.value_or(QString()) + QStringLiteral(" at ") + session->branch->name
+                          == detail;
+        });
+    }
+    // "Log out" of the board's app menu.
+    bool logOut()
+    {
+        return m_bench.click(QStringLiteral("appMenuButton"))
+               && m_bench.waitForVisible(QStringLiteral("appMenuEntry:logout"))
+               && m_bench.click(QStringLiteral("appMenuEntry:logout"));
     }
     bool dialogSays(const QString& message)
     {
@@ -215,7 +229,7 @@ TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
     }));
     const OrderState before = serviceLocator().get<OrderBloc>()->state();
     const auto openTickets = loadedBoard(before)->loadedInitialOrders().size();
-    ASSERT_TRUE(m_bench.click(QStringLiteral("signedInLogOut")));
+    ASSERT_TRUE(logOut());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
 
@@ -234,8 +248,8 @@ TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
 TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)
 {
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser(), true));
-    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("signedInPage")));
-    ASSERT_TRUE(m_bench.click(QStringLiteral("signedInLogOut")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("dashboardPage")));
+    ASSERT_TRUE(logOut());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
 
     ASSERT_TRUE(m_bench.restart());

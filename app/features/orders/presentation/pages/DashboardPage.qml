@@ -15,13 +15,15 @@ import Kds.Orders
 //   presenter          the DashboardController
 //   card               the delegate of one card on the board (it gets the card list's roles:
 //                      card, cardKey, estimatedHeight); by default the current-orders card
-//   topBar             the top bar's component (none yet: an empty 40-pixel bar)
-//   summaryPanel       the menu summary panel with its handle (none yet: the board takes
-//                      the width)
+//   topBar             the top bar's component; by default the chrome's (CustomAppBar),
+//                      when the presenter has a chrome, else an empty 40-pixel bar
+//   summaryPanel       the menu summary panel with its handle; by default the chrome's
+//                      (MenuSummaryColumn), else none and the board takes the width
 //   multiSelectActions the floating multi-select actions; by default MultiSelectFloatingActions
 //                      over the presenter's multiSelect (none without one)
 //   actionRow, editBar the bottom bar's slots; the action row by default OrderActionRow over
-//                      the presenter's actionRow (none without one)
+//                      the presenter's actionRow (none without one), the edit bar by default
+//                      the chrome's (BoardEditBar)
 // Parts: "dashboardPage", "dashboardTopBar", "dashboardLoading", "dashboardFailure",
 // "dashboardFailureText", "tryAgain", "dashboardBoard", "boardArea", "scrollButtons",
 // "scrollUp", "scrollDown", and those of the section, the bottom bar and the banner.
@@ -61,7 +63,7 @@ Item {
                     objectName: "dashboardTopBar"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
-                    sourceComponent: root.topBar
+                    sourceComponent: root.topBar ? root.topBar : root.presenter.chrome ? chromeTopBar : null
                 }
 
                 Item {
@@ -125,7 +127,7 @@ Item {
                     Layout.preferredHeight: 40
                     presenter: root.presenter.bottom
                     actionRow: root.actionRow
-                    editBar: root.editBar
+                    editBar: root.editBar ? root.editBar : root.presenter.chrome ? chromeEditBar : null
                 }
             }
         }
@@ -146,6 +148,26 @@ Item {
         id: defaultMultiSelectActions
         MultiSelectFloatingActions {
             presenter: root.presenter.multiSelect
+        }
+    }
+
+    Component {
+        id: chromeTopBar
+        CustomAppBar {
+            chrome: root.presenter.chrome
+        }
+    }
+    Component {
+        id: chromeEditBar
+        BoardEditBar {
+            presenter: root.presenter.chrome.editBar
+        }
+    }
+    Component {
+        id: chromeSummary
+        MenuSummaryColumn {
+            presenter: root.presenter.chrome.summary
+            screenWidth: root.width
         }
     }
 
@@ -196,7 +218,10 @@ Item {
                 }
                 Loader {
                     Layout.fillHeight: true
-                    sourceComponent: root.summaryPanel
+                    // The panel's own width, also when it shrinks to nothing.
+                    Layout.preferredWidth: item ? item.implicitWidth : 0
+                    sourceComponent: root.summaryPanel ? root.summaryPanel
+                                                       : root.presenter.chrome ? chromeSummary : null
                 }
             }
 

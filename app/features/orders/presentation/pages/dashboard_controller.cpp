@@ -1,8 +1,10 @@
 #include "features/orders/presentation/pages/dashboard_controller.h"
 
+#include "core/widgets/custom_app_bar_presenter.h"
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/pages/board_columns_model.h"
 #include "features/orders/presentation/pages/board_section_presenter.h"
+#include "features/orders/presentation/pages/dashboard_chrome.h"
 #include "features/orders/presentation/pages/dashboard_wiring.h"
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
 
@@ -53,12 +55,18 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
       m_actionRow(parts.actionRow),
       m_multiSelect(parts.multiSelect),
       m_columns(parts.columns),
-      m_cards(parts.cards) {
+      m_cards(parts.cards),
+      m_chrome(parts.chrome) {
     for (QObject* part : {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom),
-                          static_cast<QObject*>(m_columns), m_cards, m_actionRow, m_multiSelect}) {
+                          static_cast<QObject*>(m_columns), m_cards, m_actionRow, m_multiSelect,
+                          static_cast<QObject*>(m_chrome)}) {
         if (part != nullptr) {
             part->setParent(this);
         }
+    }
+    if (m_chrome != nullptr) {
+        connect(&m_chrome->appBar(), &CustomAppBarPresenter::reachedMaxHeight, this,
+                &DashboardController::hideScrollButtons);
     }
     if (m_board != nullptr) {
         m_body = bodyOf(m_board->state());
@@ -70,9 +78,10 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
     }
 }
 
-// The wiring goes first (its listeners and the pending save), then the columns with their
-// cards, then what the cards were made over.
+// The chrome goes first (its listeners), then the wiring (its listeners and the pending
+// save), then the columns with their cards, then what the cards were made over.
 DashboardController::~DashboardController() {
+    delete m_chrome;
     m_boardStates.reset();
     m_wiring.reset();
     delete m_columns;
@@ -89,6 +98,10 @@ QObject* DashboardController::bottom() const {
 
 QObject* DashboardController::columns() const {
     return m_columns;
+}
+
+QObject* DashboardController::chrome() const {
+    return m_chrome;
 }
 
 void DashboardController::showCurrentPage() {

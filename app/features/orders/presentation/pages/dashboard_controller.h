@@ -12,6 +12,8 @@
 //   section, bottom       the grouping section's and the bottom bar's presenters
 //   actionRow             the bottom bar's action row (none: the slot stays empty)
 //   multiSelect           the floating multi-select actions (none: nothing is shown)
+//   chrome                the top bar's, edit bar's and summary panel's (DashboardChrome);
+//                         none leaves those slots empty
 //   columns               the current page's columns of cards
 // and takes the page's gestures:
 //   start()                    once, when the page first shows
@@ -28,11 +30,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kds {
 
 class BoardSectionPresenter;
+class DashboardChrome;
 class DashboardWiring;
 class OrderBottomPresenter;
 class OrderPaginationCubit;
@@ -54,6 +58,7 @@ class DashboardController final : public QObject {
     Q_PROPERTY(QObject* actionRow READ actionRow CONSTANT)
     Q_PROPERTY(QObject* multiSelect READ multiSelect CONSTANT)
     Q_PROPERTY(QObject* columns READ columns CONSTANT)
+    Q_PROPERTY(QObject* chrome READ chrome CONSTANT)
 
 public:
     struct Parts {
@@ -75,11 +80,16 @@ public:
         BoardColumnsModel* columns = nullptr;
         // What the columns' cards are made over (their environment); it goes after them.
         QObject* cards = nullptr;
+        // The top bar, the edit bar and the summary panel; its request to hide the scroll
+        // buttons before a mode change is followed.
+        DashboardChrome* chrome = nullptr;
     };
 
     // The application's own: the wiring over the process's services, and the container's
-    // board, pagination and view settings with the ticket cards over them.
-    [[nodiscard]] static Parts forApplication();
+    // board, pagination and view settings with the ticket cards over them. With openLogin
+    // (which replaces every page with the login page) also the chrome, whose menu signs out
+    // and whose session listener returns to the login page.
+    [[nodiscard]] static Parts forApplication(std::function<void()> openLogin = {});
 
     explicit DashboardController(Parts parts, QObject* parent = nullptr);
     ~DashboardController() override;
@@ -95,6 +105,7 @@ public:
     [[nodiscard]] QObject* actionRow() const { return m_actionRow; }
     [[nodiscard]] QObject* multiSelect() const { return m_multiSelect; }
     [[nodiscard]] QObject* columns() const;
+    [[nodiscard]] QObject* chrome() const;
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void tryAgain();
@@ -120,6 +131,7 @@ private:
     QObject* m_multiSelect;
     BoardColumnsModel* m_columns;
     QObject* m_cards;
+    DashboardChrome* m_chrome;
     Subscription m_boardStates;
     QString m_body;
     bool m_scrollButtonsVisible = false;

@@ -18,6 +18,7 @@
 #include "features/orders/presentation/bloc/order_search_cubit.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "features/orders/presentation/pages/board_section_presenter.h"
+#include "features/orders/presentation/pages/dashboard_chrome.h"
 #include "features/orders/presentation/pages/dashboard_controller.h"
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
 #include "features/orders/presentation/pages/ticket_board_cards.h"
@@ -133,7 +134,7 @@ DashboardWiringDependencies DashboardWiring::forApplication() {
     return deps;
 }
 
-DashboardController::Parts DashboardController::forApplication() {
+DashboardController::Parts DashboardController::forApplication(std::function<void()> openLogin) {
     ServiceLocator& locator = serviceLocator();
     // The container keeps every holder for the life of the process, so plain pointers do.
     const auto board = locator.get<OrderBloc>();
@@ -195,6 +196,9 @@ DashboardController::Parts DashboardController::forApplication() {
     auto* boardCards = new TicketBoardCards(std::move(cards));
     parts.cards = boardCards;
     parts.columns = new BoardColumnsModel(boardCards->columns());
+    if (openLogin) {
+        parts.chrome = new DashboardChrome(DashboardChrome::forApplication(std::move(openLogin)));
+    }
     return parts;
 }
 

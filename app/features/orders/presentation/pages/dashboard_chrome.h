@@ -1,0 +1,142 @@
+#pragma once
+
+// The board screen's chrome: the presenters of the top bar (app menu, station drop-down, mode
+// header, refresh, show-completed, sort, search, edit button, clock), of the settings dialog,
+// of the board edit bar and of the menu summary panel with its handle. DashboardPage.qml
+// lays them out in its slots.
+//
+// QML reads appBar, station, menu, modeHeader, clock, settings, editBar and summary, and
+// settingsOpen (the settings dialog is up; closeSettings() closes it).
+//
+// The top bar's hide-the-scroll-buttons request arrives as the signal
+// appBar.reachedMaxHeight, which the dashboard's controller follows.
+
+#include "core/state/state_holder.h"
+#include "core/time/scheduler.h"
+#include "features/orders/presentation/bloc/order_event.h"
+#include "features/orders/presentation/bloc/order_state.h"
+#include "shared/presentation/bloc/data_reload_cubit.h"
+#include "shared/presentation/bloc/user_information_state.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <functional>
+
+namespace kds {
+
+class AppBarMenuPresenter;
+class BoardEditBarPresenter;
+class CategoryKdsDropdownPresenter;
+class CustomAppBarPresenter;
+class DashboardCategoryHeaderPresenter;
+class EditModeCubit;
+class KdsSettingsCubit;
+class LiveClockPresenter;
+class MenuSummaryLayoutCubit;
+class MenuSummaryPanelPresenter;
+class MenuSummaryVisibilityCubit;
+class OrderPaginationCubit;
+class OrderSearchCubit;
+class OrderSelectionManagerCubit;
+class OrderSortCubit;
+class SelectedCategoryKdsCubit;
+class SelectedPrinterGroupCubit;
+class SettingsDialogPresenter;
+class ShowCompletedCubit;
+class TicketTextScaleCubit;
+
+struct DashboardChromeDependencies {
+    StateHolder<OrderState>* board = nullptr;
+    StateHolder<UserInformationState>* session = nullptr;
+    OrderSearchCubit* search = nullptr;
+    ShowCompletedCubit* showCompleted = nullptr;
+    EditModeCubit* editMode = nullptr;
+    OrderSortCubit* sort = nullptr;
+    SelectedCategoryKdsCubit* selectedCategory = nullptr;
+    SelectedPrinterGroupCubit* selectedPrinterGroup = nullptr;
+    OrderSelectionManagerCubit* selection = nullptr;
+    KdsSettingsCubit* kdsSettings = nullptr;
+    TicketTextScaleCubit* textScale = nullptr;
+    MenuSummaryVisibilityCubit* summaryVisibility = nullptr;
+    MenuSummaryLayoutCubit* summaryLayout = nullptr;
+    OrderPaginationCubit* pagination = nullptr;
+    StateHolder<DataReloadState>* reloadStates = nullptr;
+
+    // Into the board: a fetch that shows its progress, and a mode change.
+    std::function<void()> refetchBoard;
+    std::function<void(OrderOnChangedCategoryTypeEvent)> changeCategoryType;
+    std::function<QCoro::Task<void>()> reload;
+    std::function<QCoro::Task<void>()> logOut;
+    std::function<void()> openLogin;
+    std::function<void()> resetSelectedBranch;
+    std::function<void(std::function<void()>)> showExpiredSession;
+    std::function<void(const QString& title, const QString& message)> showMessageDialog;
+    std::function<void(const QString& message, const QColor& color)> showSnackBar;
+    std::function<bool()> isOffline;
+    std::function<bool()> isFullscreen;
+    std::function<void()> toggleFullscreen;
+
+    ClockPtr clock;
+    SchedulerPtr scheduler;
+};
+
+class DashboardChrome final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* appBar READ appBarObject CONSTANT)
+    Q_PROPERTY(QObject* station READ stationObject CONSTANT)
+    Q_PROPERTY(QObject* menu READ menuObject CONSTANT)
+    Q_PROPERTY(QObject* modeHeader READ modeHeaderObject CONSTANT)
+    Q_PROPERTY(QObject* clock READ clockObject CONSTANT)
+    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject* editBar READ editBarObject CONSTANT)
+    Q_PROPERTY(QObject* summary READ summaryObject CONSTANT)
+    Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsOpenChanged)
+
+public:
+    // The application's own: the container's holders and the process's services. openLogin
+    // replaces every page with the login page.
+    [[nodiscard]] static DashboardChromeDependencies forApplication(std::function<void()> openLogin);
+
+    explicit DashboardChrome(DashboardChromeDependencies dependencies, QObject* parent = nullptr);
+    ~DashboardChrome() override;
+
+    [[nodiscard]] CustomAppBarPresenter& appBar() const { return *m_appBar; }
+    [[nodiscard]] CategoryKdsDropdownPresenter& station() const { return *m_station; }
+    [[nodiscard]] AppBarMenuPresenter& menu() const { return *m_menu; }
+    [[nodiscard]] DashboardCategoryHeaderPresenter& modeHeader() const { return *m_modeHeader; }
+    [[nodiscard]] LiveClockPresenter& clock() const { return *m_clock; }
+    [[nodiscard]] SettingsDialogPresenter& settings() const { return *m_settings; }
+    [[nodiscard]] BoardEditBarPresenter& editBar() const { return *m_editBar; }
+    [[nodiscard]] MenuSummaryPanelPresenter& summary() const { return *m_summary; }
+    [[nodiscard]] bool settingsOpen() const { return m_settingsOpen; }
+
+    Q_INVOKABLE void closeSettings();
+
+Q_SIGNALS:
+    void settingsOpenChanged();
+
+private:
+    [[nodiscard]] QObject* appBarObject() const;
+    [[nodiscard]] QObject* stationObject() const;
+    [[nodiscard]] QObject* menuObject() const;
+    [[nodiscard]] QObject* modeHeaderObject() const;
+    [[nodiscard]] QObject* clockObject() const;
+    [[nodiscard]] QObject* settingsObject() const;
+    [[nodiscard]] QObject* editBarObject() const;
+    [[nodiscard]] QObject* summaryObject() const;
+    void setSettingsOpen(bool open);
+
+    CustomAppBarPresenter* m_appBar = nullptr;
+    CategoryKdsDropdownPresenter* m_station = nullptr;
+    AppBarMenuPresenter* m_menu = nullptr;
+    DashboardCategoryHeaderPresenter* m_modeHeader = nullptr;
+    LiveClockPresenter* m_clock = nullptr;
+    SettingsDialogPresenter* m_settings = nullptr;
+    BoardEditBarPresenter* m_editBar = nullptr;
+    MenuSummaryPanelPresenter* m_summary = nullptr;
+    bool m_settingsOpen = false;
+};
+
+}  // namespace kds

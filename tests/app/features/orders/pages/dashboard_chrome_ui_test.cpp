@@ -1,0 +1,215 @@
+// The board's chrome drawn offscreen over the board screen's own holders (no server): a
+// station narrows a card's rows, a search by ticket number leaves one card, the mode header
+// switches to the held tickets with their count, the edit bar hides the summary panel and
+// the handle drags it wider.
+
+#include "support/dashboard_stand.h"
+
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/font_loader.h"
+#include "core/theme/theme_registration.h"
+#include "core/widgets/widget_registration.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace kds {
+namespace {
+
+const QString chromeAssets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
+const DateTime kChromeNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
+
+OrderItemEntity chromeLine(qint64 id, const QString& name, const QString& station,
+                           OrderItemStatus status = OrderItemStatus::notdone) {
+    OrderItemEntity line;
+    line.id = id;
+    line.quantity = 1;
+    line.menuName = name;
+    line.status = status;
+    line.fkCategoryKdsMany = {station};
+    return line;
+}
+
+OrderEntity chromeTicket(qint64 id, QList<OrderItemEntity> lines, OrderStatus status = OrderStatus::process) {
+    OrderEntity ticket;
+    ticket.id = id;
+    ticket.dailyNumber = QString::number(100 + id);
+    ticket.status = status;
+    ticket.type = OrderType::takeaway;
+    ticket.preparing = kChromeNow.addSecs(-60 * (10 + id));
+    ticket.orderItems = std::move(lines);
+    return ticket;
+}
+
+CategoryKdsEntity station(const QString& id, const QString& name) {
+    CategoryKdsEntity entry;
+    entry.id = id;
+    entry.name = name;
+    return entry;
+}
+
+void collect(QQuickItem* scope, const std::function<void(QQuickItem*)>& visit) {
+    for (QQuickItem* child : scope->childItems()) {
+        visit(child);
+        collect(child, visit);
+    }
+}
+
+class DashboardChromeUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(chromeAssets).has_value()); }
+
+    void SetUp() override {
+        UserInformationDefinedState session = stand::standSession(TicketCardSettings{});
+        session.categoriesKds = {station(QStringLiteral("grill"), QStringLiteral("Grill")),
+                                 station(QStringLiteral("bar"), QStringLiteral("Bar"))};
+        m_stand.session.set(session);
+        registerThemeTypes();
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
+        installWidgets(m_view->engine(), chromeAssets);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        m_view->setInitialProperties(
+            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
+        ASSERT_EQ(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_stand.board.set(OrderLoaded(
+            SelectedCategoryType::currentOrders, std::nullopt, std::nullopt,
+            {chromeTicket(1, {chromeLine(11, QStringLiteral("Steak"), QStringLiteral("grill")),
+                              chromeLine(12, QStringLiteral("Lemonade"), QStringLiteral("bar"))}),
+             chromeTicket(2, {chromeLine(21, QStringLiteral("Burger"), QStringLiteral("grill"))})},
+            {}, {chromeTicket(3, {chromeLine(31, QStringLiteral("Soup"), QStringLiteral("grill"), OrderItemStatus::hold)},
+                              OrderStatus::hold)},
+            kChromeNow));
+        ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("card:order-2")); }));
+    }
+    void TearDown() override { m_view.reset(); }
+
+    // Popups stand in the window's overlay, outside the page: search the whole window.
+    [[nodiscard]] QQuickItem* item(const QString& name) const {
+        QQuickItem* found = nullptr;
+        collect(m_view->contentItem(), [&](QQuickItem* at) {
+            if (found == nullptr && at->objectName() == name) {
+                found = at;
+            }
+        });
+        return found;
+    }
+    [[nodiscard]] static bool visibleUp(QQuickItem* at) {
+        for (; at != nullptr; at = at->parentItem()) {
+            if (!at->isVisible()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    [[nodiscard]] bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found != nullptr && visibleUp(found);
+    }
+    [[nodiscard]] int shownWithPrefix(const QString& prefix) const {
+        int count = 0;
+        collect(m_view->contentItem(), [&](QQuickItem* at) {
+            if (at->objectName().startsWith(prefix) && visibleUp(at)) {
+                ++count;
+            }
+        });
+        return count;
+    }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10'000); }
+    [[nodiscard]] QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found != nullptr ? found->property("text").toString() : QString();
+    }
+    [[nodiscard]] QPoint centreOf(const QString& name) const {
+        QQuickItem* target = item(name);
+        return target == nullptr ? QPoint()
+                                 : target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(name));
+    }
+
+    stand::DashboardStand m_stand{kChromeNow, TicketCardSettings{}};
+    std::unique_ptr<QQuickView> m_view;
+};
+
+TEST_F(DashboardChromeUi, ChoosingAStationNarrowsTheCardsRows) {
+    EXPECT_EQ(text(QStringLiteral("stationDropdownText")), QStringLiteral("ALL"));
+    EXPECT_EQ(shownWithPrefix(QStringLiteral("row:order-1:")), 2);
+    click(QStringLiteral("stationDropdown"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("stationEntry:2")); }));
+    click(QStringLiteral("stationEntry:2"));  // "BAR"
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("stationDropdownText")) == QStringLiteral("BAR"); }));
+    EXPECT_TRUE(waitFor([&] { return shownWithPrefix(QStringLiteral("row:order-1:")) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return !shows(QStringLiteral("card:order-2")); }));
+}
+
+TEST_F(DashboardChromeUi, SearchingATicketNumberLeavesOneCard) {
+    click(QStringLiteral("searchButton"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("searchInput")); }));
+    EXPECT_FALSE(shows(QStringLiteral("modeHeader")));
+    EXPECT_TRUE(shows(QStringLiteral("liveClock")));
+    ASSERT_TRUE(waitFor([&] { return item(QStringLiteral("searchInput"))->hasActiveFocus(); }));
+    for (const char key : {'1', '0', '2'}) {
+        QTest::keyClick(m_view.get(), key);
+    }
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return m_stand.search.searchText() == QStringLiteral("102"); }));
+    EXPECT_TRUE(waitFor([&] { return !shows(QStringLiteral("card:order-1")); }));
+    EXPECT_TRUE(shows(QStringLiteral("card:order-2")));
+
+    click(QStringLiteral("searchClose"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("modeHeader")); }));
+    EXPECT_TRUE(waitFor([&] { return shows(QStringLiteral("card:order-1")); }));
+}
+
+TEST_F(DashboardChromeUi, TheModeHeaderSwitchesToHeldTicketsWithTheirCount) {
+    EXPECT_EQ(text(QStringLiteral("modeCount:BY ORDER")), QStringLiteral("2"));
+    EXPECT_EQ(text(QStringLiteral("modeCount:ON HOLD")), QStringLiteral("1"));
+    click(QStringLiteral("modeTile:ON HOLD"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("card:order-3")); }));
+    EXPECT_FALSE(shows(QStringLiteral("card:order-1")));
+    EXPECT_EQ(text(QStringLiteral("modeCount:ON HOLD")), QStringLiteral("1"));
+}
+
+TEST_F(DashboardChromeUi, TheEditBarTogglesTheSummaryAndItsHandleDragsIt) {
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("summaryRow:0")); }));
+    QQuickItem* summary = item(QStringLiteral("menuSummary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->width(), 260);
+
+    click(QStringLiteral("editBoardButton"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("boardEditBar")); }));
+    // The handle drags 40 pixels to the left: the panel is 40 wider and keeps it.
+    const QPoint grip = centreOf(QStringLiteral("summaryGrip"));
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(m_view.get(), grip - QPoint(10 * step, 0), 10);
+    }
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, grip - QPoint(40, 0), 10);
+    EXPECT_TRUE(waitFor([&] { return summary->width() == 300; }));
+    EXPECT_EQ(m_stand.summaryLayout.state().width, 300.0);
+
+    click(QStringLiteral("editBarTally"));
+    EXPECT_TRUE(waitFor([&] { return !shows(QStringLiteral("menuSummary")); }));
+    EXPECT_FALSE(m_stand.summaryVisibility.state());
+    click(QStringLiteral("editBarDone"));
+    EXPECT_TRUE(waitFor([&] { return !shows(QStringLiteral("boardEditBar")); }));
+}
+
+}  // namespace
+}  // namespace kds
