@@ -14,7 +14,12 @@
 //   HandOver/N       what the UI thread does with a decoded list: taking it from the decode,
 //                    turning it into entities as the repository does, dropping what is left
 //   Release/N        destroying a list of N tickets that nothing else shares (what dropping a
-//                    board's last reference to its tickets costs)
+//                    board's last reference to its tickets would cost the UI thread)
+//   ReleaseRetired/N what the board pays on its thread instead: the list retired to the
+//                    board's releaser, the board's reference dropped, the sweep handing the
+//                    list to a pool thread (the freeing there is not timed)
+//   ReleaseShared/N  destroying a list of N tickets whose values another list shares (the
+//                    copies the board's bucketing and sorting make and drop)
 //   ThreeDecodes/N   three decodes at once, as the board's three fetches start them (wall
 //                    time until the last one ends)
 //   UiStall/N        the same three, while this thread runs a Qt event loop with a 1 ms timer;
@@ -34,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFuture>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +54,7 @@
 #include "core/json/json.h"
 #include "features/orders/data/datasources/order_remote_data_source_impl.h"
 #include "features/orders/data/mappers/order_mapper.h"
+#include "features/orders/presentation/helpers/list_releaser.h"
 #include "support/ticket_json_builder.h"
 
 namespace {
@@ -261,6 +268,38 @@ void Release(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+void ReleaseRetired(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArray& body = fetchBody(n);
+    QThreadPool pool;
+    kds::ListReleaser<kds::OrderEntity> releaser(&pool);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pool.waitForDone();
+        auto orders = std::make_unique<QList<kds::OrderEntity>>(kds::toOrderEntities(decodeAsFetched(freshCopy(body))));
+        state.ResumeTiming();
+        releaser.retire(*orders);
+        orders.reset();
+        releaser.sweep();
+    }
+    pool.waitForDone();
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+void ReleaseShared(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QList<kds::OrderEntity> decoded = kds::toOrderEntities(decodeAsFetched(freshCopy(fetchBody(n))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copies = std::make_unique<QList<kds::OrderEntity>>(decoded.cbegin(), decoded.cend());
+        state.ResumeTiming();
+        copies.reset();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
 // Starts the board's three decodes, calling `finished` on the decode thread with each list.
 // The copies of the body are made on the threads: for 5,000 tickets three copies are some
 // 150 MB, which would stall the starting thread.
@@ -380,6 +419,8 @@ BENCHMARK(Decode)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMil
 BENCHMARK(DecodeVsParse)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(HandOver)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Release)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReleaseRetired)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ReleaseShared)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ThreeDecodes)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UiStall)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(20);

@@ -37,7 +37,9 @@ OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
                                                : InternetConnectionStatusService::instance()),
       m_audio(dependencies.audio ? *dependencies.audio : AudioService::instance()),
       m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler()),
-      m_clock(dependencies.clock ? std::move(dependencies.clock) : appClock()) {
+      m_clock(dependencies.clock ? std::move(dependencies.clock) : appClock()),
+      m_releaser(dependencies.releaser ? std::move(dependencies.releaser)
+                                       : std::make_shared<ListReleaser<OrderEntity>>()) {
     on(&OrderBloc::onInitialFetch);
     on(&OrderBloc::onChangedCategoryType);
     on(&OrderBloc::onReceiveTicketsFromSocket);
@@ -196,7 +198,13 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
         emit(OrderLoading{});
     }
     std::optional<ServerLists> fetched = co_await loadOrders();
-    if (!emit.isLive() || m_fetchGeneration != generation) {
+    if (!emit.isLive()) {
+        co_return;
+    }
+    // The fetched lists were retired: the board keeps copies of their tickets, and what it
+    // does not keep is freed on a worker.
+    postReleaseSweep();
+    if (m_fetchGeneration != generation) {
         co_return;
     }
     m_isFetching = false;
@@ -260,6 +268,7 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
 QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
     // Started together, awaited one by one. Nothing of the bloc is touched after the first
     // wait: the caller checks that it is still live.
+    const std::shared_ptr<ListReleaser<OrderEntity>> releaser = m_releaser;
     try {
         QCoro::Task<Result<QList<OrderEntity>>> current = m_usecases.fetchCurrentOrders->call();
         QCoro::Task<Result<QList<OrderEntity>>> hold = m_usecases.fetchHoldOrders->call();
@@ -267,6 +276,13 @@ QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
         Result<QList<OrderEntity>> currentResult = co_await std::move(current);
         Result<QList<OrderEntity>> holdResult = co_await std::move(hold);
         Result<QList<OrderEntity>> recentResult = co_await std::move(recent);
+        // Whatever becomes of them (shown, unchanged, overtaken, one of the three failed),
+        // the decoded tickets are not freed on this thread.
+        for (const Result<QList<OrderEntity>>* result : {&currentResult, &holdResult, &recentResult}) {
+            if (*result) {
+                releaser->retire(**result);
+            }
+        }
         if (!currentResult || !holdResult || !recentResult) {
             co_return std::nullopt;
         }
@@ -396,11 +412,45 @@ QCoro::Task<void> OrderBloc::onSessionEnded(const OrderSessionEndedEvent&, Emit 
 // ---- Hooks ----------------------------------------------------------------------------
 
 void OrderBloc::onChange(const OrderState& current, const OrderState& next) {
-    (void)current;
+    retireReplacedLists(current, next);
     if (const OrderLoaded* board = loadedBoard(next)) {
         m_selection->syncWithOrders({&board->loadedInitialOrders(), &board->loadedInitialRecentOrders(),
                                      &board->loadedInitialHoldOrders()});
     }
+}
+
+void OrderBloc::retireReplacedLists(const OrderState& current, const OrderState& next) {
+    const OrderLoaded* replaced = loadedBoard(current);
+    if (!replaced) {
+        return;
+    }
+    const OrderLoaded* coming = loadedBoard(next);
+    for (const QList<OrderEntity>* list : {&replaced->loadedInitialOrders(), &replaced->loadedInitialRecentOrders(),
+                                           &replaced->loadedInitialHoldOrders()}) {
+        // A list the next board keeps is retired when a later board drops it.
+        const bool kept = coming
+                          && (list->isSharedWith(coming->loadedInitialOrders())
+                              || list->isSharedWith(coming->loadedInitialRecentOrders())
+                              || list->isSharedWith(coming->loadedInitialHoldOrders()));
+        if (!kept) {
+            m_releaser->retire(*list);
+        }
+    }
+    postReleaseSweep();
+}
+
+void OrderBloc::postReleaseSweep() {
+    if (m_sweepPosted) {
+        return;
+    }
+    m_sweepPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sweepPosted = false;
+            m_releaser->sweep();
+        },
+        Qt::QueuedConnection);
 }
 
 void OrderBloc::onClose() {

@@ -26,7 +26,8 @@
 // next silent fetch.
 //
 // Every board it emits is a new OrderLoaded; before it is published the selection is
-// brought in line with it.
+// brought in line with it. The lists of the board it replaces are retired to a releaser, so
+// that their tickets are freed on a worker once the UI thread holds them no more.
 
 #include "core/state/bloc.h"
 #include "core/time/scheduler.h"
@@ -35,6 +36,7 @@
 #include "features/orders/presentation/bloc/order_event.h"
 #include "features/orders/presentation/bloc/order_stage_table.h"
 #include "features/orders/presentation/bloc/order_state.h"
+#include "features/orders/presentation/helpers/list_releaser.h"
 #include "features/orders/presentation/helpers/offline_order_action.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/helpers/ordered_map.h"
@@ -73,6 +75,8 @@ struct OrderBlocDependencies {
     AudioService* audio = nullptr;
     SchedulerPtr scheduler;
     ClockPtr clock;
+    // Frees replaced boards' lists off the UI thread; a releaser on Qt's global pool when null.
+    std::shared_ptr<ListReleaser<OrderEntity>> releaser;
 };
 
 class OrderBloc final : public Bloc<OrderState> {
@@ -246,6 +250,10 @@ private:
     QCoro::Task<std::optional<ServerLists>> loadOrders();
     [[nodiscard]] OrderLoaded savedBoardState(QList<OrderEntity> current, QList<OrderEntity> hold,
                                               QList<OrderEntity> recent) const;
+    // Retires the lists the replaced board drops and sweeps the releaser on the next turn,
+    // when the handler that emitted and the listeners have let their copies go.
+    void retireReplacedLists(const OrderState& current, const OrderState& next);
+    void postReleaseSweep();
 
     std::shared_ptr<OrderSelectionManagerCubit> m_selection;
     std::shared_ptr<UserInformationSource> m_userInformation;
@@ -257,6 +265,8 @@ private:
     AudioService& m_audio;
     SchedulerPtr m_scheduler;
     ClockPtr m_clock;
+    std::shared_ptr<ListReleaser<OrderEntity>> m_releaser;
+    bool m_sweepPosted = false;
 
     int m_fetchGeneration = 0;
     bool m_isFetching = false;

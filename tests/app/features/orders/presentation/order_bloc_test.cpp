@@ -21,6 +21,7 @@
 #include "support/task_runner.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ protected:
         dependencies.audio = &audio;
         dependencies.scheduler = scheduler;
         dependencies.clock = clock;
+        dependencies.releaser = releaser;
         bloc = std::make_unique<OrderBloc>(std::move(dependencies));
         subscription = bloc->listen([this](const OrderState& state) { published.push_back(state); });
     }
@@ -156,6 +158,8 @@ protected:
     std::shared_ptr<FakeListFetch> hold = std::make_shared<FakeListFetch>();
     std::shared_ptr<FakeListFetch> recent = std::make_shared<FakeListFetch>();
     FakeSavedBoard saved;
+    QThreadPool releasePool;
+    std::shared_ptr<ListReleaser<OrderEntity>> releaser = std::make_shared<ListReleaser<OrderEntity>>(&releasePool);
     std::unique_ptr<OrderBloc> bloc;
     std::vector<OrderState> published;
     Subscription subscription;
@@ -644,6 +648,42 @@ TEST_F(OrderBlocTest, TheSelectionIsInStepBeforeANewBoardIsPublished) {
     EXPECT_EQ(selectedWhenPublished, (std::vector<bool>{true, true, false}));
 }
 
+// ---- Letting replaced tickets go ----------------------------------------------------------
+
+TEST_F(OrderBlocTest, AReplacedListGoesToTheReleaserOnceNoOtherCopyHoldsIt) {
+    makeBloc();
+    subscription.reset();  // the recorded states would hold every board
+    bloc->add(OrderRestoreBoardEvent({ticket(1)}, {ticket(3, OrderStatus::hold)}, {ticket(4, OrderStatus::done)}));
+    processPostedEvents();
+    std::optional<OrderLoaded> viewCopy = board();
+
+    // A push replaces the current list and keeps the other two; a view still holds the old one.
+    push({ticket(2)});
+    EXPECT_EQ(releaser->retiredCount(), 1u);
+    EXPECT_EQ(releaser->handedOverCount(), 0u);
+
+    viewCopy.reset();
+    bloc->add(OrderSessionEndedEvent{});
+    processPostedEvents();
+    EXPECT_EQ(releaser->retiredCount(), 0u);
+    EXPECT_EQ(releaser->handedOverCount(), 4u);
+}
+
+TEST_F(OrderBlocTest, TheListsAFetchDecodedGoToTheReleaserWhetherShownOrNot) {
+    loadBoard();
+    subscription.reset();
+    // The fakes keep the lists they answered with; a decode's lists are the fetch's alone.
+    EXPECT_EQ(releaser->retiredCount(), 3u);
+    for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
+        fetch->tickets = QList<OrderEntity>(fetch->tickets.cbegin(), fetch->tickets.cend());
+    }
+
+    // An unchanged periodic fetch shows nothing, and its lists go too.
+    advance(OrderBloc::kPeriodicRefetchMs);
+    EXPECT_EQ(fetchCalls(), 2);
+    EXPECT_EQ(releaser->handedOverCount(), 3u);
+    EXPECT_EQ(releaser->retiredCount(), 3u);
+}
 
 // ---- What the views bind to -------------------------------------------------------------
 
