@@ -3,12 +3,22 @@
 #include "app_providers.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/utils/password_encryptor_util.h"
+#include "core/services/fullscreen_service.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/theme/app_color.h"
+#include "core/widgets/app_bar_menu_presenter.h"
 #include "core/widgets/dialog_service.h"
+#include "core/widgets/snack_bar_service.h"
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
 #include "features/auth/presentation/pages/select_branch_controller.h"
 #include "features/auth/presentation/pages/wrapper_auth_controller.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/pages/customer_page_presenter.h"
 #include "features/orders/presentation/pages/dashboard_controller.h"
+#include "features/orders/presentation/pages/service_filter_presenter.h"
+#include "shared/presentation/bloc/service_cubit.h"
+
+#include <QTimer>
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
@@ -18,6 +28,8 @@ namespace {
 const QUrl wrapperAuthPage(QStringLiteral("qrc:/Kds/Auth/WrapperAuthPage.qml"));
 const QUrl loginPage(QStringLiteral("qrc:/Kds/Auth/LoginPage.qml"));
 const QUrl selectBranchPage(QStringLiteral("qrc:/Kds/Auth/SelectBranchPage.qml"));
+const QUrl customerPage(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml"));
+const QUrl serviceFilterContent(QStringLiteral("qrc:/Kds/Dashboard/ServiceFilterDialogContent.qml"));
 const QUrl dashboardPage(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml"));
 
 } // namespace
@@ -75,7 +87,44 @@ PageRoute AppRoutes::dashboard() const
     // refused).
     return {QStringLiteral("dashboard"), dashboardPage,
             std::make_shared<DashboardController>(
-                DashboardController::forApplication([this] { m_context.pages.replaceAll(login()); }))};
+                DashboardController::forApplication([this] { m_context.pages.replaceAll(login()); },
+                                                    [this] { openCustomerDisplay(); }))};
+}
+
+PageRoute AppRoutes::customer(QList<CustomerServiceFilter> filters) const
+{
+    const auto board = m_context.locator.get<OrderBloc>();
+    CustomerPagePresenter::Dependencies dependencies;
+    dependencies.board = board.get();
+    dependencies.isFullscreen = [] { return FullscreenController::instance().isFullscreen(); };
+    dependencies.toggleFullscreen = [] { FullscreenController::instance().toggleFullscreen(); };
+    dependencies.refetchSilently = [board] { board->add(OrderInitialFetchEvent(true, false)); };
+    dependencies.closePage = [this] {
+        if (m_context.pages.canPop()) {
+            m_context.pages.pop();
+        }
+    };
+    dependencies.filters = std::move(filters);
+    return {QStringLiteral("customer"), customerPage,
+            std::make_shared<CustomerPagePresenter>(std::move(dependencies))};
+}
+
+void AppRoutes::openCustomerDisplay() const
+{
+    const std::shared_ptr<ServiceCubit> services = m_context.providers.get<ServiceCubit>();
+    const auto dialogId = std::make_shared<int>(-1);
+    auto presenter = std::make_shared<ServiceFilterPresenter>(*services, [this, dialogId](QList<CustomerServiceFilter> filters) {
+        // Closed on the next turn: the dialog owns the presenter that is calling.
+        QTimer::singleShot(0, [dialogId] { DialogService::shared().close(*dialogId); });
+        // The connection may have gone while the cook was choosing.
+        if (InternetConnectionStatusService::instance().isOffline()) {
+            MySnackBar::show(unavailableOfflineText(QStringLiteral("Customer Display")), AppColor::redColor());
+            return;
+        }
+        m_context.pages.push(customer(std::move(filters)));
+    });
+    *dialogId = DialogService::shared().show(
+        MyDialog::myAlertDialog({serviceFilterContent, std::move(presenter)}, ServiceFilterPresenter::title()), true);
 }
 
 } // namespace kds

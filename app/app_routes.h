@@ -9,6 +9,7 @@
 //   selectBranch  the branch selection page, pushed over the login page
 //   dashboard     the board (a plain signed-in page until the board's views exist)
 
+#include "core/enums/enums.h"
 #include "core/widgets/page_stack.h"
 #include "features/auth/presentation/pages/login_controller.h"
 
@@ -39,6 +40,10 @@ public:
     [[nodiscard]] PageRoute login() const;
     [[nodiscard]] PageRoute selectBranch(BranchSelectionRequest request) const;
     [[nodiscard]] PageRoute dashboard() const;
+    // The customer pick-up display for these services (none: every order), full screen.
+    [[nodiscard]] PageRoute customer(QList<CustomerServiceFilter> filters) const;
+    // The app menu's "Customer Display": the service choice, then, still online, the display.
+    void openCustomerDisplay() const;
 
 private:
     Context m_context;

@@ -35,7 +35,8 @@
 
 namespace kds {
 
-DashboardChromeDependencies DashboardChrome::forApplication(std::function<void()> openLogin) {
+DashboardChromeDependencies DashboardChrome::forApplication(std::function<void()> openLogin,
+                                                            std::function<void()> openCustomerDisplay) {
     ServiceLocator& locator = serviceLocator();
     // The container keeps every holder for the life of the process, so plain pointers do.
     const auto board = locator.get<OrderBloc>();
@@ -62,6 +63,7 @@ DashboardChromeDependencies DashboardChrome::forApplication(std::function<void()
     deps.reload = [reload] { return reload->reload(); };
     deps.logOut = [session] { return session->logOut(false); };
     deps.openLogin = std::move(openLogin);
+    deps.openCustomerDisplay = std::move(openCustomerDisplay);
     deps.resetSelectedBranch = [branch = locator.get<SelectedBranchCubit>()] { branch->reset(); };
     deps.showExpiredSession = [](std::function<void()> onOk) { ModalUtils::showExpiredTokenModal(std::move(onOk)); };
     deps.showMessageDialog = [](const QString& title, const QString& message) {
@@ -102,8 +104,7 @@ DashboardChrome::DashboardChrome(DashboardChromeDependencies deps, QObject* pare
     menu.isFullscreen = deps.isFullscreen ? deps.isFullscreen : [] { return false; };
     menu.toggleFullscreen = deps.toggleFullscreen;
     menu.openSettings = [this] { setSettingsOpen(true); };
-    // The customer display's own page comes later; until then the entry says so.
-    menu.openCustomerDisplay = [show = deps.showMessageDialog] {
+    menu.openCustomerDisplay = deps.openCustomerDisplay ? deps.openCustomerDisplay : [show = deps.showMessageDialog] {
         if (show) {
             show(QStringLiteral("Customer Display"), QStringLiteral("The customer display is not available yet."));
         }

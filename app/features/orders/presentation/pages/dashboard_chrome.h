@@ -70,6 +70,9 @@ struct DashboardChromeDependencies {
     std::function<QCoro::Task<void>()> reload;
     std::function<QCoro::Task<void>()> logOut;
     std::function<void()> openLogin;
+    // The app menu's "Customer Display" after its offline check: the service choice, then the
+    // display. None: the entry says the display is not available.
+    std::function<void()> openCustomerDisplay;
     std::function<void()> resetSelectedBranch;
     std::function<void(std::function<void()>)> showExpiredSession;
     std::function<void(const QString& title, const QString& message)> showMessageDialog;
@@ -97,7 +100,8 @@ class DashboardChrome final : public QObject {
 public:
     // The application's own: the container's holders and the process's services. openLogin
     // replaces every page with the login page.
-    [[nodiscard]] static DashboardChromeDependencies forApplication(std::function<void()> openLogin);
+    [[nodiscard]] static DashboardChromeDependencies forApplication(std::function<void()> openLogin,
+                                                                     std::function<void()> openCustomerDisplay = {});
 
     explicit DashboardChrome(DashboardChromeDependencies dependencies, QObject* parent = nullptr);
     ~DashboardChrome() override;

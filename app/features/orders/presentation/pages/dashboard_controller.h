@@ -88,8 +88,10 @@ public:
     // The application's own: the wiring over the process's services, and the container's
     // board, pagination and view settings with the ticket cards over them. With openLogin
     // (which replaces every page with the login page) also the chrome, whose menu signs out
-    // and whose session listener returns to the login page.
-    [[nodiscard]] static Parts forApplication(std::function<void()> openLogin = {});
+    // and whose session listener returns to the login page; openCustomerDisplay is its
+    // "Customer Display".
+    [[nodiscard]] static Parts forApplication(std::function<void()> openLogin = {},
+                                             std::function<void()> openCustomerDisplay = {});
 
     explicit DashboardController(Parts parts, QObject* parent = nullptr);
     ~DashboardController() override;

@@ -134,7 +134,8 @@ DashboardWiringDependencies DashboardWiring::forApplication() {
     return deps;
 }
 
-DashboardController::Parts DashboardController::forApplication(std::function<void()> openLogin) {
+DashboardController::Parts DashboardController::forApplication(std::function<void()> openLogin,
+                                                               std::function<void()> openCustomerDisplay) {
     ServiceLocator& locator = serviceLocator();
     // The container keeps every holder for the life of the process, so plain pointers do.
     const auto board = locator.get<OrderBloc>();
@@ -197,7 +198,7 @@ DashboardController::Parts DashboardController::forApplication(std::function<voi
     parts.cards = boardCards;
     parts.columns = new BoardColumnsModel(boardCards->columns());
     if (openLogin) {
-        parts.chrome = new DashboardChrome(DashboardChrome::forApplication(std::move(openLogin)));
+        parts.chrome = new DashboardChrome(DashboardChrome::forApplication(std::move(openLogin), std::move(openCustomerDisplay)));
     }
     return parts;
 }

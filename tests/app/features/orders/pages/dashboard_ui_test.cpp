@@ -13,6 +13,7 @@
 #include "ticket_samples.h"
 #include "ticket_store.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,36 @@ TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
     ASSERT_TRUE(m_bench.click(QStringLiteral("pagePrev")));
     ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
     EXPECT_TRUE(m_bench.waitForVisible(first));
+}
+
+TEST_F(DashboardUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExitReturns)
+{
+    ASSERT_TRUE(signInToTheBoard());
+    ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuButton")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuEntry:customerPage")));
+
+    // The branch's services, every box ticked at first.
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterTile_0")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterShow")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("serviceFilterShow")));
+
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("customerPage")));
+    EXPECT_EQ(m_bench.app()->pages()->names(), (QStringList{"dashboard", "customer"}));
+    // The closed dialog's popup goes with the deferred deletions, which a nested wait does
+    // not run by itself.
+    EXPECT_TRUE(m_bench.waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !m_bench.isVisible(QStringLiteral("serviceFilterContent"));
+    }));
+    // The back office's services all fall under "general", which none of its sample
+    // tickets is, so both panels show their empty hints.
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("customerPrepPanel")));
+    EXPECT_TRUE(m_bench.isVisible(QStringLiteral("customerReadyPanel")));
+
+    ASSERT_TRUE(m_bench.click(QStringLiteral("customerExit")));
+    EXPECT_TRUE(m_bench.waitUntil([&] { return m_bench.app()->pages()->names() == QStringList{"dashboard"}; }));
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
 }
 
 }  // namespace
