@@ -152,6 +152,18 @@ QCoro::Task<void> signedIn(SceneContext& scene)
     co_return;
 }
 
+// The app menu's "Customer Display": the choice of services before the display opens.
+QCoro::Task<void> serviceChoice(SceneContext& scene)
+{
+    RootViewDriver* driver = startRootView(scene);
+    if (driver != nullptr && signInToTheBoard(*driver) && driver->click(QStringLiteral("appMenuButton"))
+        && driver->waitForVisible(QStringLiteral("appMenuEntry:customerPage"))
+        && driver->click(QStringLiteral("appMenuEntry:customerPage"))) {
+        driver->waitForVisible(QStringLiteral("serviceFilterShow"));
+    }
+    co_return;
+}
+
 // A queued change being sent: the back office holds it, so the banner stays.
 QCoro::Task<void> boardSyncing(SceneContext& scene)
 {
@@ -216,6 +228,8 @@ KDS_SCREENSHOT_SCENE("branch-selection-long-names", "the branch selection page w
                      branchSelectionLongNames);
 KDS_SCREENSHOT_SCENE("branch-selection-offline", "the branch selection page offline, with the saved times",
                      branchSelectionOffline);
+KDS_SCREENSHOT_SCENE("customer-service-choice", "the service choice before the customer display opens",
+                     serviceChoice);
 KDS_SCREENSHOT_SCENE("board-syncing", "the board sending a queued change: the syncing banner", boardSyncing);
 KDS_SCREENSHOT_SCENE("board-reconnecting", "the board while its live socket reconnects", boardReconnecting);
 KDS_SCREENSHOT_SCENE("board-not-live", "the board when its live subscription went unconfirmed", boardNotLive);
