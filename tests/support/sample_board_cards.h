@@ -24,6 +24,15 @@ struct SampleBoard {
     TicketCardSettings settings;
     // The instant the board stands at.
     DateTime now;
+
+    // Every ticket of the cards, in the cards' order.
+    [[nodiscard]] QList<OrderEntity> tickets() const {
+        QList<OrderEntity> all;
+        for (const OrderGroupEntity& card : cards) {
+            all.append(card.orders);
+        }
+        return all;
+    }
 };
 
 // fineDining: the sample branch's own setting (true) or the casual board (false), which

@@ -26,11 +26,7 @@ const samples::SampleBoard& sample() {
 }
 
 QList<OrderEntity> sceneTickets() {
-    QList<OrderEntity> tickets;
-    for (const OrderGroupEntity& card : sample().cards) {
-        tickets.append(card.orders);
-    }
-    return tickets;
+    return sample().tickets();
 }
 
 AreaEntity area(const char* id, const char* name) {

@@ -28,11 +28,7 @@ const samples::SampleBoard& sample() {
 }
 
 QList<OrderEntity> sceneTickets() {
-    QList<OrderEntity> tickets;
-    for (const OrderGroupEntity& card : sample().cards) {
-        tickets.append(card.orders);
-    }
-    return tickets;
+    return sample().tickets();
 }
 
 // The page inside the keyboard host, for the search field with its keyboard.
