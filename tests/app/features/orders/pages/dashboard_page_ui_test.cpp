@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kds {
@@ -204,6 +205,68 @@ TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {
     click(QStringLiteral("multiSelectCancel"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("multiSelectActions")); }));
     EXPECT_FALSE(m_stand.selection.hasSelection());
+}
+
+// The swipe over the board watches every press without taking it: each tap on a card still
+// reaches the card, one after the other, and a quick horizontal drag over a card turns the
+// page rather than selecting.
+TEST_F(DashboardPageUi, EveryTapReachesTheCardsAndASwipeOverOneTurnsThePage) {
+    m_stand.showBoard(tickets(1, 60));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GT(m_stand.pagination->pageCount(), 1);
+    m_view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    const auto rowOf = [&](qint64 id) -> QQuickItem* {
+        QQuickItem* card = item(QStringLiteral("card:order-%1").arg(id));
+        const QString prefix = QStringLiteral("row:order-%1:").arg(id);
+        std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* scope) -> QQuickItem* {
+            for (QQuickItem* child : scope->childItems()) {
+                if (child->objectName().startsWith(prefix)) {
+                    return child;
+                }
+                if (QQuickItem* found = search(child)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return card != nullptr ? search(card) : nullptr;
+    };
+    const auto selectedLines = [&] {
+        return m_stand.selection.state().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
+    };
+    // At the row's centre once the cards stopped moving (a selection redraws them).
+    const auto tap = [&](QQuickItem* target) {
+        QPointF last(-1, -1);
+        int same = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QPointF now = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        }, 2000));
+        QTest::mouseMove(m_view.get(), last.toPoint());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, last.toPoint());
+    };
+    // Three taps in a row on three lines: each one joins the multi-selection.
+    for (qint64 id = 1; id <= 3; ++id) {
+        QQuickItem* row = rowOf(id);
+        ASSERT_NE(row, nullptr) << id;
+        tap(row);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return selectedLines() == id; }, 2000)) << "tap " << id << " " << selectedLines();
+    }
+    m_stand.selection.deselect();
+
+    QQuickItem* row = rowOf(1);
+    ASSERT_NE(row, nullptr);
+    const QPoint from = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) {
+        QTest::mouseMove(m_view.get(), from - QPoint(step * 40, 0), 5);
+    }
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, from - QPoint(320, 0), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }, 2000));
+    EXPECT_EQ(selectedLines(), 0);
 }
 
 }  // namespace
