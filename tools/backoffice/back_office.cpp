@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+#include <QWebSocketProtocol>
 
 namespace kds::backoffice {
 
@@ -39,7 +40,12 @@ BackOffice::BackOffice(BackOfficeConfig config, QObject* parent)
     addTicketRoutes(m_routes, m_auth, *m_tickets, *m_ticketFeed);
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections()) {
-            m_socket->accept(m_server->nextPendingWebSocketConnection());
+            std::unique_ptr<QWebSocket> socket = m_server->nextPendingWebSocketConnection();
+            if (m_unreachable) {
+                socket->abort();
+                continue;
+            }
+            m_socket->accept(std::move(socket));
         }
     });
 }
@@ -62,6 +68,14 @@ QUrl BackOffice::socketUrl() const
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/%2?protocol=7&client=kds&flash=false")
                     .arg(m_port)
                     .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_socket->app().key))));
+}
+
+void BackOffice::setUnreachable(bool unreachable)
+{
+    m_unreachable = unreachable;
+    if (unreachable) {
+        m_socket->closeConnections(QWebSocketProtocol::CloseCodeGoingAway);
+    }
 }
 
 void BackOffice::script(QByteArray method, QString path, FaultScript script)
@@ -113,6 +127,15 @@ QList<RecordedRequest> BackOffice::requestsTo(const QString& path, const QByteAr
 
 void BackOffice::onRequest(RecordedRequest request, QTcpSocket* socket)
 {
+    if (m_unreachable) {
+        // On the next turn, as a scripted drop: the HTTP layer is still handling the socket.
+        QTimer::singleShot(0, this, [socket = QPointer<QTcpSocket>(socket)] {
+            if (isConnected(socket)) {
+                socket->abort();
+            }
+        });
+        return;
+    }
     m_requests.append(request);
     Pending pending{socket, std::move(request), m_scripts.take(m_requests.last().method, m_requests.last().path)};
     const QString path = pending.request.path;

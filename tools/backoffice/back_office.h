@@ -67,6 +67,14 @@ public:
     void script(QByteArray method, QString path, FaultScript script);
     void clearScripts() { m_scripts.clear(); }
 
+    // The office as if its machine dropped off the network: while set, every request's
+    // connection is dropped unanswered (as a dropConnection script would), the open sockets
+    // are closed and new ones are cut at once. Requests that arrive meanwhile are not
+    // recorded, as none of them reached it. What it holds stays as it is, so a test can
+    // bring it back with its tickets.
+    void setUnreachable(bool unreachable);
+    [[nodiscard]] bool isUnreachable() const { return m_unreachable; }
+
     // Requests waiting under a hold script whose client is still connected, for one path
     // or, with an empty path, for all.
     [[nodiscard]] int heldCount(const QString& path = {}) const;
@@ -103,6 +111,7 @@ private:
     std::unique_ptr<TicketStore> m_tickets;
     std::unique_ptr<TicketFeed> m_ticketFeed;
     quint16 m_port = 0;
+    bool m_unreachable = false;
 };
 
 }  // namespace kds::backoffice

@@ -78,6 +78,9 @@ public:
     // sends them, HTML references included), ids 101 up; the demo users stay.
     Account addUserOfBranches(const QStringList& branchNames);
 
+    // The folder of the application's files (boxes, preferences, the persisted session).
+    [[nodiscard]] QString dataPath() const { return m_support.path(); }
+
     [[nodiscard]] MyApp* app() const;
     [[nodiscard]] QQuickView* view() const { return m_view.data(); }
 
