@@ -13,10 +13,13 @@
 #include "core/services/shared_preferences_service.h"
 #include "core/services/socket_service.h"
 #include "core/widgets/connection_banner.h"
+#include "core/widgets/dialog_service.h"
+#include "core/widgets/modal_utils.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "features/orders/data/datasources/order_remote_data_source.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
@@ -89,9 +92,16 @@ protected:
     {
         m_services.publish<engine::AudioPlayback>(m_tone);
         EngineServices::install(nullptr, &m_services);
+        // The board's own dialogs, as the application's entry point installs them.
+        m_previousModals = ModalUtils::configure({.contents = boardModalContents(tableDialogServicesForApplication())});
         ASSERT_TRUE(m_bench.start({1920, 1080}));
     }
-    void TearDown() override { EngineServices::resetForTesting(); }
+    void TearDown() override
+    {
+        m_bench.stop();
+        ModalUtils::configure(std::move(m_previousModals));
+        EngineServices::resetForTesting();
+    }
 
     TicketStore& store() { return m_bench.backOffice().tickets(); }
 
@@ -100,9 +110,10 @@ protected:
     // Taps the field so the keyboard comes up for it.
     bool focusField(const QString& fieldName)
     {
-        QQuickItem* input = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(fieldName));
-        if (input == nullptr) {
-            input = m_bench.find(fieldName);
+        QQuickItem* field = m_bench.find(fieldName);
+        QQuickItem* input = field == nullptr ? nullptr : m_bench.find(QStringLiteral("textFormFieldInput"), field);
+        if (input == nullptr && field != nullptr) {
+            input = m_bench.find(QStringLiteral("noteTextInput"), field);
         }
         if (input == nullptr || !m_bench.click(input)) {
             ADD_FAILURE() << "no field " << fieldName.toStdString();
@@ -387,9 +398,21 @@ protected:
         return bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
                && m_bench.waitUntil([] { return selection().orderSelectionType == OrderSelectionType::multiItem; });
     }
+    // Waits for every dialog to be closed and gone: a closed dialog's popup goes with the
+    // deferred deletions, which the driver's nested waits do not run by themselves.
+    bool dialogsGone()
+    {
+        return m_bench.waitUntil([] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return DialogService::shared().count() == 0;
+        });
+    }
     // Two taps on the header: the ticket's own actions.
     bool doubleTapHeader(const QString& cardName)
     {
+        if (!dialogsGone()) {
+            return false;
+        }
         const QString header = QStringLiteral("cardHeader:") + cardName.mid(QStringLiteral("card:").size());
         return bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
                && m_bench.click(header)
@@ -539,6 +562,7 @@ protected:
     engine::ServiceRegistry m_services;
     std::shared_ptr<CountingTone> m_tone = std::make_shared<CountingTone>();
     QElapsedTimer m_lastShiftTap;
+    ModalUtils::Dependencies m_previousModals;
 };
 
 TEST_F(KitchenShift, AWholeShiftThroughTheViews)
@@ -628,6 +652,70 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     for (const QString& label : stages) {
         stage("a bistro group", [&] { return tapCard(cardOfGroup(groupId)); }, label, groupLines);
     }
+    EXPECT_TRUE(boardHoldsTheShelves());
+
+    // A note on a ticket, typed on the keyboard, then taken back with UNDO TEXT.
+    const qint64 party = ticketWhere([](const StoredTicket& ticket) { return ticket.ticketTableIds.size() > 1; });
+    ASSERT_FALSE(store().ticket(party)->note.has_value());
+    ASSERT_TRUE(doubleTapHeader(cardOf(party)));
+    ASSERT_TRUE(pressAction(QStringLiteral("ADD TEXT")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("addTextContent")));
+    ASSERT_TRUE(typeOnScreen(QStringLiteral("addTextField"), QStringLiteral("no chilli, mild")));
+    m_bench.hideKeyboard();
+    ASSERT_TRUE(m_bench.click(QStringLiteral("addTextSave")));
+    EXPECT_TRUE(settled([&] { return store().ticket(party)->note == QStringLiteral("no chilli, mild"); },
+                        [&] { return shownTicket(party) && shownTicket(party)->note == QStringLiteral("no chilli, mild"); }));
+    ASSERT_TRUE(doubleTapHeader(cardOf(party)));
+    ASSERT_TRUE(pressAction(QStringLiteral("UNDO TEXT")));
+    EXPECT_TRUE(settled([&] { return store().ticket(party)->note.value_or(QString()).isEmpty(); },
+                        [&] { return shownTicket(party) && shownTicket(party)->note.value_or(QString()).isEmpty(); }));
+
+    // A ticket moves to another table, and one on a table stick to another stick.
+    const qint64 movingTable = ticketWhere([&](const StoredTicket& ticket) {
+        return store().shelfOf(ticket) == TicketStore::Shelf::current && ticket.tableId && !ticket.bistroGroupId
+               && ticket.ticketTableIds.isEmpty();
+    });
+    const QString oldTable = shownTicket(movingTable) && shownTicket(movingTable)->table ? shownTicket(movingTable)->table->name : QString();
+    ASSERT_TRUE(doubleTapHeader(cardOf(movingTable)));
+    ASSERT_TRUE(pressAction(QStringLiteral("CHANGE TABLE")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("changeTableContent")));
+    QString newTable;
+    ASSERT_TRUE(m_bench.waitUntil([&] {
+        QList<QQuickItem*> tiles;
+        collectNamed(m_bench.view()->contentItem(), QStringLiteral("tableTile:"), tiles);
+        for (QQuickItem* tile : tiles) {
+            const QString name = tile->objectName().mid(QStringLiteral("tableTile:").size());
+            if (tile->isVisible() && name != oldTable && store().tableIdByName(name)) {
+                newTable = name;
+                return true;
+            }
+        }
+        return false;
+    }));
+    ASSERT_TRUE(standsStill(m_bench.find(QStringLiteral("tableTile:") + newTable)));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("tableTile:") + newTable));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("changeTableApply")));
+    EXPECT_TRUE(settled([&] { return store().ticket(movingTable)->tableId == store().tableIdByName(newTable); },
+                        [&] {
+                            const std::optional<OrderEntity> shown = shownTicket(movingTable);
+                            return shown && shown->table && shown->table->name == newTable;
+                        }))
+        << newTable.toStdString();
+
+    const qint64 onStick = ticketWhere([](const StoredTicket& ticket) { return ticket.stick.has_value(); });
+    ASSERT_TRUE(doubleTapHeader(cardOf(onStick)));
+    ASSERT_TRUE(pressAction(QStringLiteral("CHANGE STICK")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("stickContent")));
+    ASSERT_TRUE(standsStill(m_bench.find(QStringLiteral("stickBackspace"))));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("stickBackspace")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("stickKey:7")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("stickApply")));
+    EXPECT_TRUE(settled(
+        [&] { return store().ticket(onStick)->stick && store().ticket(onStick)->stick->name == QStringLiteral("TABLE STICK 7"); },
+        [&] {
+            const std::optional<OrderEntity> shown = shownTicket(onStick);
+            return shown && shown->table && shown->table->name == QStringLiteral("TABLE STICK 7");
+        }));
     EXPECT_TRUE(boardHoldsTheShelves());
 }
 
