@@ -17,12 +17,15 @@
 #include "core/widgets/modal_utils.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "features/orders/data/datasources/order_remote_data_source.h"
+#include "features/orders/data/models/order_model.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/helpers/tickets_by_id.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
+#include "shared/utils/offline_session_saver.h"
 
 #include "fault_script.h"
 #include "http_exchange.h"
@@ -384,6 +387,9 @@ protected:
     // A tap on a row; the selection then holds its line (with the lines merged into it).
     bool tapRow(const QString& cardName, const QString& menuName)
     {
+        if (!dialogsGone()) {
+            return false;
+        }
         QQuickItem* row = rowOf(cardName, menuName);
         const qsizetype before = selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
         return row != nullptr && m_bench.click(row) && m_bench.waitUntil([&] {
@@ -395,7 +401,7 @@ protected:
     bool tapCard(const QString& cardName)
     {
         const QString header = QStringLiteral("cardHeader:") + cardName.mid(QStringLiteral("card:").size());
-        return bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
+        return dialogsGone() && bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
                && m_bench.waitUntil([] { return selection().orderSelectionType == OrderSelectionType::multiItem; });
     }
     // Waits for every dialog to be closed and gone: a closed dialog's popup goes with the
@@ -521,6 +527,67 @@ protected:
         for (const Line& line : lines) {
             EXPECT_FALSE(stamped(line.item, label)) << line.item;
         }
+    }
+
+
+    // ---- The board against the back office ------------------------------------------------
+
+    // The three lists as the back office gives them now, by id, read by the application's
+    // own data source with the stored token.
+    [[nodiscard]] static std::optional<TicketsById> fetchedBoard()
+    {
+        auto source = serviceLocator().get<OrderRemoteDataSource>();
+        const std::optional<QString> token = SharedPreferencesService::instance().getValue<QString>(QStringLiteral("accessToken"));
+        TicketsById board;
+        try {
+            for (const auto fetch : {&OrderRemoteDataSource::fetchRecentOrders, &OrderRemoteDataSource::fetchHoldOrders,
+                                &OrderRemoteDataSource::fetchCurrentOrders}) {
+                const QList<OrderModel> tickets = QCoro::waitFor(((*source).*fetch)(token));
+                for (const OrderModel& ticket : tickets) {
+                    board.insertOrAssign(*ticket.id, ticket);
+                }
+            }
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the back office's board could not be fetched: " << error.what();
+            return std::nullopt;
+        }
+        return board;
+    }
+    // Every ticket the board shows is the back office's, field by field, and the board
+    // shows every current and held ticket the back office has.
+    bool boardMatchesTheBackOffice()
+    {
+        std::string found;
+        const bool same = m_bench.waitUntil([&] {
+            found.clear();
+            const std::optional<TicketsById> server = fetchedBoard();
+            const OrderState state = board();
+            const OrderLoaded* shown = loadedBoard(state);
+            if (!server || shown == nullptr) {
+                found = "no board";
+                return false;
+            }
+            for (const QList<OrderEntity>* list :
+                 {&shown->loadedInitialOrders(), &shown->loadedInitialHoldOrders(), &shown->loadedInitialRecentOrders()}) {
+                for (const OrderEntity& ticket : *list) {
+                    const OrderEntity* theirs = server->find(ticket.id.value_or(-1));
+                    if (theirs == nullptr) {
+                        found += "\n ticket " + std::to_string(ticket.id.value_or(-1)) + " is not the back office's";
+                    } else if (const std::string differing = differences(ticket, *theirs); !differing.empty()) {
+                        found += "\n ticket " + std::to_string(*ticket.id) + ":" + differing;
+                    }
+                }
+            }
+            if (idsOf(shown->loadedInitialOrders()) != sorted(store().shelf(TicketStore::Shelf::current))
+                || idsOf(shown->loadedInitialHoldOrders()) != sorted(store().shelf(TicketStore::Shelf::hold))) {
+                found += "\n the board's current or held tickets are not the back office's";
+            }
+            return found.empty();
+        });
+        if (!same) {
+            ADD_FAILURE() << found;
+        }
+        return same;
     }
 
     // ---- Signing in ------------------------------------------------------------------------
@@ -717,6 +784,101 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
             return shown && shown->table && shown->table->name == QStringLiteral("TABLE STICK 7");
         }));
     EXPECT_TRUE(boardHoldsTheShelves());
+
+    // The back office drops off the network. Ten more actions: each is predicted on the
+    // board and queued, and the banner says how many wait.
+    m_bench.backOffice().setUnreachable(true);
+    const qint64 mia = ticketWhere([](const StoredTicket& ticket) { return ticket.guest == QStringLiteral("Mia"); });
+    const qint64 jordan = ticketWhere([](const StoredTicket& ticket) { return ticket.customer && ticket.customer->id == 9131; });
+    const QString fishAndChips = QStringLiteral("Fish & Chips");
+    const auto row = [&](qint64 ticket, QString name) { return [&, ticket, name] { return tapRow(cardOf(ticket), name); }; };
+    const auto card = [&](qint64 ticket) { return [&, ticket] { return tapCard(cardOf(ticket)); }; };
+    QList<Line> jordanLines;
+    for (int i = 0; i < 3; ++i) {
+        jordanLines.append({jordan, lineId(jordan, i)});
+    }
+    stageOffline("an item", row(mia, fishAndChips), QStringLiteral("COOK"), {{mia, lineId(mia, 0)}});
+    stageOffline("an item", row(mia, QStringLiteral("Shoestring Fries")), QStringLiteral("COOK"), {{mia, lineId(mia, 2)}});
+    stageOffline("an item", row(mia, fishAndChips), QStringLiteral("READY"), {{mia, lineId(mia, 0)}});
+    stageOffline("a ticket", card(jordan), QStringLiteral("COOK"), jordanLines);
+    stageOffline("a ticket", card(jordan), QStringLiteral("READY"), jordanLines);
+    stageOffline("an item", row(onStick, QStringLiteral("Kids Burger")), QStringLiteral("COOK"), {{onStick, lineId(onStick, 0)}});
+    stageOffline("an item", row(onStick, QStringLiteral("Shoestring Fries")), QStringLiteral("COOK"), {{onStick, lineId(onStick, 1)}});
+    stageOffline("an item", row(party, QStringLiteral("Salt & Pepper Calamari")), QStringLiteral("COOK"), {{party, lineId(party, 0)}});
+    stageOffline("an item", row(party, QStringLiteral("Sydney Rock Oysters")), QStringLiteral("COOK"), {{party, lineId(party, 1)}});
+    ASSERT_TRUE(doubleTapHeader(cardOf(party)));
+    ASSERT_TRUE(pressAction(QStringLiteral("ADD TEXT")));
+    ASSERT_TRUE(typeOnScreen(QStringLiteral("addTextField"), QStringLiteral("table of ten")));
+    m_bench.hideKeyboard();
+    ASSERT_TRUE(m_bench.click(QStringLiteral("addTextSave")));
+    EXPECT_TRUE(m_bench.waitUntil([&] {
+        return OfflineRequestQueue::shared().pendingCount() == 10 && shownTicket(party)
+               && shownTicket(party)->note == QStringLiteral("table of ten");
+    }));
+    EXPECT_FALSE(store().ticket(party)->note.has_value());
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("connectionBanner")));
+    EXPECT_TRUE(m_bench.waitUntil([&] {
+        return m_bench.text(QStringLiteral("notificationBannerText"))
+               == QStringLiteral("Can't reach the server. 10 changes saved — they will sync once it's back.");
+    })) << m_bench.text(QStringLiteral("notificationBannerText")).toStdString();
+
+    // The display is closed and started again while the back office is still away. Closing
+    // saves the session with its board, as the dashboard does when its window is hidden or
+    // the application exits (the host's life-cycle reports that; the bench has no host, so
+    // the saver is asked directly). The queue is on disk as the cook made it.
+    const QList<QueuedRequest> queued = OfflineRequestQueue::shared().items();
+    ASSERT_EQ(queued.size(), 10);
+    ASSERT_TRUE(dialogsGone());
+    QCoro::waitFor(serviceLocator().get<OfflineSessionSaver>()->saveNow());
+    m_bench.stop();
+    {
+        auto hive = std::make_shared<SqliteLocalHiveService>(m_bench.dataPath());
+        QCoro::waitFor(hive->initService());
+        HiveQueuedRequestStore disk(hive);
+        const QList<QueuedRequest> stored = QCoro::waitFor(disk.load());
+        ASSERT_EQ(stored.size(), queued.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i].id(), queued[i].id()) << i;
+            EXPECT_EQ(stored[i].endpoint(), queued[i].endpoint()) << i;
+            EXPECT_EQ(stored[i].body(), queued[i].body()) << i;
+        }
+    }
+    ASSERT_TRUE(m_bench.start({1920, 1080}));
+    // The saved session opens the board, with what the cook did.
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
+    ASSERT_TRUE(m_bench.waitUntil([] { return signedInAtBranch(kBranchId); }));
+    EXPECT_TRUE(m_bench.waitUntil([&] {
+        return OfflineRequestQueue::shared().pendingCount() == 10 && shownTicket(party)
+               && shownTicket(party)->note == QStringLiteral("table of ten")
+               && shownLineStatus(mia, lineId(mia, 0)) == OrderItemStatus::ready
+               && shownLineStatus(onStick, lineId(onStick, 1)) == OrderItemStatus::cook;
+    }));
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("connectionBanner")));
+
+    // The back office comes back; a tap on refresh reaches it, and the queue goes out in the
+    // order the cook made it.
+    m_bench.backOffice().clearRequests();
+    m_bench.backOffice().setUnreachable(false);
+    ASSERT_TRUE(m_bench.click(QStringLiteral("refreshButton")));
+    ASSERT_TRUE(m_bench.waitUntil([] { return OfflineRequestQueue::shared().pendingCount() == 0; }));
+    QList<backoffice::RecordedRequest> sent;
+    for (const backoffice::RecordedRequest& request : m_bench.backOffice().requests()) {
+        if (request.method == "PUT") {
+            sent.append(request);
+        }
+    }
+    ASSERT_EQ(sent.size(), queued.size());
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].path, queued[i].endpoint()) << i;
+        EXPECT_EQ(sent[i].body, queued[i].body()) << i;
+    }
+    EXPECT_EQ(store().ticket(party)->note, QStringLiteral("table of ten"));
+    EXPECT_TRUE(stamped(lineId(mia, 0), QStringLiteral("READY")));
+    EXPECT_TRUE(std::ranges::all_of(jordanLines, [&](const Line& line) { return stamped(line.item, QStringLiteral("READY")); }));
+
+    // The board the display settles on is the one the back office gives, field by field.
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("connectionBanner")) || !m_bench.text(QStringLiteral("notificationBannerText")).contains(QStringLiteral("changes")); }));
+    EXPECT_TRUE(boardMatchesTheBackOffice());
 }
 
 }  // namespace
