@@ -21,6 +21,7 @@
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/helpers/tickets_by_id.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/pages/customer_page_presenter.h"
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
@@ -590,6 +591,19 @@ protected:
         return same;
     }
 
+    // The branch's services under the ids of their kinds (Delivery 1, Dine In 2, Take Away 3,
+    // Pick Up 6), which is what the customer display's choice goes by: the back office's own
+    // records number them within the branch, which puts every one under General.
+    void scriptServicesByType()
+    {
+        QByteArray services = backoffice::servicesJson(backoffice::sampleBranches().constFirst());
+        for (const auto& [scoped, kind] : {std::pair{"12001", "2"}, {"12002", "3"}, {"12003", "1"}, {"12004", "6"}}) {
+            services.replace(scoped, kind);
+        }
+        m_bench.backOffice().script("GET", QStringLiteral("service"),
+                                    FaultScript::answer(200, backoffice::HttpAnswer::success(services).body));
+    }
+
     // ---- Signing in ------------------------------------------------------------------------
 
     bool signInOnScreen(const RootViewBench::Account& account, bool rememberMe)
@@ -634,6 +648,7 @@ protected:
 
 TEST_F(KitchenShift, AWholeShiftThroughTheViews)
 {
+    scriptServicesByType();
     // Sign-in with remember me, then the branch whose kitchen the back office keeps.
     ASSERT_TRUE(signInOnScreen(RootViewBench::twoBranchUser(), true));
     ASSERT_TRUE(chooseBranch(kBranchId));
@@ -879,6 +894,78 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     // The board the display settles on is the one the back office gives, field by field.
     ASSERT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("connectionBanner")) || !m_bench.text(QStringLiteral("notificationBannerText")).contains(QStringLiteral("changes")); }));
     EXPECT_TRUE(boardMatchesTheBackOffice());
+
+    // The customer display for the take-away orders only.
+    ASSERT_TRUE(dialogsGone());
+    ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuButton")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuEntry:customerPage")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterTile_0")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterShow")));
+    QStringList labels;
+    for (int index = 0;; ++index) {
+        // A toggle redraws the tiles, so each is looked up afresh.
+        const QString name = QStringLiteral("serviceFilterTile_%1").arg(index);
+        QQuickItem* tile = m_bench.find(name);
+        if (tile == nullptr) {
+            break;
+        }
+        const QString label = tile->property("modelData").toMap().value(QStringLiteral("label")).toString();
+        labels.append(label);
+        if (label != QStringLiteral("Take Away") && tile->property("ticked").toBool()) {
+            ASSERT_TRUE(standsStill(tile));
+            ASSERT_TRUE(m_bench.click(tile));
+            ASSERT_TRUE(m_bench.waitUntil([&] {
+                QQuickItem* redrawn = m_bench.find(name);
+                return redrawn != nullptr && !redrawn->property("ticked").toBool();
+            }));
+        }
+    }
+    ASSERT_TRUE(labels.contains(QStringLiteral("Take Away"))) << labels.join(u',').toStdString();
+    ASSERT_TRUE(m_bench.click(QStringLiteral("serviceFilterShow")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("customerPage")));
+    const QStringList boardPages = m_bench.app()->pages()->names().mid(0, 1);
+    EXPECT_EQ(m_bench.app()->pages()->names().value(1), QStringLiteral("customer"));
+    auto* customer = qobject_cast<CustomerPagePresenter*>(
+        m_bench.find(QStringLiteral("customerPage"))->property("presenter").value<QObject*>());
+    ASSERT_NE(customer, nullptr);
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !customer->waiting(); }));
+    const auto ids = [](const QList<OrderEntity>& orders) {
+        QList<qint64> found;
+        for (const OrderEntity& order : orders) {
+            found.append(order.id.value_or(-1));
+        }
+        return found;
+    };
+    // The two take-away orders done in this shift are ready to collect, Mia's is in
+    // preparation, and no order of another service shows.
+    EXPECT_TRUE(m_bench.waitUntil([&] {
+        const QList<qint64> done = ids(customer->doneOrders());
+        return done.contains(merged) && done.contains(takeAway) && ids(customer->prepOrders()).contains(mia);
+    }));
+    for (const OrderEntity& order : customer->prepOrders() + customer->doneOrders()) {
+        const StoredTicket* stored = store().ticket(order.id.value_or(-1));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->service.contains(QStringLiteral("TAKE AWAY"))) << stored->service.toStdString();
+    }
+    QList<QQuickItem*> cells;
+    collectNamed(m_bench.view()->contentItem(), QStringLiteral("customerCell"), cells);
+    EXPECT_EQ(cells.size(), customer->prepOrders().size() + customer->doneOrders().size());
+    ASSERT_TRUE(dialogsGone());
+    ASSERT_TRUE(m_bench.click(QStringLiteral("customerExit")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.app()->pages()->names() == boardPages; }));
+
+    // Sign out: the login form comes back with the remembered account.
+    ASSERT_TRUE(dialogsGone());
+    ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuButton")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("appMenuEntry:logout")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuEntry:logout")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
+    EXPECT_TRUE(m_bench.waitUntil(
+        [&] { return fieldText(QStringLiteral("loginPassword")) == RootViewBench::twoBranchUser().password; }));
+    EXPECT_EQ(fieldText(QStringLiteral("loginUsername")), RootViewBench::twoBranchUser().userName);
+    EXPECT_TRUE(m_bench.waitUntil([] { return !definedSession(serviceLocator().get<UserInformationCubit>()->state()); }));
 }
 
 }  // namespace
