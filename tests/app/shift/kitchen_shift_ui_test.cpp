@@ -30,6 +30,7 @@
 
 #include "fault_script.h"
 #include "http_exchange.h"
+#include "pusher_socket_server.h"
 #include "sample_branch.h"
 #include "socket_fault_script.h"
 #include "ticket_routes.h"
@@ -384,6 +385,26 @@ protected:
             ADD_FAILURE() << "the row " << menuName.toStdString() << " cannot be scrolled into view";
         }
         return found;
+    }
+    // A tap on the row of one line, found by its id.
+    bool tapLine(qint64 ticketId, qint64 itemId)
+    {
+        const QString cardName = cardOf(ticketId);
+        if (!dialogsGone() || !bringIntoView(cardName)) {
+            return false;
+        }
+        QList<QQuickItem*> rows;
+        collectNamed(m_bench.view()->contentItem(), QStringLiteral("row:order-%1:").arg(ticketId), rows);
+        const auto found = std::ranges::find_if(rows, [&](QQuickItem* row) {
+            return row->isVisible() && row->objectName().endsWith(QStringLiteral(":%1").arg(itemId));
+        });
+        if (found == rows.end()) {
+            ADD_FAILURE() << "no row of line " << itemId << " on " << cardName.toStdString();
+            return false;
+        }
+        return scrollIntoView(*found) && m_bench.click(*found) && m_bench.waitUntil([&] {
+                   return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 1;
+               }, 3000);
     }
     // A tap on a row; the selection then holds its line (with the lines merged into it).
     bool tapRow(const QString& cardName, const QString& menuName)
@@ -966,6 +987,57 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
         [&] { return fieldText(QStringLiteral("loginPassword")) == RootViewBench::twoBranchUser().password; }));
     EXPECT_EQ(fieldText(QStringLiteral("loginUsername")), RootViewBench::twoBranchUser().userName);
     EXPECT_TRUE(m_bench.waitUntil([] { return !definedSession(serviceLocator().get<UserInformationCubit>()->state()); }));
+}
+
+TEST_F(KitchenShift, WithTheSocketDroppingEveryFewSecondsNoPushedTicketIsMissing)
+{
+    ASSERT_TRUE(signInOnScreen(RootViewBench::twoBranchUser(), false));
+    ASSERT_TRUE(chooseBranch(kBranchId));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
+    ASSERT_TRUE(boardHoldsTheShelves());
+    const auto live = [] { return SocketService::shared().state() == SocketConnectionState::live; };
+    ASSERT_TRUE(m_bench.waitUntil(live));
+
+    // From now on every connection is cut a second after it opens; the one open now goes
+    // at once.
+    backoffice::PusherSocketServer& socket = m_bench.backOffice().socket();
+    socket.script(backoffice::SocketFaultScript::closingAfter(1000));
+    const int acceptedBefore = socket.acceptedCount();
+    socket.closeConnections();
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !live(); }));
+
+    // Each round: an order pushed while the socket is up, the cook starts the one before,
+    // and an order arrives while it is down (its push reaches nobody).
+    QList<qint64> pushed;
+    int serial = 1;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(m_bench.waitUntil(live));
+        const std::optional<qint64> whileUp = backoffice::addArrivingTicket(store(), serial++);
+        ASSERT_TRUE(whileUp.has_value());
+        pushed.append(*whileUp);
+        m_bench.backOffice().ticketFeed().publish({*whileUp});
+        if (pushed.size() > 2) {
+            const qint64 earlier = pushed.at(pushed.size() - 3);
+            stage("a line while the socket comes and goes", [&] { return tapLine(earlier, lineId(earlier, 0)); },
+                  QStringLiteral("COOK"), {{earlier, lineId(earlier, 0)}});
+        }
+        ASSERT_TRUE(m_bench.waitUntil([&] { return !live(); }));
+        const std::optional<qint64> whileDown = backoffice::addArrivingTicket(store(), serial++);
+        ASSERT_TRUE(whileDown.has_value());
+        pushed.append(*whileDown);
+        EXPECT_EQ(m_bench.backOffice().ticketFeed().publish({*whileDown}), 0);
+    }
+    EXPECT_GE(socket.acceptedCount() - acceptedBefore, 3);
+
+    // The socket settles; every order the back office has is on the board, as it has it.
+    socket.clearScripts();
+    ASSERT_TRUE(m_bench.waitUntil(live));
+    for (const qint64 id : pushed) {
+        EXPECT_TRUE(m_bench.waitUntil([&] { return shownTicket(id).has_value(); })) << id;
+    }
+    EXPECT_TRUE(boardHoldsTheShelves());
+    EXPECT_TRUE(boardMatchesTheBackOffice());
 }
 
 }  // namespace
