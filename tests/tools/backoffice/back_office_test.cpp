@@ -159,6 +159,21 @@ TEST_F(BackOfficeTest, DroppedConnectionGivesNoAnswer)
     EXPECT_EQ(dropped.error, QNetworkReply::RemoteHostClosedError);
 }
 
+TEST_F(BackOfficeTest, WhileUnreachableEveryRequestIsDroppedUnheardAndAfterwardsTheRoutesAnswer)
+{
+    m_backOffice.setUnreachable(true);
+    for (const QString& path : {QStringLiteral("auth/refresh"), QStringLiteral("ticket/by-order")}) {
+        const Answer dropped = sendAndWait("POST", path);
+        EXPECT_EQ(dropped.status, 0) << path.toStdString();
+        EXPECT_EQ(dropped.error, QNetworkReply::RemoteHostClosedError) << path.toStdString();
+    }
+    EXPECT_TRUE(m_backOffice.requests().isEmpty());
+
+    m_backOffice.setUnreachable(false);
+    EXPECT_EQ(sendAndWait("GET", "auth/refresh").status, 405);
+    EXPECT_EQ(m_backOffice.requests().size(), 1);
+}
+
 TEST_F(BackOfficeTest, HeldRequestsWaitUntilReleasedAndThenTheRouteAnswers)
 {
     m_backOffice.script("POST", QStringLiteral("auth/refresh"), FaultScript::holdUntilReleased().once());
