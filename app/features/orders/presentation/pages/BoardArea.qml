@@ -79,41 +79,38 @@ Item {
             root.presenter.section.setViewport(root.screenWidth, width, height, AppTheme.scaleSize(1));
     }
 
-    // Above the cards, so it sees every press without taking it: a swipe takes over from
-    // a card's tap once it is past the drag threshold; a tap still reaches the card.
-    Item {
-        anchors.fill: parent
+    // On the area itself, below the cards: a press reaches the card under it first and the
+    // handler only watches (an item above them would keep every other tap from the cards);
+    // a swipe takes over from the card's tap once it is past the drag threshold.
+    DragHandler {
+        id: swipe
+        objectName: "boardSwipe"
+        target: null
+        yAxis.enabled: false
 
-        DragHandler {
-            id: swipe
-            objectName: "boardSwipe"
-            target: null
-            yAxis.enabled: false
+        property real lastX: 0
+        property real lastTime: 0
+        property real speed: 0
 
-            property real lastX: 0
-            property real lastTime: 0
-            property real speed: 0
-
-            onTranslationChanged: {
-                const now = Date.now();
-                const dt = now - lastTime;
-                if (dt > 0) {
-                    speed = (translation.x - lastX) * 1000 / dt;
-                }
-                lastX = translation.x;
-                lastTime = now;
+        onTranslationChanged: {
+            const now = Date.now();
+            const dt = now - lastTime;
+            if (dt > 0) {
+                speed = (translation.x - lastX) * 1000 / dt;
             }
-            onActiveChanged: {
-                if (active) {
-                    lastX = 0;
-                    lastTime = Date.now();
-                    speed = 0;
-                    return;
-                }
-                // A finger that stopped before lifting ends the swipe without speed.
-                const still = Date.now() - lastTime > 100;
-                root.presenter.horizontalDragEnded(still ? 0 : speed);
+            lastX = translation.x;
+            lastTime = now;
+        }
+        onActiveChanged: {
+            if (active) {
+                lastX = 0;
+                lastTime = Date.now();
+                speed = 0;
+                return;
             }
+            // A finger that stopped before lifting ends the swipe without speed.
+            const still = Date.now() - lastTime > 100;
+            root.presenter.horizontalDragEnded(still ? 0 : speed);
         }
     }
 }
