@@ -360,7 +360,8 @@ QByteArray tablesJson(const SampleBranch& branch)
     return keyedMapJson(records);
 }
 
-QByteArray servicesJson(const SampleBranch& branch)
+// Every branch offers the same services under the server's ids.
+QByteArray servicesJson(const SampleBranch& /*branch*/)
 {
     struct Service {
         const char* name;
@@ -368,12 +369,18 @@ QByteArray servicesJson(const SampleBranch& branch)
         qint64 pos;
         qint64 online;
         qint64 table;
+        // The kind of service, by the ticket name of its kind (serverServiceId): the ids are
+        // the server's, not the branch's, so the sample tickets fall under their own filters.
+        const char* kind;
     };
     QList<Record> records;
     int ordinal = 0;
-    for (const Service& service : {Service{"Dine In", "dine_in", 1, 0, 1}, Service{"Take Away", "take_away", 1, 1, 0},
-                                   Service{"Delivery", "delivery", 0, 1, 0}, Service{"Pick Up", "pick_up", 1, 1, 0}}) {
-        const qint64 id = scopedId(branch, ++ordinal);
+    for (const Service& service :
+         {Service{"Dine In", "dine_in", 1, 0, 1, "DINE IN"}, Service{"Take Away", "take_away", 1, 1, 0, "TAKE AWAY"},
+          Service{"Delivery", "delivery", 0, 1, 0, "DELIVERY"},
+          Service{"Pick Up", "pick_up", 1, 1, 0, "ONLINE ORDER - TAKE AWAY"}}) {
+        ++ordinal;
+        const qint64 id = serverServiceId(QString::fromLatin1(service.kind)).value_or(0);
         records.append(Record{idText(id),
                               {{"id", id},
                                {"name", service.name},
@@ -386,6 +393,36 @@ QByteArray servicesJson(const SampleBranch& branch)
                               {}});
     }
     return keyedMapJson(records);
+}
+
+std::optional<qint64> serverServiceId(const QString& ticketService)
+{
+    static const QList<std::pair<QString, qint64>> exact{
+        {QStringLiteral("DELIVERY"), 1},
+        {QStringLiteral("DINE IN"), 2},
+        {QStringLiteral("TAKE AWAY"), 3},
+        {QStringLiteral("ONLINE ORDER - DELIVERY"), 4},
+        {QStringLiteral("GENERAL"), 5},
+        {QStringLiteral("ONLINE ORDER - TAKE AWAY"), 6},
+        {QStringLiteral("TABLE ORDER"), 7},
+    };
+    const QString name = ticketService.trimmed();
+    for (const auto& [known, id] : exact) {
+        if (name == known) {
+            return id;
+        }
+    }
+    // Kiosk and other channels of a kind name it last ("KIOSK - DINE IN").
+    if (name.endsWith(QLatin1StringView("DINE IN"))) {
+        return 2;
+    }
+    if (name.endsWith(QLatin1StringView("TAKE AWAY"))) {
+        return 3;
+    }
+    if (name.endsWith(QLatin1StringView("DELIVERY"))) {
+        return 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kds::backoffice

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kds::backoffice {
 
 struct SampleBranch {
@@ -40,5 +42,11 @@ struct SampleBranch {
 [[nodiscard]] QByteArray areasJson(const SampleBranch& branch);
 [[nodiscard]] QByteArray tablesJson(const SampleBranch& branch);
 [[nodiscard]] QByteArray servicesJson(const SampleBranch& branch);
+
+// The id the real server gives a kind of service, the same in every branch, from the name a
+// ticket carries ("DINE IN", "ONLINE ORDER - TAKE AWAY", ...): 1 delivery, 2 dine in, 3 take
+// away, 4 online delivery, 5 general, 6 online take away, 7 table order. The customer display
+// groups its choices by these ids. None for a name it does not know.
+[[nodiscard]] std::optional<qint64> serverServiceId(const QString& ticketService);
 
 }  // namespace kds::backoffice

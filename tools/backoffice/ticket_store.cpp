@@ -335,21 +335,6 @@ QString storedTextMember(const JsonValue& object, const char* key)
     return asString(object[key]).value_or(QString());
 }
 
-// The service's id among the branch's services (Dine In, Take Away, Delivery, Pick Up).
-std::optional<qint64> serviceLocalId(const QString& service)
-{
-    if (service.endsWith(QLatin1StringView("DINE IN"))) {
-        return 1;
-    }
-    if (service.endsWith(QLatin1StringView("TAKE AWAY"))) {
-        return 2;
-    }
-    if (service.endsWith(QLatin1StringView("DELIVERY"))) {
-        return 3;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 // The server's ticket JSON.
@@ -409,8 +394,7 @@ private:
 
         writer.Key("Service");
         writer.StartObject();
-        const auto serviceId = serviceLocalId(ticket.service);
-        member(writer, "id", serviceId ? std::optional<qint64>(branchId * 1000 + *serviceId) : std::nullopt);
+        member(writer, "id", serverServiceId(ticket.service));
         member(writer, "name", ticket.service);
         writer.EndObject();
 

@@ -1,7 +1,7 @@
 // The board's action rows and dialogs as a cook meets them: the bottom bar's row for a
 // ticket, an item, a merged line, a multi-selection with its floating pills and a bistro
-// group, a table change awaiting its answer, and the change-table and table-stick dialogs
-// over the board.
+// group, a table change awaiting its answer, and the change-table, table-stick and ticket
+// detail dialogs over the board.
 
 #include "screenshot_scene.h"
 
@@ -236,8 +236,91 @@ QCoro::Task<void> bistroAddText(SceneContext& scene) {
     co_return;
 }
 
+// A ticket a quarter of an hour into its life: ordered, sent, cooking; its lines at
+// different stages, one with choices and a note, one voided.
+OrderEntity ticketWithHistory() {
+    OrderEntity ticket = tableTicket();
+    const DateTime now = sample().now;
+    ticket.created = now.addSecs(-14 * 60 - 20);
+    ticket.preparing = now.addSecs(-13 * 60 - 5);
+    ticket.cooking = now.addSecs(-9 * 60 - 42);
+    ticket.updated = now.addSecs(-3 * 60 - 7);
+    ticket.note = QStringLiteral("Birthday table - bring the cake out with dessert");
+    ticket.deviceLabel = QStringLiteral("Front till");
+    TicketUserEntity clerk;
+    clerk.name = QStringLiteral("Priya");
+    ticket.user = clerk;
+    QList<OrderItemEntity>& items = ticket.orderItems;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        OrderItemEntity& item = items[i];
+        item.preparing = ticket.preparing;
+        switch (i % 4) {
+        case 0:
+            item.cookingAt = ticket.cooking;
+            item.readyAt = now.addSecs(-2 * 60 - 30);
+            break;
+        case 1:
+            item.cookingAt = ticket.cooking;
+            break;
+        case 2:
+            item.readyAt = now.addSecs(-60);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!items.isEmpty()) {
+        items[0].note = QStringLiteral("No onions, sauce on the side");
+        OrderItemChoiceEntity side;
+        side.choiceName = QStringLiteral("Sweet potato fries");
+        side.qty = 1;
+        items[0].choices.append(side);
+    }
+    if (items.size() > 1) {
+        items.last().isVoid = true;
+        items.last().voidNoticedAt = now.addSecs(-4 * 60);
+    }
+    return ticket;
+}
+
+QCoro::Task<void> ticketDetail(SceneContext& scene) {
+    load(scene);
+    ModalUtils::showTicketDetail(ticketWithHistory());
+    scene.settle(500);
+    co_return;
+}
+
+QCoro::Task<void> ticketDetailEnd(SceneContext& scene) {
+    load(scene);
+    ModalUtils::showTicketDetail(ticketWithHistory());
+    scene.settle(500);
+    if (QQuickItem* body = scene.find(QStringLiteral("ticketDetailBody"))) {
+        body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
+    }
+    scene.settle(300);
+    co_return;
+}
+
+QCoro::Task<void> groupDetail(SceneContext& scene) {
+    load(scene);
+    for (const OrderGroupEntity& card : sample().cards) {
+        if (card.bistroGroupId && !card.orders.isEmpty()) {
+            ModalUtils::showTicketDetail(card.orders.last(), card);
+            break;
+        }
+    }
+    scene.settle(500);
+    co_return;
+}
+
 }  // namespace
 
+KDS_SCREENSHOT_SCENE("dialog-ticket-detail", "the ticket detail: summary, note, timeline and item progress",
+                     ticketDetail);
+KDS_SCREENSHOT_SCENE("dialog-ticket-detail-end", "the ticket detail scrolled to its last lines, a voided one among them",
+                     ticketDetailEnd);
+KDS_SCREENSHOT_SCENE("dialog-ticket-detail-group", "the ticket detail of a bistro card, every ticket under its heading",
+                     groupDetail);
 KDS_SCREENSHOT_SCENE("dialog-add-text", "the ticket note dialog with a preset note added", addText);
 KDS_SCREENSHOT_SCENE("dialog-items-add-text", "the item note dialog over four tickets, first page", bistroAddText);
 KDS_SCREENSHOT_SCENE("actions-ticket", "the action row of a ticket at a table, with UNDO TEXT and DETAIL", ticketRow);

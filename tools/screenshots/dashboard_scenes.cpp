@@ -14,6 +14,8 @@
 
 #include <QQuickView>
 
+#include <algorithm>
+
 namespace {
 
 using kds::screenshots::SceneContext;
@@ -146,6 +148,95 @@ stand::DashboardStand& loadChrome(SceneContext& scene, const QUrl& page = dashbo
     return dashboard;
 }
 
+// The held board: part of the sample tickets put on hold a while ago, one with a note.
+QList<OrderEntity> heldTickets() {
+    QList<OrderEntity> held;
+    const QList<OrderEntity> tickets = sceneTickets();
+    for (qsizetype i = 0; i < tickets.size() && held.size() < 8; i += 2) {
+        OrderEntity ticket = tickets[i];
+        ticket.status = OrderStatus::hold;
+        ticket.hold = sample().now.addSecs(-60 * (50 - 4 * i));
+        if (ticket.bistroGroup)
+            ticket.bistroGroup->status = OrderBistroGroupStatus::hold;
+        for (OrderItemEntity& item : ticket.orderItems) {
+            if (item.status != OrderItemStatus::done)
+                item.status = OrderItemStatus::hold;
+        }
+        held.append(ticket);
+    }
+    if (held.size() > 2)
+        held[2].note = QStringLiteral("Customer stepped out: hold until they are back at the table");
+    return held;
+}
+
+// The line and the lines of its set menu, done at this time.
+void markDone(OrderItemEntity& item, const DateTime& at) {
+    item.status = OrderItemStatus::done;
+    item.doneAt = at;
+    if (item.package) {
+        for (OrderItemCourseEntity& course : item.package->courses) {
+            for (OrderItemEntity& child : course.items)
+                markDone(child, at);
+        }
+    }
+}
+
+// The history: sample tickets started and done over the last two hours, one void-noticed,
+// one done with no stamp of its own but its start.
+QList<OrderEntity> historyTickets() {
+    QList<OrderEntity> done;
+    const QList<OrderEntity> tickets = sceneTickets();
+    for (qsizetype i = 0; i < tickets.size() && done.size() < 10; ++i) {
+        OrderEntity ticket = tickets[i];
+        ticket.status = OrderStatus::done;
+        ticket.done = sample().now.addSecs(-60 * (5 + 9 * i));
+        // The history keeps the tickets started within its window.
+        ticket.preparing = ticket.done->addSecs(-60 * 20);
+        if (ticket.bistroGroup)
+            ticket.bistroGroup->status = OrderBistroGroupStatus::done;
+        for (OrderItemEntity& item : ticket.orderItems)
+            markDone(item, *ticket.done);
+        done.append(ticket);
+    }
+    if (done.size() > 3) {
+        done[1].status = OrderStatus::voidNoticed;
+        done[1].done.reset();
+        done[1].voidNoticed = sample().now.addSecs(-60 * 12);
+        for (OrderItemEntity& item : done[1].orderItems)
+            item.status = OrderItemStatus::voidNoticed;
+        done[3].done.reset();
+    }
+    return done;
+}
+
+// The sample tickets that are not among these.
+QList<OrderEntity> othersThan(const QList<OrderEntity>& moved) {
+    QList<OrderEntity> rest;
+    for (const OrderEntity& ticket : sceneTickets()) {
+        if (std::ranges::none_of(moved, [&](const OrderEntity& m) { return m.id == ticket.id; }))
+            rest.append(ticket);
+    }
+    return rest;
+}
+
+QCoro::Task<void> holdBoard(SceneContext& scene) {
+    stand::DashboardStand& dashboard = load(scene);
+    const QList<OrderEntity> held = heldTickets();
+    dashboard.board.set(OrderLoaded(SelectedCategoryType::hold, std::nullopt, std::nullopt, othersThan(held), {}, held,
+                                    dashboard.clock->now()));
+    scene.settle(500);
+    co_return;
+}
+
+QCoro::Task<void> historyBoard(SceneContext& scene) {
+    stand::DashboardStand& dashboard = load(scene);
+    const QList<OrderEntity> done = historyTickets();
+    dashboard.board.set(OrderLoaded(SelectedCategoryType::recentOrders, std::nullopt, std::nullopt, othersThan(done),
+                                    done, {}, dashboard.clock->now()));
+    scene.settle(500);
+    co_return;
+}
+
 QCoro::Task<void> chromeStationMenu(SceneContext& scene) {
     loadChrome(scene);
     scene.click(QStringLiteral("stationDropdown"));
@@ -246,6 +337,10 @@ KDS_SCREENSHOT_SCENE("chrome-edit-mode", "edit mode: the edit bar, the summary p
 KDS_SCREENSHOT_SCENE("chrome-hold-mode", "the mode header on the held tickets", chromeHoldMode);
 KDS_SCREENSHOT_SCENE("chrome-history-mode", "the mode header on the history", chromeHistoryMode);
 KDS_SCREENSHOT_SCENE("dashboard", "the board with the sample tickets, first page", loadedBoard);
+KDS_SCREENSHOT_SCENE("dashboard-hold", "the held tickets' board: quiet headers, a void-noticed ticket, a held note",
+                     holdBoard);
+KDS_SCREENSHOT_SCENE("dashboard-history", "the history board: finish times in the branch's zone, a void-noticed ticket",
+                     historyBoard);
 KDS_SCREENSHOT_SCENE("dashboard-empty", "the board with no open tickets", emptyBoard);
 KDS_SCREENSHOT_SCENE("dashboard-loading", "the board while its first fetch runs", loading);
 KDS_SCREENSHOT_SCENE("dashboard-failure", "the board when its fetch failed", failure);

@@ -13,10 +13,12 @@
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/theme_registration.h"
 #include "core/widgets/dialog_service.h"
+#include "core/widgets/modal_utils.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "core/widgets/snack_bar_service.h"
 #include "core/widgets/widget_registration.h"
 #include "injections/injection_container.h"
+#include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
 
@@ -186,6 +188,7 @@ bool RootViewDriver::startWith(QQuickView* window)
         registerThemeTypes();
         AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.data());
         installWidgets(m_view->engine(), m_assets.path());
+        ModalUtils::configure({.contents = boardModalContents(tableDialogServicesForApplication())});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         MyApp::showIn(*m_view, nullptr, {});
     };

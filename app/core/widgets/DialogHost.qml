@@ -23,8 +23,10 @@ Item {
             required property QtObject contentPresenter
             required property bool closesOnOutsideTap
             required property bool closesOnEscape
+            required property real panelMarginX
+            required property real panelMarginY
 
-            sourceComponent: kind === "message" ? messageDialog : formDialog
+            sourceComponent: kind === "message" ? messageDialog : (kind === "panel" ? panelDialog : formDialog)
 
             Component {
                 id: messageDialog
@@ -49,6 +51,22 @@ Item {
                     contentPresenter: entry.contentPresenter
                     closesOnOutsideTap: entry.closesOnOutsideTap
                     closesOnEscape: entry.closesOnEscape
+                    onDismissed: DialogService.dismissed(entry.dialogId)
+                    Component.onCompleted: open()
+                }
+            }
+            Component {
+                id: panelDialog
+                DialogPanel {
+                    objectName: "dialogPanel"
+                    parent: root
+                    dialogId: entry.dialogId
+                    contentSource: entry.contentSource
+                    contentPresenter: entry.contentPresenter
+                    closesOnOutsideTap: entry.closesOnOutsideTap
+                    closesOnEscape: entry.closesOnEscape
+                    marginX: entry.panelMarginX
+                    marginY: entry.panelMarginY
                     onDismissed: DialogService.dismissed(entry.dialogId)
                     Component.onCompleted: open()
                 }

@@ -11,6 +11,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDialogs, "kds.widgets.dialogs")
 
+// The view reads the presenter; it stays ours.
+void keepPresenterOwnership(const DialogContent& content)
+{
+    if (content.presenter) {
+        QQmlEngine::setObjectOwnership(content.presenter.get(), QQmlEngine::CppOwnership);
+    }
+}
+
 } // namespace
 
 AlertDialog MyDialog::myAlertDialog(DialogContent content, QString title, std::optional<QString> extraTitle)
@@ -52,10 +60,7 @@ int DialogService::show(DialogModalWidget dialog)
 
 int DialogService::show(AlertDialog dialog, bool barrierDismissible)
 {
-    if (dialog.content.presenter) {
-        // The view reads the presenter; it stays ours.
-        QQmlEngine::setObjectOwnership(dialog.content.presenter.get(), QQmlEngine::CppOwnership);
-    }
+    keepPresenterOwnership(dialog.content);
     return open(Entry{
         .id = 0,
         .isMessage = false,
@@ -66,6 +71,18 @@ int DialogService::show(AlertDialog dialog, bool barrierDismissible)
         .content = std::move(dialog.content),
         .barrierDismissible = barrierDismissible,
     });
+}
+
+int DialogService::show(PanelDialog dialog, bool barrierDismissible)
+{
+    keepPresenterOwnership(dialog.content);
+    Entry entry;
+    entry.content = std::move(dialog.content);
+    entry.barrierDismissible = barrierDismissible;
+    entry.isPanel = true;
+    entry.marginX = dialog.marginX;
+    entry.marginY = dialog.marginY;
+    return open(std::move(entry));
 }
 
 int DialogService::open(Entry entry)
@@ -161,7 +178,9 @@ QVariant DialogService::data(const QModelIndex& index, int role) const
     const Entry& entry = m_dialogs.at(index.row());
     switch (role) {
     case DialogIdRole: return entry.id;
-    case KindRole: return entry.isMessage ? QStringLiteral("message") : QStringLiteral("form");
+    case KindRole:
+        return entry.isMessage ? QStringLiteral("message")
+                               : (entry.isPanel ? QStringLiteral("panel") : QStringLiteral("form"));
     case TitleRole: return entry.title;
     case MessageRole: return entry.message;
     case ExtraTitleRole: return entry.extraTitle.value_or(QString());
@@ -169,6 +188,8 @@ QVariant DialogService::data(const QModelIndex& index, int role) const
     case ContentPresenterRole: return QVariant::fromValue(entry.content.presenter.get());
     case ClosesOnOutsideTapRole: return !entry.isMessage && entry.barrierDismissible;
     case ClosesOnEscapeRole: return !entry.isMessage;
+    case PanelMarginXRole: return entry.marginX;
+    case PanelMarginYRole: return entry.marginY;
     default: return {};
     }
 }
@@ -185,6 +206,8 @@ QHash<int, QByteArray> DialogService::roleNames() const
         {ContentPresenterRole, "contentPresenter"},
         {ClosesOnOutsideTapRole, "closesOnOutsideTap"},
         {ClosesOnEscapeRole, "closesOnEscape"},
+        {PanelMarginXRole, "panelMarginX"},
+        {PanelMarginYRole, "panelMarginY"},
     };
 }
 

@@ -4,11 +4,13 @@
 // the rules by which each one closes. DialogHost (QML) draws them; the app opens them
 // through ModalUtils, or with show() for its own.
 //
-// Two kinds:
+// Three kinds:
 //   message  DialogModalWidget: a title, a message and "Ok". Only "Ok" closes it (never
 //            Escape, the back action or a tap outside); the callback runs after it closed.
 //   form     the frame of MyDialog::myAlertDialog around a content view, with a close
 //            button. Escape closes it; a tap outside closes it when the opener allows.
+//   panel    PanelDialog: a white panel over the whole window but for its margins, whose
+//            content draws its own header and close button. It closes as a form does.
 // Every dialog is a route of the root navigator: opening one reports a push and closing
 // one a pop to NavigationService, and DialogService is its dialog layer (so maybePop()
 // closes the top dialog first).
@@ -23,6 +25,8 @@
 //   contentSource       the form's content component (a URL)
 //   contentPresenter    the object that component is made with, as its `presenter`
 //   closesOnOutsideTap, closesOnEscape
+//   panelMarginX, panelMarginY   a panel's margins to the window's sides and to its top
+//                                and bottom
 // All texts are shown as plain text.
 
 #include "core/services/navigation_service.h"
@@ -60,6 +64,13 @@ struct AlertDialog {
     std::optional<QString> extraTitle{};
 };
 
+// A panel dialog: its content fills a white panel that leaves these margins to the window.
+struct PanelDialog {
+    DialogContent content{};
+    qreal marginX = 40;
+    qreal marginY = 32;
+};
+
 class MyDialog final {
 public:
     MyDialog() = delete;
@@ -87,6 +98,8 @@ public:
         ContentPresenterRole,
         ClosesOnOutsideTapRole,
         ClosesOnEscapeRole,
+        PanelMarginXRole,
+        PanelMarginYRole,
     };
 
     // Registers itself as the navigation's dialog layer for its lifetime.
@@ -99,6 +112,7 @@ public:
     // Opens a dialog on top; returns its id.
     int show(DialogModalWidget dialog);
     int show(AlertDialog dialog, bool barrierDismissible);
+    int show(PanelDialog dialog, bool barrierDismissible);
 
     // "Ok" of a message dialog: closes it, then runs its callback.
     Q_INVOKABLE void ok(int dialogId);
@@ -135,6 +149,9 @@ private:
         std::optional<QString> extraTitle;
         DialogContent content;
         bool barrierDismissible = false;
+        bool isPanel = false;
+        qreal marginX = 0;
+        qreal marginY = 0;
     };
 
     int open(Entry entry);

@@ -1,6 +1,7 @@
 #include "core/widgets/modal_utils.h"
 
 #include "core/widgets/placeholder_dialog_presenter.h"
+#include "features/orders/presentation/bloc/order_sort_cubit.h"
 #include "injections/service_locator.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
@@ -53,6 +54,16 @@ DialogContent placeholderContent()
     };
 }
 
+OrderSortMode sortModeInUse()
+{
+    if (const auto& source = modalDependencies().sortMode) {
+        return source();
+    }
+    ServiceLocator& locator = serviceLocator();
+    return locator.isRegistered<OrderSortCubit>() ? locator.get<OrderSortCubit>()->mode()
+                                                  : OrderSortMode::defaultOrder;
+}
+
 } // namespace
 
 ModalContents ModalContents::placeholders()
@@ -62,6 +73,7 @@ ModalContents ModalContents::placeholders()
         .bistroAddText = [](BistroAddTextDialogInput) { return placeholderContent(); },
         .changeTable = [](ChangeTableDialogInput) { return placeholderContent(); },
         .changeTableStick = [](ChangeTableStickDialogInput) { return placeholderContent(); },
+        .ticketDetail = [](TicketDetailDialogInput) { return placeholderContent(); },
     };
 }
 
@@ -119,6 +131,18 @@ void ModalUtils::showChangeTableStick(ChangeTableStickSubmit onSubmit, const Ord
                                            .onSubmit = std::move(onSubmit),
                                        }),
                                        changeTableStickTitle(title, order, subtitle));
+    });
+}
+
+void ModalUtils::showTicketDetail(const OrderEntity& ticket, const std::optional<OrderGroupEntity>& group)
+{
+    openForSession("showTicketDetail", true, [&](const UserInformationDefinedState& session) {
+        return PanelDialog{.content = modalDependencies().contents.ticketDetail(TicketDetailDialogInput{
+                               .ticket = ticket,
+                               .group = group,
+                               .session = session,
+                               .sortMode = sortModeInUse(),
+                           })};
     });
 }
 

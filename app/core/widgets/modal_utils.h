@@ -10,6 +10,7 @@
 //   showBistroItemsAddText  "ADD TEXT"                     closes       bistroAddText
 //   showChangeTable         the title, and a second line   stays        changeTable
 //   showChangeTableStick    title and subtitle, one line   stays        changeTableStick
+//   showTicketDetail        a panel drawing its own header closes       ticketDetail
 //   showExpiredTokenModal   "Your session has expired" / "Please login again!", only
 //                           "Ok" closes it, then the callback runs
 //
@@ -20,6 +21,7 @@
 
 #include "core/widgets/dialog_service.h"
 #include "features/orders/domain/entities/order_entity.h"
+#include "features/orders/domain/entities/order_group_entity.h"
 #include "features/orders/domain/entities/order_item_entity.h"
 #include "features/orders/domain/usecases/order_usecase_params.h"
 #include "shared/domain/entities/area_entity.h"
@@ -75,12 +77,23 @@ struct ChangeTableStickDialogInput {
     ChangeTableStickSubmit onSubmit{};
 };
 
+// What the ticket detail dialog is made with.
+struct TicketDetailDialogInput {
+    OrderEntity ticket{};
+    // The card's group when the dialog shows every ticket of a bistro card.
+    std::optional<OrderGroupEntity> group{};
+    UserInformationDefinedState session{};
+    // How the board orders the lines inside a ticket.
+    OrderSortMode sortMode = OrderSortMode::defaultOrder;
+};
+
 // How each dialog's content view is made.
 struct ModalContents {
     std::function<DialogContent(AddTextDialogInput)> addText{};
     std::function<DialogContent(BistroAddTextDialogInput)> bistroAddText{};
     std::function<DialogContent(ChangeTableDialogInput)> changeTable{};
     std::function<DialogContent(ChangeTableStickDialogInput)> changeTableStick{};
+    std::function<DialogContent(TicketDetailDialogInput)> ticketDetail{};
 
     // Each content a PlaceholderDialogContent.
     [[nodiscard]] static ModalContents placeholders();
@@ -99,6 +112,9 @@ public:
         DialogService* dialogs = nullptr;
         // Empty: the UserInformationCubit of the dependency container.
         std::function<UserInformationState()> session{};
+        // Empty: the mode of the container's OrderSortCubit (the default order when the
+        // container has none).
+        std::function<OrderSortMode()> sortMode{};
         ModalContents contents = ModalContents::placeholders();
     };
 
@@ -113,6 +129,9 @@ public:
                                 const std::optional<QString>& subtitle = std::nullopt);
     static void showChangeTableStick(ChangeTableStickSubmit onSubmit, const OrderEntity& order, const QString& title,
                                      const std::optional<QString>& subtitle = std::nullopt);
+    // Read-only; a tap outside closes it.
+    static void showTicketDetail(const OrderEntity& ticket,
+                                 const std::optional<OrderGroupEntity>& group = std::nullopt);
     static void showExpiredTokenModal(std::function<void()> onOk);
 
     // The change-table dialog's second header line: the subtitle, else "#" and the

@@ -7,6 +7,7 @@
 #include "reference_data_routes.h"
 #include "signin_routes.h"
 
+#include "core/enums/enums.h"
 #include "core/json/json.h"
 #include "core/utils/response_util.h"
 #include "shared/data/models/area_model.h"
@@ -311,6 +312,15 @@ TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
     ASSERT_EQ(serviceList.size(), 4);
     EXPECT_EQ(serviceList[0].name, QStringLiteral("Dine In"));
     EXPECT_EQ(serviceList[0].active, 1);
+    // The server's ids of the kinds of service, which the customer display's choices follow.
+    QList<int> serviceIds;
+    for (const ServiceModel& service : serviceList) {
+        serviceIds.append(int(service.id));
+    }
+    EXPECT_EQ(serviceIds, (QList<int>{2, 3, 1, 6}));
+    EXPECT_EQ(CustomerServiceFilterFactory::availableForServiceIds(serviceIds),
+              (QList<CustomerServiceFilter>{CustomerServiceFilter::dineIn, CustomerServiceFilter::takeAway,
+                                            CustomerServiceFilter::delivery}));
 
     // The KDS tree: children under "CategoryKDS_", down to a third level.
     const JsonDocument kds = result("category-kds");

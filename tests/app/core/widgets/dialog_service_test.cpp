@@ -89,6 +89,27 @@ TEST_F(DialogServiceTest, AFormDialogClosesAsItsOpenerAllows)
     }
 }
 
+TEST_F(DialogServiceTest, APanelCarriesItsMarginsAndClosesAsAFormDoes)
+{
+    auto presenter = std::make_shared<QObject>();
+    const int id = dialogs.show(PanelDialog{.content = {QUrl(QStringLiteral("qrc:/Panel.qml")), presenter},
+                                            .marginX = 40,
+                                            .marginY = 32},
+                                true);
+    EXPECT_EQ(role(0, DialogService::KindRole).toString(), QStringLiteral("panel"));
+    EXPECT_EQ(role(0, DialogService::PanelMarginXRole).toReal(), 40);
+    EXPECT_EQ(role(0, DialogService::PanelMarginYRole).toReal(), 32);
+    EXPECT_EQ(role(0, DialogService::ContentPresenterRole).value<QObject*>(), presenter.get());
+    EXPECT_TRUE(role(0, DialogService::ClosesOnOutsideTapRole).toBool());
+    EXPECT_TRUE(role(0, DialogService::ClosesOnEscapeRole).toBool());
+    EXPECT_EQ(observer.log, QStringList{"push"});
+    dialogs.ok(id);
+    EXPECT_TRUE(dialogs.isOpen(id));
+    dialogs.dismissed(id);
+    EXPECT_FALSE(dialogs.isOpen(id));
+    EXPECT_EQ(observer.log, (QStringList{"push", "pop"}));
+}
+
 TEST_F(DialogServiceTest, TheFormsHeaderAndContentReachTheView)
 {
     auto presenter = std::make_shared<QObject>();

@@ -78,7 +78,14 @@ protected:
             changeTableStick = std::move(input);
             return placeholder();
         };
-        previous = ModalUtils::configure({.dialogs = &dialogs, .session = [this] { return state; }, .contents = contents});
+        contents.ticketDetail = [this](TicketDetailDialogInput input) {
+            ticketDetail = std::move(input);
+            return placeholder();
+        };
+        previous = ModalUtils::configure({.dialogs = &dialogs,
+                                          .session = [this] { return state; },
+                                          .sortMode = [] { return OrderSortMode::category; },
+                                          .contents = contents});
     }
     void TearDown() override { ModalUtils::configure(std::move(previous)); }
 
@@ -93,6 +100,7 @@ protected:
     std::optional<AddTextDialogInput> addText;
     std::optional<ChangeTableDialogInput> changeTable;
     std::optional<ChangeTableStickDialogInput> changeTableStick;
+    std::optional<TicketDetailDialogInput> ticketDetail;
 };
 
 TEST_F(ModalUtilsTest, TheNoteDialogGetsTheSessionsNotesAndTheTicketsNote)
@@ -141,12 +149,31 @@ TEST_F(ModalUtilsTest, WithoutAConfigurationTheTableListIsEmpty)
     EXPECT_EQ(role(DialogService::ExtraTitleRole).toString(), QStringLiteral("B-7"));
 }
 
+TEST_F(ModalUtilsTest, TheTicketDetailIsAPanelThatATapOutsideCloses)
+{
+    state = session;
+    const OrderEntity order = ticket(QStringLiteral("12"));
+    const OrderGroupEntity group{.bistroGroupId = 4, .orders = {order}};
+    ModalUtils::showTicketDetail(order, group);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(role(DialogService::KindRole).toString(), QStringLiteral("panel"));
+    EXPECT_TRUE(role(DialogService::ClosesOnOutsideTapRole).toBool());
+    EXPECT_EQ(role(DialogService::PanelMarginXRole).toReal(), 40);
+    EXPECT_EQ(role(DialogService::PanelMarginYRole).toReal(), 32);
+    ASSERT_TRUE(ticketDetail);
+    EXPECT_EQ(ticketDetail->ticket, order);
+    EXPECT_EQ(ticketDetail->group, group);
+    EXPECT_EQ(ticketDetail->session, session);
+    EXPECT_EQ(ticketDetail->sortMode, OrderSortMode::category);
+}
+
 TEST_F(ModalUtilsTest, WithoutASessionTheSessionDialogsDoNotOpen)
 {
     ModalUtils::showOrderAddText({}, ticket(QStringLiteral("12")));
     ModalUtils::showBistroItemsAddText({}, {});
     ModalUtils::showChangeTable({}, ticket(QStringLiteral("12")), QStringLiteral("CHANGE TABLE"));
     ModalUtils::showChangeTableStick({}, ticket(QStringLiteral("12")), QStringLiteral("CHANGE TABLE STICK"));
+    ModalUtils::showTicketDetail(ticket(QStringLiteral("12")));
     EXPECT_EQ(dialogs.count(), 0);
 }
 

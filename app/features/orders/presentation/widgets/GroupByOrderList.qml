@@ -2,9 +2,10 @@ import QtQuick
 import Kds.Theme
 import Kds.Orders
 
-// GroupByOrderList: one ticket card of the current-orders board (a lone ticket or a bistro
-// group), drawn from its presenter. It decides nothing; every text, colour and flag comes
-// from `card`, and every tap goes back to it.
+// GroupByOrderList: one ticket card (a lone ticket or a bistro group) of any board: current
+// orders, held tickets or the history, drawn from its presenter. It decides nothing; every
+// text, colour and flag comes from `card`, and so do the few layout numbers in which the
+// three kinds of card differ; every tap goes back to it.
 //
 // Inputs (set them; the card's width is whatever its column gives it):
 //   card             the card's TicketCardPresenter (the `card` role of TicketCardListModel)
@@ -171,6 +172,10 @@ Rectangle {
                             closeToServe: line.closeToServe
                             overtime: line.overtime
                             rowBackground: line.rowBackground
+                            verticalPadding: root.card.rowVerticalPadding
+                            choicesGap: root.card.choicesGap
+                            nameOneLine: root.card.nameOneLine
+                            noteIconCentred: root.card.noteLayout !== "firstLine"
                             onTapped: root.card.tapRow(line.rowKey)
                         }
                     }
@@ -218,14 +223,18 @@ Rectangle {
                 color: AppColor.brightGreyColor
             }
             TicketNoteRow {
+                // The held card sets its note apart: 10 units all round and a band of 8 below.
+                readonly property bool block: root.card !== null && root.card.noteLayout === "heldBlock"
+
                 objectName: "cardNote:" + root.key
                 width: parent.width
                 textScale: root.drawnScale
                 text: root.card ? root.card.note : ""
-                topPadding: 2 * root.t
-                bottomPadding: 2 * root.t
-                leftPadding: 4 * root.t
-                rightPadding: 4 * root.t
+                iconCentred: root.card !== null && root.card.noteLayout !== "firstLine"
+                topPadding: (block ? 10 : 2) * root.t
+                bottomPadding: (block ? 18 : 2) * root.t
+                leftPadding: (block ? 10 : 4) * root.t
+                rightPadding: (block ? 10 : 4) * root.t
             }
         }
     }

@@ -8,7 +8,8 @@ import Kds.Orders
 // bottom: the service chip with the trailing mark (void icon or running clock), the pick-up
 // block, the sender (with the trailing mark when there is no chip), and the eye with the
 // ticket's identifier. Its background and the identifier's colour turn with the overdue
-// thresholds. A tap goes to card.tapHeader(), which tells a double tap from a single one;
+// thresholds (on the current board; held and history cards keep them quiet). The card's kind
+// sets the room between the rows and whether the identifier wraps. A tap goes to card.tapHeader(), which tells a double tap from a single one;
 // the eye's tap to card.toggleCompleted().
 //   card        the TicketCardPresenter
 //   textScale   the ticket text scale
@@ -34,9 +35,10 @@ Rectangle {
 
     Column {
         id: rows
-        x: 4 * root.t
+        x: root.card.headerSidePadding * root.t
         y: 2 * root.t
-        width: parent.width - 8 * root.t
+        width: parent.width - 2 * x
+        spacing: root.card.headerSpacing * root.t
 
         RowLayout {
             visible: root.card.chipVisible
@@ -70,7 +72,8 @@ Rectangle {
         }
 
         RowLayout {
-            visible: root.card.sender !== "" || !root.card.chipVisible
+            // An empty row would still take the room between rows.
+            visible: root.card.sender !== "" || (!root.card.chipVisible && senderMark.shown)
             width: parent.width
             spacing: 6 * root.t
 
@@ -80,6 +83,8 @@ Rectangle {
                 textScale: root.textScale
             }
             TicketTrailingMark {
+                id: senderMark
+                Layout.alignment: Qt.AlignBottom
                 visible: !root.card.chipVisible && shown
                 card: root.card
                 textScale: root.textScale
@@ -113,8 +118,9 @@ Rectangle {
                 Layout.minimumHeight: root.lineHeight
                 text: root.card.identifier
                 textFormat: Text.PlainText
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: root.card.identifierWraps ? Text.WrapAtWordBoundaryOrAnywhere : Text.NoWrap
+                maximumLineCount: root.card.identifierWraps ? 1000 : 1
+                elide: root.card.identifierWraps ? Text.ElideNone : Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
                 font.family: AppTheme.labelMedium.family
                 font.pixelSize: Math.floor(10 * root.s)

@@ -10,6 +10,10 @@ import Kds.Orders
 //   quantityText, nameText, weightText, struckThrough, highlighted, choices, note,
 //   selectedBorder, voidMark, checkMark, closeToServe, overtime, rowBackground
 //   textScale        the ticket text scale
+//   verticalPadding  room above and below the content, choicesGap above the choices, in
+//                    units of the ticket text scale; nameOneLine cuts the name line (name,
+//                    set menu, pill) after one line instead of wrapping it; noteIconCentred
+//                    centres the note's icon on the note: the card's kind
 //   signal tapped()
 // Inner parts: "rowQuantity", "rowName", "rowWeight", "rowChoice" (each), "rowNote",
 // "markAlarm", "markWarning", "markVoid", "markCheck", "rowHighlight".
@@ -30,6 +34,10 @@ Rectangle {
     property bool overtime: false
     property color rowBackground: "transparent"
     property real textScale: 1.0
+    property real verticalPadding: 0
+    property real choicesGap: 3
+    property bool nameOneLine: false
+    property bool noteIconCentred: false
 
     signal tapped()
 
@@ -47,7 +55,7 @@ Rectangle {
     color: rowBackground
     border.width: 2
     border.color: selectedBorder ? AppColor.selectedColor : "transparent"
-    implicitHeight: body.implicitHeight + 4
+    implicitHeight: body.implicitHeight + 4 + 2 * verticalPadding * t
 
     MouseArea {
         anchors.fill: parent
@@ -57,7 +65,7 @@ Rectangle {
     Column {
         id: body
         x: 2 + 2 * root.t
-        y: 2
+        y: 2 + root.verticalPadding * root.t
         width: root.width - 4 - 4 * root.t
 
         // The name line: quantity, name (wrapping) with its pill, marks.
@@ -86,17 +94,22 @@ Rectangle {
                 property real lastLineHeight: name.implicitHeight
                 readonly property bool pillShown: root.weightText !== ""
                 readonly property real blank: name.font.pixelSize * 0.3
-                readonly property bool pillOnLastLine: lastLineWidth + blank + pill.implicitWidth <= width
+                readonly property bool pillOnLastLine: root.nameOneLine
+                                                       || lastLineWidth + blank + pill.implicitWidth <= width
 
                 x: quantity.implicitWidth + 6 * root.t
                 width: Math.max(0, parent.width - x - (marks.visibleCount > 0 ? marks.implicitWidth + 6 * root.t : 0))
-                implicitHeight: name.implicitHeight + (pillShown && !pillOnLastLine ? pill.implicitHeight : 0)
+                implicitHeight: (root.nameOneLine ? nameLine.implicitHeight : name.implicitHeight)
+                                + (pillShown && !pillOnLastLine ? pill.implicitHeight : 0)
 
+                // The name wrapping over its lines. (A text that reports its lines does not
+                // elide, so the name cut after one line is a text of its own.)
                 Text {
                     id: name
-                    objectName: "rowName"
+                    objectName: root.nameOneLine ? "" : "rowName"
+                    visible: !root.nameOneLine
                     width: parent.width
-                    text: root.nameText
+                    text: root.nameOneLine ? "" : root.nameText
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.family: AppTheme.labelMedium.family
@@ -112,13 +125,35 @@ Rectangle {
                         }
                     }
                 }
+                // The name on one line: the pill keeps its room at the end and the name gives way.
+                Text {
+                    id: nameLine
+                    objectName: root.nameOneLine ? "rowName" : ""
+                    visible: root.nameOneLine
+                    width: Math.max(0, Math.min(Math.ceil(naturalName.advanceWidth), parent.width
+                                                - (nameBlock.pillShown ? nameBlock.blank + pill.implicitWidth : 0)))
+                    text: root.nameOneLine ? root.nameText : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.NoWrap
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: name.font
+                    color: AppColor.blackTextColor
+                }
+                TextMetrics {
+                    id: naturalName
+                    font: name.font
+                    text: nameLine.text
+                }
                 OrderItemWeightLabel {
                     id: pill
                     objectName: "rowWeight"
                     visible: nameBlock.pillShown
-                    x: nameBlock.pillOnLastLine ? nameBlock.lastLineWidth + nameBlock.blank : 0
-                    y: nameBlock.pillOnLastLine ? nameBlock.lastLineY + (nameBlock.lastLineHeight - height) / 2
-                                                : name.implicitHeight
+                    x: root.nameOneLine ? nameLine.width + nameBlock.blank
+                                        : nameBlock.pillOnLastLine ? nameBlock.lastLineWidth + nameBlock.blank : 0
+                    y: root.nameOneLine ? (nameLine.implicitHeight - height) / 2
+                                        : nameBlock.pillOnLastLine ? nameBlock.lastLineY + (nameBlock.lastLineHeight - height) / 2
+                                                                   : name.implicitHeight
                     text: root.weightText
                     textScale: root.textScale
                 }
@@ -168,7 +203,7 @@ Rectangle {
         Column {
             visible: root.choices.length > 0
             width: parent.width
-            topPadding: 3 * root.t
+            topPadding: root.choicesGap * root.t
 
             Repeater {
                 model: root.choices
@@ -198,6 +233,7 @@ Rectangle {
             textScale: root.textScale
             leftPadding: 4 * root.t
             rightPadding: 4 * root.t
+            iconCentred: root.noteIconCentred
         }
     }
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_color.h"
 #include "core/widgets/snack_bar_service.h"
 #include "features/orders/presentation/widgets/add_text_dialogs.h"
+#include "features/orders/presentation/widgets/ticket_detail_dialog.h"
 #include "features/orders/domain/usecases/order_fetch_usecases.h"
 #include "injections/service_locator.h"
 
@@ -49,6 +50,15 @@ ModalContents boardModalContents(TableDialogServices services) {
         return DialogContent{
             .component = QUrl(QStringLiteral("qrc:/Kds/Orders/ChangeTableStickDialogContent.qml")),
             .presenter = std::make_shared<ChangeTableStickDialogPresenter>(std::move(input), services),
+        };
+    };
+    contents.ticketDetail = [](TicketDetailDialogInput input) {
+        const TicketDetailSettings settings =
+            ticketDetailSettingsOf(UserInformationState{std::move(input.session)}, input.sortMode);
+        return DialogContent{
+            .component = QUrl(QStringLiteral("qrc:/Kds/Orders/TicketDetailDialogContent.qml")),
+            .presenter = std::make_shared<TicketDetailDialogPresenter>(
+                ticketDetailView(input.ticket, input.group, settings)),
         };
     };
     return contents;

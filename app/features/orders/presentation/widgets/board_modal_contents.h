@@ -1,8 +1,8 @@
 #pragma once
 
 // The contents the board's modal openers (ModalUtils) show: the two note dialogs, the
-// change-table and the table-stick dialogs, each over its presenter. Start-up installs
-// them:
+// change-table and the table-stick dialogs and the ticket detail, each over its presenter.
+// Start-up installs them:
 //
 //     ModalUtils::configure({.contents = boardModalContents(tableDialogServicesForApplication())});
 

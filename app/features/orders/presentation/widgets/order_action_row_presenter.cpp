@@ -1,7 +1,6 @@
 #include "features/orders/presentation/widgets/order_action_row_presenter.h"
 
 #include "core/widgets/modal_utils.h"
-#include "core/widgets/placeholder_dialog_presenter.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 
@@ -167,15 +166,9 @@ void BoardRowActions::run(const ActionRowPlan& row, const RowCommand& command, S
         changeStick(row, mode, std::move(onPending));
         return;
     case RowCommandKind::detail:
-        // The ticket's detail view is not built yet: its dialog says so, like the kit's
-        // other dialogs that are still to come.
+        // The group row names its card's group: the detail then shows every ticket of it.
         if (row.ticket) {
-            DialogService::shared().show(
-                MyDialog::myAlertDialog(
-                    DialogContent{.component = QUrl(QStringLiteral("qrc:/Kds/Widgets/PlaceholderDialogContent.qml")),
-                                  .presenter = std::make_shared<PlaceholderDialogPresenter>()},
-                    row.ticket->getUniqueIndentifier()),
-                true);
+            ModalUtils::showTicketDetail(*row.ticket, row.group);
         }
         return;
     case RowCommandKind::assignMenu:

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a ticket card of the current-orders board shows and what its taps act on, derived
+// What a ticket card shows (of the current orders, the held tickets or the history) and what its taps act on, derived
 // afresh from its tickets (buildTicketCard in ticket_card_builder.h). QML draws these values
 // and calls back; it decides nothing. Every text that comes from the server (names, notes,
 // customers, tables) is meant for plain-text display.
@@ -16,6 +16,8 @@
 #include "features/orders/domain/entities/order_entity.h"
 #include "features/orders/domain/entities/order_group_entity.h"
 #include "features/orders/presentation/helpers/order_item_pair.h"
+#include "features/orders/presentation/helpers/ticket_height_estimator.h"
+#include "features/orders/presentation/widgets/ticket_card_traits.h"
 #include "features/orders/presentation/widgets/selection_command.h"
 #include "shared/domain/entities/category_kds_entity.h"
 #include "shared/domain/entities/course_alias_entity.h"
@@ -49,6 +51,12 @@ struct TicketCardSettings {
     std::optional<SelectedCategoryType> tab{};
     // The branch's time zone name; none for the default zone.
     std::optional<QString> branchTimeZone{};
+    // The board's card kind (ticketCardTraits).
+    TicketCardVariant variant = TicketCardVariant::currentOrders;
+    // The ticket-level DETAIL button, and the pick-up stage's automatic steps: whether the
+    // history card's header offers a double tap.
+    bool showTicketDetailButton = false;
+    bool pickUpAutoUpdate = false;
 
     bool operator==(const TicketCardSettings&) const = default;
 };
@@ -85,9 +93,13 @@ struct TicketCardHeader {
     // it is crossed out.
     bool eyeVisible = false;
     bool completedShown = false;
-    // The trailing mark: the void icon, else the running clock when there is one.
+    // The trailing mark: the void icon, else the running clock when there is one; on the
+    // history card the time group: the clock icon, the time the ticket was finished at
+    // ("HH:mm" in the branch's zone, "" for none) and the void icon.
     bool voidMark = false;
     bool clockVisible = false;
+    bool timeVisible = false;
+    QString timeText{};
 
     // Against time.
     QString clockText{};
@@ -152,6 +164,8 @@ struct TicketCardRowTap {
     // What the body makes a tap on a voided or void-noticed line do instead of a single
     // selection.
     std::optional<SelectionCommand> onTapOverride{};
+    // A void-noticed ticket is taken as a voided one: a tap selects the whole ticket.
+    bool voidNoticedAsVoided = false;
 
     // Course headers.
     bool bistroCourse = false;
@@ -193,6 +207,8 @@ struct TicketCardTiming {
     qint64 overtimeMinutes = 15;
     qint64 warningOvertimeMinutes = 30;
     std::optional<CategoryKdsEntity> selectedCategoryKds{};
+    // A void line not yet noticed stays white (ticketCardTraits).
+    bool unnoticedVoidRowsWhite = true;
     // One for each row, in the rows' order.
     QList<TicketCardRowTiming> rows{};
 };
@@ -206,6 +222,8 @@ struct TicketCard {
     // The last ticket's note, on a lone card only; "" for none.
     QString note{};
     TicketCardTiming timing{};
+    // The card's kind, as the QML lays it out (paddings, line limits, the note's block).
+    TicketCardTraits traits{};
 
     // Whether anything on the card runs against time, so the board's tick matters to it.
     [[nodiscard]] bool ticks() const;

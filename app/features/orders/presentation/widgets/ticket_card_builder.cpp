@@ -9,6 +9,8 @@
 #include "features/orders/presentation/helpers/order_item_order.h"
 #include "features/orders/presentation/helpers/ticket_pick_up_details.h"
 #include "features/orders/presentation/widgets/elapsed_time_texts.h"
+#include "features/orders/presentation/widgets/ticket_card_taps.h"
+#include "features/orders/presentation/widgets/ticket_card_traits.h"
 #include "features/orders/presentation/widgets/ticket_labels.h"
 
 #include <QSet>
@@ -153,12 +155,30 @@ std::optional<OrderItemPackageEntity> cardMergePackages(const std::optional<Orde
     return cardMergePackages(*first, *second);
 }
 
-QList<MergedRow> cardFlatBistroRows(const OrderGroupEntity& group, const ItemOrder& courseThenItem) {
+// The key of a bistro group's flat rows. Leaving out the weight merges two weighed lines of one
+// dish; the row then shows the first line's weight.
+QString cardBistroFlatKey(const OrderItemEntity& item, TicketBistroFlatKey kind) {
+    switch (kind) {
+    case TicketBistroFlatKey::withoutParentAndVoid:
+        return OrderHelper::itemMergeKey(item, false, false);
+    case TicketBistroFlatKey::withoutParentAndWeight: {
+        OrderItemEntity unweighed = item;
+        unweighed.weight.reset();
+        return OrderHelper::itemMergeKey(unweighed, false);
+    }
+    case TicketBistroFlatKey::withoutParent:
+        break;
+    }
+    return OrderHelper::itemMergeKey(item, false);
+}
+
+QList<MergedRow> cardFlatBistroRows(const OrderGroupEntity& group, const ItemOrder& courseThenItem,
+                                    TicketBistroFlatKey keyKind) {
     QList<MergedRow> rows;
     QHash<QString, qsizetype> rowOfKey;
     for (const OrderEntity& ticket : group.orders) {
         for (const OrderItemEntity& item : ticket.orderItems) {
-            const QString key = OrderHelper::itemMergeKey(item, false);
+            const QString key = cardBistroFlatKey(item, keyKind);
             const auto existing = rowOfKey.constFind(key);
             if (existing == rowOfKey.constEnd()) {
                 rowOfKey.insert(key, rows.size());
@@ -229,7 +249,8 @@ struct CardBistroCourses {
 // The course lines of a bistro group's set menus, merged across its tickets: alike lines
 // (name, note, choices, status, void) of one course become one line with the summed quantity.
 CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, const TicketCardSettings& settings,
-                                              const ItemOrder& itemOrder, const ItemOrder& courseThenItem) {
+                                              const TicketCardTraits& traits, const ItemOrder& itemOrder,
+                                              const ItemOrder& courseThenItem) {
     CardBistroCourses data;
     for (const OrderEntity& ticket : group.orders) {
         for (const OrderItemEntity& item : ticket.orderItems) {
@@ -238,7 +259,7 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
         }
     }
     QList<OrderItemEntity> courseItems;
-    for (const MergedRow& row : cardFlatBistroRows(group, courseThenItem)) {
+    for (const MergedRow& row : cardFlatBistroRows(group, courseThenItem, traits.bistroFlatKey)) {
         const OrderEntity& shownTicket = *row.representativeOrder;
         if (!cardIsPackageItem(row.representative) || !row.representative.package) {
             courseItems.append(row.representative);
@@ -265,10 +286,12 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
                     into = courses.insert(courses.end(), Course{.name = course.name, .number = course.courseNumber});
                 for (const OrderItemEntity& child : course.items) {
                     const bool voided = child.isVoid || member.order.status == OrderStatus::voided;
-                    const QString key = QStringList{child.menuName, child.note.value_or(QString()),
-                                                    OrderItemChoiceEntity::getConcatenatedChoicesString(child.choices),
-                                                    enumName(child.status), voided ? QStringLiteral("1") : QStringLiteral("0")}
-                                            .join(u'|');
+                    QStringList parts{child.menuName, child.note.value_or(QString()),
+                                      OrderItemChoiceEntity::getConcatenatedChoicesString(child.choices),
+                                      enumName(child.status)};
+                    if (traits.bistroChildKeyByVoidState)
+                        parts.append(voided ? QStringLiteral("1") : QStringLiteral("0"));
+                    const QString key = parts.join(u'|');
                     auto found = into->children.find(key);
                     if (found == into->children.end()) {
                         into->keys.append(key);
@@ -302,8 +325,11 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
 // The rows of one card as they are made, with keys kept unique within the card.
 class CardRowsBuilder {
 public:
-    CardRowsBuilder(const TicketCardSettings& settings, const OrderSelectionManagerState& selection)
-        : m_settings(settings), m_selection(selection) {}
+    CardRowsBuilder(const TicketCardSettings& settings, const TicketCardTraits& traits,
+                    const OrderSelectionManagerState& selection)
+        : m_settings(settings), m_traits(traits), m_selection(selection) {}
+
+    [[nodiscard]] const TicketCardTraits& traits() const { return m_traits; }
 
     struct ItemRowInputs {
         std::optional<SelectionCommand> onTapOverride{};
@@ -322,7 +348,8 @@ public:
                              .bistroConstituents = std::move(in.bistroConstituents),
                              .bistroGroupId = in.bistroGroupId,
                              .flatConstituents = std::move(in.flatConstituents),
-                             .onTapOverride = std::move(in.onTapOverride)};
+                             .onTapOverride = std::move(in.onTapOverride),
+                             .voidNoticedAsVoided = m_traits.voidNoticedTapsAsVoided};
         const OrderItemEntity& item = tap.item;
         const OrderEntity& ticket = tap.ticket;
         const std::optional<QList<OrderItemPair>>& members = tap.members();
@@ -346,7 +373,7 @@ public:
         row.nameText = in.parentName ? item.menuName + QStringLiteral(" (") + *in.parentName + u')' : item.menuName;
         row.weightText = OrderItemWeightLabel::pillText(item).value_or(QString());
         row.struckThrough = item.status == OrderItemStatus::done;
-        row.highlighted = m_settings.highlightedMenuItemName == item.menuName;
+        row.highlighted = m_traits.menuHighlight && m_settings.highlightedMenuItemName == item.menuName;
         if (!OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices).isEmpty())
             row.choices = OrderItemChoiceEntity::getMultilineChoicesString(item.choices).split(u'\n');
         row.note = item.note.value_or(QString());
@@ -376,10 +403,11 @@ public:
         row.courseNameLines = nameLines;
         row.courseTinted = OrderHelper::isCourseFullySelected(m_selection, constituents);
         row.background = Qt::transparent;
-        if (course.elapsedFrom)
+        if (course.elapsedFrom && m_traits.courseClocks != TicketCourseClocks::none)
             row.doneClockText = formatCourseDuration(*course.elapsedFrom);
         std::optional<DateTime> stopwatchStart;
-        if (entry > 0 && !stopwatchOff && cardCourseFullyDone(courses[entry - 1].items)
+        if (m_traits.courseClocks == TicketCourseClocks::doneAndStopwatch && entry > 0 && !stopwatchOff
+            && cardCourseFullyDone(courses[entry - 1].items)
             && !cardCourseFullyDone(course.items))
             stopwatchStart = cardCourseCompletedAt(courses[entry - 1].items);
         row.stopwatchVisible = stopwatchStart.has_value();
@@ -387,6 +415,7 @@ public:
         m_timing.append(TicketCardRowTiming{.stopwatchStart = stopwatchStart});
         m_taps.append(TicketCardRowTap{.ticket = ticket,
                                        .bistroGroupId = bistroGroupId,
+                                       .voidNoticedAsVoided = m_traits.voidNoticedTapsAsVoided,
                                        .bistroCourse = bistroCourse,
                                        .courseConstituents = constituents});
     }
@@ -413,6 +442,7 @@ private:
     }
 
     const TicketCardSettings& m_settings;
+    const TicketCardTraits& m_traits;
     const OrderSelectionManagerState& m_selection;
     QList<TicketCardRow> m_rows;
     QList<TicketCardRowTap> m_taps;
@@ -447,7 +477,9 @@ void cardAddMergedRows(CardRowsBuilder& rows, const QString& courseName, const Q
 
 void cardPlainBody(CardRowsBuilder& rows, const QList<OrderItemEntity>& sorted, const OrderEntity& ticket,
                    bool showCompleted) {
-    cardAddMergedRows(rows, QString(), mergeIdenticalItems(OrderHelper::visibleItems(sorted, showCompleted), ticket),
+    cardAddMergedRows(rows, QString(),
+                      mergeIdenticalItems(OrderHelper::visibleItems(sorted, showCompleted), ticket,
+                                          rows.traits().mergeByVoidState),
                       ticket, nullptr);
 }
 
@@ -465,8 +497,8 @@ void cardFineDiningBody(CardRowsBuilder& rows, const QList<CourseEntry>& courses
         if (!first)
             rows.addDivider(course.name);
         first = false;
-        const QList<MergedRow> merged =
-            mergeIdenticalItems(OrderHelper::visibleItems(course.items, showCompleted), ticket);
+        const QList<MergedRow> merged = mergeIdenticalItems(OrderHelper::visibleItems(course.items, showCompleted),
+                                                            ticket, rows.traits().mergeByVoidState);
         if (headers)
             rows.addCourseHeader(false, courses, i, merged, ticket.status == OrderStatus::done, 2, ticket);
         cardAddMergedRows(rows, course.name, merged, ticket, &itemsById);
@@ -475,7 +507,7 @@ void cardFineDiningBody(CardRowsBuilder& rows, const QList<CourseEntry>& courses
 
 void cardBistroFlatBody(CardRowsBuilder& rows, const OrderGroupEntity& group, const ItemOrder& courseThenItem,
                         bool showCompleted) {
-    QList<MergedRow> merged = cardFlatBistroRows(group, courseThenItem);
+    QList<MergedRow> merged = cardFlatBistroRows(group, courseThenItem, rows.traits().bistroFlatKey);
     if (!showCompleted)
         merged = cardHideFinishedBistroRows(merged);
     for (const MergedRow& row : merged) {
@@ -498,8 +530,10 @@ void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& da
     bool first = true;
     for (qsizetype i = 0; i < courses.size(); ++i) {
         const CourseEntry& course = courses[i];
-        if (!showCompleted && std::ranges::all_of(course.items, [](const OrderItemEntity& item) {
-                return item.status == OrderItemStatus::done;
+        const bool withVoidNoticed = rows.traits().bistroCourseFinishedWithVoidNoticed;
+        if (!showCompleted && std::ranges::all_of(course.items, [&](const OrderItemEntity& item) {
+                return item.status == OrderItemStatus::done
+                       || (withVoidNoticed && item.status == OrderItemStatus::voidNoticed);
             }))
             continue;
         if (!first)
@@ -512,7 +546,8 @@ void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& da
             headerRows.append(MergedRow{remembered ? remembered->pairs : QList<OrderItemPair>{}, item, std::nullopt});
         }
         if (headers)
-            rows.addCourseHeader(true, courses, i, headerRows, allDone, 1, group.orders.last(), group.bistroGroupId);
+            rows.addCourseHeader(true, courses, i, headerRows, allDone, rows.traits().bistroCourseNameLines,
+                                 group.orders.last(), group.bistroGroupId);
         for (const OrderItemEntity& item : visible) {
             const CardRemembered* remembered = data.find(item);
             const QList<OrderItemPair> pairs = remembered ? remembered->pairs : QList<OrderItemPair>{};
@@ -547,18 +582,20 @@ bool TicketCard::ticks() const {
               });
 }
 
-QList<MergedRow> mergeIdenticalItems(const QList<OrderItemEntity>& items, const OrderEntity& ticket) {
+QList<MergedRow> mergeIdenticalItems(const QList<OrderItemEntity>& items, const OrderEntity& ticket,
+                                     bool includeVoidState) {
     QList<MergedRow> rows;
     QHash<QString, qsizetype> rowOfKey;
     for (const OrderItemEntity& item : items) {
-        const QString key = OrderHelper::itemMergeKey(item);
+        const QString key = OrderHelper::itemMergeKey(item, true, includeVoidState);
         const auto existing = rowOfKey.constFind(key);
         if (existing == rowOfKey.constEnd()) {
             rowOfKey.insert(key, rows.size());
             rows.append(MergedRow{{{item, ticket}}, item, std::nullopt});
             continue;
         }
-        // The key holds the status, so every member shares the first one's.
+        // The key holds the status, so every member shares the first one's. Without the void
+        // state the row takes the first line's void flags; each member keeps its own.
         MergedRow& row = rows[*existing];
         row.constituents.append({item, ticket});
         row.representative.quantity += item.quantity;
@@ -571,6 +608,10 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     TicketCard card;
     if (group.orders.isEmpty())
         return card;
+    const TicketCardTraits& traits = ticketCardTraits(settings.variant);
+    card.traits = traits;
+    // A card that hides nothing shows its completed lines, whatever its own choice.
+    const bool showAll = showCompleted || !traits.hidesCompleted;
     const OrderEntity& last = group.orders.last();
     const bool lone = !last.bistroGroup.has_value();
     const QList<OrderEntity> cardTickets = lone ? QList<OrderEntity>{last} : group.orders;
@@ -588,19 +629,16 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
         loneCourses = OrderHelper::getCourseItemsMapping(sorted, settings.courseAliases, &itemOrder, activeStart);
     CardBistroCourses bistroCourses;
     if (fineDiningGroup)
-        bistroCourses = cardBistroFineDiningCourses(group, settings, itemOrder, courseThenItem);
+        bistroCourses = cardBistroFineDiningCourses(group, settings, traits, itemOrder, courseThenItem);
 
     // Header.
     const QList<QList<OrderItemEntity>> byCourseNumber = cardCoursesByCourseNumber(cardTickets);
-    const QList<QList<OrderItemEntity>> courseLists = fineDiningLone    ? cardCourseLists(loneCourses)
-                                                      : fineDiningGroup ? cardCourseLists(bistroCourses.courses)
-                                                                        : byCourseNumber;
-    bool hasHideable = cardHasFinishedCourse(byCourseNumber);
-    if (fineDiningLone) {
+    bool hasHideable = traits.eye != TicketCardEyeRule::none && cardHasFinishedCourse(byCourseNumber);
+    if (traits.eye == TicketCardEyeRule::finishedCourseOrEntry && fineDiningLone) {
         hasHideable = hasHideable || std::ranges::any_of(loneCourses, [](const CourseEntry& course) {
                           return std::ranges::all_of(course.items, cardIsDoneOrVoidNoticed);
                       });
-    } else if (fineDiningGroup) {
+    } else if (traits.eye == TicketCardEyeRule::finishedCourseOrEntry && fineDiningGroup) {
         hasHideable = hasHideable || std::ranges::any_of(bistroCourses.courses, [](const CourseEntry& course) {
                           return std::ranges::all_of(course.items, [](const OrderItemEntity& item) {
                               return item.status == OrderItemStatus::done;
@@ -625,15 +663,26 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     header.identifier = last.getUniqueIndentifier();
     header.eyeVisible = hasHideable;
     header.completedShown = showCompleted;
-    header.voidMark = voidState;
-    if (!voidState)
-        card.timing.clockStart = OrderHelper::getOrderElapsedStartTime(settings.fineDining, last);
+    // The void icon; a quiet header marks a group by its last ticket, not the group.
+    header.voidMark = lone || traits.groupVoidMarkByGroupStatus ? voidState
+                                                                 : last.status == OrderStatus::voidNoticed;
+    if (traits.headerClock) {
+        if (!voidState)
+            card.timing.clockStart = OrderHelper::getOrderElapsedStartTime(settings.fineDining, last);
+        const QList<QList<OrderItemEntity>> courseLists = fineDiningLone    ? cardCourseLists(loneCourses)
+                                                          : fineDiningGroup ? cardCourseLists(bistroCourses.courses)
+                                                                            : byCourseNumber;
+        card.timing.headerElapsedStart = cardHeaderElapsedStart(courseLists, activeStart);
+    }
     header.clockVisible = card.timing.clockStart.has_value();
-    card.timing.headerElapsedStart = cardHeaderElapsedStart(courseLists, activeStart);
+    header.timeVisible = traits.headerTime;
+    if (traits.headerTime)
+        header.timeText = recentTicketTimeText(last, settings.branchTimeZone);
     card.timing.branchTimeZone = settings.branchTimeZone;
     card.timing.overtimeMinutes = settings.overtimeMinutes;
     card.timing.warningOvertimeMinutes = settings.warningOvertimeMinutes;
     card.timing.selectedCategoryKds = settings.selectedCategoryKds;
+    card.timing.unnoticedVoidRowsWhite = traits.unnoticedVoidRowsWhite;
 
     // Frame: the border, the tap and the double tap follow the card's group id.
     TicketCardFrame& frame = card.frame;
@@ -641,31 +690,40 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     if (group.bistroGroupId) {
         frame.selected = selection.orderSelectionType == OrderSelectionType::bistroGroup && selection.selectedGroup
                          && selection.selectedGroup->bistroGroupId == group.bistroGroupId;
-        frame.tapEnabled = !groupVoided;
+        frame.tapEnabled = !traits.cardTapOffWhenVoid || !groupVoided;
     } else {
         frame.selected = selection.orderSelectionType == OrderSelectionType::order && selection.selectedOrder
                          && selection.selectedOrder->id && selection.selectedOrder->id == last.id;
-        frame.tapEnabled = last.status != OrderStatus::voidNoticed;
+        frame.tapEnabled = !traits.cardTapOffWhenVoid || last.status != OrderStatus::voidNoticed;
     }
-    frame.doubleTapEnabled = !voidState;
+    frame.doubleTapEnabled = TicketCardTaps::headerTakesDoubleTap(group, settings);
     frame.lineUnderHeader = !last.orderItems.isEmpty();
 
     // Body.
-    CardRowsBuilder rows(settings, selection);
+    CardRowsBuilder rows(settings, traits, selection);
     if (lone) {
         if (fineDiningLone)
-            cardFineDiningBody(rows, loneCourses, sorted, last, showCompleted);
+            cardFineDiningBody(rows, loneCourses, sorted, last, showAll);
         else
-            cardPlainBody(rows, sorted, last, showCompleted);
+            cardPlainBody(rows, sorted, last, showAll);
         card.note = last.note.value_or(QString());
     } else if (fineDiningGroup) {
-        cardBistroFineDiningBody(rows, bistroCourses, group, showCompleted);
+        cardBistroFineDiningBody(rows, bistroCourses, group, showAll);
     } else {
-        cardBistroFlatBody(rows, group, courseThenItem, showCompleted);
+        cardBistroFlatBody(rows, group, courseThenItem, showAll);
     }
     rows.moveInto(card);
     applyTicketCardTime(card, now);
     return card;
+}
+
+QString recentTicketTimeText(const OrderEntity& ticket, const std::optional<QString>& branchTimeZone) {
+    const std::optional<DateTime> at = ticket.done          ? ticket.done
+                                       : ticket.voidNoticed ? ticket.voidNoticed
+                                                            : ticket.preparing;
+    if (!at)
+        return QString();
+    return DateExtension::toTimeString(DateExtension::convertUtcToBranchtz(*at, branchTimeZone));
 }
 
 void applyTicketCardTime(TicketCard& card, const DateTime& now) {
@@ -707,7 +765,8 @@ void applyTicketCardTime(TicketCard& card, const DateTime& now) {
         row.closeToServe = marked && OrderItemExtension::isCloseToServe(item, now);
         row.overtime = marked && OrderItemExtension::isOvertime(item, now);
         // A voided line the kitchen has not acknowledged yet stays white, whatever its status.
-        const bool voidUnnoticed = rowTiming.voidedRow && item.status != OrderItemStatus::voidNoticed
+        const bool voidUnnoticed = timing.unnoticedVoidRowsWhite && rowTiming.voidedRow
+                                   && item.status != OrderItemStatus::voidNoticed
                                    && ticket.status != OrderStatus::voidNoticed;
         row.background = voidUnnoticed ? QColor(Qt::white)
                                        : OrderItemExtension::getBgColor(item, timing.selectedCategoryKds, ticket, now);

@@ -20,6 +20,9 @@ TicketCardSettings ticketCardSettingsOf(const UserInformationState& session, con
         .selectedCategoryKds = std::move(selectedCategoryKds),
         .highlightedMenuItemName = std::move(highlightedMenuItemName),
         .tab = tab,
+        .variant = ticketCardVariantOf(tab.value_or(SelectedCategoryType::currentOrders)),
+        .showTicketDetailButton = DataUtil::showTicketDetailButton(session, deviceSettings),
+        .pickUpAutoUpdate = DataUtil::isKdsPickUpAutoUpdate(session),
     };
     if (const UserInformationDefinedState* defined = definedSession(session)) {
         settings.categoryOrdinalById = defined->categoryOrdinalById();

@@ -29,7 +29,8 @@ class OrderSelectionManagerCubit;
 
 // The settings of the signed-in session and the board's view state: the configuration's
 // flags and thresholds (with this device's overrides), the course aliases and category
-// ordinals, the branch's zone.
+// ordinals, the branch's zone; the board's mode and with it the kind of card (current, held,
+// history).
 [[nodiscard]] TicketCardSettings ticketCardSettingsOf(const UserInformationState& session,
                                                       const KdsSettingsState& deviceSettings, OrderSortMode sortMode,
                                                       std::optional<CategoryKdsEntity> selectedCategoryKds,

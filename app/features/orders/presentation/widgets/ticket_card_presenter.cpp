@@ -100,6 +100,7 @@ void TicketCardPresenter::show(TicketCard next) {
     const bool header = !(presenterTimeless(next.header) == presenterTimeless(m_card.header));
     const bool time = !presenterSameTime(next.header, m_card.header);
     const bool note = next.note != m_card.note;
+    const bool layout = !(next.traits == m_card.traits);
     m_card = std::move(next);
     m_rows.setRows(m_card.rows);
     m_environment.ticker().setWanted(this, m_card.ticks());
@@ -111,12 +112,25 @@ void TicketCardPresenter::show(TicketCard next) {
         Q_EMIT timeChanged();
     if (note)
         Q_EMIT noteChanged();
+    if (layout)
+        Q_EMIT layoutChanged();
+}
+
+QString TicketCardPresenter::noteLayout() const {
+    switch (m_card.traits.note) {
+    case TicketNoteLayout::centred:
+        return QStringLiteral("centred");
+    case TicketNoteLayout::heldBlock:
+        return QStringLiteral("heldBlock");
+    case TicketNoteLayout::firstLine:
+        break;
+    }
+    return QStringLiteral("firstLine");
 }
 
 void TicketCardPresenter::tapCard() {
-    const TicketCardSettings& settings = m_environment.settings();
     if (const std::optional<SelectionCommand> command =
-            TicketCardTaps::cardTap(m_group, settings.fineDining, m_environment.selection(), settings.tab))
+            TicketCardTaps::cardTap(m_group, m_environment.settings(), m_environment.selection()))
         m_environment.send(*command);
 }
 
@@ -137,7 +151,7 @@ void TicketCardPresenter::tapHeader() {
 }
 
 void TicketCardPresenter::doubleTapHeader() {
-    if (const std::optional<SelectionCommand> command = TicketCardTaps::headerDoubleTap(m_group))
+    if (const std::optional<SelectionCommand> command = TicketCardTaps::headerDoubleTap(m_group, m_environment.settings()))
         m_environment.send(*command);
 }
 

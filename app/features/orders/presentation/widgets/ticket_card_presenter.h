@@ -1,6 +1,6 @@
 #pragma once
 
-// One ticket card of the current-orders board as QML sees it: the delegate's whole input.
+// One ticket card of a board (current orders, held tickets, history) as QML sees it: the delegate's whole input.
 // It derives the card from its tickets and the board's environment (TicketCardEnvironment)
 // whenever either changes, and on the board's one-second tick only what runs against time,
 // and signals only what changed: a clock tick changes the clock's text, nothing else of the
@@ -22,9 +22,15 @@
 //   sender, identifier
 //   eyeVisible, completedShown                 the eye, crossed out while completed lines show
 //   voidMark, clockVisible, clockText          the trailing mark
+//   timeVisible, timeText                      the history card's time group instead
 //   headerColor, identifierColor               the overdue colours
 //   note                                       the ticket's note, "" for none
 //   rows                                       the body (TicketCardRowsModel)
+// and how the card's kind lays it out (units of the ticket text scale):
+//   headerSpacing, headerSidePadding           between the header's rows, at its sides
+//   rowVerticalPadding, choicesGap             above and below a row, above its choices
+//   noteLayout                                 "firstLine", "centred" or "heldBlock"
+//   nameOneLine, identifierWraps               the line limits of names and identifier
 
 #include "core/time/scheduler.h"
 #include "features/orders/domain/entities/order_group_entity.h"
@@ -61,6 +67,15 @@ class TicketCardPresenter final : public QObject {
     Q_PROPERTY(bool voidMark READ voidMark NOTIFY headerChanged)
     Q_PROPERTY(bool clockVisible READ clockVisible NOTIFY headerChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY timeChanged)
+    Q_PROPERTY(bool timeVisible READ timeVisible NOTIFY headerChanged)
+    Q_PROPERTY(QString timeText READ timeText NOTIFY headerChanged)
+    Q_PROPERTY(double headerSpacing READ headerSpacing NOTIFY layoutChanged)
+    Q_PROPERTY(double headerSidePadding READ headerSidePadding NOTIFY layoutChanged)
+    Q_PROPERTY(double rowVerticalPadding READ rowVerticalPadding NOTIFY layoutChanged)
+    Q_PROPERTY(double choicesGap READ choicesGap NOTIFY layoutChanged)
+    Q_PROPERTY(QString noteLayout READ noteLayout NOTIFY layoutChanged)
+    Q_PROPERTY(bool nameOneLine READ nameOneLine NOTIFY layoutChanged)
+    Q_PROPERTY(bool identifierWraps READ identifierWraps NOTIFY layoutChanged)
     Q_PROPERTY(QColor headerColor READ headerColor NOTIFY timeChanged)
     Q_PROPERTY(QColor identifierColor READ identifierColor NOTIFY timeChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
@@ -99,6 +114,15 @@ public:
     [[nodiscard]] bool voidMark() const { return m_card.header.voidMark; }
     [[nodiscard]] bool clockVisible() const { return m_card.header.clockVisible; }
     [[nodiscard]] QString clockText() const { return m_card.header.clockText; }
+    [[nodiscard]] bool timeVisible() const { return m_card.header.timeVisible; }
+    [[nodiscard]] QString timeText() const { return m_card.header.timeText; }
+    [[nodiscard]] double headerSpacing() const { return m_card.traits.headerSpacing; }
+    [[nodiscard]] double headerSidePadding() const { return m_card.traits.headerSidePadding; }
+    [[nodiscard]] double rowVerticalPadding() const { return m_card.traits.rowVerticalPadding; }
+    [[nodiscard]] double choicesGap() const { return m_card.traits.choicesGap; }
+    [[nodiscard]] QString noteLayout() const;
+    [[nodiscard]] bool nameOneLine() const { return m_card.traits.nameOneLine; }
+    [[nodiscard]] bool identifierWraps() const { return m_card.traits.identifierWraps; }
     [[nodiscard]] QColor headerColor() const { return m_card.header.background; }
     [[nodiscard]] QColor identifierColor() const { return m_card.header.identifierColor; }
     [[nodiscard]] QString note() const { return m_card.note; }
@@ -114,6 +138,7 @@ Q_SIGNALS:
     void headerChanged();
     void timeChanged();
     void noteChanged();
+    void layoutChanged();
 
 private:
     void rebuild();

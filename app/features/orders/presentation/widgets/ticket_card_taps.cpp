@@ -2,6 +2,8 @@
 
 #include "core/extensions/order_extension.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
+#include "features/orders/presentation/widgets/order_action_rows.h"
+#include "features/orders/presentation/widgets/ticket_card_traits.h"
 
 #include <algorithm>
 
@@ -45,11 +47,15 @@ QList<OrderItemPair> tapsSelectablePairs(const QList<OrderEntity>& tickets, bool
 }
 
 // _trySelectCategoryItems: a multi-selection of the card's lines, when it takes one.
-std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group, bool fineDining,
-                                                  const OrderSelectionManagerState& selection,
-                                                  const std::optional<SelectedCategoryType>& tab) {
+std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group, const TicketCardSettings& settings,
+                                                  const OrderSelectionManagerState& selection) {
+    const bool fineDining = settings.fineDining;
+    const std::optional<SelectedCategoryType>& tab = settings.tab;
     const OrderEntity& last = group.orders.last();
     const bool asGroup = group.bistroGroupId.has_value();
+    if (!asGroup && ticketCardTraits(settings.variant).voidNoticedTapsAsVoided
+        && last.status == OrderStatus::voidNoticed)
+        return std::nullopt;
     if (!asGroup && OrderExtension::isTicketVoided(last))
         return std::nullopt;
     QList<OrderItemPair> live;
@@ -80,32 +86,43 @@ std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group,
 
 } // namespace
 
-std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, bool fineDining,
-                                        const OrderSelectionManagerState& selection,
-                                        const std::optional<SelectedCategoryType>& tab) {
+std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, const TicketCardSettings& settings,
+                                        const OrderSelectionManagerState& selection) {
     if (group.orders.isEmpty())
         return std::nullopt;
     const OrderEntity& last = group.orders.last();
-    if (group.bistroGroupId) {
-        if (last.bistroGroup && tapsIsVoidStatus(last.bistroGroup->status))
+    if (ticketCardTraits(settings.variant).cardTapOffWhenVoid) {
+        if (group.bistroGroupId) {
+            if (last.bistroGroup && tapsIsVoidStatus(last.bistroGroup->status))
+                return std::nullopt;
+        } else if (last.status == OrderStatus::voidNoticed) {
             return std::nullopt;
-    } else if (last.status == OrderStatus::voidNoticed) {
-        return std::nullopt;
+        }
     }
-    if (std::optional<SelectionCommand> multi = tapsCategoryItems(group, fineDining, selection, tab))
+    if (std::optional<SelectionCommand> multi = tapsCategoryItems(group, settings, selection))
         return multi;
     if (group.bistroGroupId)
         return Select{.type = OrderSelectionType::bistroGroup, .selectedGroup = group};
     return Select{.type = OrderSelectionType::order, .selectedOrder = last};
 }
 
-std::optional<SelectionCommand> headerDoubleTap(const OrderGroupEntity& group) {
+bool headerTakesDoubleTap(const OrderGroupEntity& group, const TicketCardSettings& settings) {
     if (group.orders.isEmpty())
+        return false;
+    const OrderEntity& last = group.orders.last();
+    if (ticketCardTraits(settings.variant).doubleTapOnlyWhenOffered) {
+        // The pick-up rule refuses void tickets itself; the detail button is offered on any card.
+        const ActionRowSettings offer{.onlineOrderTracking = settings.onlineOrderTracking,
+                                      .pickUpAutoUpdate = settings.pickUpAutoUpdate};
+        return (!group.bistroGroupId && offeredPickUpStage(last, offer).has_value()) || settings.showTicketDetailButton;
+    }
+    return last.bistroGroup ? !tapsIsVoidStatus(last.bistroGroup->status) : !tapsIsVoidStatus(last.status);
+}
+
+std::optional<SelectionCommand> headerDoubleTap(const OrderGroupEntity& group, const TicketCardSettings& settings) {
+    if (!headerTakesDoubleTap(group, settings))
         return std::nullopt;
     const OrderEntity& last = group.orders.last();
-    const bool voidState = last.bistroGroup ? tapsIsVoidStatus(last.bistroGroup->status) : tapsIsVoidStatus(last.status);
-    if (voidState)
-        return std::nullopt;
     if (group.bistroGroupId)
         return Select{.type = OrderSelectionType::bistroGroup, .selectedGroup = group, .ticketActionsOnly = true};
     return Select{.type = OrderSelectionType::order, .selectedOrder = last, .ticketActionsOnly = true};
@@ -119,7 +136,9 @@ std::optional<SelectionCommand> rowTap(const TicketCardRowTap& row, const OrderS
     const bool flatRow = row.flatConstituents.has_value();
     const bool multi = tapsIsMulti(selection);
 
-    if (!bistroRow && OrderExtension::isTicketVoided(ticket) && !multi)
+    const bool ticketVoided = OrderExtension::isTicketVoided(ticket)
+                              || (row.voidNoticedAsVoided && ticket.status == OrderStatus::voidNoticed);
+    if (!bistroRow && ticketVoided && !multi)
         return Select{.type = OrderSelectionType::order, .selectedOrder = ticket};
     if (row.isVoidedRow() && item.status == OrderItemStatus::done)
         return std::nullopt;
@@ -157,7 +176,9 @@ std::optional<SelectionCommand> courseHeaderTap(const TicketCardRowTap& course,
             return ToggleConstituentsInMultiSelect{constituents};
         return StartMultiSelectWithConstituents{tab, constituents, constituents.first().item};
     }
-    if (OrderExtension::isTicketVoided(course.ticket) && !multi)
+    const bool ticketVoided = OrderExtension::isTicketVoided(course.ticket)
+                              || (course.voidNoticedAsVoided && course.ticket.status == OrderStatus::voidNoticed);
+    if (ticketVoided && !multi)
         return Select{.type = OrderSelectionType::order, .selectedOrder = course.ticket};
     if (constituents.isEmpty())
         return std::nullopt;

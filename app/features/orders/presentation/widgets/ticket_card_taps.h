@@ -7,8 +7,8 @@
 //                   on its header): a multi-selection of its open lines when it has any,
 //                   else the ticket or the bistro group
 //   the header      a double tap selects the ticket or group for its ticket-level actions
-//   an item row     the first matching line of the row table: voided tickets select the
-//                   ticket, void lines select themselves, live lines start or toggle a
+//   an item row     the first matching line of the row table: voided tickets (and, on
+//                   the history board, void-noticed ones) select the ticket, void lines select themselves, live lines start or toggle a
 //                   multi-selection
 //   a course header the course's lines into the multi-selection
 
@@ -23,11 +23,19 @@ namespace kds {
 
 namespace TicketCardTaps {
 
-[[nodiscard]] std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, bool fineDining,
-                                                      const OrderSelectionManagerState& selection,
-                                                      const std::optional<SelectedCategoryType>& tab);
+// The card's board (settings.variant) decides when a void card ignores the tap and whether a
+// void-noticed ticket is taken as a voided one; settings.fineDining and settings.tab what a
+// multi-selection takes and starts on.
+[[nodiscard]] std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, const TicketCardSettings& settings,
+                                                      const OrderSelectionManagerState& selection);
 
-[[nodiscard]] std::optional<SelectionCommand> headerDoubleTap(const OrderGroupEntity& group);
+// Whether the header tells a double tap from a single one: unless the card is void; on the
+// history board only where the double tap has something to offer (the next pick-up stage of
+// a lone ticket, or the DETAIL button).
+[[nodiscard]] bool headerTakesDoubleTap(const OrderGroupEntity& group, const TicketCardSettings& settings);
+
+[[nodiscard]] std::optional<SelectionCommand> headerDoubleTap(const OrderGroupEntity& group,
+                                                              const TicketCardSettings& settings);
 
 [[nodiscard]] std::optional<SelectionCommand> rowTap(const TicketCardRowTap& row,
                                                      const OrderSelectionManagerState& selection,

@@ -173,8 +173,6 @@ TEST_F(DashboardUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExit
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !m_bench.isVisible(QStringLiteral("serviceFilterContent"));
     }));
-    // The back office's services all fall under "general", which none of its sample
-    // tickets is, so both panels show their empty hints.
     EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("customerPrepPanel")));
     EXPECT_TRUE(m_bench.isVisible(QStringLiteral("customerReadyPanel")));
 

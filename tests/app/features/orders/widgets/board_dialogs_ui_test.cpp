@@ -1,5 +1,6 @@
 // The board's dialogs drawn offscreen through their openers, one render each: the change
-// table, the table stick, the ticket note and the item notes, each driven by a tap or two.
+// table, the table stick, the ticket note, the item notes and the ticket detail, each
+// driven by a tap or two.
 
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 
@@ -201,6 +202,36 @@ TEST_F(BoardDialogsUi, TheItemNotesPageThroughTheirTickets) {
     ASSERT_EQ(saved->size(), 1);
     EXPECT_EQ(saved->at(0).item.id, 40);
     EXPECT_EQ(saved->at(0).text, QStringLiteral("Extra hot"));
+}
+
+TEST_F(BoardDialogsUi, TheTicketDetailShowsItsTimelineAndItemsAndCloses) {
+    OrderEntity ticket = ticketAt(12);
+    ticket.type = OrderType::dinein;
+    ticket.created = DateTime::utc(2024, 5, 1, 9, 0, 0);
+    ticket.cooking = DateTime::utc(2024, 5, 1, 9, 4, 0);
+    ticket.note = QStringLiteral("<b>Birthday</b>");
+    ticket.orderItems[0].cookingAt = ticket.cooking;
+    ModalUtils::showTicketDetail(ticket);
+    ASSERT_TRUE(waitForShown(QStringLiteral("ticketDetailContent")));
+    EXPECT_EQ(item(QStringLiteral("ticketDetailBadge"))->property("text").toString(), QStringLiteral("Dine In"));
+    EXPECT_EQ(item(QStringLiteral("ticketDetailSubtitle"))->property("text").toString(),
+              QStringLiteral("Order #5 \u2022 1 item"));
+    // Server text stays plain.
+    EXPECT_EQ(item(QStringLiteral("ticketDetailNote"))->property("text").toString(), QStringLiteral("<b>Birthday</b>"));
+    EXPECT_EQ(item(QStringLiteral("ticketDetailNote"))->property("textFormat").toInt(), int(Qt::PlainText));
+    ASSERT_TRUE(waitForShown(QStringLiteral("detailTimeline:1")));
+    EXPECT_TRUE(waitForShown(QStringLiteral("detailItem:0")));
+    QQuickItem* row = item(QStringLiteral("detailItem:0"));
+    EXPECT_EQ(findItem(row, QStringLiteral("detailItemName"))->property("text").toString(), QStringLiteral("Soup"));
+    EXPECT_EQ(findItem(row, QStringLiteral("detailStep:2"))->property("text").toString(), QStringLiteral("Cooking"));
+    // It fills the window but for its margins.
+    QQuickItem* panel = item(QStringLiteral("ticketDetailContent"));
+    const QPointF topLeft = panel->mapToScene(QPointF(0, 0));
+    EXPECT_GE(topLeft.x(), 40);
+    EXPECT_LE(topLeft.x() + panel->width(), 1280 - 40);
+    EXPECT_GT(panel->width(), 1280 - 2 * 40 - 2 * 24 - 1);
+    click(QStringLiteral("ticketDetailClose"));
+    EXPECT_TRUE(waitClosed());
 }
 
 }  // namespace

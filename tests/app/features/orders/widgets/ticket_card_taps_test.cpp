@@ -88,21 +88,21 @@ TEST(TicketCardTaps, ACardTapSelectsItsOpenLinesElseTheTicket) {
     const OrderEntity open = cardTicket(1, {soup, steak});
     const QList<OrderItemPair> both{{soup, open}, {steak, open}};
 
-    EXPECT_EQ(TicketCardTaps::cardTap(lone(open), false, {}, kTab), SelectionCommand(StartMultiSelectFlat{kTab, both, soup}));
-    EXPECT_EQ(TicketCardTaps::cardTap(lone(open), false, multiSelecting({soup, open}), kTab),
+    EXPECT_EQ(TicketCardTaps::cardTap(lone(open), cardSettings(), {}), SelectionCommand(StartMultiSelectFlat{kTab, both, soup}));
+    EXPECT_EQ(TicketCardTaps::cardTap(lone(open), cardSettings(), multiSelecting({soup, open})),
               SelectionCommand(ToggleConstituentsInMultiSelect{both}));
 
     // A voided ticket refuses the multi-selection: the tap selects the ticket.
     const OrderEntity voidedTicket = cardTicket(2, {soup}, OrderStatus::voided);
-    EXPECT_EQ(TicketCardTaps::cardTap(lone(voidedTicket), false, {}, kTab),
+    EXPECT_EQ(TicketCardTaps::cardTap(lone(voidedTicket), cardSettings(), {}),
               SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = voidedTicket}));
-    EXPECT_EQ(TicketCardTaps::cardTap(lone(cardTicket(3, {soup}, OrderStatus::voidNoticed)), false, {}, kTab),
+    EXPECT_EQ(TicketCardTaps::cardTap(lone(cardTicket(3, {soup}, OrderStatus::voidNoticed)), cardSettings(), {}),
               std::nullopt);
 
     // Only void lines: they are the candidates.
     const OrderItemEntity voidSoup = voided(soup);
     const OrderEntity voidLines = cardTicket(4, {voidSoup});
-    EXPECT_EQ(TicketCardTaps::cardTap(lone(voidLines), false, {}, kTab),
+    EXPECT_EQ(TicketCardTaps::cardTap(lone(voidLines), cardSettings(), {}),
               SelectionCommand(StartMultiSelectFlat{kTab, {{voidSoup, voidLines}}, voidSoup}));
 }
 
@@ -114,26 +114,26 @@ TEST(TicketCardTaps, ABistroCardTapsAsAGroup) {
     const OrderItemEntity kingfish = menu.package->courses.first().items.first();
 
     // On a fine-dining board a set menu counts by its course lines.
-    EXPECT_EQ(TicketCardTaps::cardTap(group, true, {}, kTab),
+    EXPECT_EQ(TicketCardTaps::cardTap(group, cardSettings(true), {}),
               SelectionCommand(StartMultiSelectWithConstituents{
                   kTab, {{kingfish, first}, {second.orderItems.first(), second}}, kingfish}));
-    EXPECT_EQ(TicketCardTaps::cardTap(group, false, {}, kTab),
+    EXPECT_EQ(TicketCardTaps::cardTap(group, cardSettings(false), {}),
               SelectionCommand(StartMultiSelectWithConstituents{
                   kTab, {{menu, first}, {second.orderItems.first(), second}}, menu}));
 
     const OrderGroupEntity voidedGroup = bistroCard({inBistro(cardTicket(1, {menu}), 7, OrderBistroGroupStatus::voided)});
-    EXPECT_EQ(TicketCardTaps::cardTap(voidedGroup, false, {}, kTab), std::nullopt);
+    EXPECT_EQ(TicketCardTaps::cardTap(voidedGroup, cardSettings(false), {}), std::nullopt);
 }
 
 TEST(TicketCardTaps, HeaderDoubleTapOffersTicketActions) {
     const OrderEntity open = cardTicket(1, {cardLine(11, QStringLiteral("Soup"))});
-    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(open)),
+    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(open), cardSettings()),
               SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = open, .ticketActionsOnly = true}));
     const OrderGroupEntity group = bistroCard({inBistro(open, 7)});
-    EXPECT_EQ(TicketCardTaps::headerDoubleTap(group), SelectionCommand(Select{.type = OrderSelectionType::bistroGroup,
+    EXPECT_EQ(TicketCardTaps::headerDoubleTap(group, cardSettings()), SelectionCommand(Select{.type = OrderSelectionType::bistroGroup,
                                                                               .selectedGroup = group,
                                                                               .ticketActionsOnly = true}));
-    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(cardTicket(2, {}, OrderStatus::voided))), std::nullopt);
+    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(cardTicket(2, {}, OrderStatus::voided)), cardSettings()), std::nullopt);
 }
 
 TEST(TicketCardTaps, CourseHeaders) {

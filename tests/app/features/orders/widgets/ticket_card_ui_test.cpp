@@ -47,6 +47,8 @@ QQuickItem* findItem(QQuickItem* scope, const QString& name) {
     return nullptr;
 }
 
+QList<OrderGroupEntity> stressCards(const DateTime& now);
+
 class CardUi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
@@ -91,6 +93,92 @@ protected:
         ASSERT_NE(target, nullptr);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // The sample cards and the cards of stressCards as cards of this kind, at these ticket
+    // text scales and window sizes, on the fine-dining and the casual board: every card fits
+    // the estimate it is packed with, the sample cards at their full text size (a stress card
+    // may draw its text smaller to fit). Prints the least slack and the smallest share of the
+    // text size drawn, and with printCards the figures of each sample card at text scale 1.
+    void checkCardsFit(TicketCardVariant variant, SelectedCategoryType mode, const QList<double>& textScales,
+                       const QList<std::pair<int, int>>& sizes, bool printCards) {
+        const TicketTextMetrics metrics = TicketTextMetrics::fromFont(QFont(QStringLiteral("Inter")));
+        const TicketHeightEstimator estimator(
+            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, clock, metrics);
+        const char* variantName = variant == TicketCardVariant::currentOrders ? "current"
+                                  : variant == TicketCardVariant::hold        ? "held"
+                                                                              : "history";
+        if (printCards)
+            std::printf("\n%-46s %9s %9s %9s %8s\n", "card", "window", "estimate", "natural", "slack");
+        for (const double textScale : textScales) {
+            for (const bool fineDining : {true, false}) {
+                samples::SampleBoard sample = samples::sampleBoard(fineDining);
+                sample.settings.variant = variant;
+                sample.settings.tab = mode;
+                QList<OrderGroupEntity> shown = sample.cards;
+                shown.append(stressCards(sample.now));
+                sample.settings.highlightedMenuItemName = QStringLiteral("Highlighted Margherita Pizza With Extra Buffalo Mozzarella");
+                environment->setSettings(sample.settings);
+                for (const auto& [width, height] : sizes) {
+                    const int columns = OrderHelper::getCrossAxisCount(width);
+                    const double columnWidth = (width - (columns - 1) * 6.0) / columns;
+                    const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(width)}, 1);
+                    QList<TicketCardEntry> entries;
+                    for (const OrderGroupEntity& card : shown) {
+                        const TicketEstimateOptions options{.fineDining = fineDining,
+                                                            .onlineOrderTracking = true,
+                                                            .showServiceName = true,
+                                                            .width = columnWidth,
+                                                            .uiScale = uiScale,
+                                                            .textScale = textScale,
+                                                            .variant = variant};
+                        entries.append({card, estimator.estimateOrderGroup(sample.settings.courseAliases, card, options)});
+                    }
+                    cards->setCards(entries);
+                    show(width, height, columnWidth);
+                    view->rootObject()->setProperty("textScale", textScale);
+                    settle();
+                    double leastSlack = 1e9;
+                    QString tightest;
+                    double leastFit = 1;
+                    QString shrunk;
+                    for (qsizetype i = 0; i < entries.size(); ++i) {
+                        const TicketCardEntry& entry = entries[i];
+                        const QString key = TicketCardPresenter::cardKeyOf(entry.group);
+                        QQuickItem* drawn = item(QStringLiteral("card:") + key);
+                        ASSERT_NE(drawn, nullptr) << key.toStdString();
+                        const double natural = drawn->property("naturalHeight").toDouble();
+                        const QString name = samples::describeCard(entry.group)
+                                             + (fineDining ? QString() : QStringLiteral(" casual")) + u' '
+                                             + QString::fromLatin1(variantName);
+                        const double slack = entry.estimatedHeight - natural;
+                        if (printCards && textScale == 1.0 && i < sample.cards.size()) {
+                            std::printf("%-46s %4dx%-4d %9.1f %9.1f %8.1f\n", qPrintable(name.left(46)), width, height,
+                                        entry.estimatedHeight, natural, slack);
+                        }
+                        if (slack < leastSlack) {
+                            leastSlack = slack;
+                            tightest = name;
+                        }
+                        const double fit = drawn->property("fit").toDouble();
+                        if (fit < leastFit) {
+                            leastFit = fit;
+                            shrunk = name;
+                        }
+                        if (i < sample.cards.size()) {
+                            EXPECT_EQ(fit, 1.0) << qPrintable(name) << " at " << width << ", text scale " << textScale;
+                        }
+                        EXPECT_LE(natural, entry.estimatedHeight + 0.5)
+                            << qPrintable(name) << " at " << width << ", text scale " << textScale;
+                        EXPECT_DOUBLE_EQ(drawn->height(), std::min(natural, entry.estimatedHeight));
+                    }
+                    std::printf("  %s, text scale %.1f, %s, %d: least slack %.1f (%s); text drawn at %.2f (%s)\n",
+                                variantName, textScale, fineDining ? "fine dining" : "casual", width, leastSlack,
+                                qPrintable(tightest), leastFit, leastFit < 1 ? qPrintable(shrunk) : "every card");
+                }
+            }
+        }
+        std::fflush(stdout);
     }
 
     samples::SampleBoard board = samples::sampleBoard();
@@ -141,82 +229,19 @@ QList<OrderGroupEntity> stressCards(const DateTime& now) {
     return {OrderGroupEntity{.orders = {capitals}}, OrderGroupEntity{.orders = {courses}}};
 }
 
-// Every sample card, on the fine-dining and the casual board, at both window sizes and at the
-// smallest, the usual and the largest ticket text scale, and the cards of stressCards: the
-// natural height against the estimate the card is packed with. Every card fits, the sample
-// cards at their full text size; a stress card may draw its text smaller to fit. The figures
-// of the sample cards at the usual text scale are printed; of the others, the least slack and
-// the smallest share of the text size drawn.
+// Every sample card on the current board at the smallest, the usual and the largest ticket
+// text scale and both window sizes (checkCardsFit), the figures of each printed.
 TEST_F(CardUi, SampleCardsFitTheirEstimatedHeights) {
-    const TicketTextMetrics metrics = TicketTextMetrics::fromFont(QFont(QStringLiteral("Inter")));
-    const TicketHeightEstimator estimator(
-        [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, clock, metrics);
-    std::printf("\n%-46s %9s %9s %9s %8s\n", "card", "window", "estimate", "natural", "slack");
-    for (const double textScale : {1.0, 0.5, 1.5}) {
-        for (const bool fineDining : {true, false}) {
-            samples::SampleBoard sample = samples::sampleBoard(fineDining);
-            QList<OrderGroupEntity> shown = sample.cards;
-            shown.append(stressCards(sample.now));
-            sample.settings.highlightedMenuItemName = QStringLiteral("Highlighted Margherita Pizza With Extra Buffalo Mozzarella");
-            environment->setSettings(sample.settings);
-            for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1280, 800}}) {
-                const int columns = OrderHelper::getCrossAxisCount(width);
-                const double columnWidth = (width - (columns - 1) * 6.0) / columns;
-                const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(width)}, 1);
-                QList<TicketCardEntry> entries;
-                for (const OrderGroupEntity& card : shown) {
-                    const TicketEstimateOptions options{.fineDining = fineDining,
-                                                        .onlineOrderTracking = true,
-                                                        .showServiceName = true,
-                                                        .width = columnWidth,
-                                                        .uiScale = uiScale,
-                                                        .textScale = textScale};
-                    entries.append({card, estimator.estimateOrderGroup(sample.settings.courseAliases, card, options)});
-                }
-                cards->setCards(entries);
-                show(width, height, columnWidth);
-                view->rootObject()->setProperty("textScale", textScale);
-                settle();
-                double leastSlack = 1e9;
-                QString tightest;
-                double leastFit = 1;
-                QString shrunk;
-                for (qsizetype i = 0; i < entries.size(); ++i) {
-                    const TicketCardEntry& entry = entries[i];
-                    const QString key = TicketCardPresenter::cardKeyOf(entry.group);
-                    QQuickItem* drawn = item(QStringLiteral("card:") + key);
-                    ASSERT_NE(drawn, nullptr) << key.toStdString();
-                    const double natural = drawn->property("naturalHeight").toDouble();
-                    const QString name =
-                        samples::describeCard(entry.group) + (fineDining ? QString() : QStringLiteral(" casual"));
-                    const double slack = entry.estimatedHeight - natural;
-                    if (textScale == 1.0 && i < sample.cards.size()) {
-                        std::printf("%-46s %4dx%-4d %9.1f %9.1f %8.1f\n", qPrintable(name.left(46)), width, height,
-                                    entry.estimatedHeight, natural, slack);
-                    }
-                    if (slack < leastSlack) {
-                        leastSlack = slack;
-                        tightest = name;
-                    }
-                    const double fit = drawn->property("fit").toDouble();
-                    if (fit < leastFit) {
-                        leastFit = fit;
-                        shrunk = name;
-                    }
-                    if (i < sample.cards.size()) {
-                        EXPECT_EQ(fit, 1.0) << qPrintable(name) << " at " << width << ", text scale " << textScale;
-                    }
-                    EXPECT_LE(natural, entry.estimatedHeight + 0.5)
-                        << qPrintable(name) << " at " << width << ", text scale " << textScale;
-                    EXPECT_DOUBLE_EQ(drawn->height(), std::min(natural, entry.estimatedHeight));
-                }
-                std::printf("  text scale %.1f, %s, %d: least slack %.1f (%s); text drawn at %.2f (%s)\n", textScale,
-                            fineDining ? "fine dining" : "casual", width, leastSlack, qPrintable(tightest), leastFit,
-                            leastFit < 1 ? qPrintable(shrunk) : "every card");
-            }
-        }
-    }
-    std::fflush(stdout);
+    checkCardsFit(TicketCardVariant::currentOrders, SelectedCategoryType::currentOrders, {1.0, 0.5, 1.5},
+                  {{1920, 1080}, {1280, 800}}, true);
+}
+
+// The held and the history cards differ from the current one in paddings, line limits and
+// merging, which the estimate counts for them too.
+TEST_F(CardUi, HeldAndHistoryCardsFitTheirEstimatedHeights) {
+    checkCardsFit(TicketCardVariant::hold, SelectedCategoryType::hold, {1.0, 1.5}, {{1280, 800}}, false);
+    checkCardsFit(TicketCardVariant::recentOrders, SelectedCategoryType::recentOrders, {1.0, 1.5}, {{1280, 800}},
+                  false);
 }
 
 TEST_F(CardUi, AnUnchangedCardKeepsItsDelegateAcrossAPush) {

@@ -1,0 +1,90 @@
+#include "features/orders/presentation/widgets/ticket_detail_dialog.h"
+
+#include <QVariantMap>
+
+namespace kds {
+
+namespace {
+
+QString detailEntryKindName(TicketDetailEntryKind kind) {
+    switch (kind) {
+    case TicketDetailEntryKind::ticketHeading: return QStringLiteral("ticket");
+    case TicketDetailEntryKind::courseHeading: return QStringLiteral("course");
+    case TicketDetailEntryKind::emptyTicket: return QStringLiteral("empty");
+    case TicketDetailEntryKind::item: return QStringLiteral("item");
+    }
+    return QStringLiteral("item");
+}
+
+QString detailBulletKindName(TicketDetailBulletKind kind) {
+    switch (kind) {
+    case TicketDetailBulletKind::choice: return QStringLiteral("choice");
+    case TicketDetailBulletKind::note: return QStringLiteral("note");
+    case TicketDetailBulletKind::information: return QStringLiteral("information");
+    }
+    return QStringLiteral("choice");
+}
+
+QVariantMap detailItemMap(const TicketDetailItemRow& row) {
+    QVariantList bullets;
+    for (const TicketDetailBullet& bullet : row.bullets) {
+        bullets.append(QVariantMap{{QStringLiteral("text"), bullet.text},
+                                   {QStringLiteral("kind"), detailBulletKindName(bullet.kind)}});
+    }
+    QVariantList steps;
+    for (const TicketDetailStep& step : row.steps) {
+        steps.append(QVariantMap{
+            {QStringLiteral("label"), step.label},
+            {QStringLiteral("color"), step.color},
+            {QStringLiteral("reached"), step.reached},
+            {QStringLiteral("number"), step.number},
+            {QStringLiteral("time"), step.time},
+            {QStringLiteral("solidConnector"), step.solidConnector},
+            {QStringLiteral("connectorDuration"), step.connectorDuration},
+        });
+    }
+    return QVariantMap{
+        {QStringLiteral("quantity"), row.quantityText},
+        {QStringLiteral("name"), row.name},
+        {QStringLiteral("weight"), row.weightText},
+        {QStringLiteral("voided"), row.voided},
+        {QStringLiteral("bullets"), bullets},
+        {QStringLiteral("steps"), steps},
+    };
+}
+
+}  // namespace
+
+TicketDetailDialogPresenter::TicketDetailDialogPresenter(TicketDetailView view, QObject* parent)
+    : QObject(parent), m_view(std::move(view)) {}
+
+QVariantList TicketDetailDialogPresenter::summary() const {
+    QVariantList rows;
+    for (const TicketDetailSummaryRow& row : m_view.summary) {
+        rows.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("value"), row.value}});
+    }
+    return rows;
+}
+
+QVariantList TicketDetailDialogPresenter::timeline() const {
+    QVariantList rows;
+    for (const TicketDetailTimelineRow& row : m_view.timeline) {
+        rows.append(QVariantMap{{QStringLiteral("label"), row.label},
+                                {QStringLiteral("time"), row.time},
+                                {QStringLiteral("sincePrevious"), row.sincePrevious}});
+    }
+    return rows;
+}
+
+QVariantList TicketDetailDialogPresenter::items() const {
+    QVariantList entries;
+    for (const TicketDetailEntry& entry : m_view.items) {
+        QVariantMap map = entry.kind == TicketDetailEntryKind::item ? detailItemMap(entry.item) : QVariantMap{};
+        map.insert(QStringLiteral("kind"), detailEntryKindName(entry.kind));
+        map.insert(QStringLiteral("text"), entry.text);
+        entries.append(map);
+    }
+    return entries;
+}
+
+}  // namespace kds
