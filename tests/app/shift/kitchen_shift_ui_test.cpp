@@ -12,7 +12,6 @@
 #include "core/services/shared_preferences_service.h"
 #include "core/services/socket_service.h"
 #include "core/widgets/dialog_service.h"
-#include "core/widgets/modal_utils.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "features/orders/data/datasources/order_remote_data_source.h"
 #include "features/orders/data/models/order_model.h"
@@ -20,7 +19,6 @@
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/helpers/tickets_by_id.h"
 #include "features/orders/presentation/pages/customer_page_presenter.h"
-#include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
@@ -48,7 +46,6 @@
 namespace kds::test {
 namespace {
 
-using backoffice::FaultScript;
 using backoffice::StoredItem;
 using backoffice::StoredTicket;
 using backoffice::TicketStore;
@@ -95,14 +92,11 @@ protected:
     {
         m_services.publish<engine::AudioPlayback>(m_tone);
         EngineServices::install(nullptr, &m_services);
-        // The board's own dialogs, as the application's entry point installs them.
-        m_previousModals = ModalUtils::configure({.contents = boardModalContents(tableDialogServicesForApplication())});
         ASSERT_TRUE(m_bench.start({1920, 1080}));
     }
     void TearDown() override
     {
         m_bench.stop();
-        ModalUtils::configure(std::move(m_previousModals));
         EngineServices::resetForTesting();
     }
 
@@ -610,19 +604,6 @@ protected:
         return same;
     }
 
-    // The branch's services under the ids of their kinds (Delivery 1, Dine In 2, Take Away 3,
-    // Pick Up 6), which is what the customer display's choice goes by: the back office's own
-    // records number them within the branch, which puts every one under General.
-    void scriptServicesByType()
-    {
-        QByteArray services = backoffice::servicesJson(backoffice::sampleBranches().constFirst());
-        for (const auto& [scoped, kind] : {std::pair{"12001", "2"}, {"12002", "3"}, {"12003", "1"}, {"12004", "6"}}) {
-            services.replace(scoped, kind);
-        }
-        m_bench.backOffice().script("GET", QStringLiteral("service"),
-                                    FaultScript::answer(200, backoffice::HttpAnswer::success(services).body));
-    }
-
     // ---- Signing in ------------------------------------------------------------------------
 
     bool signInOnScreen(const RootViewBench::Account& account, bool rememberMe)
@@ -662,12 +643,10 @@ protected:
     engine::ServiceRegistry m_services;
     std::shared_ptr<CountingTone> m_tone = std::make_shared<CountingTone>();
     QElapsedTimer m_lastShiftTap;
-    ModalUtils::Dependencies m_previousModals;
 };
 
 TEST_F(KitchenShift, AWholeShiftThroughTheViews)
 {
-    scriptServicesByType();
     // Sign-in with remember me, then the branch whose kitchen the back office keeps.
     ASSERT_TRUE(signInOnScreen(RootViewBench::twoBranchUser(), true));
     ASSERT_TRUE(chooseBranch(kBranchId));
