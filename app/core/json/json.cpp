@@ -1105,8 +1105,11 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
         buffer[used++] = tag;
         std::memcpy(buffer + used, &size, sizeof size);
         used += sizeof size;
-        std::memcpy(buffer + used, bytes.data(), bytes.size());
-        used += bytes.size();
+        // A null element has no bytes, and no address either: memcpy must not see it.
+        if (!bytes.empty()) {
+            std::memcpy(buffer + used, bytes.data(), bytes.size());
+            used += bytes.size();
+        }
     }
     return table->list(std::string_view(buffer, used), array, make);
 }

@@ -2,7 +2,10 @@
 
 #include "features/orders/domain/entities/order_entity.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <string_view>
 
 namespace kds {
 
@@ -16,12 +19,60 @@ bool sameTickets(const QList<OfflineTicket>& left, const QList<OfflineTicket>& r
                       });
 }
 
+void offlineBoardWriteTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket>& tickets,
+                              const OfflineBoardCodec& codec) {
+    writer.key(key);
+    writer.startArray();
+    for (const OfflineTicket& ticket : tickets) {
+        if (ticket) {
+            codec.encodeOrder(*ticket, writer);
+        }
+    }
+    writer.endArray();
+}
+
+QList<OfflineTicket> offlineBoardReadTickets(const JsonValue& board, std::string_view key,
+                                             const OfflineBoardCodec& codec) {
+    QList<OfflineTicket> tickets;
+    const std::optional<JsonValue> value = jsonField(board, key);
+    const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
+    if (!list) {
+        return tickets;
+    }
+    for (const JsonValue element : *list) {
+        if (element.is_object()) {
+            tickets.append(codec.decodeOrder(element));
+        }
+    }
+    return tickets;
+}
+
 } // namespace
 
 bool OfflineBoard::operator==(const OfflineBoard& other) const
 {
     return sameTickets(current, other.current) && sameTickets(hold, other.hold) &&
            sameTickets(recent, other.recent);
+}
+
+QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec)
+{
+    JsonWriter writer;
+    writer.startObject();
+    offlineBoardWriteTickets(writer, "current", board.current, codec);
+    offlineBoardWriteTickets(writer, "hold", board.hold, codec);
+    offlineBoardWriteTickets(writer, "recent", board.recent, codec);
+    writer.endObject();
+    return writer.toByteArray();
+}
+
+OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec)
+{
+    OfflineBoard decoded;
+    decoded.current = offlineBoardReadTickets(board, "current", codec);
+    decoded.hold = offlineBoardReadTickets(board, "hold", codec);
+    decoded.recent = offlineBoardReadTickets(board, "recent", codec);
+    return decoded;
 }
 
 } // namespace kds

@@ -5,6 +5,7 @@
 
 #include "core/json/json.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <memory>
@@ -39,5 +40,12 @@ public:
     // whole saved session unreadable.
     [[nodiscard]] virtual OfflineTicket decodeOrder(const JsonValue& object) const = 0;
 };
+
+// The board object {"current": [...], "hold": [...], "recent": [...]}, each ticket written
+// by the codec; what the codec throws reaches the caller.
+[[nodiscard]] QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec);
+// The board object read back. A list that is absent or not a list reads as empty and an
+// element that is not an object is skipped; what the codec throws reaches the caller.
+[[nodiscard]] OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec);
 
 }  // namespace kds

@@ -57,52 +57,6 @@ std::optional<QString> optionalText(const JsonValue& document, std::string_view 
     return text;
 }
 
-void writeTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket>& tickets,
-                  const OfflineBoardCodec& codec) {
-    writer.key(key);
-    writer.startArray();
-    for (const OfflineTicket& ticket : tickets) {
-        if (ticket) {
-            codec.encodeOrder(*ticket, writer);
-        }
-    }
-    writer.endArray();
-}
-
-QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key, const OfflineBoardCodec& codec) {
-    QList<OfflineTicket> tickets;
-    const std::optional<JsonValue> value = jsonField(board, key);
-    const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
-    if (!list) {
-        return tickets;
-    }
-    for (const JsonValue element : *list) {
-        if (element.is_object()) {
-            tickets.append(codec.decodeOrder(element));
-        }
-    }
-    return tickets;
-}
-
-// The board object; what the codec throws reaches the caller.
-QByteArray encodeBoard(const OfflineBoard& board, const OfflineBoardCodec& codec) {
-    JsonWriter writer;
-    writer.startObject();
-    writeTickets(writer, "current", board.current, codec);
-    writeTickets(writer, "hold", board.hold, codec);
-    writeTickets(writer, "recent", board.recent, codec);
-    writer.endObject();
-    return writer.toByteArray();
-}
-
-OfflineBoard decodeBoard(const JsonValue& board, const OfflineBoardCodec& codec) {
-    OfflineBoard decoded;
-    decoded.current = readTickets(board, "current", codec);
-    decoded.hold = readTickets(board, "hold", codec);
-    decoded.recent = readTickets(board, "recent", codec);
-    return decoded;
-}
-
 QString savedAtText(const DateTime& savedAt) {
     return savedAt.toLocal().toIsoString();
 }
@@ -216,7 +170,7 @@ QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession sessio
     std::optional<QByteArray> board;
     if (session.board && codec) {
         try {
-            board = encodeBoard(*session.board, *codec);
+            board = encodeOfflineBoard(*session.board, *codec);
         } catch (const std::exception& error) {
             co_return std::unexpected(
                 Failure::unknown(QStringLiteral("The board could not be saved: %1").arg(QString::fromUtf8(error.what()))));
@@ -293,7 +247,7 @@ QCoro::Task<std::optional<OfflineSession>> OfflineSessionStore::loadSession(QStr
         session.accessToken = optionalText(root, "access_token");
         session.refreshToken = optionalText(root, "refresh_token");
         if (const std::optional<JsonValue> board = jsonField(root, "board"); board && board->is_object() && codec) {
-            session.board = decodeBoard(*board, *codec);
+            session.board = decodeOfflineBoard(*board, *codec);
         }
         const std::optional<JsonValue> savedAtValue = jsonField(root, "saved_at");
         const std::optional<QString> savedAtString = savedAtValue ? asString(*savedAtValue) : std::nullopt;

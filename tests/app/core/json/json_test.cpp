@@ -206,6 +206,35 @@ TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
     EXPECT_EQ(readSharedText(values[4], upper), "FISH &AMP; CHIPS");
 }
 
+// Id lists of strings, integers and nulls ("fk_category_kds_many": ["11", 12, null, ""]) are
+// made once per scope and shared; a null element spells no bytes (copying its missing bytes
+// was undefined behaviour, found by the fuzzer).
+int jsonTestListsMade = 0;
+
+QList<QString> jsonTestTextsOf(const JsonValue& list) {
+    ++jsonTestListsMade;
+    QList<QString> texts;
+    const JsonArray elements = *asArray(list);
+    for (const JsonValue element : elements) {
+        texts.append(jsonTextForm(element));
+    }
+    return texts;
+}
+
+TEST(JsonTextSharing, ListsWithNullsAreMadeOnceAndShared) {
+    const JsonDocument document = parsed(R"([["11", 12, null, ""], ["11", 12, null, ""], [null], [null, null]])");
+    const JsonArray outer = *asArray(document.root());
+    const std::vector<JsonValue> lists(outer.begin(), outer.end());
+    jsonTestListsMade = 0;
+    const JsonTextSharing sharing;
+    const QList<QString> first = readSharedList(lists[0], &jsonTestTextsOf);
+    EXPECT_EQ(first, QList<QString>({"11", "12", "null", ""}));
+    EXPECT_EQ(readSharedList(lists[1], &jsonTestTextsOf).constData(), first.constData());
+    EXPECT_EQ(readSharedList(lists[2], &jsonTestTextsOf), QList<QString>({"null"}));
+    EXPECT_EQ(readSharedList(lists[3], &jsonTestTextsOf), QList<QString>({"null", "null"}));
+    EXPECT_EQ(jsonTestListsMade, 3);
+}
+
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
     const JsonDocument document = parsed(R"([1, "1", 1.0, true, "01", 10, null, [1]])");
     const JsonArray array = *asArray(document.root());
