@@ -67,9 +67,10 @@ def main(folder):
     d = get(decode, "DecodeVsParse/1000/manual_time/iterations:60") or next(
         (v for k, v in decode.items() if k.startswith("DecodeVsParse/1000")), None)
     if d:
+        # The benchmark's own ratio: each repetition's median decode over its median parse.
+        ratio = d.get("ratio", d["decode_ms"] / d["parse_ms"])
         row("decode", "decode of 1,000 tickets (9.9 MB), as the data source runs it", ms(d["decode_ms"]),
-            f"simdjson parse {ms(d['parse_ms'])}", d["decode_ms"] / d["parse_ms"], "≤ 2 × parse",
-            d["decode_ms"] / d["parse_ms"] <= 2)
+            f"simdjson parse {ms(d['parse_ms'])}", ratio, "≤ 2 × parse", ratio <= 2)
     p, m = get(decode, "SimdjsonParse/1000"), get(decode, "Map/1000")
     if p and m:
         total = p["cpu_ms"] + m["cpu_ms"]
