@@ -14,7 +14,7 @@
 // the copy's own cost can be told from the rest.
 //
 //     cmake --build build/default -j3 --target kds_dashboard_bench
-//     TZ=UTC build/default/bench/kds_dashboard_bench
+//     TZ=UTC build/default/bench/kds_dashboard_bench [--json FILE]
 
 #include "support/dashboard_stand.h"
 
@@ -25,7 +25,10 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -108,6 +111,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
+    QString jsonFile;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--json") && i + 1 < args.size()) {
+            jsonFile = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: kds_dashboard_bench [--json FILE]\n");
+            return 2;
+        }
+    }
     if (const auto fonts = FontLoader::loadFonts(QStringLiteral(KDS_STAGED_ASSETS_DIR)); !fonts) {
         std::fprintf(stderr, "fonts: %s\n", qPrintable(fonts.error().message));
         return 1;
@@ -178,7 +191,27 @@ int main(int argc, char** argv) {
     QTimer::singleShot(20'000, &app, &QCoreApplication::quit);
     app.exec();
     const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("idle over %.1f s: %.2f %% of one core\n", double(wall.elapsed()) / 1000,
-                100.0 * cpu / (double(wall.elapsed()) / 1000));
+    const double idleSeconds = double(wall.elapsed()) / 1000;
+    const double idlePercent = 100.0 * cpu / idleSeconds;
+    std::printf("idle over %.1f s: %.2f %% of one core\n", idleSeconds, idlePercent);
+
+    if (!jsonFile.isEmpty()) {
+        const auto figures = [](const Figures& f) {
+            return QJsonObject{{QStringLiteral("median_ms"), f.median}, {QStringLiteral("worst_ms"), f.worst}};
+        };
+        const QJsonObject all{{QStringLiteral("cards"), shown},
+                              {QStringLiteral("runs"), kRuns},
+                              {QStringLiteral("grab"), figures(grab)},
+                              {QStringLiteral("push"), figures(push)},
+                              {QStringLiteral("tick"), figures(tick)},
+                              {QStringLiteral("tick_alone"), figures(tickAlone)},
+                              {QStringLiteral("idle_seconds"), idleSeconds},
+                              {QStringLiteral("idle_cpu_percent"), idlePercent}};
+        QFile out(jsonFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(all).toJson()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(jsonFile));
+            return 1;
+        }
+    }
     return 0;
 }

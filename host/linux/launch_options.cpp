@@ -9,7 +9,12 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
     LaunchOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool ours = argument == "--project" || argument == "--screenshot" || argument == "--exit-after-ms";
+        if (argument == "--quit-when-watched") {
+            options.quitWhenWatched = true;
+            continue;
+        }
+        const bool ours = argument == "--project" || argument == "--screenshot" || argument == "--exit-after-ms"
+                          || argument == "--watch" || argument == "--sign-in-from";
         if (!ours) {
             options.entrypointArguments.push_back(argument);
             continue;
@@ -29,6 +34,26 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
             options.screenshot = std::filesystem::absolute(value, error);
             if (error)
                 return std::unexpected("--screenshot: cannot resolve " + value);
+        } else if (argument == "--watch") {
+            const std::size_t eq = value.find('=');
+            WatchOption watch{value.substr(0, eq), std::nullopt};
+            if (watch.objectName.empty() || watch.objectName == "*")
+                return std::unexpected("--watch needs an objectName, not \"" + value + "\"");
+            if (eq != std::string::npos) {
+                std::error_code error;
+                const std::string file = value.substr(eq + 1);
+                if (file.empty())
+                    return std::unexpected("--watch " + value + ": the screenshot file is empty");
+                watch.screenshot = std::filesystem::absolute(file, error);
+                if (error)
+                    return std::unexpected("--watch: cannot resolve " + file);
+            }
+            options.watches.push_back(std::move(watch));
+        } else if (argument == "--sign-in-from") {
+            std::error_code error;
+            options.signInFrom = std::filesystem::absolute(value, error);
+            if (error)
+                return std::unexpected("--sign-in-from: cannot resolve " + value);
         } else {
             int ms = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
@@ -38,16 +63,25 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
             options.exitAfterMs = ms;
         }
     }
+    if (options.quitWhenWatched && options.watches.empty())
+        return std::unexpected("--quit-when-watched needs a --watch");
     return options;
 }
 
 const char* launchUsage()
 {
-    return "usage: kds-launch [--project DIR] [--screenshot FILE.png] [--exit-after-ms N] [ARGUMENT...]\n"
+    return "usage: kds-launch [--project DIR] [--screenshot FILE.png] [--exit-after-ms N] [--watch NAME[=FILE.png]]...\n"
+           "                  [--quit-when-watched] [--sign-in-from FILE] [ARGUMENT...]\n"
            "  --project DIR       the data folder holding app.so and app_assets, relative to the working\n"
            "                      directory (default: data next to the program)\n"
            "  --screenshot FILE   save the window as PNG once it has drawn, or right before the timed exit\n"
            "  --exit-after-ms N   quit after N milliseconds\n"
+           "  --watch NAME[=FILE] once the item of this objectName ('*' at the end: any name beginning so)\n"
+           "                      is drawn, print \"shown NAME NS\" (NS: the monotonic clock in ns) and save\n"
+           "                      the window to FILE; may be repeated\n"
+           "  --quit-when-watched quit once every watched item has been drawn\n"
+           "  --sign-in-from FILE sign in with the user name and password on FILE's two lines once the\n"
+           "                      login form is drawn (for headless demos)\n"
            "  other arguments are handed to the application as they are\n";
 }
 

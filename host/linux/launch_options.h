@@ -10,10 +10,21 @@
 
 namespace kds::host {
 
+// An item of the scene to report once it is drawn, by objectName ('*' at the end: any
+// name that begins so), with a screenshot of the window then when a file is given.
+struct WatchOption {
+    std::string objectName;
+    std::optional<std::filesystem::path> screenshot;
+};
+
 struct LaunchOptions {
     std::filesystem::path projectDir = "data"; // relative: next to the program
     std::optional<std::filesystem::path> screenshot;
     std::optional<int> exitAfterMs;
+    std::vector<WatchOption> watches;
+    bool quitWhenWatched = false;
+    // The demo account to sign in with once the login form is drawn.
+    std::optional<std::filesystem::path> signInFrom;
     std::vector<std::string> entrypointArguments;
 };
 

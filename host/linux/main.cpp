@@ -1,15 +1,19 @@
 // kds-launch: the Linux host of the display. It starts the engine on the project,
 // registers the plugins, serves the "brasslane/window" channel and shows the
 // engine's view once it has its first frame, like the Windows host; it can also run
-// headless, save a screenshot and quit on its own.
+// headless, save a screenshot and quit on its own. For demos and measurements it can
+// report when named items are first drawn and sign in by itself (scene_watch.h,
+// demo_sign_in.h).
 //
 // Exit codes: 0 the window closed or the timed exit came; 1 the engine or its view
 // did not start (no window is ever shown); 2 bad command line; 3 a screenshot was
-// asked for and could not be written.
+// asked for and could not be written (by --screenshot or --watch).
 
+#include "demo_sign_in.h"
 #include "launch_options.h"
 #include "launcher_window.h"
 #include "plugin_registrant.h"
+#include "scene_watch.h"
 #include "window_channel.h"
 
 #include "kds/engine/engine_project.h"
@@ -71,6 +75,15 @@ int main(int argc, char* argv[])
         return kExitBadArguments;
     }
     const kds::host::LaunchOptions options = std::move(*parsed);
+    std::optional<kds::host::DemoAccount> demoAccount;
+    if (options.signInFrom) {
+        auto account = kds::host::readDemoAccount(*options.signInFrom);
+        if (!account) {
+            std::fprintf(stderr, "kds-launch: %s\n", account.error().c_str());
+            return kExitBadArguments;
+        }
+        demoAccount = std::move(*account);
+    }
 
     preferSoftwareRenderingWhenOffscreen();
 
@@ -134,8 +147,25 @@ int main(int argc, char* argv[])
     QObject::connect(window.get(), &kds::host::LauncherWindow::closing, app, takeScreenshot);
     QObject::connect(window.get(), &kds::host::LauncherWindow::closed, app, finish);
 
-    const int code = app->exec();
+    std::unique_ptr<kds::host::SceneWatch> watch;
+    if (!options.watches.empty()) {
+        std::vector<kds::host::WatchedItem> items;
+        for (const kds::host::WatchOption& each : options.watches)
+            items.push_back({QString::fromStdString(each.objectName), each.screenshot});
+        watch = std::make_unique<kds::host::SceneWatch>(view, std::move(items));
+        if (options.quitWhenWatched)
+            QObject::connect(watch.get(), &kds::host::SceneWatch::allShown, app, finish);
+    }
+    std::unique_ptr<kds::host::DemoSignIn> signIn;
+    if (demoAccount)
+        signIn = std::make_unique<kds::host::DemoSignIn>(view, std::move(*demoAccount));
 
+    int code = app->exec();
+    if (code == 0 && watch && watch->failed())
+        code = kExitScreenshotFailed;
+
+    signIn.reset();
+    watch.reset();
     // The channel goes before the engine whose messenger it is on.
     channel.reset();
     window.reset();

@@ -1,14 +1,20 @@
 // kds-backoffice: the local back office for the demo and for trying the display by hand.
 
 #include "back_office.h"
+#include "signin_routes.h"
 #include "ticket_routes.h"
 #include "ticket_samples.h"
+#include "ticket_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -27,6 +33,17 @@ int main(int argc, char** argv)
         QStringLiteral("Let a new order arrive every N ms and push it to the displays (0: none)."), QStringLiteral("N"),
         QStringLiteral("0"));
     parser.addOption(newTicketOption);
+    const QCommandLineOption boardOption(
+        QStringList{QStringLiteral("board")},
+        QStringLiteral("Start with CURRENT open tickets and HISTORY settled ones instead of the samples."),
+        QStringLiteral("CURRENT,HISTORY"));
+    parser.addOption(boardOption);
+    const QCommandLineOption accountOption(
+        QStringList{QStringLiteral("demo-account-file")},
+        QStringLiteral("Write the first demo user's name and password to FILE (two lines, readable by the owner "
+                       "only), for a launcher that signs in by itself."),
+        QStringLiteral("FILE"));
+    parser.addOption(accountOption);
     parser.process(app);
 
     bool portOk = false;
@@ -42,7 +59,36 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    std::optional<std::pair<int, int>> board;
+    if (parser.isSet(boardOption)) {
+        static const QRegularExpression form(QStringLiteral("^([0-9]{1,5}),([0-9]{1,5})$"));
+        const QRegularExpressionMatch match = form.match(parser.value(boardOption));
+        if (!match.hasMatch()) {
+            std::fprintf(stderr, "kds-backoffice: --board needs two counts, CURRENT,HISTORY\n");
+            return 2;
+        }
+        board = std::pair{match.captured(1).toInt(), match.captured(2).toInt()};
+    }
+
+    if (parser.isSet(accountOption)) {
+        const kds::backoffice::SignInAccount account = kds::backoffice::demoSignInFixture().accounts.first();
+        QFile file(parser.value(accountOption));
+        // Owner-only from its creation: the password never sits in a file others can read.
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::NewOnly,
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                             && file.write((account.username + u'\n' + account.password + u'\n').toUtf8()) > 0;
+        if (!written) {
+            std::fprintf(stderr, "kds-backoffice: cannot write the demo account to %s (it must not exist yet)\n",
+                         qPrintable(parser.value(accountOption)));
+            return 1;
+        }
+    }
+
     kds::backoffice::BackOffice backOffice(kds::backoffice::demoConfig());
+    if (board) {
+        backOffice.tickets().clear();
+        kds::backoffice::addBusyBoard(backOffice.tickets(), board->first, board->second);
+    }
     if (!backOffice.listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "kds-backoffice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <iterator>
 
 namespace kds::backoffice {
@@ -370,12 +371,11 @@ void addSampleTickets(TicketStore& store)
     }
 }
 
-std::optional<qint64> addArrivingTicket(TicketStore& store, int serial)
+namespace {
+
+// The order the till sends as its serial-th of the evening.
+StoredTicket arrivingTicket(const Samples& s, const TicketStore& store, int serial)
 {
-    if (store.shelf(TicketStore::Shelf::current).size() >= kMaxOpenTickets) {
-        return std::nullopt;
-    }
-    Samples s(store);
     static constexpr const char* kGuests[] = {"Noah", "Charlotte", "Oliver", "Isla", "Jack", "Amelia", "Leo", "Zoe"};
     static constexpr const Dish* kMenu[] = {&kFishAndChips, &kCalamari, &kScotchFillet, &kCaesar, &kBarramundi,
                                             &kLamb,         &kKidsBurger, &kPavlova,     &kFries,  &kEspressoMartini};
@@ -422,7 +422,44 @@ std::optional<qint64> addArrivingTicket(TicketStore& store, int serial)
         }
         ticket.items.push_back(std::move(item));
     }
-    return store.add(std::move(ticket));
+    return ticket;
+}
+
+}  // namespace
+
+std::optional<qint64> addArrivingTicket(TicketStore& store, int serial)
+{
+    if (store.shelf(TicketStore::Shelf::current).size() >= kMaxOpenTickets) {
+        return std::nullopt;
+    }
+    const Samples s(store);
+    return store.add(arrivingTicket(s, store, serial));
+}
+
+void addBusyBoard(TicketStore& store, int current, int history)
+{
+    const Samples s(store);
+    store.setHistoryLimit(std::max(store.historyLimit(), history));
+    // Settled over the last ninety minutes, oldest first, so that even the oldest was
+    // ordered and started within the two hours the board keeps.
+    for (int n = 0; n < history; ++n) {
+        StoredTicket ticket = arrivingTicket(s, store, n);
+        const int settled = 1 + (history - n) * 89 / std::max(history, 1);
+        ticket.posStatus = QStringLiteral("PAID");
+        ticket.created = s.ago(settled + 25);
+        Samples::stageAll(ticket, s.ago(settled + 20), s.ago(settled + 5), s.ago(settled));
+        ticket.updated = s.ago(settled);
+        store.add(std::move(ticket));
+    }
+    // Open and cooking, started over the last hour; the tables fill up first.
+    for (int n = 0; n < current; ++n) {
+        StoredTicket ticket = arrivingTicket(s, store, history + n);
+        const int started = 1 + (current - n) * 60 / std::max(current, 1);
+        ticket.created = s.ago(started + 2);
+        Samples::stageAll(ticket, s.ago(started), std::nullopt, std::nullopt);
+        ticket.updated = s.ago(started);
+        store.add(std::move(ticket));
+    }
 }
 
 }  // namespace kds::backoffice

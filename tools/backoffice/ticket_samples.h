@@ -24,4 +24,9 @@ std::optional<qint64> addArrivingTicket(TicketStore& store, int serial);
 
 inline constexpr int kMaxOpenTickets = 40;
 
+// A busy evening for measuring the display: `current` open tickets, all cooking, and
+// `history` settled, each ordered, started and done within the last two hours, which the
+// history fetch lists in full.
+void addBusyBoard(TicketStore& store, int current, int history);
+
 }  // namespace kds::backoffice

@@ -911,8 +911,8 @@ QList<qint64> TicketStore::shelf(Shelf shelf) const
         break;
     case Shelf::history:
         std::ranges::stable_sort(on, [&](const StoredTicket* a, const StoredTicket* b) { return settledAt(a) > settledAt(b); });
-        if (on.size() > static_cast<size_t>(kHistoryLimit)) {
-            on.resize(kHistoryLimit);
+        if (on.size() > static_cast<size_t>(m_historyLimit)) {
+            on.resize(m_historyLimit);
         }
         break;
     }

@@ -207,7 +207,7 @@ public:
 
     // The "result" payloads of the fetches: ticket maps keyed by id with their "ordinal"
     // list; the current tickets oldest first, the held ones in the order they were held,
-    // the recent ones (at most kHistoryLimit) last settled first.
+    // the recent ones (at most historyLimit()) last settled first.
     [[nodiscard]] QByteArray currentJson() const;
     [[nodiscard]] QByteArray holdJson() const;
     [[nodiscard]] QByteArray historyJson() const;
@@ -235,6 +235,10 @@ public:
     TicketOutcome markPickUp(const QList<qint64>& ticketIds, PickUpStage stage);
 
     static constexpr int kHistoryLimit = 50;
+    [[nodiscard]] int historyLimit() const { return m_historyLimit; }
+    // How many settled tickets the history fetch lists; a board measured with a long
+    // history raises it.
+    void setHistoryLimit(int limit) { m_historyLimit = limit; }
 
 private:
     struct TableRecord {
@@ -265,6 +269,7 @@ private:
     QHash<qint64, QString> m_areas;
     std::vector<StoredTicket> m_tickets;
     std::vector<StoredBistroGroup> m_groups;
+    int m_historyLimit = kHistoryLimit;
     qint64 m_nextTicketId = 5001;
     qint64 m_nextLineId = 80001;  // items and choices share one sequence
     qint64 m_nextGroupId = 301;

@@ -22,6 +22,7 @@
 #include "injections/service_locator.h"
 #include "my_app.h"
 
+#include "scene_watch.h"
 #include "signin_routes.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -350,17 +350,7 @@ bool RootViewDriver::type(const QString& fieldName, const QString& text)
         return failed(QStringLiteral("%1 did not take the focus").arg(fieldName));
     }
     QMetaObject::invokeMethod(input, "selectAll");
-    // One key per character, with the character as its text, as a keyboard layout that has
-    // the character would send it.
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(at, length);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QGuiApplication::sendEvent(m_view.data(), &press);
-        QGuiApplication::sendEvent(m_view.data(), &release);
-        at += length;
-    }
+    host::sendText(m_view.data(), text);
     if (text.isEmpty()) {
         QTest::keyClick(m_view.data(), Qt::Key_Delete);
     }

@@ -120,6 +120,29 @@ TEST(KdsLaunch, ScreenshotThatCannotBeWrittenIsAFailure)
     EXPECT_TRUE(run.err.contains(QStringLiteral("could not write the screenshot"))) << run.err.toStdString();
 }
 
+TEST(KdsLaunch, WatchedItemsAreReportedOnceDrawnAndEndTheRun)
+{
+    QTemporaryDir tmp;
+    const QString shot = tmp.filePath(QStringLiteral("label.png"));
+    // No timed exit: the run ends because both watched names were drawn, the second a prefix.
+    const LaunchResult run = launch({"--project", KDS_TEST_MODULE_DIR, "--watch", "launchTestLabel=" + shot, "--watch",
+                                     "launchTest*", "--quit-when-watched"},
+                                    {{"KDS_TEST_RESULTS", tmp.filePath(QStringLiteral("results.txt"))}});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("shown launchTestLabel "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("shown launchTest* "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QFileInfo(shot).absoluteFilePath())) << run.out.toStdString();
+    EXPECT_FALSE(QImage(shot, "PNG").isNull());
+}
+
+void expectBadArguments(const QStringList& arguments)
+{
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const LaunchResult run = launch(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("kds-launch: "))) << run.err.toStdString();
+}
+
 TEST(KdsLaunch, BadOptionValuesEndWithCodeTwo)
 {
     const QStringList cases[] = {
@@ -127,12 +150,24 @@ TEST(KdsLaunch, BadOptionValuesEndWithCodeTwo)
         {"--exit-after-ms", "12ms"}, {"--exit-after-ms"},       {"--project"},
         {"--screenshot"},            {"--project", ""},
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const LaunchResult run = launch(arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kds-launch: "))) << run.err.toStdString();
-    }
+    for (const QStringList& arguments : cases)
+        expectBadArguments(arguments);
+}
+
+TEST(KdsLaunch, BadWatchAndSignInOptionsEndWithCodeTwo)
+{
+    QTemporaryDir tmp;
+    const QString oneLine = tmp.filePath(QStringLiteral("one-line"));
+    QFile file(oneLine);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("chef@example.com\n") > 0);
+    file.close();
+    const QStringList cases[] = {
+        {"--watch"},           {"--watch", "=shot.png"}, {"--watch", "*"},
+        {"--watch", "loginForm="}, {"--quit-when-watched"},  {"--sign-in-from"},
+        {"--sign-in-from", tmp.filePath("absent")},        {"--sign-in-from", oneLine},
+    };
+    for (const QStringList& arguments : cases)
+        expectBadArguments(arguments);
 }
 
 } // namespace

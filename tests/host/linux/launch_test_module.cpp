@@ -94,7 +94,9 @@ KDS_APP_EXPORT int kdsAppMain(Engine* engine, int argc, const char* const* argv)
     writeResults();
 
     auto* component = new QQmlComponent(view->engine(), view);
-    component->setData("import QtQuick\nRectangle { color: \"#2a7f62\"; Text { text: \"kds-launch\" } }", QUrl());
+    component->setData(
+        "import QtQuick\nRectangle { color: \"#2a7f62\"; Text { objectName: \"launchTestLabel\"; text: \"kds-launch\" } }",
+        QUrl());
     view->setContent(QUrl(), component, component->create());
 
     // Kept for the life of the process, as the module itself is.

@@ -257,6 +257,32 @@ TEST_F(TicketRoutesTest, FetchesAnswerEachShelfAsATicketMapInTheServersForm)
     EXPECT_EQ(history->integer("/result" + ptr(ticketOf("Priya")) + "/done"), kNow - 35 * 60'000);
 }
 
+TEST_F(TicketRoutesTest, ABusyBoardFillsTheCurrentFetchAndAHistoryLongerThanTheUsualLimit)
+{
+    store().clear();
+    addBusyBoard(store(), 12, TicketStore::kHistoryLimit + 30);
+
+    const auto current = parse(send("GET", "ticket/by-order").body);
+    const QStringList open = current->ordinal("/result");
+    ASSERT_EQ(open.size(), 12);
+    for (const QString& id : open) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(current->integer("/result/" + id.toStdString() + "/cooking").has_value());
+        EXPECT_TRUE(current->isNull("/result/" + id.toStdString() + "/done"));
+    }
+    // Every settled ticket is listed, each ordered within the last two hours, so the board
+    // keeps all of them.
+    const auto history = parse(send("GET", "ticket/history").body);
+    const QStringList settled = history->ordinal("/result");
+    ASSERT_EQ(settled.size(), TicketStore::kHistoryLimit + 30);
+    for (const QString& id : settled) {
+        const std::optional<qint64> done = history->integer("/result/" + id.toStdString() + "/done");
+        ASSERT_TRUE(done.has_value()) << id.toStdString();
+        EXPECT_LT(*done, kNow) << id.toStdString();
+        EXPECT_GT(store().ticket(id.toLongLong())->created, kNow - 2 * 60 * 60'000) << id.toStdString();
+    }
+}
+
 TEST_F(TicketRoutesTest, AvailableTablesAreTheFreeFloorPlanTables)
 {
     const auto json = parse(send("GET", "table/get-list-available").body);

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""The table scripts/bench prints: every benchmark's figures from one run, each ratio
+taken between figures of that same run, each goal marked met or missed.
+
+    python3 bench/bench_report.py build/default/bench-run
+"""
+
+import json
+import pathlib
+import sys
+
+UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def google_benchmarks(path):
+    """name -> entry (the median when repeated), times converted to milliseconds."""
+    if not path.exists():
+        return {}
+    runs = {}
+    for entry in json.loads(path.read_text())["benchmarks"]:
+        if entry.get("error_occurred"):
+            continue
+        if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+            continue
+        scale = UNIT[entry.get("time_unit", "ns")]
+        entry = dict(entry)
+        entry["real_ms"] = entry["real_time"] * scale
+        entry["cpu_ms"] = entry["cpu_time"] * scale
+        runs[entry.get("run_name", entry["name"])] = entry
+    return runs
+
+
+def plain(path):
+    return json.loads(path.read_text()) if path.exists() else {}
+
+
+def ms(value):
+    if value is None:
+        return "-"
+    if value >= 100:
+        return f"{value:,.0f} ms"
+    if value >= 1:
+        return f"{value:.2f} ms"
+    return f"{value * 1000:.1f} µs"
+
+
+def main(folder):
+    out = pathlib.Path(folder)
+    decode = google_benchmarks(out / "kds_decode_bench.json")
+    rules = google_benchmarks(out / "kds_board_rules_bench.json")
+    intake = google_benchmarks(out / "kds_board_intake_bench.json")
+    cards = google_benchmarks(out / "kds_ticket_card_bench.json")
+    codec = google_benchmarks(out / "kds_codec_bench.json")
+    screen = plain(out / "kds_dashboard_bench.json")
+    display = plain(out / "kds_display_bench.json")
+
+    rows = []  # (section, figure, value, against, ratio, goal, verdict)
+
+    def row(section, figure, value, against="", ratio=None, goal="", met=None):
+        verdict = "" if met is None else ("met" if met else "MISSED")
+        rows.append((section, figure, value, against, "" if ratio is None else f"{ratio:.3g}", goal, verdict))
+
+    def get(runs, name):
+        return runs.get(name)
+
+    # The decode against simdjson's parse of the same bytes.
+    d = get(decode, "DecodeVsParse/1000/manual_time/iterations:60") or next(
+        (v for k, v in decode.items() if k.startswith("DecodeVsParse/1000")), None)
+    if d:
+        # The benchmark's own ratio: each repetition's median decode over its median parse.
+        ratio = d.get("ratio", d["decode_ms"] / d["parse_ms"])
+        row("decode", "decode of 1,000 tickets (9.9 MB), as the data source runs it", ms(d["decode_ms"]),
+            f"simdjson parse {ms(d['parse_ms'])}", ratio, "≤ 2 × parse", ratio <= 2)
+    p, m = get(decode, "SimdjsonParse/1000"), get(decode, "Map/1000")
+    if p and m:
+        total = p["cpu_ms"] + m["cpu_ms"]
+        row("decode", "parse + map of 1,000 tickets, CPU time on one thread", ms(total),
+            f"simdjson parse {ms(p['cpu_ms'])}", total / p["cpu_ms"], "≤ 2 × parse", total / p["cpu_ms"] <= 2)
+    r = get(decode, "ReleaseRetired/1000/iterations:20") or next(
+        (v for k, v in decode.items() if k.startswith("ReleaseRetired/1000")), None)
+    if r:
+        row("decode", "a replaced 1,000-ticket board, on the UI thread", ms(r["real_ms"]), "", None, "< 1 ms",
+            r["real_ms"] < 1)
+    stall = next((v for k, v in decode.items() if k.startswith("UiStall/1000")), None)
+    idle = next((v for k, v in decode.items() if k.startswith("UiIdle")), None)
+    if stall:
+        row("decode", "longest UI-thread gap while three 1,000-ticket fetches decode", ms(stall["ui_max_gap_ms"]),
+            f"idle baseline {ms(idle['ui_max_gap_ms'])}" if idle else "",
+            stall["ui_max_gap_ms"] / idle["ui_max_gap_ms"] if idle and idle["ui_max_gap_ms"] else None)
+
+    # The board's rules and pagination against the decode of the same tickets.
+    def against_decode(name, figure, goal_ms=None, goal=""):
+        run = get(rules, name)
+        n = name.rsplit("/", 1)[1]
+        base = get(rules, f"Decode/{n}")
+        if not run or not base:
+            return
+        row("rules", figure, ms(run["real_ms"]), f"decode of {int(n):,} {ms(base['real_ms'])}",
+            run["real_ms"] / base["real_ms"], goal, None if goal_ms is None else run["real_ms"] < goal_ms)
+
+    against_decode("Pipeline/current/300", "rebuild: search, order, pagination, totals, 300 current", 2, "< 2 ms")
+    against_decode("Pipeline/history/2000", "the same in the history mode, 2,000 tickets")
+    against_decode("UnchangedRebuilt/current/300", "pagination with equal inputs in a new list, 300", 0.05,
+                   "< 50 µs")
+    searches = [(k, v) for k, v in rules.items() if k.startswith("Search/")]
+    base = get(rules, "Decode/3000")
+    if searches and base:
+        name, worst = max(searches, key=lambda kv: kv[1]["real_ms"])
+        row("rules", f"one keystroke of the search over 3,000 (slowest: \"{name.split('/')[1]}\")",
+            ms(worst["real_ms"]), f"decode of 3,000 {ms(base['real_ms'])}", worst["real_ms"] / base["real_ms"],
+            "< 3 ms", worst["real_ms"] < 3)
+    indexed = [(k, v) for k, v in rules.items() if k.startswith("SearchIndexed/")]
+    if indexed and base:
+        name, worst = max(indexed, key=lambda kv: kv[1]["real_ms"])
+        row("rules", f"the same through the board's index (slowest: \"{name.split('/')[1]}\")",
+            ms(worst["real_ms"]), f"decode of 3,000 {ms(base['real_ms'])}", worst["real_ms"] / base["real_ms"],
+            "< 3 ms", worst["real_ms"] < 3)
+
+    # What a push and an offline action cost the UI thread, 300 current / 2,000 history.
+    for name, figure in (("SocketIntake/current:300/history:2000", "socket push updating an open ticket"),
+                         ("SocketIntakeFinishing/current:300/history:2000", "socket push finishing a ticket")):
+        run = get(intake, name)
+        if run:
+            row("intake", figure + ", 300 / 2,000", ms(run["real_ms"]),
+                f"decode of that ticket {ms(run['decode_us'] / 1000)}", run["real_ms"] / (run["decode_us"] / 1000),
+                "< 1 ms", run["real_ms"] < 1)
+    for kind, figure in ((0, "a ticket marked done"), (1, "three lines of three tickets ready"),
+                         (2, "a bistro group held")):
+        run = get(intake, f"OfflineAction/current:300/history:2000/kind:{kind}")
+        if run:
+            row("intake", f"offline action: {figure}, 300 / 2,000", ms(run["real_ms"]), "", None, "< 0.5 ms",
+                run["real_ms"] < 0.5)
+
+    # The cards' presenters.
+    for name, figure, goal_ms in (("Build/40", "forty cards built afresh", 16), ("Tick/40", "the one-second tick", 2),
+                                  ("PushOne/40", "a push changing one card", 16),
+                                  ("Selection/40", "a selection, every card again", 16)):
+        run = get(cards, name)
+        if run:
+            row("cards", figure + " (presenters)", ms(run["real_ms"]), "", None, f"< {goal_ms} ms",
+                run["real_ms"] < goal_ms)
+
+    # The board screen drawn offscreen.
+    if screen:
+        push, grab = screen["push"], screen["grab"]
+        row("screen", f"the frame after a push, {screen['cards']} cards (median; worst {ms(push['worst_ms'])})",
+            ms(push["median_ms"]), f"grab alone {ms(grab['median_ms'])}", push["median_ms"] / grab["median_ms"],
+            "< 16 ms", push["median_ms"] < 16)
+        row("screen", f"the one-second tick, to the frame (median; worst {ms(screen['tick']['worst_ms'])})",
+            ms(screen["tick"]["median_ms"]))
+        row("screen", "the one-second tick, the cards' work alone (median)", ms(screen["tick_alone"]["median_ms"]),
+            "", None, "< 2 ms", screen["tick_alone"]["median_ms"] < 2)
+        row("screen", f"idle CPU, forty cards ticking, {screen['idle_seconds']:.0f} s",
+            f"{screen['idle_cpu_percent']:.2f} %", "", None, "< 2 % of a core", screen["idle_cpu_percent"] < 2)
+
+    # The whole program.
+    if display:
+        row("display", f"launch to the login page's first frame (median of {display['launch_runs']}; "
+            f"first {ms(display['launch_first_ms'])}, worst {ms(display['launch_worst_ms'])})",
+            ms(display["launch_median_ms"]), "", None, "< 1 s", display["launch_median_ms"] < 1000)
+        board, samples = display["board"], display["sample_board"]
+        row("display", f"peak memory, signed in, {display['current_tickets']} current and "
+            f"{display['history_tickets']:,} history tickets", f"{board['peak_rss_mb']:.0f} MB",
+            f"sample board {samples['peak_rss_mb']:.0f} MB", board["peak_rss_mb"] / samples["peak_rss_mb"],
+            "< 150 MB", board["peak_rss_mb"] < 150)
+        row("display", f"  resident after {display['idle_seconds']:.0f} s idle: anonymous / files",
+            f"{board['rss_anon_mb']:.0f} / {board['rss_file_mb']:.0f} MB",
+            f"sample board {samples['rss_anon_mb']:.0f} / {samples['rss_file_mb']:.0f} MB")
+        row("display", f"idle CPU of that display over {display['idle_seconds']:.0f} s",
+            f"{board['idle_cpu_percent']:.2f} %", f"sample board {samples['idle_cpu_percent']:.2f} %")
+
+    # The method codec: no goal of its own beyond staying linear in the entries.
+    for name, figure in (("DecodeMap/1000", "decode, map of 1,000 keys"), ("DecodeMap/10000", "decode, map of 10,000 keys"),
+                         ("DecodeMap/100000", "decode, map of 100,000 keys"),
+                         ("DecodeList/100000", "decode, list of 100,000 integers"),
+                         ("EncodeMap/100000", "encode, map of 100,000 keys")):
+        run = get(codec, name)
+        if run:
+            row("codec", figure, ms(run["real_ms"]))
+    small, large = get(codec, "DecodeMap/10000"), get(codec, "DecodeMap/100000")
+    if small and large:
+        row("codec", "decode, 10 times the keys (10,000 to 100,000): time ×",
+            f"{large['real_ms'] / small['real_ms']:.1f}", "", None, "≈ 10 (linear; 100 when quadratic)",
+            large["real_ms"] / small["real_ms"] < 30)
+
+    # The machine and its load.
+    for line in (out / "machine.txt").read_text().splitlines():
+        key, _, value = line.partition(" ")
+        print(f"{key + ':':10} {value}")
+    loads = [line.split() for line in (out / "load.txt").read_text().splitlines()] if (out / "load.txt").exists() else []
+    if loads:
+        ones = [float(parts[1]) for parts in loads]
+        print(f"{'load:':10} 1-minute load average {min(ones):.1f} to {max(ones):.1f} over the run "
+              f"(at the start {loads[0][1]} {loads[0][2]} {loads[0][3]})")
+    print()
+
+    headers = ("", "figure", "value", "against (same run)", "ratio", "goal", "")
+    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
+    line = "  ".join(h.ljust(w) for h, w in zip(headers, widths))
+    print(line.rstrip())
+    print("-" * len(line.rstrip()))
+    for r in rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+    missed = [r for r in rows if r[6] == "MISSED"]
+    print()
+    print(f"{len(rows)} figures, {sum(1 for r in rows if r[6])} with a goal, {len(missed)} missed.")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "build/default/bench-run")
