@@ -16,6 +16,7 @@
 #include "core/widgets/widget_registration.h"
 
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
@@ -99,6 +100,10 @@ int main(int argc, char** argv)
     kds::registerThemeTypes();
     kds::AppThemeQml::forEngine(view.engine())->followWindow(&view);
     kds::installWidgets(view.engine(), assetsRoot);
+    // A kitchen's touch screen has no pointer resting on the board, but the offscreen
+    // platform's cursor starts at the window's corner, over the app-menu button, whose hover
+    // tooltip then covered the first card in every picture.
+    QCursor::setPos(QPoint(width + 100, height + 100));
     view.show();
 
     SceneContext context(view, assetsRoot);
