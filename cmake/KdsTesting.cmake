@@ -31,6 +31,11 @@ function(kds_add_test name)
       # compiled with, which is what lets the program use it.
       target_link_libraries(${name} PRIVATE kds_test_pch)
       target_precompile_headers(${name} REUSE_FROM kds_test_pch)
+      # AUTOMOC's collection file is empty for most programs; with the header forced in,
+      # each would still load the whole precompiled header (seconds) to compile nothing.
+      # What it includes when it is not empty is moc output, which includes its own headers.
+      set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+        TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
