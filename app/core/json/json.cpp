@@ -754,7 +754,7 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
                 const std::uint64_t tail = tailOf(key.data(), key.size());
                 Slot& slot = m_slots[slotOf(key.size(), head, tail)];
                 clash = slot.index >= 0;
-                slot = {key.data(), std::uint32_t(key.size()), int(i), head, tail};
+                slot = {head, tail, std::uint32_t(key.size()), int(i), key.data()};
             }
             if (!clash) {
                 return;
@@ -764,36 +764,61 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
 }
 
 
+namespace {
+
+// The first eight bytes of a key in a document's string buffer, zero-padded: one load and a
+// mask. Reading past a short key's end stays inside the buffer, which simdjson allocates with
+// SIMDJSON_PADDING bytes beyond the most its strings can fill (and writes in whole blocks).
+static_assert(simdjson::SIMDJSON_PADDING >= 8);
+
+[[gnu::always_inline]] inline std::uint64_t paddedHeadOf(const char* bytes, std::uint32_t size) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, bytes, 8);
+    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+    return head & mask;
+}
+
+}  // namespace
+
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) const {
     Q_ASSERT(values.size() == m_keyCount);
     if (object.type() != JsonType::object) {
         return;
     }
     // The loop every record's every member passes through: the tape read by hand, the key
-    // compared as words.
-    const void* document = JsonTape::documentOf(object);
+    // compared as words, everything it needs held in locals.
+    const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
+    const std::uint64_t* const words = tape.words;
+    const std::uint8_t* const strings = tape.strings;
     const Slot* const table = m_slots.data();
+    const std::uint64_t multiplier = m_multiplier;
+    const int shift = m_shift;
+    JsonValue* const out = values.data();
     const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
     quint64 seen = 0;
     std::size_t index = JsonTape::indexOf(object) + 1;
     while (index < end) {
-        const std::uint8_t* at = tape.strings + (tape.words[index] & simdjson::internal::JSON_VALUE_MASK);
+        const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
         std::uint32_t size = 0;
         std::memcpy(&size, at, sizeof size);
         const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        const std::uint64_t head = headOf(key, size);
-        const std::uint64_t tail = tailOf(key, size);
-        const Slot& slot = table[slotOf(size, head, tail)];
+        const std::uint64_t head = paddedHeadOf(key, size);
+        std::uint64_t tail = 0;
+        if (size >= 8) {
+            std::memcpy(&tail, key + size - 8, 8);
+        }
+        const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
+        const Slot& slot = table[std::size_t((mixed * multiplier) >> shift)];
 
         const std::size_t valueIndex = index + 1;
-        const std::uint64_t valueWord = tape.words[valueIndex];
+        const std::uint64_t valueWord = words[valueIndex];
         const auto tag = std::uint8_t(valueWord >> 56);
         const std::size_t step = kStepOfTag[tag];
         index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
 
         // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
-        if (slot.size != size || slot.head != head || slot.tail != tail
+        if (slot.head != head || slot.tail != tail || slot.size != size
             || (size > 16 && !middleEquals(slot.key, key, size))) {
             continue;
         }
@@ -801,7 +826,7 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) co
         const quint64 bit = quint64(1) << slot.index;
         if ((seen & bit) == 0) {
             seen |= bit;
-            values[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+            out[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }
 }

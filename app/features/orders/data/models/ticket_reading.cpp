@@ -100,8 +100,11 @@ QList<QString> idList(const JsonValue& value) {
     if (value.is_null())
         return {};
     // The same few category lists come on item after item: made once per decode.
-    if (value.is_array())
+    if (const auto list = value.get_array()) {
+        if (list->size() == 0)
+            return {};
         return readSharedList(value, &idsOfList);
+    }
     QString text = *readSharedText(value);
     if (!text.isEmpty())
         return {std::move(text)};
