@@ -527,7 +527,9 @@ std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes, JsonInval
 
 namespace {
 
-// An open-addressing table keyed by bytes (kept in one buffer of its own).
+// An open-addressing table keyed by bytes (kept in one buffer of its own). Each entry keeps
+// its key's first and last eight bytes, so that keys of up to sixteen bytes (nearly all: ids,
+// names, stamps) compare as two words.
 template <typename Value>
 class BytesMap {
 public:
@@ -537,18 +539,24 @@ public:
         if (m_count * 2 >= m_entries.size()) {
             grow();
         }
-        const std::uint64_t hash = hashOf(key);
-        std::size_t slot = std::size_t(hash) & (m_entries.size() - 1);
+        const std::uint64_t head = headOf(key.data(), key.size());
+        const std::uint64_t tail = tailOf(key.data(), key.size());
+        const std::uint64_t hash = hashOf(key, head, tail);
+        const std::size_t mask = m_entries.size() - 1;
+        std::size_t slot = std::size_t(hash) & mask;
         while (m_entries[slot].used) {
-            const Entry& entry = m_entries[slot];
-            if (entry.hash == hash && entry.size == key.size()
-                && std::memcmp(m_bytes.data() + entry.offset, key.data(), key.size()) == 0) {
-                return m_entries[slot].value;
+            Entry& entry = m_entries[slot];
+            if (entry.hash == hash && entry.size == key.size() && entry.head == head && entry.tail == tail
+                && (key.size() <= 16
+                    || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, key.size() - 16) == 0)) {
+                return entry.value;
             }
-            slot = (slot + 1) & (m_entries.size() - 1);
+            slot = (slot + 1) & mask;
         }
         Entry& added = m_entries[slot];
         added.hash = hash;
+        added.head = head;
+        added.tail = tail;
         added.offset = m_bytes.size();
         added.size = key.size();
         added.value = make(key);
@@ -561,14 +569,21 @@ public:
 private:
     struct Entry {
         std::uint64_t hash = 0;
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
         std::size_t offset = 0;
         std::size_t size = 0;
         Value value{};
         bool used = false;
     };
 
-    static std::uint64_t hashOf(std::string_view bytes) {
+    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
         std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+        if (bytes.size() <= 16) {
+            hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
+            hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+            return hash ^ (hash >> 32);
+        }
         std::size_t i = 0;
         for (; i + 8 <= bytes.size(); i += 8) {
             std::uint64_t word;
