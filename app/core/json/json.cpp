@@ -313,9 +313,16 @@ std::size_t JsonObject::size() const {
 }
 
 std::optional<JsonValue> JsonObject::find(std::string_view key) const {
-    for (const auto [name, value] : *this) {
-        if (name == key) {
-            return value;
+    if (JsonTape::isNull(m_value)) {
+        return std::nullopt;
+    }
+    // The members walked on the tape itself: keys and the words that skip each value.
+    const void* const document = JsonTape::documentOf(m_value);
+    const TapeView tape(document);
+    const std::size_t end = tape.after(JsonTape::indexOf(m_value)) - 1;
+    for (std::size_t index = JsonTape::indexOf(m_value) + 1; index < end; index = tape.after(index + 1)) {
+        if (tape.string(index) == key) {
+            return JsonTape::value(document, index + 1);
         }
     }
     return std::nullopt;
@@ -1098,7 +1105,7 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     case JsonType::null:
         return std::nullopt;
     case JsonType::string: {
-        const std::string_view utf8 = *value.get_string();
+        const std::string_view utf8 = TapeView(JsonTape::documentOf(value)).string(JsonTape::indexOf(value));
         if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
             return shared(utf8);
         }
@@ -1125,8 +1132,8 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     char buffer[256];
     std::size_t used = 0;
     const TapeView tape(JsonTape::documentOf(array));
-    for (const JsonValue element : *list) {
-        const std::size_t at = JsonTape::indexOf(element);
+    const std::size_t end = tape.after(JsonTape::indexOf(array)) - 1;
+    for (std::size_t at = JsonTape::indexOf(array) + 1; at < end; at = tape.after(at)) {
         const auto tag = char(tape.tag(at));
         std::string_view bytes;
         std::uint64_t number = 0;
@@ -1154,12 +1161,43 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     return table->list(std::string_view(buffer, used), array, make);
 }
 
+namespace {
+
+// An id of one to eight digits in a document's string, read as one word (see paddedHeadOf)
+// with the digits tested and summed eight at a time; none when it is not such an id.
+std::optional<qint64> shortDigitsOf(std::string_view text) {
+    const auto size = std::uint32_t(text.size());
+    if (size == 0 || size > 8) {
+        return std::nullopt;
+    }
+    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+    const std::uint64_t word = paddedHeadOf(text.data(), size);
+    const std::uint64_t high = mask & 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t three = mask & 0x3030303030303030ULL;
+    const std::uint64_t six = mask & 0x0606060606060606ULL;
+    if (((word & high) != three) | (((word + six) & high) != three)) {
+        return std::nullopt;
+    }
+    // The first digit in the lowest byte; shifted up so that the last lands in the highest.
+    std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - size));
+    digits = (digits * 2561) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return qint64(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+}
+
+}  // namespace
+
 std::optional<qint64> readInt(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
         return value.get_int64();
-    case JsonType::string:
-        return parseIntText(*value.get_string());
+    case JsonType::string: {
+        const std::string_view text = TapeView(JsonTape::documentOf(value)).string(JsonTape::indexOf(value));
+        if (const auto id = shortDigitsOf(text)) {
+            return id;
+        }
+        return parseIntText(text);
+    }
     default:
         // Reals ("2.0"), uint64 beyond qint64, truth values, lists and objects have text
         // forms that are not whole numbers of 64 bits.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kds {
@@ -302,6 +303,30 @@ TEST(JsonRead, NumbersInTextReadTheSameFromBytesAndFromText) {
         EXPECT_EQ(parseIntText(utf8), parseIntText(QStringView(wide))) << text;
         EXPECT_EQ(parseRealText(utf8), parseRealText(QStringView(wide))) << text;
     }
+}
+
+// Short ids in a document's strings are read eight bytes at a time; every text must give
+// what parseIntText gives it.
+TEST(JsonRead, IdsInStringsReadAsParseIntTextReadsThem) {
+    const char* const texts[] = {"0", "7", "42", "100123", "1234567", "12345678", "99999999", "00000001",
+                                 "123456789", "9223372036854775807", "1a", "a1", "1234567a", "", " 1", "1 ",
+                                 "+1", "-1", ":", "/", "12:4", "1/2", "\u00001", "1\u0000", "\uff11", "5.0"};
+    std::string json = "[";
+    for (const char* text : texts) {
+        json += std::string(json.size() > 1 ? "," : "") + "\"" + text + "\"";
+    }
+    json += "]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    std::size_t i = 0;
+    for (const JsonValue value : array) {
+        const std::string_view bytes = *value.get_string();
+        EXPECT_EQ(readInt(value), parseIntText(bytes)) << texts[i];
+        EXPECT_EQ(readInt(value), parseIntText(QStringView(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))))
+            << texts[i];
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(texts));
 }
 
 TEST(JsonWriter, WritesKeysInCallOrderAndRealsWithTheirPoint) {
