@@ -182,6 +182,16 @@ struct JsonTape {
 
 namespace {
 
+// The payload of a value whose kind the caller has checked: the readers' own, inlined, way to
+// what get_int64, get_double and get_string give.
+std::uint64_t wordOf(const JsonValue& value) {
+    return TapeView(JsonTape::documentOf(value)).words[JsonTape::indexOf(value) + 1];
+}
+
+std::string_view stringOf(const JsonValue& value) {
+    return TapeView(JsonTape::documentOf(value)).string(JsonTape::indexOf(value));
+}
+
 // The next entry after the value at index.
 std::size_t nextAfter(const void* document, std::size_t index) {
     return TapeView(document).after(index);
@@ -560,17 +570,7 @@ public:
             }
             slot = (slot + 1) & mask;
         }
-        Entry& added = m_entries[slot];
-        added.hash = hash;
-        added.head = head;
-        added.tail = tail;
-        added.offset = m_bytes.size();
-        added.size = key.size();
-        added.value = make(key);
-        added.used = true;
-        m_bytes.append(key);
-        ++m_count;
-        return added.value;
+        return add(m_entries[slot], key, hash, head, tail, make);
     }
 
 private:
@@ -583,6 +583,22 @@ private:
         Value value{};
         bool used = false;
     };
+
+    // Each text is added once per decode and looked up thousands of times.
+    template <typename Make>
+    [[gnu::noinline]] Value& add(Entry& added, std::string_view key, std::uint64_t hash, std::uint64_t head,
+                                 std::uint64_t tail, Make& make) {
+        added.hash = hash;
+        added.head = head;
+        added.tail = tail;
+        added.offset = m_bytes.size();
+        added.size = key.size();
+        added.value = make(key);
+        added.used = true;
+        m_bytes.append(key);
+        ++m_count;
+        return added.value;
+    }
 
     static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
         std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
@@ -939,10 +955,10 @@ bool hasTextForm(const JsonValue& value, std::string_view text) {
     case JsonType::null:
         return false;
     case JsonType::string:
-        return *value.get_string() == text;
+        return stringOf(value) == text;
     case JsonType::int64: {
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, *value.get_int64()).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, std::bit_cast<std::int64_t>(wordOf(value))).ptr;
         return std::string_view(digits, std::size_t(end - digits)) == text;
     }
     default:
@@ -1089,8 +1105,12 @@ std::optional<QString> readText(const JsonValue& value) {
     return jsonTextForm(value);
 }
 
-std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
-    JsonTextSharing::Table* const table = t_sharedTexts;
+namespace {
+
+// Everything but a short string while a table lives: out of the way of that, the usual case.
+[[gnu::noinline]] std::optional<QString> readSharedTextOtherwise(const JsonValue& value,
+                                                                 QString (*transform)(const QString&),
+                                                                 JsonTextSharing::Table* table) {
     const auto plain = [&](QString text) { return transform ? transform(text) : text; };
     if (table == nullptr) {
         if (value.is_null()) {
@@ -1105,7 +1125,7 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     case JsonType::null:
         return std::nullopt;
     case JsonType::string: {
-        const std::string_view utf8 = TapeView(JsonTape::documentOf(value)).string(JsonTape::indexOf(value));
+        const std::string_view utf8 = stringOf(value);
         if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
             return shared(utf8);
         }
@@ -1113,12 +1133,28 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     }
     case JsonType::int64: {
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, *value.get_int64()).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, std::bit_cast<std::int64_t>(wordOf(value))).ptr;
         return shared(std::string_view(digits, std::size_t(end - digits)));
     }
     default:
         return plain(jsonTextForm(value));
     }
+}
+
+}  // namespace
+
+std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
+    JsonTextSharing::Table* const table = t_sharedTexts;
+    if (table != nullptr && value.type() == JsonType::string) {
+        const std::string_view utf8 = stringOf(value);
+        if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
+            return transform ? table->transformed(utf8, transform) : table->text(utf8);
+        }
+    }
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    return readSharedTextOtherwise(value, transform, table);
 }
 
 QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&)) {
@@ -1190,9 +1226,9 @@ std::optional<qint64> shortDigitsOf(std::string_view text) {
 std::optional<qint64> readInt(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
-        return value.get_int64();
+        return std::bit_cast<std::int64_t>(wordOf(value));
     case JsonType::string: {
-        const std::string_view text = TapeView(JsonTape::documentOf(value)).string(JsonTape::indexOf(value));
+        const std::string_view text = stringOf(value);
         if (const auto id = shortDigitsOf(text)) {
             return id;
         }
@@ -1208,11 +1244,13 @@ std::optional<qint64> readInt(const JsonValue& value) {
 std::optional<double> readDouble(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
+        return double(std::bit_cast<std::int64_t>(wordOf(value)));
     case JsonType::uint64:
+        return double(wordOf(value));
     case JsonType::real:
-        return value.get_double();
+        return std::bit_cast<double>(wordOf(value));
     case JsonType::string:
-        return parseRealText(*value.get_string());
+        return parseRealText(stringOf(value));
     default:
         return std::nullopt;
     }
