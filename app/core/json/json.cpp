@@ -98,6 +98,18 @@ constexpr std::array<std::uint8_t, 256> kStepOfTag = [] {
     return tail;
 }
 
+// The first eight bytes of a key in a document's string buffer, zero-padded: one load and a
+// mask. Reading past a short key's end stays inside the buffer, which simdjson allocates with
+// SIMDJSON_PADDING bytes beyond the most its strings can fill (and writes in whole blocks).
+static_assert(simdjson::SIMDJSON_PADDING >= 8);
+
+[[gnu::always_inline]] inline std::uint64_t paddedHeadOf(const char* bytes, std::uint32_t size) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, bytes, 8);
+    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+    return head & mask;
+}
+
 // Raw views of one document's tape and string buffer.
 struct TapeView {
     const std::uint64_t* words;
@@ -330,8 +342,15 @@ std::optional<JsonValue> JsonObject::find(std::string_view key) const {
     const void* const document = JsonTape::documentOf(m_value);
     const TapeView tape(document);
     const std::size_t end = tape.after(JsonTape::indexOf(m_value)) - 1;
+    // Keys of up to eight bytes (ids, "ordinal") compare as one word, without a call.
+    const bool shortKey = key.size() <= 8;
+    const std::uint64_t keyHead = shortKey ? headOf(key.data(), key.size()) : 0;
     for (std::size_t index = JsonTape::indexOf(m_value) + 1; index < end; index = tape.after(index + 1)) {
-        if (tape.string(index) == key) {
+        const std::string_view name = tape.string(index);
+        if (name.size() != key.size()) {
+            continue;
+        }
+        if (shortKey ? paddedHeadOf(name.data(), std::uint32_t(name.size())) == keyHead : name == key) {
             return JsonTape::value(document, index + 1);
         }
     }
@@ -802,21 +821,6 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
 }
 
 
-namespace {
-
-// The first eight bytes of a key in a document's string buffer, zero-padded: one load and a
-// mask. Reading past a short key's end stays inside the buffer, which simdjson allocates with
-// SIMDJSON_PADDING bytes beyond the most its strings can fill (and writes in whole blocks).
-static_assert(simdjson::SIMDJSON_PADDING >= 8);
-
-[[gnu::always_inline]] inline std::uint64_t paddedHeadOf(const char* bytes, std::uint32_t size) {
-    std::uint64_t head = 0;
-    std::memcpy(&head, bytes, 8);
-    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
-    return head & mask;
-}
-
-}  // namespace
 
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) const {
     Q_ASSERT(values.size() == m_keyCount);
