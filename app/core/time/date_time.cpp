@@ -47,6 +47,26 @@ constexpr I daysFromCivil(I year, int month, int day) {
     return era * 146097 + doe - 719468;
 }
 
+// The same count for years from -200,000 to 200,000, the year moved by whole 400-year eras
+// so that the divisions are unsigned ones by constants: the usual stamps' way.
+constexpr qint64 daysFromCivilNarrow(qint64 year, int month, int day) {
+    constexpr std::uint64_t kEras = 600;
+    const std::uint64_t y = std::uint64_t(year + qint64(kEras) * 400) - (month <= 2 ? 1 : 0);
+    const std::uint64_t era = y / 400;
+    const std::uint64_t yoe = y - era * 400;
+    const auto m = std::uint64_t(month);
+    const std::uint64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + std::uint64_t(day) - 1;
+    const std::uint64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era * 146097 + doe) - qint64(kEras) * 146097 - 719468;
+}
+
+static_assert(daysFromCivilNarrow(1970, 1, 1) == 0);
+static_assert(daysFromCivilNarrow(0, 1, 1) == daysFromCivil<qint64>(0, 1, 1));
+static_assert(daysFromCivilNarrow(-200000, 1, 1) == daysFromCivil<qint64>(-200000, 1, 1));
+static_assert(daysFromCivilNarrow(200000, 12, 31) == daysFromCivil<qint64>(200000, 12, 31));
+static_assert(daysFromCivilNarrow(2024, 2, 29) == daysFromCivil<qint64>(2024, 2, 29));
+static_assert(daysFromCivilNarrow(-1, 3, 1) == daysFromCivil<qint64>(-1, 3, 1));
+
 struct Civil {
     qint64 year;
     int month;
@@ -331,7 +351,7 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 && minute >= 0 && minute < 60
         && second >= 0 && second < 60 && microsecond >= 0 && microsecond < kUsPerSecond && year >= -kNarrowFieldYears
         && year <= kNarrowFieldYears) {
-        const qint64 days = daysFromCivil<qint64>(year, static_cast<int>(month), 1) + day - 1;
+        const qint64 days = daysFromCivilNarrow(year, static_cast<int>(month), static_cast<int>(day));
         const qint64 wall = days * kUsPerDay + hour * kUsPerHour + minute * kUsPerMinute + second * kUsPerSecond
                             + microsecond;
         if (spec == Spec::Utc) {
