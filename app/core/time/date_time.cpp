@@ -345,8 +345,9 @@ std::optional<DateTime> DateTime::fromMsSinceEpoch(qint64 ms, Spec spec) {
 
 std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month, qint64 day, qint64 hour,
                                             qint64 minute, qint64 second, qint64 microsecond) {
-    // Fields in their usual ranges (every text parseIso reads) and a year within 200,000 of
-    // year 0: 64 bits hold the wall time, and a zone without transitions needs no lookup.
+    // Fields in their usual ranges (as nearly every text parseIso reads has them) and a year
+    // within 200,000 of year 0: 64 bits hold the wall time, and a zone without transitions
+    // needs no lookup.
     constexpr qint64 kNarrowFieldYears = 200'000;
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 && minute >= 0 && minute < 60
         && second >= 0 && second < 60 && microsecond >= 0 && microsecond < kUsPerSecond && year >= -kNarrowFieldYears

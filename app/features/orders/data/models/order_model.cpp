@@ -31,7 +31,6 @@ constexpr std::array<std::pair<std::u16string_view, OrderType>, 11> kServiceType
     {u"KIOSK - TAKE AWAY", OrderType::kioskTakeAway},
 }};
 
-
 OrderStatus orderStatusOf(const OrderModel::Fields& f) {
     if (f.has(kTicketKeys("void_noticed")))
         return OrderStatus::voidNoticed;

@@ -1,7 +1,6 @@
 #include "features/orders/data/models/ticket_table_model.h"
 
 #include "core/utils/response_util.h"
-
 #include "features/orders/data/models/ticket_reading.h"
 #include "shared/data/models/model_reading.h"
 
