@@ -98,6 +98,18 @@ constexpr std::array<std::uint8_t, 256> kStepOfTag = [] {
     return tail;
 }
 
+// The first eight bytes of a key in a document's string buffer, zero-padded: one load and a
+// mask. Reading past a short key's end stays inside the buffer, which simdjson allocates with
+// SIMDJSON_PADDING bytes beyond the most its strings can fill (and writes in whole blocks).
+static_assert(simdjson::SIMDJSON_PADDING >= 8);
+
+[[gnu::always_inline]] inline std::uint64_t paddedHeadOf(const char* bytes, std::uint32_t size) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, bytes, 8);
+    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+    return head & mask;
+}
+
 // Raw views of one document's tape and string buffer.
 struct TapeView {
     const std::uint64_t* words;
@@ -181,6 +193,16 @@ struct JsonTape {
 };
 
 namespace {
+
+// The payload of a value whose kind the caller has checked: the readers' own, inlined, way to
+// what get_int64, get_double and get_string give.
+std::uint64_t wordOf(const JsonValue& value) {
+    return TapeView(JsonTape::documentOf(value)).words[JsonTape::indexOf(value) + 1];
+}
+
+std::string_view stringOf(const JsonValue& value) {
+    return TapeView(JsonTape::documentOf(value)).string(JsonTape::indexOf(value));
+}
 
 // The next entry after the value at index.
 std::size_t nextAfter(const void* document, std::size_t index) {
@@ -313,9 +335,23 @@ std::size_t JsonObject::size() const {
 }
 
 std::optional<JsonValue> JsonObject::find(std::string_view key) const {
-    for (const auto [name, value] : *this) {
-        if (name == key) {
-            return value;
+    if (JsonTape::isNull(m_value)) {
+        return std::nullopt;
+    }
+    // The members walked on the tape itself: keys and the words that skip each value.
+    const void* const document = JsonTape::documentOf(m_value);
+    const TapeView tape(document);
+    const std::size_t end = tape.after(JsonTape::indexOf(m_value)) - 1;
+    // Keys of up to eight bytes (ids, "ordinal") compare as one word, without a call.
+    const bool shortKey = key.size() <= 8;
+    const std::uint64_t keyHead = shortKey ? headOf(key.data(), key.size()) : 0;
+    for (std::size_t index = JsonTape::indexOf(m_value) + 1; index < end; index = tape.after(index + 1)) {
+        const std::string_view name = tape.string(index);
+        if (name.size() != key.size()) {
+            continue;
+        }
+        if (shortKey ? paddedHeadOf(name.data(), std::uint32_t(name.size())) == keyHead : name == key) {
+            return JsonTape::value(document, index + 1);
         }
     }
     return std::nullopt;
@@ -527,7 +563,9 @@ std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes, JsonInval
 
 namespace {
 
-// An open-addressing table keyed by bytes (kept in one buffer of its own).
+// An open-addressing table keyed by bytes (kept in one buffer of its own). Each entry keeps
+// its key's first and last eight bytes, so that keys of up to sixteen bytes (nearly all: ids,
+// names, stamps) compare as two words.
 template <typename Value>
 class BytesMap {
 public:
@@ -537,18 +575,41 @@ public:
         if (m_count * 2 >= m_entries.size()) {
             grow();
         }
-        const std::uint64_t hash = hashOf(key);
-        std::size_t slot = std::size_t(hash) & (m_entries.size() - 1);
+        const std::uint64_t head = headOf(key.data(), key.size());
+        const std::uint64_t tail = tailOf(key.data(), key.size());
+        const std::uint64_t hash = hashOf(key, head, tail);
+        const std::size_t mask = m_entries.size() - 1;
+        std::size_t slot = std::size_t(hash) & mask;
         while (m_entries[slot].used) {
-            const Entry& entry = m_entries[slot];
-            if (entry.hash == hash && entry.size == key.size()
-                && std::memcmp(m_bytes.data() + entry.offset, key.data(), key.size()) == 0) {
-                return m_entries[slot].value;
+            Entry& entry = m_entries[slot];
+            if (entry.hash == hash && entry.size == key.size() && entry.head == head && entry.tail == tail
+                && (key.size() <= 16
+                    || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, key.size() - 16) == 0)) {
+                return entry.value;
             }
-            slot = (slot + 1) & (m_entries.size() - 1);
+            slot = (slot + 1) & mask;
         }
-        Entry& added = m_entries[slot];
+        return add(m_entries[slot], key, hash, head, tail, make);
+    }
+
+private:
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        Value value{};
+        bool used = false;
+    };
+
+    // Each text is added once per decode and looked up thousands of times.
+    template <typename Make>
+    [[gnu::noinline]] Value& add(Entry& added, std::string_view key, std::uint64_t hash, std::uint64_t head,
+                                 std::uint64_t tail, Make& make) {
         added.hash = hash;
+        added.head = head;
+        added.tail = tail;
         added.offset = m_bytes.size();
         added.size = key.size();
         added.value = make(key);
@@ -558,17 +619,13 @@ public:
         return added.value;
     }
 
-private:
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::size_t offset = 0;
-        std::size_t size = 0;
-        Value value{};
-        bool used = false;
-    };
-
-    static std::uint64_t hashOf(std::string_view bytes) {
+    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
         std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+        if (bytes.size() <= 16) {
+            hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
+            hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+            return hash ^ (hash >> 32);
+        }
         std::size_t i = 0;
         for (; i + 8 <= bytes.size(); i += 8) {
             std::uint64_t word;
@@ -754,7 +811,7 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
                 const std::uint64_t tail = tailOf(key.data(), key.size());
                 Slot& slot = m_slots[slotOf(key.size(), head, tail)];
                 clash = slot.index >= 0;
-                slot = {key.data(), std::uint32_t(key.size()), int(i), head, tail};
+                slot = {head, tail, std::uint32_t(key.size()), int(i), key.data()};
             }
             if (!clash) {
                 return;
@@ -764,36 +821,46 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
 }
 
 
+
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) const {
     Q_ASSERT(values.size() == m_keyCount);
     if (object.type() != JsonType::object) {
         return;
     }
     // The loop every record's every member passes through: the tape read by hand, the key
-    // compared as words.
-    const void* document = JsonTape::documentOf(object);
+    // compared as words, everything it needs held in locals.
+    const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
+    const std::uint64_t* const words = tape.words;
+    const std::uint8_t* const strings = tape.strings;
     const Slot* const table = m_slots.data();
+    const std::uint64_t multiplier = m_multiplier;
+    const int shift = m_shift;
+    JsonValue* const out = values.data();
     const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
     quint64 seen = 0;
     std::size_t index = JsonTape::indexOf(object) + 1;
     while (index < end) {
-        const std::uint8_t* at = tape.strings + (tape.words[index] & simdjson::internal::JSON_VALUE_MASK);
+        const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
         std::uint32_t size = 0;
         std::memcpy(&size, at, sizeof size);
         const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        const std::uint64_t head = headOf(key, size);
-        const std::uint64_t tail = tailOf(key, size);
-        const Slot& slot = table[slotOf(size, head, tail)];
+        const std::uint64_t head = paddedHeadOf(key, size);
+        std::uint64_t tail = 0;
+        if (size >= 8) {
+            std::memcpy(&tail, key + size - 8, 8);
+        }
+        const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
+        const Slot& slot = table[std::size_t((mixed * multiplier) >> shift)];
 
         const std::size_t valueIndex = index + 1;
-        const std::uint64_t valueWord = tape.words[valueIndex];
+        const std::uint64_t valueWord = words[valueIndex];
         const auto tag = std::uint8_t(valueWord >> 56);
         const std::size_t step = kStepOfTag[tag];
         index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
 
         // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
-        if (slot.size != size || slot.head != head || slot.tail != tail
+        if (slot.head != head || slot.tail != tail || slot.size != size
             || (size > 16 && !middleEquals(slot.key, key, size))) {
             continue;
         }
@@ -801,7 +868,7 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) co
         const quint64 bit = quint64(1) << slot.index;
         if ((seen & bit) == 0) {
             seen |= bit;
-            values[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+            out[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }
 }
@@ -892,10 +959,10 @@ bool hasTextForm(const JsonValue& value, std::string_view text) {
     case JsonType::null:
         return false;
     case JsonType::string:
-        return *value.get_string() == text;
+        return stringOf(value) == text;
     case JsonType::int64: {
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, *value.get_int64()).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, std::bit_cast<std::int64_t>(wordOf(value))).ptr;
         return std::string_view(digits, std::size_t(end - digits)) == text;
     }
     default:
@@ -1042,8 +1109,12 @@ std::optional<QString> readText(const JsonValue& value) {
     return jsonTextForm(value);
 }
 
-std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
-    JsonTextSharing::Table* const table = t_sharedTexts;
+namespace {
+
+// Everything but a short string while a table lives: out of the way of that, the usual case.
+[[gnu::noinline]] std::optional<QString> readSharedTextOtherwise(const JsonValue& value,
+                                                                 QString (*transform)(const QString&),
+                                                                 JsonTextSharing::Table* table) {
     const auto plain = [&](QString text) { return transform ? transform(text) : text; };
     if (table == nullptr) {
         if (value.is_null()) {
@@ -1058,7 +1129,7 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     case JsonType::null:
         return std::nullopt;
     case JsonType::string: {
-        const std::string_view utf8 = *value.get_string();
+        const std::string_view utf8 = stringOf(value);
         if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
             return shared(utf8);
         }
@@ -1066,12 +1137,28 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     }
     case JsonType::int64: {
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, *value.get_int64()).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, std::bit_cast<std::int64_t>(wordOf(value))).ptr;
         return shared(std::string_view(digits, std::size_t(end - digits)));
     }
     default:
         return plain(jsonTextForm(value));
     }
+}
+
+}  // namespace
+
+std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
+    JsonTextSharing::Table* const table = t_sharedTexts;
+    if (table != nullptr && value.type() == JsonType::string) {
+        const std::string_view utf8 = stringOf(value);
+        if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
+            return transform ? table->transformed(utf8, transform) : table->text(utf8);
+        }
+    }
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    return readSharedTextOtherwise(value, transform, table);
 }
 
 QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&)) {
@@ -1085,8 +1172,8 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     char buffer[256];
     std::size_t used = 0;
     const TapeView tape(JsonTape::documentOf(array));
-    for (const JsonValue element : *list) {
-        const std::size_t at = JsonTape::indexOf(element);
+    const std::size_t end = tape.after(JsonTape::indexOf(array)) - 1;
+    for (std::size_t at = JsonTape::indexOf(array) + 1; at < end; at = tape.after(at)) {
         const auto tag = char(tape.tag(at));
         std::string_view bytes;
         std::uint64_t number = 0;
@@ -1114,12 +1201,43 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     return table->list(std::string_view(buffer, used), array, make);
 }
 
+namespace {
+
+// An id of one to eight digits in a document's string, read as one word (see paddedHeadOf)
+// with the digits tested and summed eight at a time; none when it is not such an id.
+std::optional<qint64> shortDigitsOf(std::string_view text) {
+    const auto size = std::uint32_t(text.size());
+    if (size == 0 || size > 8) {
+        return std::nullopt;
+    }
+    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+    const std::uint64_t word = paddedHeadOf(text.data(), size);
+    const std::uint64_t high = mask & 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t three = mask & 0x3030303030303030ULL;
+    const std::uint64_t six = mask & 0x0606060606060606ULL;
+    if (((word & high) != three) | (((word + six) & high) != three)) {
+        return std::nullopt;
+    }
+    // The first digit in the lowest byte; shifted up so that the last lands in the highest.
+    std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - size));
+    digits = (digits * 2561) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return qint64(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+}
+
+}  // namespace
+
 std::optional<qint64> readInt(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
-        return value.get_int64();
-    case JsonType::string:
-        return parseIntText(*value.get_string());
+        return std::bit_cast<std::int64_t>(wordOf(value));
+    case JsonType::string: {
+        const std::string_view text = stringOf(value);
+        if (const auto id = shortDigitsOf(text)) {
+            return id;
+        }
+        return parseIntText(text);
+    }
     default:
         // Reals ("2.0"), uint64 beyond qint64, truth values, lists and objects have text
         // forms that are not whole numbers of 64 bits.
@@ -1130,11 +1248,13 @@ std::optional<qint64> readInt(const JsonValue& value) {
 std::optional<double> readDouble(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
+        return double(std::bit_cast<std::int64_t>(wordOf(value)));
     case JsonType::uint64:
+        return double(wordOf(value));
     case JsonType::real:
-        return value.get_double();
+        return std::bit_cast<double>(wordOf(value));
     case JsonType::string:
-        return parseRealText(*value.get_string());
+        return parseRealText(stringOf(value));
     default:
         return std::nullopt;
     }

@@ -322,11 +322,11 @@ private:
     // The table is collision-free (its multiplier is searched for when it is built), so a
     // key is found, or known to be absent, by looking at one slot.
     struct Slot {
-        const char* key = nullptr;
-        std::uint32_t size = ~std::uint32_t(0);  // an empty slot matches no key
-        int index = -1;
         std::uint64_t head = 0;  // the first eight bytes
         std::uint64_t tail = 0;  // the last eight bytes
+        std::uint32_t size = ~std::uint32_t(0);  // an empty slot matches no key
+        int index = -1;
+        const char* key = nullptr;
     };
     [[nodiscard]] std::size_t slotOf(std::size_t size, std::uint64_t head, std::uint64_t tail) const {
         const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);

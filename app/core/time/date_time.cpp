@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace kds {
@@ -45,6 +46,26 @@ constexpr I daysFromCivil(I year, int month, int day) {
     const I doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
+
+// The same count for years from -200,000 to 200,000, the year moved by whole 400-year eras
+// so that the divisions are unsigned ones by constants: the usual stamps' way.
+constexpr qint64 daysFromCivilNarrow(qint64 year, int month, int day) {
+    constexpr std::uint64_t kEras = 600;
+    const std::uint64_t y = std::uint64_t(year + qint64(kEras) * 400) - (month <= 2 ? 1 : 0);
+    const std::uint64_t era = y / 400;
+    const std::uint64_t yoe = y - era * 400;
+    const auto m = std::uint64_t(month);
+    const std::uint64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + std::uint64_t(day) - 1;
+    const std::uint64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era * 146097 + doe) - qint64(kEras) * 146097 - 719468;
+}
+
+static_assert(daysFromCivilNarrow(1970, 1, 1) == 0);
+static_assert(daysFromCivilNarrow(0, 1, 1) == daysFromCivil<qint64>(0, 1, 1));
+static_assert(daysFromCivilNarrow(-200000, 1, 1) == daysFromCivil<qint64>(-200000, 1, 1));
+static_assert(daysFromCivilNarrow(200000, 12, 31) == daysFromCivil<qint64>(200000, 12, 31));
+static_assert(daysFromCivilNarrow(2024, 2, 29) == daysFromCivil<qint64>(2024, 2, 29));
+static_assert(daysFromCivilNarrow(-1, 3, 1) == daysFromCivil<qint64>(-1, 3, 1));
 
 struct Civil {
     qint64 year;
@@ -324,6 +345,37 @@ std::optional<DateTime> DateTime::fromMsSinceEpoch(qint64 ms, Spec spec) {
 
 std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month, qint64 day, qint64 hour,
                                             qint64 minute, qint64 second, qint64 microsecond) {
+    // Fields in their usual ranges (as nearly every text parseIso reads has them) and a year
+    // within 200,000 of year 0: 64 bits hold the wall time, and a zone without transitions
+    // needs no lookup.
+    constexpr qint64 kNarrowFieldYears = 200'000;
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 && minute >= 0 && minute < 60
+        && second >= 0 && second < 60 && microsecond >= 0 && microsecond < kUsPerSecond && year >= -kNarrowFieldYears
+        && year <= kNarrowFieldYears) {
+        const qint64 days = daysFromCivilNarrow(year, static_cast<int>(month), static_cast<int>(day));
+        const qint64 wall = days * kUsPerDay + hour * kUsPerHour + minute * kUsPerMinute + second * kUsPerSecond
+                            + microsecond;
+        if (spec == Spec::Utc) {
+            if (!inRange(wall)) {
+                return std::nullopt;
+            }
+            return DateTime(wall, Spec::Utc);
+        }
+        const std::optional<qint64> instant = withLocalZone([&](const ZoneInfo& zone) -> std::optional<qint64> {
+            if (!zone.fixed) {
+                return zone.instantOfWall(wall);
+            }
+            const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
+            if (!inRange(result)) {
+                return std::nullopt;
+            }
+            return result;
+        });
+        if (!instant) {
+            return std::nullopt;
+        }
+        return DateTime(*instant, Spec::Local);
+    }
     // Wide arithmetic throughout, so that no combination of fields can overflow before
     // the range check.
     Wide days = 0;
@@ -486,14 +538,91 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     return fromUsSinceEpoch(wall->m_us - *offsetSeconds * kUsPerSecond, Spec::Utc);
 }
 
+namespace {
+
+// A fixed shape of eight bytes: 'D' stands for a digit, '?' for any byte, anything else for
+// itself. Tested on a whole word at once.
+struct WordShape {
+    std::uint64_t digits = 0;    // 0xFF on each digit
+    std::uint64_t literals = 0;  // 0xFF on each literal byte
+    std::uint64_t literal = 0;   // those bytes
+};
+
+consteval WordShape wordShape(const char (&shape)[9]) {
+    WordShape result;
+    for (int i = 0; i < 8; ++i) {
+        const std::uint64_t byte = std::uint64_t(0xFF) << (8 * i);
+        if (shape[i] == 'D') {
+            result.digits |= byte;
+        } else if (shape[i] != '?') {
+            result.literals |= byte;
+            result.literal |= std::uint64_t(static_cast<unsigned char>(shape[i])) << (8 * i);
+        }
+    }
+    return result;
+}
+
+// Whether the eight bytes (little-endian) have the shape. A byte is a digit when its high
+// nibble is 3 and adding 6 leaves it 3; the addition carries into the next byte only from a
+// byte at 0xFA or above, whose high nibble already failed.
+constexpr bool hasShape(std::uint64_t word, const WordShape& shape) {
+    const std::uint64_t high = shape.digits & 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t three = shape.digits & 0x3030303030303030ULL;
+    const std::uint64_t six = shape.digits & 0x0606060606060606ULL;
+    return ((word & shape.literals) == shape.literal) & ((word & high) == three)
+           & (((word + six) & high) == three);
+}
+
+constexpr std::uint64_t wordOf(const char (&text)[9]) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) {
+        word |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return word;
+}
+
+static_assert(hasShape(wordOf("2024-05-"), wordShape("DDDD-DD-")));
+static_assert(!hasShape(wordOf("2024-0:-"), wordShape("DDDD-DD-")));
+static_assert(!hasShape(wordOf("2024/05-"), wordShape("DDDD-DD-")));
+static_assert(!hasShape(wordOf("2\xFA" "24-05-"), wordShape("DDDD-DD-")));
+
+}  // namespace
+
 std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
-    // The shape nearly every stamp has: "YYYY-MM-DD", then "T", "t" or a blank and
+    const char* const p = utf8.data();
+    const std::size_t n = utf8.size();
+    // The server's one usual stamp, "YYYY-MM-DD hh:mm:ss" (or with "T"), in three word tests.
+    if (n == 19) {
+        std::uint64_t date = 0;
+        std::uint64_t middle = 0;
+        std::uint64_t time = 0;
+        std::memcpy(&date, p, 8);
+        std::memcpy(&middle, p + 8, 8);
+        std::memcpy(&time, p + 11, 8);
+        constexpr WordShape kDate = wordShape("DDDD-DD-");
+        constexpr WordShape kMiddle = wordShape("DD?DD:DD");
+        constexpr WordShape kTime = wordShape("DD:DD:DD");
+        if (hasShape(date, kDate) & hasShape(middle, kMiddle) & hasShape(time, kTime)
+            & (p[10] == ' ' || p[10] == 'T' || p[10] == 't')) {
+            const auto two = [p](std::size_t at) { return int(p[at] - '0') * 10 + (p[at + 1] - '0'); };
+            const int year = two(0) * 100 + two(2);
+            const int month = two(5);
+            const int day = two(8);
+            const int hour = two(11);
+            const int minute = two(14);
+            const int second = two(17);
+            if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59
+                || second > 59) {
+                return std::nullopt;
+            }
+            return fromParts(Spec::Local, year, month, day, hour, minute, second, 0);
+        }
+    }
+    // The other shapes stamps come in: "YYYY-MM-DD", then "T", "t" or a blank and
     // "HH:MM:SS", a fraction after "." or ",", "Z" or "z"; read here with the checks of the
     // general reader, anything else goes to it.
-    const char* const p = utf8.data();
     const auto digit = [p](std::size_t i) { return unsigned(p[i] - '0') <= 9U; };
     const auto two = [p](std::size_t at) { return qint64(p[at] - '0') * 10 + (p[at + 1] - '0'); };
-    const std::size_t n = utf8.size();
     const bool date = n >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && p[4] == '-' && digit(5) &&
                       digit(6) && p[7] == '-' && digit(8) && digit(9);
     const bool time = date && n >= 19 && (p[10] == 'T' || p[10] == 't' || p[10] == ' ') && digit(11) &&

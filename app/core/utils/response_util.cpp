@@ -2,6 +2,7 @@
 
 #include "core/errors/http_client_error.h"
 
+#include <charconv>
 #include <string_view>
 #include <unordered_map>
 
@@ -84,10 +85,21 @@ void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void
             index.try_emplace(key, value); // the first of duplicates, as at_key
         }
     }
+    QByteArray otherKey;
     for (const JsonValue id : *ordinal) {
-        // Every element by its text form, null as "null", as every other reader of these maps.
-        const QByteArray key = jsonTextForm(id).toUtf8();
-        const std::string_view keyView(key.constData(), std::size_t(key.size()));
+        // Every element by its text form, null as "null", as every other reader of these maps;
+        // the usual ids (texts and integers) are spelled without building a text.
+        char digits[24];
+        std::string_view keyView;
+        if (const auto text = id.get_string()) {
+            keyView = *text;
+        } else if (id.is_int64()) {
+            const auto end = std::to_chars(digits, digits + sizeof digits, *id.get_int64()).ptr;
+            keyView = std::string_view(digits, std::size_t(end - digits));
+        } else {
+            otherKey = jsonTextForm(id).toUtf8();
+            keyView = std::string_view(otherKey.constData(), std::size_t(otherKey.size()));
+        }
         JsonValue value;
         if (index.empty()) {
             const auto found = map.find(keyView);

@@ -56,7 +56,10 @@ auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader)
     using Record = std::remove_cvref_t<std::invoke_result_t<Reader&, Argument>>;
 
     QList<Record> records;
-    records.reserve(qsizetype(map.size()));
+    // A map holding no more than its "ordinal" list allocates nothing.
+    if (map.size() > 1) {
+        records.reserve(qsizetype(map.size()));
+    }
     forEachOrdinalRecord(map, [&](JsonValue record) {
         if constexpr (takesObject) {
             records.append(std::invoke(reader, *record.get_object()));

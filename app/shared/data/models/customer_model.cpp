@@ -6,15 +6,23 @@ namespace kds {
 
 using namespace model_reading;
 
+namespace {
+
+constexpr JsonKeys kCustomerKeys{"id", "fk_branch", "title", "first_name", "last_name", "type"};
+
+} // namespace
+
 CustomerModel CustomerModel::fromMap(const JsonValue& record) {
     ensureObject(record, "customer");
+    // One pass over the members; texts are shared while a decode's JsonTextSharing scope lives.
+    const auto f = readJsonFields<kCustomerKeys>(record);
     CustomerModel model;
-    model.id = textForm(record, "id");
-    model.branchId = textFormOr(record, "fk_branch", QString());
-    model.title = textFormOr(record, "title", QStringLiteral("null"));
-    model.firstName = textFormOr(record, "first_name", QString());
-    model.lastName = textFormOr(record, "last_name", QString());
-    model.type = textFormOr(record, "type", QString());
+    model.id = readSharedText(f[kCustomerKeys("id")]);
+    model.branchId = readSharedText(f[kCustomerKeys("fk_branch")]).value_or(QString());
+    model.title = readSharedText(f[kCustomerKeys("title")]).value_or(QStringLiteral("null"));
+    model.firstName = readSharedText(f[kCustomerKeys("first_name")]).value_or(QString());
+    model.lastName = readSharedText(f[kCustomerKeys("last_name")]).value_or(QString());
+    model.type = readSharedText(f[kCustomerKeys("type")]).value_or(QString());
     return model;
 }
 

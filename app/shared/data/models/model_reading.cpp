@@ -31,20 +31,20 @@ std::optional<qint64> integerParse(const JsonValue& record, std::string_view key
 }
 
 std::optional<NumberValue> numberParse(const JsonValue& record, std::string_view key) {
-    const auto member = jsonField(record, key);
-    if (!member) {
-        return std::nullopt;
-    }
-    switch (member->type()) {
+    return numberOf(jsonField(record, key).value_or(JsonValue()));
+}
+
+std::optional<NumberValue> numberOf(const JsonValue& member) {
+    switch (member.type()) {
     case JsonType::int64:
-        return NumberValue(*member->get_int64());
+        return NumberValue(*member.get_int64());
     case JsonType::uint64:
         // Beyond the whole numbers we keep: the real nearest to it.
-        return NumberValue(static_cast<double>(*member->get_uint64()));
+        return NumberValue(static_cast<double>(*member.get_uint64()));
     case JsonType::real:
-        return NumberValue(*member->get_double());
+        return NumberValue(*member.get_double());
     case JsonType::string: {
-        const QString text = toQString(*member->get_string());
+        const QString text = toQString(*member.get_string());
         if (const auto whole = parseIntText(text)) {
             return NumberValue(*whole);
         }
@@ -54,20 +54,23 @@ std::optional<NumberValue> numberParse(const JsonValue& record, std::string_view
         return std::nullopt;
     }
     default:
-        // Truth values, lists and maps have text forms that are not numbers.
+        // Null, truth values, lists and maps have text forms that are not numbers.
         return std::nullopt;
     }
 }
 
 bool lenientBool(const JsonValue& record, std::string_view key) {
-    const auto member = jsonField(record, key);
-    if (!member) {
+    return lenientBoolOf(jsonField(record, key).value_or(JsonValue()));
+}
+
+bool lenientBoolOf(const JsonValue& member) {
+    if (member.is_null()) {
         return false;
     }
-    if (member->is_bool()) {
-        return *member->get_bool();
+    if (member.is_bool()) {
+        return *member.get_bool();
     }
-    return jsonTextForm(*member).toLower() == u"true";
+    return jsonTextForm(member).toLower() == u"true";
 }
 
 std::optional<QString> strictText(const JsonValue& record, std::string_view key) {

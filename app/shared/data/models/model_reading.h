@@ -27,6 +27,9 @@ void ensureObject(const JsonValue& record, std::string_view what);
 [[nodiscard]] std::optional<qint64> integerParse(const JsonValue& record, std::string_view key);
 [[nodiscard]] std::optional<NumberValue> numberParse(const JsonValue& record, std::string_view key);
 [[nodiscard]] bool lenientBool(const JsonValue& record, std::string_view key);
+// The same two for a member's value already found (null when missing).
+[[nodiscard]] std::optional<NumberValue> numberOf(const JsonValue& member);
+[[nodiscard]] bool lenientBoolOf(const JsonValue& member);
 
 // Strict readers: none when missing; ModelReadError when present but of another kind.
 [[nodiscard]] std::optional<QString> strictText(const JsonValue& record, std::string_view key);

@@ -6,23 +6,32 @@ namespace kds {
 
 using namespace model_reading;
 
+namespace {
+
+constexpr JsonKeys kTableKeys{"id",       "fk_branch", "fk_area",    "name",       "area_name", "capacity", "shape",
+                              "width",    "length",    "position_x", "position_y", "rotation",  "ordinal",  "active"};
+
+} // namespace
+
 TableModel TableModel::fromMap(const JsonValue& record) {
     ensureObject(record, "table");
+    // One pass over the members; texts are shared while a decode's JsonTextSharing scope lives.
+    const auto f = readJsonFields<kTableKeys>(record);
     TableModel model;
-    model.id = textForm(record, "id");
-    model.branchId = textForm(record, "fk_branch");
-    model.areaId = textForm(record, "fk_area");
-    model.name = textFormOr(record, "name", QStringLiteral("null"));
-    model.areaName = textFormOr(record, "area_name", QString());
-    model.capacity = integerParse(record, "capacity");
-    model.shape = textForm(record, "shape");
-    model.width = numberParse(record, "width");
-    model.length = numberParse(record, "length");
-    model.positionX = numberParse(record, "position_x");
-    model.positionY = numberParse(record, "position_y");
-    model.rotation = numberParse(record, "rotation");
-    model.ordinal = integerParse(record, "ordinal");
-    model.active = lenientBool(record, "active");
+    model.id = readSharedText(f[kTableKeys("id")]);
+    model.branchId = readSharedText(f[kTableKeys("fk_branch")]);
+    model.areaId = readSharedText(f[kTableKeys("fk_area")]);
+    model.name = readSharedText(f[kTableKeys("name")]).value_or(QStringLiteral("null"));
+    model.areaName = readSharedText(f[kTableKeys("area_name")]).value_or(QString());
+    model.capacity = readInt(f[kTableKeys("capacity")]);
+    model.shape = readSharedText(f[kTableKeys("shape")]);
+    model.width = numberOf(f[kTableKeys("width")]);
+    model.length = numberOf(f[kTableKeys("length")]);
+    model.positionX = numberOf(f[kTableKeys("position_x")]);
+    model.positionY = numberOf(f[kTableKeys("position_y")]);
+    model.rotation = numberOf(f[kTableKeys("rotation")]);
+    model.ordinal = readInt(f[kTableKeys("ordinal")]);
+    model.active = lenientBoolOf(f[kTableKeys("active")]);
     return model;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kds {
@@ -139,6 +140,32 @@ TEST(JsonFields, FindWhatJsonFieldFindsInOnePass) {
     }
 }
 
+// The one-pass read takes a key's first eight bytes in one load from the document's string
+// buffer, past the end of a short key; escaped keys are matched as they read, and a short key
+// followed by bytes that would complete a longer one stays itself.
+constexpr JsonKeys kNearKeys{"id", "idx", "a\"b", "ab", "abcdefgh", "abcdefghijklmnopq", "fk_category_kds"};
+
+TEST(JsonFields, ReadEscapedKeysAndKeysThatEndShortAsJsonFieldDoes) {
+    const char* const documents[] = {
+        R"({"i": 1, "id": 2, "idx": 3, "ab": 4, "a\"b": 5})",
+        R"({"\u0069d": "escaped", "id\u0000": "nul inside", "a\u0022b": "quote", "\u0061b": "ab"})",
+        R"({"abcdefg": 1, "abcdefgh": 2, "abcdefghi": 3, "abcdefghijklmnop": 4, "abcdefghijklmnopq": 5})",
+        R"({"abcdefghijklmnopQ": 1, "abcdefghIjklmnopq": 2, "fk_category_kdS": 3, "fk_category_kds_": 4})",
+        R"({"": 0, "i": {"d": 1}, "idxx": 2, "ab\n": 3, "fk_category_kds": [4]})",
+    };
+    for (const char* text : documents) {
+        const JsonDocument document = parsed(text);
+        const auto fields = readJsonFields<kNearKeys>(document.root());
+        for (std::size_t i = 0; i < kNearKeys.size(); ++i) {
+            const std::string_view key = kNearKeys.names[i];
+            const auto expected = jsonField(document.root(), key);
+            EXPECT_EQ(fields.has(i), expected.has_value()) << text << " " << key;
+            EXPECT_EQ(jsonTextForm(fields[i]), expected ? jsonTextForm(*expected) : QStringLiteral("null"))
+                << text << " " << key;
+        }
+    }
+}
+
 TEST(JsonParse, ReplacesInvalidTextWhenAskedTo) {
     struct Case {
         std::string_view json;
@@ -206,6 +233,26 @@ TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
     EXPECT_EQ(readSharedText(values[4], upper), "FISH &AMP; CHIPS");
 }
 
+// Shared texts are told apart by their first and last eight bytes and, beyond sixteen bytes,
+// by the middle as well.
+TEST(JsonTextSharing, TextsAlikeAtBothEndsStayApart) {
+    const JsonDocument document = parsed(R"(["abcdefgh-1-ijklmnop", "abcdefgh-2-ijklmnop", "abcdefgh-1-ijklmnop",
+        "abcdefghXijklmnop", "abcdefghYijklmnop", "abcdefgh", "abcdefgh\u0000", "abcdefg", "abcdefghi",
+        "bcdefghi", "12345678", 12345678, "", "\u0000"])");
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const JsonTextSharing sharing;
+    for (const JsonValue value : values) {
+        EXPECT_EQ(readSharedText(value), jsonTextForm(value));
+    }
+    EXPECT_EQ(readSharedText(values[0])->constData(), readSharedText(values[2])->constData());
+    EXPECT_EQ(readSharedText(values[10])->constData(), readSharedText(values[11])->constData());
+    EXPECT_NE(readSharedText(values[0]), readSharedText(values[1]));
+    EXPECT_NE(readSharedText(values[3]), readSharedText(values[4]));
+    EXPECT_NE(readSharedText(values[5]), readSharedText(values[6]));
+    EXPECT_NE(readSharedText(values[12]), readSharedText(values[13]));
+}
+
 // Id lists of strings, integers and nulls ("fk_category_kds_many": ["11", 12, null, ""]) are
 // made once per scope and shared; a null element spells no bytes (copying its missing bytes
 // was undefined behaviour, found by the fuzzer).
@@ -256,6 +303,30 @@ TEST(JsonRead, NumbersInTextReadTheSameFromBytesAndFromText) {
         EXPECT_EQ(parseIntText(utf8), parseIntText(QStringView(wide))) << text;
         EXPECT_EQ(parseRealText(utf8), parseRealText(QStringView(wide))) << text;
     }
+}
+
+// Short ids in a document's strings are read eight bytes at a time; every text must give
+// what parseIntText gives it.
+TEST(JsonRead, IdsInStringsReadAsParseIntTextReadsThem) {
+    const char* const texts[] = {"0", "7", "42", "100123", "1234567", "12345678", "99999999", "00000001",
+                                 "123456789", "9223372036854775807", "1a", "a1", "1234567a", "", " 1", "1 ",
+                                 "+1", "-1", ":", "/", "12:4", "1/2", "\u00001", "1\u0000", "\uff11", "5.0"};
+    std::string json = "[";
+    for (const char* text : texts) {
+        json += std::string(json.size() > 1 ? "," : "") + "\"" + text + "\"";
+    }
+    json += "]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    std::size_t i = 0;
+    for (const JsonValue value : array) {
+        const std::string_view bytes = *value.get_string();
+        EXPECT_EQ(readInt(value), parseIntText(bytes)) << texts[i];
+        EXPECT_EQ(readInt(value), parseIntText(QStringView(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))))
+            << texts[i];
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(texts));
 }
 
 TEST(JsonWriter, WritesKeysInCallOrderAndRealsWithTheirPoint) {

@@ -102,6 +102,75 @@ TEST(DateTimeParse, RefusesMalformedAndImpossibleTimes) {
     }
 }
 
+// The bytes of a stamp are read by shortcuts for the server's usual shapes; every text must
+// read as the general reader of the same text reads it, in a zone with changes and in UTC.
+TEST(DateTimeParse, ReadsBytesAsTheGeneralReaderReadsText) {
+    const char* const texts[] = {
+        "2024-05-01 10:00:00", "2024-05-01T10:00:00", "2024-05-01t10:00:00", "2024-02-29 23:59:59",
+        "2023-02-29 10:00:00", "2024-04-31 10:00:00", "2024-13-01 10:00:00", "2024-00-01 10:00:00",
+        "2024-05-00 10:00:00", "2024-05-01 24:00:00", "2024-05-01 10:60:00", "2024-05-01 10:00:60",
+        "2024-05-01X10:00:00", "2024-05-01 10-00:00", "2024-05-01 10:00-00", "2024/05/01 10:00:00",
+        "2024-05-01 1a:00:00", "2024-05-01 10:00:0:", "2O24-05-01 10:00:00", "2024-05-01 10:00:00 ",
+        " 2024-05-01 10:00:0", "0000-01-01 00:00:00", "9999-12-31 23:59:59", "2024-05-01 10:00:00Z",
+        "2024-05-01T10:00:00.250", "2024-05-01T10:00:00,5Z", "2024-05-01T10:00:00.", "2024-05-01",
+        "2024-05-01T10:00:00+10:00", "+002024-05-01T10:00:00Z", "20240501T100000", "2024-10-06 02:30:00",
+        "2024-04-07 02:30:00", "2024-03-10 02:30:00", "\xFA" "024-05-01 10:00:00", "2024-05-01 10:00:\xFA" "0",
+        "\xEF\xBC\x92" "024-05-01", "",
+    };
+    for (const char* zone : {"Australia/Sydney", "America/New_York", "UTC"}) {
+        SCOPED_TRACE(zone);
+        test::ScopedLocalTimeZone local(zone);
+        for (const bool scoped : {false, true}) {
+            std::optional<LocalZoneScope> scope;
+            if (scoped)
+                scope.emplace();
+            for (const char* text : texts) {
+                EXPECT_EQ(DateTime::parseIso(std::string_view(text)), DateTime::parseIso(QString::fromUtf8(text)))
+                    << text;
+            }
+        }
+    }
+}
+
+// Fields in their usual ranges are turned into an instant by a shortcut; the same instant
+// written with carried fields (month 13 of the year before, day 0 of the next month) takes
+// the general way.
+TEST(DateTimeParts, UsualFieldsGiveWhatCarriedFieldsGive) {
+    struct Fields {
+        qint64 year;
+        qint64 month;
+        qint64 day;
+        qint64 hour;
+        qint64 minute;
+        qint64 second;
+        qint64 microsecond;
+    };
+    const Fields cases[] = {
+        {2024, 5, 1, 10, 0, 0, 0},          {2024, 10, 6, 2, 30, 0, 0},     {2024, 4, 7, 2, 30, 0, 0},
+        {2024, 3, 10, 2, 30, 0, 0},         {2024, 11, 3, 1, 30, 0, 0},     {1970, 1, 1, 0, 0, 0, 0},
+        {0, 1, 1, 7, 5, 0, 0},              {-1, 12, 31, 23, 59, 59, 999999}, {200000, 12, 31, 23, 59, 59, 0},
+        {-200000, 1, 1, 0, 0, 0, 0},         {2024, 2, 29, 12, 0, 0, 123456},
+    };
+    for (const char* zone : {"Australia/Sydney", "America/New_York", "UTC"}) {
+        SCOPED_TRACE(zone);
+        test::ScopedLocalTimeZone local(zone);
+        for (const Spec spec : {Spec::Utc, Spec::Local}) {
+            for (const Fields& f : cases) {
+                const auto usual = DateTime::fromParts(spec, f.year, f.month, f.day, f.hour, f.minute, f.second,
+                                                       f.microsecond);
+                const auto carried = DateTime::fromParts(spec, f.year - 1, f.month + 12, f.day, f.hour, f.minute,
+                                                         f.second, f.microsecond);
+                EXPECT_EQ(usual, carried) << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":"
+                                          << f.minute;
+                EXPECT_TRUE(usual.has_value());
+            }
+        }
+    }
+    // Beyond the shortcut's years, at the end of the range.
+    EXPECT_EQ(DateTime::fromParts(Spec::Utc, 275760, 9, 13, 0, 0, 0, 1), std::nullopt);
+    EXPECT_TRUE(DateTime::fromParts(Spec::Utc, 275760, 9, 13));
+}
+
 TEST(DateTimeRange, MillisecondCountsBeyondTheRangeGiveNone) {
     EXPECT_TRUE(DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch));
     EXPECT_TRUE(DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch));

@@ -18,8 +18,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderMapper, "kds.orders.mapper")
 
-constexpr JsonKeys kMapperTicketKeys{"TicketItem_", "fk_void"};
-
 // The text form of a record's "id", null when it has none.
 QVariant idOf(const JsonValue& record) {
     if (const auto id = readText(record, "id"))
@@ -128,11 +126,12 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
 }
 
 std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) const {
-    const auto fields = readJsonFields<kMapperTicketKeys>(ticket);
-    const QList<JsonValue> rawItems = extractOrderItems(fields[kMapperTicketKeys("TicketItem_")]);
+    const OrderModel::Fields fields = OrderModel::fieldsOf(ticket);
+    RawItems rawItems;
+    extractOrderItems(fields[kTicketKeys("TicketItem_")], rawItems);
     if (rawItems.isEmpty())
         return std::nullopt;
-    OrderModel order = createOrder(ticket, fields.has(kMapperTicketKeys("fk_void")), rawItems);
+    OrderModel order = createOrder(ticket, fields, fields.has(kTicketKeys("fk_void")), rawItems);
     if (order.orderItems.isEmpty()) {
         const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;
@@ -145,20 +144,17 @@ std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) c
     return order;
 }
 
-QList<JsonValue> OrderMapper::extractOrderItems(const JsonValue& itemMap) {
-    QList<JsonValue> items;
+void OrderMapper::extractOrderItems(const JsonValue& itemMap, RawItems& items) {
     if (itemMap.is_null())
-        return items;
+        return;
     const auto map = asObject(itemMap);
     if (!map)
         throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
-    items.reserve(qsizetype(map->size()));
     ResponseUtil::forEachOrdinalRecord(*map, [&](JsonValue item) { items.append(item); });
-    return items;
 }
 
-OrderModel OrderMapper::createOrder(const JsonValue& ticket, bool isOrderVoided,
-                                    const QList<JsonValue>& rawItems) const {
+OrderModel OrderMapper::createOrder(const JsonValue& ticket, const OrderModel::Fields& fields, bool isOrderVoided,
+                                    const RawItems& rawItems) const {
     QList<OrderItemEntity> items;
     items.reserve(rawItems.size());
     for (const JsonValue& rawItem : rawItems) {
@@ -176,7 +172,7 @@ OrderModel OrderMapper::createOrder(const JsonValue& ticket, bool isOrderVoided,
                      {QStringLiteral("item_keys"), keysOf(rawItem)}}});
         }
     }
-    return OrderModel::fromMap(ticket, std::move(items));
+    return OrderModel::fromFields(ticket, fields, std::move(items));
 }
 
 void OrderMapper::report(TicketSkipReport skipped) const {

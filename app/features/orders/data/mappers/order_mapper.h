@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <optional>
@@ -72,10 +73,12 @@ private:
     // None for a ticket without raw items; raises when the ticket itself cannot be read.
     // The ticket and its items are objects (as the ordinal maps hand them over).
     [[nodiscard]] std::optional<OrderModel> parseOrderData(const JsonValue& ticket) const;
+    // A ticket's raw items; on the stack for the usual few.
+    using RawItems = QVarLengthArray<JsonValue, 16>;
     // The raw items of a ticket's "TicketItem_" value (null when absent), in item-map order.
-    [[nodiscard]] static QList<JsonValue> extractOrderItems(const JsonValue& itemMap);
-    [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, bool isOrderVoided,
-                                         const QList<JsonValue>& rawItems) const;
+    static void extractOrderItems(const JsonValue& itemMap, RawItems& items);
+    [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, const OrderModel::Fields& fields,
+                                         bool isOrderVoided, const RawItems& rawItems) const;
     [[nodiscard]] QList<OrderModel> parseTicketsOf(JsonObject result) const;
     void report(TicketSkipReport report) const;
 

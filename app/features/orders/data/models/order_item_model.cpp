@@ -50,7 +50,11 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
     const auto map = asObject(value);
     if (!map)
         return choices;
-    choices.reserve(qsizetype(map->size()));
+    // Most items have no choices: their map holds the "ordinal" list alone and costs nothing.
+    const qsizetype count = qsizetype(map->size()) - (map->find("ordinal") ? 1 : 0);
+    if (count <= 0)
+        return choices;
+    choices.reserve(count);
     for (const auto [key, choice] : *map) {
         if (key == "ordinal")
             continue;
@@ -87,7 +91,9 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
     model_reading::ensureObject(record, "ticket item");
     const ItemNestingGuard nesting;
     const auto f = readJsonFields<kItemKeys>(record);
-    OrderItemEntity item;
+    // Filled in place and returned as it is: an item is large, and each move of it costs.
+    OrderItemModel model;
+    OrderItemEntity& item = model;
     item.id = readId(f[kItemKeys("id")]);
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
     item.information = decodedText(f[kItemKeys("information")]);
@@ -119,7 +125,7 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
     item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
     item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
     item.weight = realOrNone(f[kItemKeys("weight")]);
-    return fromEntity(std::move(item));
+    return model;
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {

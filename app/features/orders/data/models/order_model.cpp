@@ -31,18 +31,7 @@ constexpr std::array<std::pair<std::u16string_view, OrderType>, 11> kServiceType
     {u"KIOSK - TAKE AWAY", OrderType::kioskTakeAway},
 }};
 
-constexpr JsonKeys kTicketKeys{
-    "id",         "fk_table",       "fk_customer", "note",         "barcode",      "daily_number",
-    "Service",    "created",        "updated",     "done",         "eta",          "preparing",
-    "cooking",    "ready",          "hold",        "preparing_at", "ready_at",     "closed_at",
-    "pickup_at",  "void_noticed",   "fk_bistro_group", "BistroGroup", "guest",     "Customer",
-    "Table",      "status",         "TicketTable_", "UserAlias",   "User",         "UserUpdate",
-    "device_label", "fk_void",
-};
-
-using TicketFields = JsonFields<kTicketKeys.size()>;
-
-OrderStatus orderStatusOf(const TicketFields& f) {
+OrderStatus orderStatusOf(const OrderModel::Fields& f) {
     if (f.has(kTicketKeys("void_noticed")))
         return OrderStatus::voidNoticed;
     // A done ticket counts as done even when it was held on the way.
@@ -79,9 +68,16 @@ OrderType OrderModel::orderTypeOf(const JsonValue& record) {
     return orderTypeOfService(jsonField(record, "Service").value_or(JsonValue()));
 }
 
+OrderModel::Fields OrderModel::fieldsOf(const JsonValue& record) {
+    return readJsonFields<kTicketKeys>(record);
+}
+
 OrderModel OrderModel::fromMap(const JsonValue& record, QList<OrderItemEntity> items) {
+    return fromFields(record, fieldsOf(record), std::move(items));
+}
+
+OrderModel OrderModel::fromFields(const JsonValue& record, const Fields& f, QList<OrderItemEntity> items) {
     model_reading::ensureObject(record, "ticket");
-    const auto f = readJsonFields<kTicketKeys>(record);
     OrderModel model;
     model.id = readId(f[kTicketKeys("id")]);
     model.fkTable = readId(f[kTicketKeys("fk_table")]);

@@ -45,10 +45,16 @@ std::optional<DateTime> stageTime(const JsonValue& value) {
         // Whole, but beyond 64 signed bits: certainly out of range.
         isCount = true;
         break;
-    case JsonType::string:
-        milliseconds = parseIntText(*value.get_string());
+    case JsonType::string: {
+        const std::string_view text = *value.get_string();
+        // A date text ("2024-05-01 ...") starts with a digit and has "-" fifth: it holds no
+        // whole number, so it goes to the date reader without trying one.
+        if (text.size() > 4 && text[0] >= '0' && text[0] <= '9' && text[4] == '-')
+            return DateTime::parseIso(text);
+        milliseconds = parseIntText(text);
         isCount = milliseconds.has_value();
         break;
+    }
     default:
         break;
     }
@@ -100,8 +106,11 @@ QList<QString> idList(const JsonValue& value) {
     if (value.is_null())
         return {};
     // The same few category lists come on item after item: made once per decode.
-    if (value.is_array())
+    if (const auto list = value.get_array()) {
+        if (list->size() == 0)
+            return {};
         return readSharedList(value, &idsOfList);
+    }
     QString text = *readSharedText(value);
     if (!text.isEmpty())
         return {std::move(text)};

@@ -1,5 +1,6 @@
 #include "features/orders/data/models/ticket_table_model.h"
 
+#include "core/utils/response_util.h"
 #include "features/orders/data/models/ticket_reading.h"
 #include "shared/data/models/model_reading.h"
 
@@ -25,27 +26,14 @@ TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
 }
 
 QList<TicketTableEntity> TicketTableModel::listFromMap(const JsonValue& value) {
-    QList<TicketTableEntity> tables;
     const auto map = asObject(value);
     if (!map)
-        return tables;
-    const auto readKey = [&](std::string_view key) {
-        if (const auto member = map->find(key); member && member->is_object())
-            tables.append(fromMap(*member));
-    };
-    const auto ordinalValue = map->find("ordinal");
-    if (const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt) {
-        for (const JsonValue element : *ordinal) {
-            const QByteArray key = jsonTextForm(element).toUtf8();
-            readKey(std::string_view(key.constData(), std::size_t(key.size())));
-        }
-        return tables;
-    }
-    for (const auto [key, member] : *map) {
-        if (key != "ordinal" && member.is_object())
-            tables.append(fromMap(member));
-    }
-    return tables;
+        return {};
+    // The ordinal map's own reading: its "ordinal" order when it has one, else its keys in
+    // document order; entries that are not maps are left out.
+    return ResponseUtil::parseOrdinalMap(*map, [](const JsonValue& record) -> TicketTableEntity {
+        return fromMap(record);
+    });
 }
 
 } // namespace kds
