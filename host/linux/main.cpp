@@ -28,6 +28,8 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -51,6 +53,18 @@ void preferSoftwareRenderingWhenOffscreen()
         qputenv("QT_QUICK_BACKEND", "software");
 }
 
+// Blocks of 256 KiB and more (fetch bodies, the JSON parser's buffers, a saved board's
+// text) are mapped on their own and given back when freed. glibc raises that threshold
+// after the first large block is freed, up to 32 MB, and the later ones then stay resident
+// in the heap after they are freed: with a board of a few thousand tickets some 25 MB, and a
+// higher peak. A MALLOC_MMAP_THRESHOLD_ of the environment still decides.
+void keepLargeBlocksOutOfTheHeap()
+{
+    constexpr int kLargeBlockBytes = 256 * 1024;
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+}
+
 bool saveScreenshot(QQuickView* view, const std::filesystem::path& file)
 {
     const QString path = QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
@@ -68,6 +82,7 @@ bool saveScreenshot(QQuickView* view, const std::filesystem::path& file)
 
 int main(int argc, char* argv[])
 {
+    keepLargeBlocksOutOfTheHeap();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     auto parsed = kds::host::parseLaunchOptions(arguments);
     if (!parsed) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 
 namespace kds {
@@ -381,19 +382,54 @@ namespace {
 // A parser whose capacity grew past this for one large payload gives that memory back
 // rather than keep it for good.
 constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
+// As many as the board's fetches decode at once.
+constexpr std::size_t kKeptParsers = 3;
 
-thread_local std::unique_ptr<JsonDocument::Parser> t_spareParser;
+struct SpareParsers {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<JsonDocument::Parser>> parsers;
+};
 
-std::unique_ptr<JsonDocument::Parser> takeParser() {
-    if (t_spareParser) {
-        return std::move(t_spareParser);
-    }
-    return std::make_unique<JsonDocument::Parser>();
+SpareParsers& spareParsers() {
+    // Never destroyed: a document may still be released while the process ends.
+    static SpareParsers* const spare = new SpareParsers;
+    return *spare;
 }
 
+// The smallest kept parser with room for size bytes, else the largest (it grows less), else
+// a new one.
+std::unique_ptr<JsonDocument::Parser> takeParser(std::size_t size) {
+    SpareParsers& spare = spareParsers();
+    const std::lock_guard lock(spare.mutex);
+    auto& kept = spare.parsers;
+    if (kept.empty()) {
+        return std::make_unique<JsonDocument::Parser>();
+    }
+    const auto better = [size](const std::unique_ptr<JsonDocument::Parser>& a,
+                               const std::unique_ptr<JsonDocument::Parser>& b) {
+        const std::size_t first = a->dom.capacity();
+        const std::size_t second = b->dom.capacity();
+        if ((first >= size) != (second >= size)) {
+            return first >= size;
+        }
+        return first >= size ? first < second : first > second;
+    };
+    const auto chosen = std::min_element(kept.begin(), kept.end(), better);
+    std::unique_ptr<JsonDocument::Parser> parser = std::move(*chosen);
+    kept.erase(chosen);
+    return parser;
+}
+
+// A parser kept is taken out of `parser`; one that is too large, or past the number kept,
+// stays there for its owner to free.
 void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
-    if (parser && !t_spareParser && parser->dom.capacity() <= kKeptParserCapacity) {
-        t_spareParser = std::move(parser);
+    if (!parser || parser->dom.capacity() > kKeptParserCapacity) {
+        return;
+    }
+    SpareParsers& spare = spareParsers();
+    const std::lock_guard lock(spare.mutex);
+    if (spare.parsers.size() < kKeptParsers) {
+        spare.parsers.push_back(std::move(parser));
     }
 }
 
@@ -533,14 +569,21 @@ JsonDocument::~JsonDocument() {
     keepParser(m_parser);
 }
 
-std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText) {
-    std::unique_ptr<JsonDocument::Parser> parser = takeParser();
+std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded,
+                                                     JsonInvalidText invalidText);
+
+// padded: text is followed by simdjson's padding, which it may read, so it parses the text
+// where it lies instead of copying it into a padded buffer of its own.
+std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded,
+                                                     JsonInvalidText invalidText) {
     // An empty view may carry a null pointer, which the parser must never be handed.
     if (text.data() == nullptr) {
         text = std::string_view("", 0);
+        padded = false;
     }
+    std::unique_ptr<JsonDocument::Parser> parser = takeParser(text.size());
     Element root;
-    simdjson::error_code error = parser->dom.parse(text.data(), text.size()).get(root);
+    simdjson::error_code error = parser->dom.parse(text.data(), text.size(), !padded).get(root);
     if (error != simdjson::SUCCESS && invalidText == JsonInvalidText::replace) {
         if (const auto repaired = jsonWithValidText(text)) {
             error = parser->dom.parse(repaired->data(), repaired->size()).get(root);
@@ -554,8 +597,21 @@ std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInva
     return JsonDocument(std::move(parser), JsonTape::value(root));
 }
 
+std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText) {
+    return parseJsonText(text, false, invalidText);
+}
+
 std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes, JsonInvalidText invalidText) {
     return parseJson(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), invalidText);
+}
+
+std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes, JsonInvalidText invalidText) {
+    if (bytes.isEmpty()) {
+        return parseJson(std::string_view(), invalidText);
+    }
+    // Bytes past the size, within the capacity, are allocated: the parser may read them.
+    bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    return parseJsonText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true, invalidText);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -196,7 +196,8 @@ public:
     struct Parser;
 
 private:
-    friend std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText);
+    friend std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded,
+                                                                JsonInvalidText invalidText);
     JsonDocument(std::unique_ptr<Parser> parser, JsonValue root);
 
     std::unique_ptr<Parser> m_parser;
@@ -204,13 +205,20 @@ private:
 };
 
 // Invalid JSON (including trailing content and numbers out of range) gives an error, never
-// an exception. Each thread keeps the parser of its last released document and parses
-// into it again, so that a thread that decodes one payload after another does not pay for
-// fresh memory each time.
+// an exception. The parsers of released documents are kept, a few for all threads, and
+// parsed into again, so that payloads decoded one after another do not pay for fresh
+// memory each time; a parse takes the smallest kept parser that has room for its text, so
+// that one large payload's parser serves the next large one, whichever thread reads it.
 [[nodiscard]] std::expected<JsonDocument, JsonError> parseJson(std::string_view text,
                                                                JsonInvalidText invalidText = JsonInvalidText::reject);
 [[nodiscard]] std::expected<JsonDocument, JsonError> parseJson(QByteArrayView bytes,
                                                                JsonInvalidText invalidText = JsonInvalidText::reject);
+// The same for bytes the caller owns and lets the parser read where they lie: their
+// capacity is grown (once, if need be) to the few bytes the parser may read past the end,
+// rather than the parser copying the whole text first. The document keeps nothing of the
+// bytes, so they may be released as soon as this returns.
+[[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes,
+                                                                      JsonInvalidText invalidText = JsonInvalidText::reject);
 
 [[nodiscard]] inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

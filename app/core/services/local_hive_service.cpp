@@ -58,6 +58,65 @@ BoxValue BoxValue::text(const QString& value) {
     return BoxValue(Kind::Text, writer.toByteArray());
 }
 
+BoxValue BoxValue::utf8Text(QByteArrayView utf8) {
+    // What is not UTF-8 is replaced, and a leading byte-order mark dropped, as
+    // QString::fromUtf8 does.
+    if (!utf8.isValidUtf8() || utf8.startsWith("\xEF\xBB\xBF")) {
+        return text(QString::fromUtf8(utf8));
+    }
+    // The escapes of the JSON writer (a quote, a backslash and the control characters;
+    // everything else as it is), into a text of exactly its size.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto escapeOf = [](char c) -> char {
+        switch (c) {
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        default:
+            return static_cast<unsigned char>(c) < 0x20 ? 'u' : '\0';
+        }
+    };
+    qsizetype size = utf8.size() + 2;
+    for (const char c : utf8) {
+        if (const char escape = escapeOf(c)) {
+            size += escape == 'u' ? 5 : 1;
+        }
+    }
+    QByteArray json(size, Qt::Uninitialized);
+    char* out = json.data();
+    *out++ = '"';
+    for (const char c : utf8) {
+        const char escape = escapeOf(c);
+        if (!escape) {
+            *out++ = c;
+            continue;
+        }
+        *out++ = '\\';
+        *out++ = escape;
+        if (escape == 'u') {
+            const auto unit = static_cast<unsigned char>(c);
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = kHex[unit >> 4];
+            *out++ = kHex[unit & 0xF];
+        }
+    }
+    *out++ = '"';
+    Q_ASSERT(out == json.constData() + json.size());
+    return BoxValue(Kind::Text, std::move(json));
+}
+
 BoxValue BoxValue::integer(qint64 value) {
     JsonWriter writer;
     writer.value(value);
@@ -305,7 +364,8 @@ QCoro::Task<bool> SqliteLocalHiveService::writeValue(QString box, QString key, s
             auto upsert = connection->prepare(
                 "INSERT INTO box_entries (box, key, value) VALUES (?1, ?2, ?3)"
                 " ON CONFLICT (box, key) DO UPDATE SET value = excluded.value");
-            upsert.bind(1, box).bind(2, key).bind(3, json);
+            // The value may be a saved board of megabytes; it outlives the statement.
+            upsert.bind(1, box).bind(2, key).bindUnowned(3, json);
             upsert.run();
         });
     };

@@ -83,6 +83,9 @@ public:
     // null
     BoxValue();
     [[nodiscard]] static BoxValue text(const QString& value);
+    // The same text given as UTF-8, stored byte for byte as text(QString::fromUtf8(utf8))
+    // stores it, without the UTF-16 copy: for texts of megabytes (a saved board).
+    [[nodiscard]] static BoxValue utf8Text(QByteArrayView utf8);
     [[nodiscard]] static BoxValue integer(qint64 value);
     [[nodiscard]] static BoxValue real(double value);  // NaN and infinities become null
     [[nodiscard]] static BoxValue boolean(bool value);

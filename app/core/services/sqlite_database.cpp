@@ -120,6 +120,15 @@ SqliteStatement& SqliteStatement::bind(int index, const QByteArray& utf8Text) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindUnowned(int index, QByteArrayView utf8Text) {
+    // An empty view may have no data; SQLite takes a null pointer for NULL, not for "".
+    const char* bytes = utf8Text.isNull() ? "" : utf8Text.data();
+    if (sqlite3_bind_text(m_statement, index, bytes, checkedLength(utf8Text.size()), SQLITE_STATIC) != SQLITE_OK) {
+        fail("Binding a text");
+    }
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::bind(int index, double value) {
     if (sqlite3_bind_double(m_statement, index, value) != SQLITE_OK) {
         fail("Binding a real");

@@ -10,6 +10,7 @@
 #include "core/errors/exceptions.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
 #include <QObject>
@@ -91,6 +92,9 @@ public:
     // Parameters count from 1, as in the SQL text (?1, ?2, ...).
     SqliteStatement& bind(int index, const QString& text);
     SqliteStatement& bind(int index, const QByteArray& utf8Text);
+    // Without SQLite's own copy, for texts of megabytes: the bytes are read where they lie,
+    // so they must stay as they are until this statement is finished.
+    SqliteStatement& bindUnowned(int index, QByteArrayView utf8Text);
     SqliteStatement& bind(int index, double value);
     SqliteStatement& bind(int index, qint64 value);
     SqliteStatement& bindNull(int index);

@@ -55,14 +55,19 @@ bool OfflineBoard::operator==(const OfflineBoard& other) const
            sameTickets(recent, other.recent);
 }
 
-QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec)
+void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const OfflineBoardCodec& codec)
 {
-    JsonWriter writer;
     writer.startObject();
     offlineBoardWriteTickets(writer, "current", board.current, codec);
     offlineBoardWriteTickets(writer, "hold", board.hold, codec);
     offlineBoardWriteTickets(writer, "recent", board.recent, codec);
     writer.endObject();
+}
+
+QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec)
+{
+    JsonWriter writer;
+    writeOfflineBoard(writer, board, codec);
     return writer.toByteArray();
 }
 

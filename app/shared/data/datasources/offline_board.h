@@ -44,6 +44,8 @@ public:
 // The board object {"current": [...], "hold": [...], "recent": [...]}, each ticket written
 // by the codec; what the codec throws reaches the caller.
 [[nodiscard]] QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec);
+// The same object written as the next value of writer.
+void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const OfflineBoardCodec& codec);
 // The board object read back. A list that is absent or not a list reads as empty and an
 // element that is not an object is skipped; what the codec throws reaches the caller.
 [[nodiscard]] OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec);

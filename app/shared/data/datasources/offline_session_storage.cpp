@@ -19,4 +19,13 @@ QCoro::Task<void> HiveOfflineSessionStorage::write(QString key, QString text) {
     co_await hive->putValueByKey(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key), text);
 }
 
+QCoro::Task<void> HiveOfflineSessionStorage::writeUtf8(QString key, QByteArray utf8Text) {
+    const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
+    std::optional<BoxValue> value = BoxValue::utf8Text(utf8Text);
+    // Only the stored form is needed from here on.
+    utf8Text = QByteArray();
+    co_await hive->writeValue(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key),
+                              std::move(value));
+}
+
 }  // namespace kds

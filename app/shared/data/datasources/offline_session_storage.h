@@ -2,10 +2,12 @@
 
 // Where the offline session store keeps its records: one JSON text per key.
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace kds {
 
@@ -17,6 +19,11 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     // Stores text under key. A write that fails is lost without an error.
     virtual QCoro::Task<void> write(QString key, QString text) = 0;
+    // The same for a text given as UTF-8. A saved board is megabytes, so a storage that can
+    // keep the bytes as they are should not widen them to UTF-16 first.
+    virtual QCoro::Task<void> writeUtf8(QString key, QByteArray utf8Text) {
+        return write(std::move(key), QString::fromUtf8(utf8Text));
+    }
 };
 
 // The records as texts in the box "offline_sessions_box" of box storage
@@ -25,6 +32,7 @@ class HiveOfflineSessionStorage final : public OfflineSessionStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString text) override;
+    QCoro::Task<void> writeUtf8(QString key, QByteArray utf8Text) override;
 };
 
 }  // namespace kds

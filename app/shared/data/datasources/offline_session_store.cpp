@@ -167,42 +167,47 @@ QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession sessio
     const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
     const std::shared_ptr<const OfflineBoardCodec> codec = m_boardCodec;
 
-    std::optional<QByteArray> board;
-    if (session.board && codec) {
-        try {
-            board = encodeOfflineBoard(*session.board, *codec);
-        } catch (const std::exception& error) {
-            co_return std::unexpected(
-                Failure::unknown(QStringLiteral("The board could not be saved: %1").arg(QString::fromUtf8(error.what()))));
-        }
-    } else {
+    // The board goes straight into the record, and the record to the storage as UTF-8: a
+    // board of a few thousand tickets is megabytes, and every copy of it on the way counts.
+    const bool boardShown = session.board && codec;
+    std::optional<JsonDocument> previous;
+    std::optional<JsonValue> previousBoard;
+    if (!boardShown) {
         // No board on screen: keep the one saved before.
         auto previousText = co_await storage->read(sessionKey(*key));
-        if (const std::optional<JsonDocument> previous = objectDocument(previousText)) {
-            if (const std::optional<JsonValue> previousBoard = jsonField(previous->root(), "board")) {
-                JsonWriter copy;
-                copy.value(*previousBoard);
-                board = copy.toByteArray();
-            }
-        }
+        previous = objectDocument(previousText);
+        previousBoard = previous ? jsonField(previous->root(), "board") : std::nullopt;
     }
 
-    JsonWriter writer;
-    writer.startObject();
-    writer.field("saved_at", savedAtText(session.savedAt));
-    writer.key("user_information");
-    session.userInformation.toJson(writer);
-    writer.field("access_token", session.accessToken);
-    writer.field("refresh_token", session.refreshToken);
-    writer.key("board");
-    if (board) {
-        writer.rawValue(std::string_view(board->constData(), static_cast<size_t>(board->size())));
-    } else {
-        writer.null();
+    QByteArray document;
+    {
+        JsonWriter writer;
+        writer.startObject();
+        writer.field("saved_at", savedAtText(session.savedAt));
+        writer.key("user_information");
+        session.userInformation.toJson(writer);
+        writer.field("access_token", session.accessToken);
+        writer.field("refresh_token", session.refreshToken);
+        writer.key("board");
+        if (boardShown) {
+            try {
+                writeOfflineBoard(writer, *session.board, *codec);
+            } catch (const std::exception& error) {
+                co_return std::unexpected(Failure::unknown(
+                    QStringLiteral("The board could not be saved: %1").arg(QString::fromUtf8(error.what()))));
+            }
+        } else if (previousBoard) {
+            writer.value(*previousBoard);
+        } else {
+            writer.null();
+        }
+        writer.endObject();
+        document = writer.toByteArray();
     }
-    writer.endObject();
-    const QString document = QString::fromUtf8(writer.toByteArray());
-    co_await storage->write(sessionKey(*key), document);
+    session.board.reset();
+    previousBoard.reset();
+    previous.reset();
+    co_await storage->writeUtf8(sessionKey(*key), std::move(document));
 
     auto saved = co_await savedBranches(userName);
     QList<SavedBranch> index = std::move(saved);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kds {
@@ -206,6 +209,97 @@ TEST(JsonParse, DocumentsParsedOneAfterAnotherStayApart) {
     EXPECT_EQ(readText(third.root(), "name"), "third");
     EXPECT_FALSE(parseJson(std::string_view("{")));
     EXPECT_EQ(readText(third.root(), "more"), "x");
+}
+
+// Parsing where the bytes lie: the document keeps nothing of them, so they may be released
+// (or written over) at once; bytes shared with another array are left as they are.
+TEST(JsonParse, InPlaceTheDocumentNeedsNothingOfTheBytesAfterwards) {
+    const QByteArray original = R"({"name": "caf\u00e9 \"one\"", "items": [1, 2.5, "three"], "nested": {"k": null}})";
+    QByteArray text(original.constData(), original.size());
+    text.squeeze();  // no room past the end: the padding must be made
+    const QByteArray shared = text;
+    auto document = parseJsonInPlace(text);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(shared, original);
+    EXPECT_EQ(text, original);
+    text.fill('#');
+    text = QByteArray();
+    EXPECT_EQ(readText(document->root(), "name"), QStringLiteral("caf\u00e9 \"one\""));
+    const auto items = asArray(*jsonField(document->root(), "items"));
+    ASSERT_TRUE(items);
+    EXPECT_EQ(jsonTextForm(*items->begin()), "1");
+    EXPECT_EQ(readText(*jsonField(document->root(), "nested"), "k"), std::nullopt);
+    EXPECT_EQ(items->size(), 3u);
+
+    // Errors, the repair of invalid text and an empty array, as parseJson has them.
+    QByteArray broken = R"({"a": [1,]})";
+    EXPECT_FALSE(parseJsonInPlace(broken));
+    QByteArray invalid = "{\"note\": \"a\xff" "b\"}";
+    EXPECT_FALSE(parseJsonInPlace(invalid));
+    const auto repaired = parseJsonInPlace(invalid, JsonInvalidText::replace);
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(readText(repaired->root(), "note"), QStringLiteral("a\uFFFDb"));
+    QByteArray empty;
+    EXPECT_FALSE(parseJsonInPlace(empty));
+}
+
+// The parsers of released documents serve every thread: documents parsed at once on several
+// threads, large and small, each released on another thread than the one that parsed it,
+// never share a parser while they live.
+TEST(JsonParse, DocumentsOfSeveralThreadsStayApart) {
+    const auto text = [](int thread, int round) {
+        QByteArray json = "{\"thread\": " + QByteArray::number(thread) + ", \"round\": " + QByteArray::number(round)
+                          + ", \"list\": [";
+        // Every third document is large, so that parsers of different sizes are passed around.
+        const int length = round % 3 == 0 ? 4000 : 3;
+        for (int i = 0; i < length; ++i) {
+            json += (i ? "," : "") + QByteArray::number(thread * 100000 + i);
+        }
+        return json + "]}";
+    };
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 30;
+    std::vector<std::optional<JsonDocument>> handedOver(kThreads);
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::optional<JsonDocument> previous;
+            for (int round = 0; round < kRounds; ++round) {
+                QByteArray bytes = text(t, round);
+                auto document = round % 2 ? parseJson(QByteArrayView(bytes)) : parseJsonInPlace(bytes);
+                const auto check = [&](const JsonDocument& doc, int expectedRound) {
+                    const auto field = jsonField(doc.root(), "list");
+                    const auto list = field ? asArray(*field) : std::nullopt;
+                    if (readInt(doc.root(), "thread") != t || readInt(doc.root(), "round") != expectedRound || !list
+                        || jsonTextForm(*list->begin()) != QString::number(t * 100000)) {
+                        ++wrong[t];
+                    }
+                };
+                if (!document) {
+                    ++wrong[t];
+                    continue;
+                }
+                check(*document, round);
+                if (previous) {
+                    check(*previous, round - 1);
+                }
+                previous = std::move(*document);
+            }
+            handedOver[t] = std::move(previous);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(handedOver[t]);
+        EXPECT_EQ(readInt(handedOver[t]->root(), "round"), kRounds - 1);
+        EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    }
+    // Released here, on another thread than their own; the next parse takes one of them.
+    handedOver.clear();
+    EXPECT_EQ(readText(parsed(R"({"name": "after"})").root(), "name"), "after");
 }
 
 TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {

@@ -50,6 +50,12 @@ QCoro::Task<QStringList> saveAndLoadPending(LocalHiveService* hive) {
     co_return seen;
 }
 
+// All of a literal's bytes, NULs included.
+template <qsizetype N>
+QByteArray withNulls(const char (&bytes)[N]) {
+    return QByteArray(bytes, N - 1);
+}
+
 class LocalHiveServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
@@ -130,6 +136,31 @@ TEST_F(LocalHiveServiceTest, CallsMadeInsideACoroutineRoundTrip) {
     auto hive = openHive();
     EXPECT_EQ(runTask(saveAndLoadPending(hive.get())),
               (QStringList{"saved", "noted", R"([{"id":"r1"}])", "old note"}));
+}
+
+// A text handed over as UTF-8 (a saved session of megabytes) is stored byte for byte as the
+// same text given as a QString, so either reads back the same; bytes that are not UTF-8 are
+// replaced as QString::fromUtf8 replaces them.
+TEST_F(LocalHiveServiceTest, AUtf8TextIsStoredAsTheSameTextGivenAsAQString) {
+    const QList<QByteArray> texts{
+        "",
+        "plain",
+        R"({"board":{"current":[{"note":"say \"hi\"","path":"a\\b/c"}]}})",
+        withNulls("quote \" backslash \\ slash / delete \x7f"),
+        withNulls("controls \x00\x01\x08\x09\x0a\x0b\x0c\x0d\x1f end"),
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x94 \xef\xbb\xbf",
+        "\xef\xbb\xbfleading mark",
+        "bad \xff byte, cut \xe2\x82, surrogate \xed\xa0\x80, overlong \xc0\xaf",
+    };
+    auto hive = openHive();
+    for (const QByteArray& utf8 : texts) {
+        SCOPED_TRACE(utf8.toHex().toStdString());
+        EXPECT_EQ(BoxValue::utf8Text(utf8).json(), BoxValue::text(QString::fromUtf8(utf8)).json());
+        EXPECT_TRUE(runTask(hive->writeValue(QString::fromLatin1(sessionsBox), QStringLiteral("session"),
+                                             BoxValue::utf8Text(utf8)))
+                        .value_or(false));
+        EXPECT_EQ(get<QString>(*hive, sessionsBox, "session"), QString::fromUtf8(utf8));
+    }
 }
 
 TEST_F(LocalHiveServiceTest, AskingForAListWhereATextIsStoredGivesNothing) {

@@ -75,6 +75,9 @@ public:
 
     void encodeOrder(const OrderEntity& order, JsonWriter& writer) const override {
         const QByteArray snapshot = m_snapshots.value(std::addressof(order));
+        if (snapshot.contains("unwritable")) {
+            throw std::runtime_error("cannot write this ticket");
+        }
         writer.rawValue(std::string_view(snapshot.constData(), static_cast<size_t>(snapshot.size())));
     }
     OfflineTicket decodeOrder(const JsonValue& object) const override {
@@ -289,6 +292,23 @@ TEST_F(OfflineSessionStoreTest, BoardGoesThroughTheCodecAndSurvivesSavesWithoutO
     ASSERT_EQ(board.hold.size(), 1);
     EXPECT_TRUE(board.recent.isEmpty());
     EXPECT_EQ((*loaded)->savedAt, DateTime::local(2024, 3, 5, 12));
+}
+
+// The board is written into the record as it goes: a ticket the codec cannot write, half-way
+// through, fails the save and leaves the record saved before as it was.
+TEST_F(OfflineSessionStoreTest, ABoardThatCannotBeWrittenFailsTheSaveAndKeepsTheRecord) {
+    OfflineSession first = session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 10));
+    first.board = OfflineBoard{{m_codec->ticket(R"({"id":"t1"})")}, {}, {}};
+    ASSERT_TRUE(runTask(m_store.saveSession(first))->has_value());
+    const QString before = record(QStringLiteral("session:anna@3"));
+
+    OfflineSession broken = session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 11));
+    broken.board = OfflineBoard{{m_codec->ticket(R"({"id":"t2"})"), m_codec->ticket(R"({"unwritable":1})")}, {}, {}};
+    const auto saved = runTask(m_store.saveSession(broken));
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(saved->has_value());
+    EXPECT_TRUE(saved->error().message.contains(QStringLiteral("cannot write this ticket")));
+    EXPECT_EQ(record(QStringLiteral("session:anna@3")), before);
 }
 
 // A stored session document with one part replaced.

@@ -100,12 +100,12 @@ public:
     {
         m_promise.start();
         try {
-            m_promise.addResult(OrderRemoteDataSourceImpl::decodeTicketList(m_body, m_mapper));
+            // The bytes go on this thread too, as soon as they are parsed, and before the UI
+            // thread hears of the list.
+            m_promise.addResult(OrderRemoteDataSourceImpl::decodeTicketList(std::move(m_body), m_mapper));
         } catch (...) {
             m_promise.setException(std::current_exception());
         }
-        // The bytes go on this thread too, before the UI thread hears of the list.
-        m_body = QByteArray();
         m_promise.finish();
     }
 
@@ -185,11 +185,14 @@ OrderRemoteDataSourceImpl::OrderRemoteDataSourceImpl(std::shared_ptr<const Order
 
 // ---- fetches
 
-QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(const QByteArray& body, const OrderMapper& mapper)
+QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, const OrderMapper& mapper)
 {
     // A string that is not valid text (a lone surrogate escape, bytes that are not UTF-8)
     // reads as U+FFFD rather than costing the whole board.
-    const auto document = parseJson(QByteArrayView(body), JsonInvalidText::replace);
+    const auto document = parseJsonInPlace(body, JsonInvalidText::replace);
+    // The document holds everything the tickets are read from: a full history's bytes need
+    // not stay while its tickets are built.
+    body = QByteArray();
     if (!document) {
         throw ModelReadError(QStringLiteral("The ticket answer is not JSON: ") + document.error().message);
     }

@@ -90,7 +90,9 @@ public:
 
     // The tickets of a fetch answer's raw body: its "result" must be a ticket map. Throws
     // (JSON errors and a missing or misshapen "result" as ModelReadError). Runs on any thread.
-    [[nodiscard]] static QList<OrderModel> decodeTicketList(const QByteArray& body, const OrderMapper& mapper);
+    // Given the only reference to the body, it parses the bytes where they lie and lets them
+    // go before the tickets are made.
+    [[nodiscard]] static QList<OrderModel> decodeTicketList(QByteArray body, const OrderMapper& mapper);
     // decodeTicketList on a ticket decode thread, as the fetches run it; the future holds the
     // list (take it with takeResult) or what the decode threw.
     [[nodiscard]] static QFuture<QList<OrderModel>> decodeTicketListOnWorker(QByteArray body, OrderMapper mapper);

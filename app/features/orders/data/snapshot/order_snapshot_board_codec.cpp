@@ -18,11 +18,15 @@ QList<OrderEntity> ticketsOf(const QList<OfflineTicket>& saved) {
     return tickets;
 }
 
+// The tickets of a list, shared with the saved board rather than copied for it (a board of
+// thousands of tickets is saved again after each change): each pointer keeps the whole
+// list alive, and nothing changes a list once it is shown.
 QList<OfflineTicket> savedTicketsOf(const QList<OrderEntity>& tickets) {
+    const auto kept = std::make_shared<const QList<OrderEntity>>(tickets);
     QList<OfflineTicket> saved;
-    saved.reserve(tickets.size());
-    for (const OrderEntity& ticket : tickets) {
-        saved.append(std::make_shared<const OrderEntity>(ticket));
+    saved.reserve(kept->size());
+    for (const OrderEntity& ticket : *kept) {
+        saved.append(OfflineTicket(kept, &ticket));
     }
     return saved;
 }

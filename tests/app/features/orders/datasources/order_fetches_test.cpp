@@ -2,6 +2,10 @@
 
 #include "order_data_source_fixture.h"
 
+#include "shared/data/models/model_read_error.h"
+
+#include <QFuture>
+
 #include <QTcpServer>
 
 #include <string>
@@ -141,6 +145,31 @@ TEST_F(OrderFetchesTest, ATicketListIsDecodedOnAWorkerThread)
     ASSERT_TRUE(spinUntil([&] { return !m_skips->threads().isEmpty(); }));
     EXPECT_EQ(m_skips->reasons(), QStringList{OrderMapper::kTicketParseSkipped});
     EXPECT_NE(m_skips->threads().front(), QThread::currentThread());
+}
+
+// The decode reads the body where it lies and lets it go before the tickets are made: the
+// tickets carry every text, and a body still shared with its sender is left as it was.
+TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsItWas)
+{
+    const QByteArray sent = resultOf(R"({"7":)" + ticketJson(7) + R"(,"8":)" + ticketJson(8) + "}");
+    QByteArray body(sent.constData(), sent.size());
+    body.squeeze();
+    const QByteArray kept = body;
+    QFuture<QList<OrderModel>> decoding =
+        OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, OrderMapper(TicketSkipReporter(), nullptr));
+    body = QByteArray();
+    decoding.waitForFinished();
+    const QList<OrderModel> tickets = decoding.takeResult();
+    EXPECT_EQ(kept, sent);
+    ASSERT_EQ(tickets.size(), 2);
+    EXPECT_EQ(tickets[0].dailyNumber, QStringLiteral("7"));
+    ASSERT_EQ(tickets[1].orderItems.size(), 1);
+    EXPECT_EQ(tickets[1].orderItems[0].menuName, QStringLiteral("Soup"));
+
+    // A body that is not JSON fails on the worker, as before.
+    QFuture<QList<OrderModel>> broken = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(
+        QByteArray(R"({"result": )"), OrderMapper(TicketSkipReporter(), nullptr));
+    EXPECT_THROW(broken.waitForFinished(), ModelReadError);
 }
 
 // The three fetches run together, and two fetches of one path do not cancel each other.

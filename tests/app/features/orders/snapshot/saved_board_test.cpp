@@ -145,6 +145,28 @@ TEST_F(SavedBoardTest, ABoardSavedInOneRunIsReadBackInTheNext) {
     EXPECT_EQ(*again->board, *loaded->board);
 }
 
+// The board's lists are shared with the saved board, not copied for it: what the save
+// writes is the board as it was taken, whatever the board does with its lists meanwhile.
+TEST_F(SavedBoardTest, TheBoardTakenForASaveOutlivesTheBoardsOwnLists) {
+    auto current = std::make_unique<QList<OrderEntity>>(
+        QList<OrderEntity>{ticket(5001, QStringLiteral("no nuts")), ticket(5002, QString())});
+    QList<OrderEntity> hold = {ticket(5003, QStringLiteral("held"))};
+    OfflineBoard taken = offlineBoardOf(*current, hold, {});
+
+    (*current)[0].note = QStringLiteral("changed on the board");
+    current.reset();
+    hold = {};
+    save(std::move(taken));
+
+    reopen();
+    const std::optional<OfflineSession> loaded = load();
+    ASSERT_TRUE(loaded && loaded->board);
+    EXPECT_EQ(tickets(loaded->board->current),
+              (QList<OrderEntity>{ticket(5001, QStringLiteral("no nuts")), ticket(5002, QString())}));
+    EXPECT_EQ(tickets(loaded->board->hold), QList<OrderEntity>{ticket(5003, QStringLiteral("held"))});
+    EXPECT_TRUE(loaded->board->recent.isEmpty());
+}
+
 TEST_F(SavedBoardTest, ElementsThatAreNotTicketsAreSkipped) {
     save(board({}, {ticket(5003, QStringLiteral("held"))}, {}));
     QString text = storedSession();
