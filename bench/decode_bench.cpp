@@ -418,7 +418,7 @@ BENCHMARK(MapPlainForm)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DecodeVsParse)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(HandOver)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Release)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Release)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ReleaseRetired)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(ReleaseShared)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ThreeDecodes)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
