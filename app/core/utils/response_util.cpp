@@ -2,6 +2,7 @@
 
 #include "core/errors/http_client_error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
@@ -63,7 +64,7 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
     return apiErrorMessage(document->root());
 }
 
-void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void(JsonValue)>& visit)
+void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
 {
     const auto ordinalValue = map.find(kOrdinalKey);
     const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt;
@@ -71,7 +72,7 @@ void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void
     if (!ordinal) {
         for (const auto [key, value] : map) {
             if (key != kOrdinalKey && value.is_object()) {
-                visit(value);
+                records.append(value);
             }
         }
         return;
@@ -79,12 +80,15 @@ void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void
 
     // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
     std::unordered_map<std::string_view, JsonValue> index;
-    if (map.size() > kIndexThreshold) {
-        index.reserve(map.size());
+    const std::size_t members = map.size();
+    if (members > kIndexThreshold) {
+        index.reserve(members);
         for (const auto [key, value] : map) {
             index.try_emplace(key, value); // the first of duplicates, as at_key
         }
     }
+    // Ids may repeat, but a reservation beyond the members would be a guess.
+    records.reserve(records.size() + qsizetype(std::min(ordinal->size(), members)));
     QByteArray otherKey;
     for (const JsonValue id : *ordinal) {
         // Every element by its text form, null as "null", as every other reader of these maps;
@@ -115,7 +119,7 @@ void ResponseUtil::forEachOrdinalRecord(JsonObject map, const std::function<void
             value = it->second;
         }
         if (value.is_object()) {
-            visit(value);
+            records.append(value);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include "core/json/json.h"
 
@@ -42,8 +43,20 @@ public:
     template <class Reader>
     [[nodiscard]] static auto parseOrdinalMap(JsonObject map, Reader&& reader);
 
+    // The records of parseOrdinalMap, each an element that is an object, appended in order.
+    using Records = QVarLengthArray<JsonValue, 16>;
+    static void appendOrdinalRecords(JsonObject map, Records& records);
+
     // Visits the records of parseOrdinalMap, each given as an element that is an object.
-    static void forEachOrdinalRecord(JsonObject map, const std::function<void(JsonValue)>& visit);
+    template <class Visit>
+    static void forEachOrdinalRecord(JsonObject map, Visit&& visit)
+    {
+        Records records;
+        appendOrdinalRecords(map, records);
+        for (const JsonValue& record : records) {
+            visit(record);
+        }
+    }
 };
 
 template <class Reader>

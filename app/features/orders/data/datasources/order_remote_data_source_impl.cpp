@@ -12,8 +12,10 @@
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -68,23 +70,33 @@ QByteArray takeTicketBody(std::optional<ApiResponse>& response)
 }
 
 // The ticket lists decode on threads of their own, one per fetch in flight (the board starts
-// three at once). The threads stay from one fetch to the next, so that each keeps its JSON
-// parser and the memory it has grown into: making those afresh for every fetch costs more
-// than the parse itself.
+// three at once). The threads stay from one fetch to the next, with the memory they have
+// grown into: making that afresh for every fetch costs more than the parse itself.
 constexpr int kDecodeThreads = 3;
+
+// A pool whose threads stay from one use to the next.
+struct KeptThreads {
+    KeptThreads(int count, const QString& name)
+    {
+        threads.setMaxThreadCount(count);
+        threads.setExpiryTimeout(-1);
+        threads.setObjectName(name);
+    }
+    QThreadPool threads;
+};
 
 QThreadPool& ticketDecodePool()
 {
-    struct Pool {
-        Pool()
-        {
-            threads.setMaxThreadCount(kDecodeThreads);
-            threads.setExpiryTimeout(-1);
-            threads.setObjectName(QStringLiteral("kds-ticket-decode"));
-        }
-        QThreadPool threads;
-    };
-    static Pool pool;
+    static KeptThreads pool(kDecodeThreads, QStringLiteral("kds-ticket-decode"));
+    return pool.threads;
+}
+
+// A large list's tickets are read by its decode thread and, at once, by these: a full board
+// or history then arrives in about the time of its parse and a fraction of its reading. One
+// core is left to the UI thread.
+QThreadPool& ticketReadHelpers()
+{
+    static KeptThreads pool(std::clamp(QThread::idealThreadCount() - 1, 0, 7), QStringLiteral("kds-ticket-read"));
     return pool.threads;
 }
 
@@ -211,6 +223,7 @@ QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(Q
 {
     QPromise<QList<OrderModel>> promise;
     QFuture<QList<OrderModel>> future = promise.future();
+    mapper.setHelpers(&ticketReadHelpers());
     ticketDecodePool().start(new TicketDecodeTask(std::move(promise), std::move(body), std::move(mapper)));
     return future;
 }

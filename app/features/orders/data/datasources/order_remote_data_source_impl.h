@@ -93,8 +93,9 @@ public:
     // Given the only reference to the body, it parses the bytes where they lie and lets them
     // go before the tickets are made.
     [[nodiscard]] static QList<OrderModel> decodeTicketList(QByteArray body, const OrderMapper& mapper);
-    // decodeTicketList on a ticket decode thread, as the fetches run it; the future holds the
-    // list (take it with takeResult) or what the decode threw.
+    // decodeTicketList on a ticket decode thread, as the fetches run it, a large list's tickets
+    // read with the help of the ticket read threads; the future holds the list (take it with
+    // takeResult) or what the decode threw.
     [[nodiscard]] static QFuture<QList<OrderModel>> decodeTicketListOnWorker(QByteArray body, OrderMapper mapper);
 
 private:

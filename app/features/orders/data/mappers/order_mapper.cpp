@@ -1,9 +1,16 @@
 #include "features/orders/data/mappers/order_mapper.h"
 
 #include <QLoggingCategory>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "core/services/error_report_service.h"
 #include "core/time/date_time.h"
@@ -17,6 +24,15 @@ namespace kds {
 namespace {
 
 Q_LOGGING_CATEGORY(lcOrderMapper, "kds.orders.mapper")
+
+// A map is read on helpers from this many tickets, in chunks of about this many: fewer are
+// not worth a thread's start, and smaller chunks would share fewer texts.
+constexpr std::size_t kTicketsPerChunk = 64;
+constexpr qsizetype kSharedReadFrom = 2 * qsizetype(kTicketsPerChunk);
+
+// While a chunk of a shared read is read, its reports are held here, to be made in order on
+// the calling thread once every chunk is done.
+thread_local std::vector<TicketSkipReport>* t_heldReports = nullptr;
 
 // The text form of a record's "id", null when it has none.
 QVariant idOf(const JsonValue& record) {
@@ -64,13 +80,22 @@ OrderMapper::OrderMapper(TicketSkipReporter reporter, ClockPtr clock)
     : m_reporter(std::move(reporter)), m_clock(clock ? std::move(clock) : appClock()) {}
 
 QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
+    ResponseUtil::Records records;
+    ResponseUtil::appendOrdinalRecords(ticketMap, records);
+    const std::span<const JsonValue> tickets(records.constData(), std::size_t(records.size()));
+    if (m_helpers != nullptr && records.size() >= kSharedReadFrom && m_helpers->maxThreadCount() > 0)
+        return parseTicketRecordsShared(tickets);
+    return parseTicketRecords(tickets);
+}
+
+QList<OrderModel> OrderMapper::parseTicketRecords(std::span<const JsonValue> records) const {
     // Every stamp of the list is read in the zone as it is now, looked up once; the names
     // and ids that recur on every ticket are made once and shared.
     const LocalZoneScope zone;
     const JsonTextSharing texts;
     QList<OrderModel> orders;
-    orders.reserve(qsizetype(ticketMap.size()));
-    ResponseUtil::forEachOrdinalRecord(ticketMap, [&](JsonValue ticket) {
+    orders.reserve(qsizetype(records.size()));
+    for (const JsonValue& ticket : records) {
         try {
             if (auto order = parseOrderData(ticket))
                 orders.append(std::move(*order));
@@ -83,7 +108,93 @@ QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
                     {{QStringLiteral("ticket_id"), idOf(ticket)},
                      {QStringLiteral("ticket_keys"), keysOf(ticket)}}});
         }
-    });
+    }
+    return orders;
+}
+
+// One large map read in chunks of consecutive tickets, taken in turn by whichever thread is
+// free: the calling one and the helpers that have started. A helper that starts after the
+// last chunk was taken touches nothing but this, which it shares.
+struct OrderMapper::SharedRead {
+    const OrderMapper* mapper = nullptr;
+    std::span<const JsonValue> records;
+    std::size_t chunkCount = 0;
+    std::atomic<std::size_t> next{0};
+    std::vector<QList<OrderModel>> lists;
+    std::vector<std::vector<TicketSkipReport>> reports;
+    std::vector<std::exception_ptr> failures;
+    std::mutex mutex;
+    std::condition_variable chunkDone;
+    std::size_t finished = 0;
+};
+
+void OrderMapper::readSharedChunks(SharedRead& read) {
+    // Each thread reads in the zone and shares the texts of its own scopes, made once for all
+    // the chunks it takes (and none on the calling thread, inside the read's own scopes).
+    std::optional<LocalZoneScope> zone;
+    std::optional<JsonTextSharing> texts;
+    for (;;) {
+        const std::size_t chunk = read.next.fetch_add(1);
+        if (chunk >= read.chunkCount)
+            return;
+        if (!zone) {
+            zone.emplace();
+            texts.emplace();
+        }
+        const std::size_t from = chunk * read.records.size() / read.chunkCount;
+        const std::size_t to = (chunk + 1) * read.records.size() / read.chunkCount;
+        std::vector<TicketSkipReport>* const outer = t_heldReports;
+        t_heldReports = &read.reports[chunk];
+        try {
+            read.lists[chunk] = read.mapper->parseTicketRecords(read.records.subspan(from, to - from));
+        } catch (...) {
+            read.failures[chunk] = std::current_exception();
+        }
+        t_heldReports = outer;
+        {
+            const std::lock_guard lock(read.mutex);
+            ++read.finished;
+        }
+        read.chunkDone.notify_all();
+    }
+}
+
+QList<OrderModel> OrderMapper::parseTicketRecordsShared(std::span<const JsonValue> records) const {
+    const LocalZoneScope zone;
+    const JsonTextSharing texts;
+    auto read = std::make_shared<SharedRead>();
+    read->mapper = this;
+    read->records = records;
+    read->chunkCount = (records.size() + kTicketsPerChunk - 1) / kTicketsPerChunk;
+    read->lists.resize(read->chunkCount);
+    read->reports.resize(read->chunkCount);
+    read->failures.resize(read->chunkCount);
+    const int helpers = int(std::min<std::size_t>(std::size_t(m_helpers->maxThreadCount()), read->chunkCount - 1));
+    for (int i = 0; i < helpers; ++i)
+        m_helpers->start([read] { readSharedChunks(*read); });
+    readSharedChunks(*read);
+    {
+        std::unique_lock lock(read->mutex);
+        read->chunkDone.wait(lock, [&] { return read->finished == read->chunkCount; });
+    }
+
+    for (const std::exception_ptr& failure : read->failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    for (std::vector<TicketSkipReport>& reports : read->reports) {
+        for (TicketSkipReport& skipped : reports)
+            report(std::move(skipped));
+    }
+    qsizetype total = 0;
+    for (const QList<OrderModel>& list : read->lists)
+        total += list.size();
+    QList<OrderModel> orders;
+    orders.reserve(total);
+    for (QList<OrderModel>& list : read->lists) {
+        orders.append(std::move(list));
+        list = QList<OrderModel>();
+    }
     return orders;
 }
 
@@ -150,7 +261,7 @@ void OrderMapper::extractOrderItems(const JsonValue& itemMap, RawItems& items) {
     const auto map = asObject(itemMap);
     if (!map)
         throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
-    ResponseUtil::forEachOrdinalRecord(*map, [&](JsonValue item) { items.append(item); });
+    ResponseUtil::appendOrdinalRecords(*map, items);
 }
 
 OrderModel OrderMapper::createOrder(const JsonValue& ticket, const OrderModel::Fields& fields, bool isOrderVoided,
@@ -176,6 +287,10 @@ OrderModel OrderMapper::createOrder(const JsonValue& ticket, const OrderModel::F
 }
 
 void OrderMapper::report(TicketSkipReport skipped) const {
+    if (t_heldReports != nullptr) {
+        t_heldReports->push_back(std::move(skipped));
+        return;
+    }
     if (!m_reporter)
         return;
     try {

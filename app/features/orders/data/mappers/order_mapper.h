@@ -10,7 +10,8 @@
 // never costs the rest of the board. In parseOrder and parseBistroOrders a ticket that cannot
 // be read fails the whole call: the action it answers has failed.
 //
-// Stateless apart from its reporter and clock; copies may run on several threads at once.
+// Stateless apart from its reporter, clock and helpers; copies may run on several threads at
+// once, and may share one pool of helpers.
 // The default reporter is ErrorReportService::shared(), which is safe to call from any
 // thread (it hands reports from other threads over to the UI thread) and throttles each
 // reason to one report per 300 seconds.
@@ -21,11 +22,15 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "core/json/json.h"
 #include "core/services/error_report_client.h"
 #include "core/time/app_time.h"
+#include "core/utils/response_util.h"
 #include "features/orders/data/models/order_model.h"
+
+class QThreadPool;
 
 namespace kds {
 
@@ -69,12 +74,23 @@ public:
     [[nodiscard]] QList<OrderModel> parseBistroOrders(JsonObject result) const;
     [[nodiscard]] QList<OrderModel> parseBistroOrders(const JsonValue& result) const;
 
+    // parseOrders reads a large ticket map on threads of helpers as well as on the calling
+    // thread: the list and the reports are those of a read on one thread, in the same
+    // order, and the reports are made on the calling thread. None by default.
+    void setHelpers(QThreadPool* helpers) { m_helpers = helpers; }
+
 private:
+    struct SharedRead;
+    // The readable tickets among records, each read as parseOrders reads it.
+    [[nodiscard]] QList<OrderModel> parseTicketRecords(std::span<const JsonValue> records) const;
+    [[nodiscard]] QList<OrderModel> parseTicketRecordsShared(std::span<const JsonValue> records) const;
+    static void readSharedChunks(SharedRead& read);
+
     // None for a ticket without raw items; raises when the ticket itself cannot be read.
     // The ticket and its items are objects (as the ordinal maps hand them over).
     [[nodiscard]] std::optional<OrderModel> parseOrderData(const JsonValue& ticket) const;
     // A ticket's raw items; on the stack for the usual few.
-    using RawItems = QVarLengthArray<JsonValue, 16>;
+    using RawItems = ResponseUtil::Records;
     // The raw items of a ticket's "TicketItem_" value (null when absent), in item-map order.
     static void extractOrderItems(const JsonValue& itemMap, RawItems& items);
     [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, const OrderModel::Fields& fields,
@@ -84,6 +100,7 @@ private:
 
     TicketSkipReporter m_reporter;
     ClockPtr m_clock;
+    QThreadPool* m_helpers = nullptr;
 };
 
 } // namespace kds

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <mutex>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "shared/data/models/model_read_error.h"
 #include "support/fake_clock.h"
 #include "support/printers.h"
+#include "support/ticket_json_builder.h"
 
 namespace kds {
 namespace {
@@ -208,6 +211,75 @@ TEST_F(OrderMapperTest, DeeplyNestedPackagesCostOnlyTheirItem) {
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused[0].orderItems.isEmpty());
     EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped", "ticket-all-items-unreadable"}));
+}
+
+// A map of `count` tickets in which every 37th ticket cannot be read, every 41st has an item
+// that cannot be read, and every 43rd has no items, listed by "ordinal" in reverse.
+std::string mixedTicketMap(int count) {
+    std::string map = "{\"ordinal\": [";
+    for (int id = count; id >= 1; --id)
+        map += std::to_string(id) + (id > 1 ? "," : "]");
+    for (int id = 1; id <= count; ++id) {
+        std::string items = std::string("{\"1\": ") + kItem + "}";
+        if (id % 41 == 0)
+            items = R"({"1": {"id": 1, "menu_name": "Soup"}, "2": {"id": 2, "TicketItemChoice_": {"c": 7}}})";
+        if (id % 43 == 0)
+            items = "{}";
+        map += ", \"" + std::to_string(id) + "\": " + (id % 37 == 0 ? ticket(id, "[1]") : ticket(id, items));
+    }
+    return map + "}";
+}
+
+// A large map read with helpers gives what one thread gives: the same tickets in the same
+// order, the same reports in the same order, each made on the calling thread; helpers that
+// are all busy leave the calling thread to read it alone.
+TEST_F(OrderMapperTest, HelpersReadALargeMapAsOneThreadDoes) {
+    struct Case {
+        const char* name;
+        std::string map;
+    };
+    const kds::test::TicketJsonBuilder server({.ordinal = true,
+                                               .shuffleKeys = true,
+                                               .ids = kds::test::IdForm::text,
+                                               .times = kds::test::TimeForm::dateText,
+                                               .htmlEntities = true,
+                                               .nullForAbsent = true});
+    const Case cases[] = {
+        {"hand-made tickets, some unreadable", mixedTicketMap(700)},
+        {"generated tickets in the server's form", server.ticketMap(test::generateTickets(600, 11)).toStdString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = parse(c.map);
+        const QList<OrderModel> alone = mapper.parseOrders(doc.root());
+        const std::vector<TicketSkipReport> aloneReports = std::exchange(reports, {});
+        ASSERT_GT(alone.size(), 500);
+
+        QThreadPool helpers;
+        helpers.setMaxThreadCount(3);
+        std::vector<QThread*> reportThreads;
+        OrderMapper shared([&](const TicketSkipReport& report) {
+            reports.push_back(report);
+            reportThreads.push_back(QThread::currentThread());
+        }, std::make_shared<FakeClock>());
+        shared.setHelpers(&helpers);
+        EXPECT_EQ(shared.parseOrders(doc.root()), alone);
+        EXPECT_EQ(reports, aloneReports);
+        for (QThread* thread : reportThreads)
+            EXPECT_EQ(thread, QThread::currentThread());
+
+        // Every helper held up: the read must not wait for them.
+        QSemaphore release;
+        for (int i = 0; i < helpers.maxThreadCount(); ++i)
+            helpers.start([&release] { release.acquire(); });
+        reports.clear();
+        EXPECT_EQ(shared.parseOrders(doc.root()), alone);
+        EXPECT_EQ(reports, aloneReports);
+        release.release(helpers.maxThreadCount());
+        helpers.waitForDone();
+        reports.clear();
+    }
+    EXPECT_FALSE(mapper.parseOrders(parse(mixedTicketMap(100)).root()).isEmpty());
 }
 
 TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
