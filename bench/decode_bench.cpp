@@ -7,7 +7,8 @@
 //                    release of the list outside the timing)
 //   MapPlainForm/N   the same tickets written with numbers, millisecond stamps and no nulls
 //   Decode/N         one fetch's decode as the data source runs it: a fresh copy of the body
-//                    handed to a ticket decode thread, parsed, mapped and the list taken back,
+//                    handed to a ticket decode thread, parsed, mapped (a large map with the
+//                    help of the ticket read threads the cores allow) and the list taken back,
 //                    while the list of the fetch before is still alive (the board holds it)
 //   DecodeVsParse/N  Decode and SimdjsonParse taken turn about in one run; `ratio` is the
 //                    decode's time over the parse's (medians)
@@ -417,7 +418,9 @@ BENCHMARK(Map)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillis
 BENCHMARK(MapPlainForm)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DecodeVsParse)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK(HandOver)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// The benchmarks that decode a fresh list outside their timed part run a fixed number of
+// iterations: left to fill their measuring time, the 5,000-ticket decodes would take minutes.
+BENCHMARK(HandOver)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(Release)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ReleaseRetired)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(ReleaseShared)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);

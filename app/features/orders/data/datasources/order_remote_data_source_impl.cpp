@@ -15,7 +15,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -74,30 +73,28 @@ QByteArray takeTicketBody(std::optional<ApiResponse>& response)
 // grown into: making that afresh for every fetch costs more than the parse itself.
 constexpr int kDecodeThreads = 3;
 
-// A pool whose threads stay from one use to the next.
-struct KeptThreads {
-    KeptThreads(int count, const QString& name)
-    {
-        threads.setMaxThreadCount(count);
-        threads.setExpiryTimeout(-1);
-        threads.setObjectName(name);
-    }
-    QThreadPool threads;
-};
-
 QThreadPool& ticketDecodePool()
 {
-    static KeptThreads pool(kDecodeThreads, QStringLiteral("kds-ticket-decode"));
+    struct Pool {
+        Pool()
+        {
+            threads.setMaxThreadCount(kDecodeThreads);
+            threads.setExpiryTimeout(-1);
+            threads.setObjectName(QStringLiteral("kds-ticket-decode"));
+        }
+        QThreadPool threads;
+    };
+    static Pool pool;
     return pool.threads;
 }
 
-// A large list's tickets are read by its decode thread and, at once, by these: a full board
-// or history then arrives in about the time of its parse and a fraction of its reading. One
-// core is left to the UI thread.
-QThreadPool& ticketReadHelpers()
+// The threads that read tickets: a large list's tickets are read by its decode thread and, at
+// once, by helpers, so that a full board or history arrives in about the time of its parse and
+// a fraction of its reading. All of them together keep off one core, the UI thread's.
+TicketReadThreads& ticketReadThreads()
 {
-    static KeptThreads pool(std::clamp(QThread::idealThreadCount() - 1, 0, 7), QStringLiteral("kds-ticket-read"));
-    return pool.threads;
+    static TicketReadThreads threads(QThread::idealThreadCount() - 1);
+    return threads;
 }
 
 // One fetch's decode: it owns the bytes and its own mapper, and hands back only the list.
@@ -111,6 +108,7 @@ public:
     void run() override
     {
         m_promise.start();
+        ticketReadThreads().enter();
         try {
             // The bytes go on this thread too, as soon as they are parsed, and before the UI
             // thread hears of the list.
@@ -118,6 +116,7 @@ public:
         } catch (...) {
             m_promise.setException(std::current_exception());
         }
+        ticketReadThreads().leave();
         m_promise.finish();
     }
 
@@ -223,7 +222,7 @@ QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(Q
 {
     QPromise<QList<OrderModel>> promise;
     QFuture<QList<OrderModel>> future = promise.future();
-    mapper.setHelpers(&ticketReadHelpers());
+    mapper.setHelpers(&ticketReadThreads());
     ticketDecodePool().start(new TicketDecodeTask(std::move(promise), std::move(body), std::move(mapper)));
     return future;
 }

@@ -69,6 +69,47 @@ JsonObject objectOrThrow(const JsonValue& value, const char* what) {
 
 } // namespace
 
+TicketReadThreads::TicketReadThreads(int limit)
+    : m_limit(std::max(limit, 1)), m_helpers(std::make_unique<QThreadPool>()) {
+    m_helpers->setMaxThreadCount(m_limit);
+    m_helpers->setExpiryTimeout(-1);
+    m_helpers->setObjectName(QStringLiteral("kds-ticket-read"));
+}
+
+TicketReadThreads::~TicketReadThreads() = default;
+
+void TicketReadThreads::enter() {
+    noteReading(m_reading.fetch_add(1) + 1);
+}
+
+void TicketReadThreads::leave() {
+    m_reading.fetch_sub(1);
+}
+
+bool TicketReadThreads::tryEnter() {
+    int reading = m_reading.load();
+    do {
+        if (reading >= m_limit)
+            return false;
+    } while (!m_reading.compare_exchange_weak(reading, reading + 1));
+    noteReading(reading + 1);
+    return true;
+}
+
+void TicketReadThreads::noteReading(int reading) {
+    int most = m_mostReading.load();
+    while (reading > most && !m_mostReading.compare_exchange_weak(most, reading)) {
+    }
+}
+
+void TicketReadThreads::start(std::function<void()> helper) {
+    m_helpers->start(std::move(helper));
+}
+
+void TicketReadThreads::waitForDone() {
+    m_helpers->waitForDone();
+}
+
 OrderMapper::OrderMapper()
     : OrderMapper(
           [](const TicketSkipReport& report) {
@@ -83,7 +124,7 @@ QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
     ResponseUtil::Records records;
     ResponseUtil::appendOrdinalRecords(ticketMap, records);
     const std::span<const JsonValue> tickets(records.constData(), std::size_t(records.size()));
-    if (m_helpers != nullptr && records.size() >= kSharedReadFrom && m_helpers->maxThreadCount() > 0)
+    if (m_helpers != nullptr && records.size() >= kSharedReadFrom && m_helpers->limit() > 1)
         return parseTicketRecordsShared(tickets);
     return parseTicketRecords(tickets);
 }
@@ -169,9 +210,16 @@ QList<OrderModel> OrderMapper::parseTicketRecordsShared(std::span<const JsonValu
     read->lists.resize(read->chunkCount);
     read->reports.resize(read->chunkCount);
     read->failures.resize(read->chunkCount);
-    const int helpers = int(std::min<std::size_t>(std::size_t(m_helpers->maxThreadCount()), read->chunkCount - 1));
-    for (int i = 0; i < helpers; ++i)
-        m_helpers->start([read] { readSharedChunks(*read); });
+    const int helpers = int(std::min<std::size_t>(std::size_t(m_helpers->limit() - 1), read->chunkCount - 1));
+    TicketReadThreads* const threads = m_helpers;
+    for (int i = 0; i < helpers; ++i) {
+        threads->start([read, threads] {
+            if (!threads->tryEnter())
+                return;
+            readSharedChunks(*read);
+            threads->leave();
+        });
+    }
     readSharedChunks(*read);
     {
         std::unique_lock lock(read->mutex);

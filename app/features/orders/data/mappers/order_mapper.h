@@ -20,7 +20,9 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -33,6 +35,37 @@
 class QThreadPool;
 
 namespace kds {
+
+// The threads that read tickets: the decode threads, each counted while it decodes, and a
+// pool of helpers for large maps. A helper joins a read only while fewer than `limit` threads
+// are reading, so that several decodes at once keep to the cores they were given (one is
+// left to the UI thread) instead of crowding it out.
+class TicketReadThreads {
+public:
+    explicit TicketReadThreads(int limit);
+    ~TicketReadThreads();
+    TicketReadThreads(const TicketReadThreads&) = delete;
+    TicketReadThreads& operator=(const TicketReadThreads&) = delete;
+
+    [[nodiscard]] int limit() const { return m_limit; }
+    // A thread that reads whatever the count: a decode thread, for its whole decode.
+    void enter();
+    void leave();
+    // A helper: whether it may read; it leaves when it is done.
+    [[nodiscard]] bool tryEnter();
+    // The most threads that have read at once.
+    [[nodiscard]] int mostReading() const { return m_mostReading.load(); }
+    void start(std::function<void()> helper);
+    void waitForDone();
+
+private:
+    void noteReading(int reading);
+
+    int m_limit;
+    std::atomic<int> m_reading{0};
+    std::atomic<int> m_mostReading{0};
+    std::unique_ptr<QThreadPool> m_helpers;
+};
 
 // One thing the mapper skipped, as it is handed to the error reporter.
 struct TicketSkipReport {
@@ -74,10 +107,12 @@ public:
     [[nodiscard]] QList<OrderModel> parseBistroOrders(JsonObject result) const;
     [[nodiscard]] QList<OrderModel> parseBistroOrders(const JsonValue& result) const;
 
-    // parseOrders reads a large ticket map on threads of helpers as well as on the calling
-    // thread: the list and the reports are those of a read on one thread, in the same
-    // order, and the reports are made on the calling thread. None by default.
-    void setHelpers(QThreadPool* helpers) { m_helpers = helpers; }
+    // parseOrders reads a large ticket map on helpers as well as on the calling thread (which
+    // does not wait for helpers that cannot join): the list and the reports are those of a
+    // read on one thread, in the same order, and the reports are made on the calling thread.
+    // The calling thread is counted by whoever runs it (TicketReadThreads::enter). None by
+    // default.
+    void setHelpers(TicketReadThreads* helpers) { m_helpers = helpers; }
 
 private:
     struct SharedRead;
@@ -100,7 +135,7 @@ private:
 
     TicketSkipReporter m_reporter;
     ClockPtr m_clock;
-    QThreadPool* m_helpers = nullptr;
+    TicketReadThreads* m_helpers = nullptr;
 };
 
 } // namespace kds

@@ -231,8 +231,9 @@ std::string mixedTicketMap(int count) {
 }
 
 // A large map read with helpers gives what one thread gives: the same tickets in the same
-// order, the same reports in the same order, each made on the calling thread; helpers that
-// are all busy leave the calling thread to read it alone.
+// order, the same reports in the same order, each made on the calling thread. Helpers never
+// make more threads read than the limit, and the read does not wait for helpers that cannot
+// join: when the pool's threads are all held up, or the limit is reached by other reads.
 TEST_F(OrderMapperTest, HelpersReadALargeMapAsOneThreadDoes) {
     struct Case {
         const char* name;
@@ -251,35 +252,48 @@ TEST_F(OrderMapperTest, HelpersReadALargeMapAsOneThreadDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto doc = parse(c.map);
+        reports.clear();
         const QList<OrderModel> alone = mapper.parseOrders(doc.root());
         const std::vector<TicketSkipReport> aloneReports = std::exchange(reports, {});
         ASSERT_GT(alone.size(), 500);
 
-        QThreadPool helpers;
-        helpers.setMaxThreadCount(3);
+        constexpr int kLimit = 4;
+        TicketReadThreads threads(kLimit);
         std::vector<QThread*> reportThreads;
         OrderMapper shared([&](const TicketSkipReport& report) {
             reports.push_back(report);
             reportThreads.push_back(QThread::currentThread());
         }, std::make_shared<FakeClock>());
-        shared.setHelpers(&helpers);
-        EXPECT_EQ(shared.parseOrders(doc.root()), alone);
-        EXPECT_EQ(reports, aloneReports);
-        for (QThread* thread : reportThreads)
-            EXPECT_EQ(thread, QThread::currentThread());
+        const auto readShared = [&](TicketReadThreads& helpers, const char* what) {
+            SCOPED_TRACE(what);
+            reports.clear();
+            reportThreads.clear();
+            shared.setHelpers(&helpers);
+            helpers.enter();
+            EXPECT_EQ(shared.parseOrders(doc.root()), alone);
+            helpers.leave();
+            EXPECT_EQ(reports, aloneReports);
+            for (QThread* thread : reportThreads)
+                EXPECT_EQ(thread, QThread::currentThread());
+            EXPECT_LE(helpers.mostReading(), kLimit);
+        };
 
-        // Every helper held up: the read must not wait for them.
+        readShared(threads, "helpers free");
+
         QSemaphore release;
-        for (int i = 0; i < helpers.maxThreadCount(); ++i)
-            helpers.start([&release] { release.acquire(); });
-        reports.clear();
-        EXPECT_EQ(shared.parseOrders(doc.root()), alone);
-        EXPECT_EQ(reports, aloneReports);
-        release.release(helpers.maxThreadCount());
-        helpers.waitForDone();
-        reports.clear();
+        for (int i = 0; i < kLimit; ++i)
+            threads.start([&release] { release.acquire(); });
+        readShared(threads, "every helper thread held up");
+        release.release(kLimit);
+        threads.waitForDone();
+
+        TicketReadThreads busy(kLimit);
+        for (int i = 0; i < kLimit - 1; ++i)
+            busy.enter();
+        readShared(busy, "three other decodes reading");
+        busy.waitForDone();
+        EXPECT_EQ(busy.mostReading(), kLimit) << "no helper joined";
     }
-    EXPECT_FALSE(mapper.parseOrders(parse(mixedTicketMap(100)).root()).isEmpty());
 }
 
 TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
