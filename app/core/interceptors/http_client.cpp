@@ -62,6 +62,12 @@ QString describeNetworkError(QNetworkReply::NetworkError error)
     }
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
+}
+
 HttpClientErrorKind kindOfNetworkError(QNetworkReply::NetworkError error)
 {
     // The codes below 100 are those of the connection itself (Qt's numbering).
@@ -95,9 +101,18 @@ struct CallWatch {
     }
 
     // The answer is on its way: the connect phase is over and the receive time-out starts
-    // again from now.
-    void onProgress()
+    // again from now. A body announced or grown past the limit ends the call here, before
+    // the reply's buffer can grow much further.
+    void onProgress(qint64 bodyBytes)
     {
+        if (reply && !abortReason) {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (bodyBytes > maxBodyBytes || (announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
+                bodyTooLarge = true;
+                abortFor(HttpClientErrorKind::unknown);
+                return;
+            }
+        }
         connectTimer.cancel();
         if (!receiveTimeoutMs || abortReason) {
             return;
@@ -111,7 +126,9 @@ struct CallWatch {
     QPointer<QNetworkReply> reply;
     std::optional<qint64> connectTimeoutMs;
     std::optional<qint64> receiveTimeoutMs;
+    qint64 maxBodyBytes = kMaxResponseBodyBytes;
     std::optional<HttpClientErrorKind> abortReason;
+    bool bodyTooLarge = false;
     ScopedTimer connectTimer;
     ScopedTimer receiveTimer;
     QObject context;
@@ -146,6 +163,16 @@ HttpClientError abortedError(HttpClientErrorKind kind, const CallWatch& watch)
     default:
         return HttpClientError(kind, QStringLiteral("The request was aborted."));
     }
+}
+
+// The server answered, so the call fails as one with an unreadable body does: with the
+// answer's status and without its body.
+HttpClientError bodyTooLargeError(const CallWatch& watch, const QVariant& status)
+{
+    return HttpClientError(
+        HttpClientErrorKind::unknown,
+        QStringLiteral("The response body is larger than %1 bytes and was not read.").arg(watch.maxBodyBytes),
+        status.isValid() ? std::optional(HttpErrorResponse{status.toInt(), QString()}) : std::nullopt);
 }
 
 }  // namespace
@@ -249,10 +276,6 @@ HttpErrorInterceptor::~HttpErrorInterceptor() = default;
 
 QString joinUrl(const QString& baseUrl, const QString& path)
 {
-    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        return path;
-    }
     QString url = baseUrl + path;
     const qsizetype scheme = url.indexOf(QLatin1String("://"));
     const qsizetype from = scheme < 0 ? 0 : scheme + 3;
@@ -261,6 +284,12 @@ QString joinUrl(const QString& baseUrl, const QString& path)
         rest.replace(QLatin1String("//"), QLatin1String("/"));
     }
     return url.left(from) + rest;
+}
+
+bool isServerPath(const QString& path)
+{
+    const QUrl url(path);
+    return url.isValid() && url.scheme().isEmpty() && url.authority().isEmpty();
 }
 
 HttpClient::HttpClient(QNetworkAccessManager& network, Scheduler& scheduler, HttpClientSettings settings)
@@ -321,9 +350,16 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     if (request.cancelToken && request.cancelToken->isCancelled()) {
         throw HttpClientError(HttpClientErrorKind::cancel, QStringLiteral("The request was cancelled."));
     }
+    // Every request goes to the base address's server, whatever its path says: the path
+    // may come from a file on the device (the offline queue).
+    const QUrl base(m_settings.baseUrl);
     QUrl url(joinUrl(m_settings.baseUrl, request.path));
     if (!url.isValid() || url.isRelative()) {
         throw HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("The request address is not valid."));
+    }
+    if (!isServerPath(request.path) || !sameOrigin(url, base)) {
+        throw HttpClientError(HttpClientErrorKind::unknown,
+                              QStringLiteral("The request address is not on the configured server."));
     }
     if (!request.query.isEmpty()) {
         QUrlQuery query(url);
@@ -345,6 +381,10 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     if (request.method != APIMethodType::get) {
         // A write is never repeated against an address the server points to.
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    } else if (request.headers.contains("authorization")) {
+        // Qt copies the authorization header into the redirected request.
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::SameOriginRedirectPolicy);
     }
 
     QNetworkReply* sent = request.method == APIMethodType::get
@@ -356,14 +396,16 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     watch.reply = sent;
     watch.connectTimeoutMs = request.connectTimeoutMs;
     watch.receiveTimeoutMs = request.receiveTimeoutMs;
+    watch.maxBodyBytes = m_settings.maxBodyBytes;
     if (watch.connectTimeoutMs) {
         watch.connectTimer = ScopedTimer(m_scheduler, m_scheduler.schedule(*watch.connectTimeoutMs, [&watch] {
                                              watch.abortFor(HttpClientErrorKind::connectionTimeout);
                                          }));
     }
-    QObject::connect(sent, &QNetworkReply::requestSent, &watch.context, [&watch] { watch.onProgress(); });
-    QObject::connect(sent, &QNetworkReply::metaDataChanged, &watch.context, [&watch] { watch.onProgress(); });
-    QObject::connect(sent, &QNetworkReply::downloadProgress, &watch.context, [&watch] { watch.onProgress(); });
+    QObject::connect(sent, &QNetworkReply::requestSent, &watch.context, [&watch] { watch.onProgress(0); });
+    QObject::connect(sent, &QNetworkReply::metaDataChanged, &watch.context, [&watch] { watch.onProgress(0); });
+    QObject::connect(sent, &QNetworkReply::downloadProgress, &watch.context,
+                     [&watch](qint64 received) { watch.onProgress(received); });
     const CancelListenerGuard cancelGuard(request.cancelToken,
                                           [&watch] { watch.abortFor(HttpClientErrorKind::cancel); });
 
@@ -375,10 +417,13 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     }
 
     const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (watch.bodyTooLarge) {
+        throw bodyTooLargeError(watch, status);
+    }
     if (error == QNetworkReply::OperationCanceledError && watch.abortReason) {
         throw abortedError(*watch.abortReason, watch);
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw HttpClientError(kindOfNetworkError(error),
                               QStringLiteral("The connection errored: %1.").arg(describeNetworkError(error)));
@@ -387,6 +432,9 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     ApiResponse response;
     response.statusCode = status.toInt();
     response.body = reply->readAll();
+    if (response.body.size() > watch.maxBodyBytes) {
+        throw bodyTooLargeError(watch, status);
+    }
     response.jsonContent =
         !response.body.isEmpty() && isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (!request.acceptEveryStatus && (response.statusCode < 200 || response.statusCode > 299)) {

@@ -14,9 +14,17 @@
 //                      the last bytes came;
 //   cancel             the call's cancellation token was cancelled;
 //   connectionError    refused, closed or lost connection, unknown host, TLS failure;
-//   unknown            anything else.
+//   unknown            anything else: among it a path that would leave the base address's
+//                      server, and a body over the size limit (with the response's status
+//                      and no body).
 // Qt reports a time-out and a cancel alike (an aborted reply), so the client tells them
 // apart by what it aborted for, never by Qt's error code.
+//
+// Redirects: a write never follows one (its 3xx is a badResponse); a read that carries an
+// authorization header follows one only to the same scheme, host and port, so that the
+// token never reaches another server; other reads follow one where it is no less safe. A
+// redirect that is not followed, a loop of them, or one to an address that is not HTTP
+// ends in badResponse with the redirect's status.
 
 #include "core/enums/enums.h"
 #include "core/errors/http_client_error.h"
@@ -147,9 +155,15 @@ public:
     virtual QCoro::Task<ApiResponse> onError(HttpClientError error, HttpRequest request) = 0;
 };
 
+// The largest response body a client reads: far above the largest ticket history, and
+// low enough that a broken or hostile server cannot exhaust the display's memory.
+inline constexpr qint64 kMaxResponseBodyBytes = 256LL * 1024 * 1024;
+
 // The settings a client puts on each of its requests (request values win).
 struct HttpClientSettings {
     QString baseUrl;
+    // A longer body (announced or received) fails the call.
+    qint64 maxBodyBytes = kMaxResponseBodyBytes;
     std::optional<qint64> connectTimeoutMs;
     std::optional<qint64> receiveTimeoutMs;
     std::optional<QByteArray> contentType;
@@ -162,8 +176,8 @@ public:
     HttpClient(QNetworkAccessManager& network, Scheduler& scheduler, HttpClientSettings settings);
 
     // Sets up a network access manager for the clients: no cookies kept or sent, no
-    // cache, redirects followed only where they are no less safe (writes never follow
-    // them, see send()).
+    // cache, redirects followed only where they are no less safe (fetch() narrows that
+    // per request, see the redirects above).
     static void configureNetwork(QNetworkAccessManager& network);
 
     void setErrorInterceptor(std::shared_ptr<HttpErrorInterceptor> interceptor) { m_interceptor = std::move(interceptor); }
@@ -187,7 +201,12 @@ private:
 };
 
 // The address of path under baseUrl: joined as text, with a doubled slash after the
-// scheme's folded; a path that is an http(s) address itself is used as it is.
+// scheme's folded. Whatever path holds, it is joined; fetch() refuses a path that is not a
+// server path, and a joined address that leaves the base address's server.
 [[nodiscard]] QString joinUrl(const QString& baseUrl, const QString& path);
+
+// Whether path can only name a place on the server it is joined to: it carries neither a
+// scheme ("https://elsewhere/x", "data:...") nor a host ("//elsewhere/x").
+[[nodiscard]] bool isServerPath(const QString& path);
 
 }  // namespace kds

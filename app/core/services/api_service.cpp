@@ -224,6 +224,7 @@ QCoro::Task<ApiResponse> APIService::send(QString endpoint, APIMethodType method
     settings.baseUrl = base;
     settings.connectTimeoutMs = m_dependencies.timeoutMs;
     settings.receiveTimeoutMs = m_dependencies.timeoutMs;
+    settings.maxBodyBytes = m_dependencies.maxBodyBytes;
     settings.contentType = QByteArrayLiteral("application/json");
     settings.headers = std::move(headers);
     HttpClient client(*m_network, *m_dependencies.scheduler, std::move(settings));

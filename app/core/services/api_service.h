@@ -88,6 +88,8 @@ public:
         // Signs the device out with the session marked as expired.
         std::function<void()> logOutExpiredSession;
         qint64 timeoutMs = kTimeoutMs;
+        // The longest answer body a call reads; a longer one fails the call.
+        qint64 maxBodyBytes = kMaxResponseBodyBytes;
     };
 
     explicit APIService(Dependencies dependencies);

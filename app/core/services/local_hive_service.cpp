@@ -287,8 +287,10 @@ QCoro::Task<void> SqliteLocalHiveService::initService() {
         }
         const QString folder = QDir(base).filePath(QStringLiteral("hive"));
         const QString file = QDir(folder).filePath(QStringLiteral("boxes.sqlite3"));
-        auto openedJob = [folder, file](std::unique_ptr<SqliteDatabase>& connection) {
+        auto openedJob = [base, folder, file](std::unique_ptr<SqliteDatabase>& connection) {
             return guardStorage([&]() {
+                // The application-support folder too, which an earlier version left open.
+                createPrivateFolder(base);
                 createPrivateFolder(folder);
                 auto database = SqliteDatabase::open(file);
                 database->execute(

@@ -228,8 +228,8 @@ std::optional<BoxValue> LocalHiveService::toBoxValue(const T& value) {
 }
 
 // Box storage on SQLite: one file, "boxes.sqlite3", in the "hive" folder of the
-// application-support folder (or of the folder given, for tests); the folder is readable
-// by its user only, and so is the file. One worker thread owns the connection.
+// application-support folder (or of the folder given, for tests); both folders are
+// readable by their user only, and so is the file. One worker thread owns the connection.
 class SqliteLocalHiveService final : public LocalHiveService {
 public:
     // An empty folder means the platform's application-support folder.

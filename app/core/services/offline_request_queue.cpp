@@ -163,6 +163,12 @@ std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record)
     if (!method || !queuedAt) {
         return std::nullopt;
     }
+    // The queue only ever stores paths under the server's address; a record that names
+    // another server was not written by it, and would hand the session's token to that one.
+    if (!isServerPath(*endpoint)) {
+        qCWarning(lcOfflineQueue) << "A stored request names another server and is not read:" << *id << *endpoint;
+        return std::nullopt;
+    }
 
     int attempts = 0;
     if (const auto field = jsonField(record, "attempts")) {
@@ -558,6 +564,14 @@ QCoro::Task<void> OfflineRequestQueue::flush()
             if (!next) {
                 drained = true;
                 break;
+            }
+            if (!isServerPath(next->endpoint())) {
+                // Never sendable, and never to be sent elsewhere: dropped as an unreadable one is.
+                qCWarning(lcOfflineQueue) << "Dropped a queued request that names another server:" << next->id()
+                                          << next->endpoint();
+                m_items.removeAt(indexOfId(next->id()));
+                changed();
+                continue;
             }
             qCInfo(lcOfflineQueue).noquote()
                 << QStringLiteral("\U0001F4E4 SENDING")

@@ -22,8 +22,9 @@
 // Sending: a flush sends the active requests one at a time, oldest first. A request the
 // server rejects (its error envelope) is dropped, one that fails with an HTTP status is
 // retried once more on a later run and then dropped; each drop is an OfflineRequestFailed
-// event. No answer at all leaves the queue as it is. A run that leaves no active request
-// ends with OfflineQueueFlushed.
+// event. No answer at all leaves the queue as it is. A request whose endpoint names
+// another server is dropped unsent, as an unreadable record is. A run that leaves no
+// active request ends with OfflineQueueFlushed.
 //
 // Timers: one retry timer at a time, 10 s while active requests remain, never during a
 // flush and never restarted or shortened; 2 s after init and after every session change
@@ -112,7 +113,8 @@ public:
     // None when the record cannot be a request: not an object; "id", "endpoint", "method"
     // or "queued_at" missing or not text; a method other than the four names; a time that
     // does not parse; "attempts" not an integer or "scope" not text (null counts as
-    // absent). A "body" that is not an object reads as the empty object; "label" is read
+    // absent); an endpoint that carries a scheme or a host (isServerPath), which is
+    // logged. A "body" that is not an object reads as the empty object; "label" is read
     // in its text form, empty when absent.
     [[nodiscard]] static std::optional<QueuedRequest> fromMap(const JsonValue& record);
 

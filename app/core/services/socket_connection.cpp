@@ -30,8 +30,12 @@ void invoke(const Handler& handler, Args&&... args) {
 
 class QtSocketConnection final : public SocketConnection {
 public:
-    QtSocketConnection() : m_socket(std::make_unique<QWebSocket>()) {
+    explicit QtSocketConnection(qint64 maxMessageBytes) : m_socket(std::make_unique<QWebSocket>()) {
         QWebSocket* socket = m_socket.get();
+        // Qt refuses a longer frame from its header, before reading it, and a longer
+        // message as its frames add up.
+        socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(maxMessageBytes));
+        socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(maxMessageBytes));
         QObject::connect(socket, &QWebSocket::connected, socket, [this] { invoke(m_handlers.connected); });
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                          [this](const QString& message) { invoke(m_handlers.textMessage, message); });
@@ -46,7 +50,15 @@ public:
                                  reportDisconnected();
                              }
                          });
-        QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { reportDisconnected(); });
+        QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
+            // Qt closes with "too much data" for a message over the limit. A server closing
+            // with that code of its own would say the display sent too much, which its few
+            // short frames never do.
+            if (!m_closeRequested && socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+                invoke(m_handlers.oversizedMessage);
+            }
+            reportDisconnected();
+        });
     }
 
     ~QtSocketConnection() override {
@@ -67,6 +79,7 @@ public:
     }
 
     void close() override {
+        m_closeRequested = true;
         if (m_socket->state() == QAbstractSocket::ConnectedState) {
             // The closing handshake; disconnected follows when the server answers it.
             m_socket->close();
@@ -88,12 +101,17 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     Handlers m_handlers;
     bool m_disconnectedReported = false;
+    bool m_closeRequested = false;
 };
 
 }  // namespace
 
 SocketConnectionPtr makeQtSocketConnection() {
-    return std::make_shared<QtSocketConnection>();
+    return makeQtSocketConnectionWithLimit(kMaxSocketMessageBytes);
+}
+
+SocketConnectionPtr makeQtSocketConnectionWithLimit(qint64 maxMessageBytes) {
+    return std::make_shared<QtSocketConnection>(maxMessageBytes);
 }
 
 }  // namespace kds

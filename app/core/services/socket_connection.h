@@ -3,6 +3,10 @@
 // The WebSocket underneath the realtime client, behind a small interface so that the
 // client's phases, time-outs and reconnects can be driven by a scripted fake in tests.
 //
+// A message (or a single frame) longer than the limit (kMaxSocketMessageBytes) is not
+// read: the socket closes with "too much data", reporting oversizedMessage and then
+// disconnected, so that a broken or hostile server cannot exhaust the display's memory.
+//
 // One connection object serves one connection attempt and is never reopened. Its owner
 // sets the handlers once, before open(), and from then on learns everything through
 // them: the socket opened (connected), a text or binary message came, the transport
@@ -20,12 +24,17 @@
 
 namespace kds {
 
+// Far above the board's largest push.
+inline constexpr qint64 kMaxSocketMessageBytes = 64LL * 1024 * 1024;
+
 class SocketConnection {
 public:
     struct Handlers {
         std::function<void()> connected;
         std::function<void(const QString& message)> textMessage;
         std::function<void(const QByteArray& message)> binaryMessage;
+        // A message over the limit came and was dropped; disconnected follows.
+        std::function<void()> oversizedMessage;
         // A transport failure, with the transport's own description.
         std::function<void(const QString& error)> error;
         // Reported once, when the socket is closed for whatever reason.
@@ -51,5 +60,7 @@ using SocketConnectionFactory = std::function<SocketConnectionPtr()>;
 
 // The production connection over QWebSocket.
 [[nodiscard]] SocketConnectionPtr makeQtSocketConnection();
+// The same with another message limit, for tests that must not move 64 MB.
+[[nodiscard]] SocketConnectionPtr makeQtSocketConnectionWithLimit(qint64 maxMessageBytes);
 
 }  // namespace kds

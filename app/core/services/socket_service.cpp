@@ -491,6 +491,11 @@ SocketConnection::Handlers SocketService::handlersFor(const std::shared_ptr<Link
             service->handleBinary(link->generation, message);
         }
     };
+    handlers.oversizedMessage = [link] {
+        if (SocketService* service = link->service()) {
+            service->handleOversized(link->generation);
+        }
+    };
     handlers.error = [link](const QString& error) {
         if (SocketService* service = link->service()) {
             service->onTransportError(link->generation, error);
@@ -551,6 +556,16 @@ void SocketService::handleBinary(quint64 generation, const QByteArray& bytes) {
     report(decodeError(QStringLiteral("a binary frame where JSON text was expected")),
            QStringLiteral("ws-frame-decode"),
            {{QStringLiteral("data_type"), QStringLiteral("binary")}, {QStringLiteral("data_length"), QVariant()}});
+}
+
+void SocketService::handleOversized(quint64 generation) {
+    if (generation != m_generation) {
+        return;
+    }
+    const QString why = QStringLiteral("a message over the size limit, not read");
+    qCWarning(lcSocket).noquote() << "SOCKET: unreadable message —" << why;
+    report(decodeError(why), QStringLiteral("ws-frame-decode"),
+           {{QStringLiteral("data_type"), QVariant()}, {QStringLiteral("data_length"), QVariant()}});
 }
 
 void SocketService::handleText(quint64 generation, const QString& text) {

@@ -165,6 +165,7 @@ private:
     void onDisconnected(quint64 generation);
     void handleText(quint64 generation, const QString& text);
     void handleBinary(quint64 generation, const QByteArray& bytes);
+    void handleOversized(quint64 generation);
     void handleKitchenData(const QString& event, const JsonValue& frame);
     QCoro::Task<void> authorizeAndSubscribe(quint64 generation, QString socketId);
     void subscribe(quint64 generation, const std::optional<SocketChannelAuth>& auth);

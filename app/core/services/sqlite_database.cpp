@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -60,11 +61,31 @@ void createPrivateFolder(const QString& folder) {
     if (folder.isEmpty()) {
         throw StorageException(QStringLiteral("No folder to store in"));
     }
-    const QFileInfo info(folder);
-    if (!QDir().mkpath(info.absoluteFilePath())) {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // Every folder made here is owner-only from the start (a made parent would otherwise
+    // take the process's umask, world-writable under umask 0); folders that were there
+    // already, above the one asked for, are left as they are.
+    QStringList missing;
+    for (QString at = path; !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at) {
+            break;
+        }
+        at = parent;
+    }
+    for (const QString& each : std::as_const(missing)) {
+        if (!QDir().mkdir(each, ownerOnlyFolder) && !QFileInfo(each).isDir()) {
+            throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
+        }
+        if (!QFile::setPermissions(each, ownerOnlyFolder)) {
+            throw StorageException(QStringLiteral("Could not restrict the folder %1").arg(each));
+        }
+    }
+    if (!QFileInfo(path).isDir()) {
         throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
     }
-    if (!QFile::setPermissions(info.absoluteFilePath(), ownerOnlyFolder)) {
+    if (!QFile::setPermissions(path, ownerOnlyFolder)) {
         throw StorageException(QStringLiteral("Could not restrict the folder %1").arg(folder));
     }
 }
@@ -78,10 +99,7 @@ QString storeFilePath(const QString& folder, const QString& fileName) {
 }
 
 std::unique_ptr<SqliteDatabase> openStoreDatabase(const QString& file) {
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
-    }
+    createPrivateFolder(QFileInfo(file).absolutePath());
     return SqliteDatabase::open(file);
 }
 

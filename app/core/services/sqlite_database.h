@@ -69,7 +69,8 @@ auto guardStorage(F&& work) -> StorageOutcome<std::invoke_result_t<F&>> {
     }
 }
 
-// Creates folder (with missing parents) and makes it readable by its user only.
+// Creates folder (with missing parents) and makes it, and every parent it made, readable
+// by its user only.
 void createPrivateFolder(const QString& folder);
 
 class SqliteDatabase;
@@ -77,8 +78,8 @@ class SqliteDatabase;
 // Where a single-file store keeps its database: fileName in folder, or in the
 // application-support folder when folder is empty. Throws when there is no such folder.
 [[nodiscard]] QString storeFilePath(const QString& folder, const QString& fileName);
-// Opens a single-file store's database, creating its folder first. Runs on the store's
-// worker thread.
+// Opens a single-file store's database, creating its folder first as a private one (an
+// existing folder is made private too). Runs on the store's worker thread.
 [[nodiscard]] std::unique_ptr<SqliteDatabase> openStoreDatabase(const QString& file);
 
 class SqliteStatement {

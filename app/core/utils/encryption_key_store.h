@@ -9,10 +9,10 @@
 
 namespace kds {
 
-// Where the installation's password-encryption key text lives: the preference
-// "marlowick_app" in production. Kept behind this interface so that the store can seal the
-// text with the platform's per-user data protection where there is one (on Linux it stays in
-// the user-only preferences file), and so tests can hold it in memory.
+// Where the installation's password-encryption key text lives. In production that is the
+// preference "marlowick_app" (PreferencesEncryptionKeyStore): the text as it is, unsealed,
+// in the preferences file that only the user can read, on every platform. Kept behind this
+// interface so that tests can hold it in memory.
 class EncryptionKeyStore {
 public:
     virtual ~EncryptionKeyStore() = default;

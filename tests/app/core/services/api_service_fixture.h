@@ -98,9 +98,11 @@ protected:
         m_api = makeService(m_environment);
     }
 
-    std::unique_ptr<APIService> makeService(std::shared_ptr<const AppEnvironment> environment)
+    std::unique_ptr<APIService> makeService(std::shared_ptr<const AppEnvironment> environment,
+                                            qint64 maxBodyBytes = kMaxResponseBodyBytes)
     {
         APIService::Dependencies dependencies;
+        dependencies.maxBodyBytes = maxBodyBytes;
         dependencies.scheduler = m_scheduler;
         dependencies.environment = std::move(environment);
         dependencies.preferences = m_preferences;

@@ -6,10 +6,65 @@
 
 #include "core/json/json.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 namespace kds::test {
 namespace {
 
 using backoffice::FaultScript;
+
+// Answers every request with a 200 whose body never ends: a chunked body written for as
+// long as the client reads, or only a Content-Length header announcing a body it never
+// sends.
+class EndlessBodyServer {
+public:
+    explicit EndlessBodyServer(std::optional<qint64> announcedLength = std::nullopt)
+        : m_announcedLength(announcedLength)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+            }
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+    [[nodiscard]] qint64 bodyBytesWritten() const { return m_written; }
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        m_request += socket->readAll();
+        if (!m_request.contains("\r\n\r\n") || socket->property("answered").toBool()) {
+            return;
+        }
+        socket->setProperty("answered", true);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        head += m_announcedLength ? "Content-Length: " + QByteArray::number(*m_announcedLength) + "\r\n"
+                                  : QByteArray("Transfer-Encoding: chunked\r\n");
+        socket->write(head + "\r\n");
+        feed(socket);
+    }
+
+    void feed(QTcpSocket* socket)
+    {
+        if (m_announcedLength || !socket->property("answered").toBool() || socket->bytesToWrite() > kChunk) {
+            return;
+        }
+        static const QByteArray chunk = QByteArray::number(kChunk, 16) + "\r\n" + QByteArray(kChunk, ' ') + "\r\n";
+        socket->write(chunk);
+        m_written += kChunk;
+    }
+
+    static constexpr qint64 kChunk = 16 * 1024;
+    QTcpServer m_server;
+    std::optional<qint64> m_announcedLength;
+    QByteArray m_request;
+    qint64 m_written = 0;
+};
 
 TEST_F(ApiServiceTest, SendsTheDeviceHeadersTheBearerTokenAndJsonContentType)
 {
@@ -310,6 +365,122 @@ TEST_F(ApiServiceTest, KeepsNoCookiesAndFollowsNoRedirectOfAWrite)
     EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::badResponse);
     EXPECT_EQ(call->httpError->statusCode(), 302);
     EXPECT_TRUE(m_backOffice.requestsTo(QStringLiteral("elsewhere")).isEmpty());
+}
+
+TEST_F(ApiServiceTest, AnAuthorisedReadFollowsARedirectOnlyOnItsOwnServer)
+{
+    backoffice::BackOffice elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.script({}, QStringLiteral("landing"), FaultScript::answer(200, "{}"));
+    const QByteArray here = m_backOffice.baseUrl().toString().toUtf8();
+    const QByteArray away = elsewhere.baseUrl().toString().toUtf8();
+    ApiRequestOptions bearer;
+    bearer.token = QStringLiteral("at-secret");
+    ApiRequestOptions basic;
+    basic.authorizationBase = QStringLiteral("Basic dXNlcjpwdw==");
+
+    struct Case {
+        const char* name;
+        ApiRequestOptions options;
+        QByteArray location;
+        // The redirect is followed: the call ends with the landing's answer.
+        bool followed;
+    };
+    const Case cases[] = {
+        {"to its own server", bearer, here + "landing", true},
+        {"to another port", bearer, away + "landing", false},
+        {"to another port with the caller's authorisation", basic, away + "landing", false},
+        {"to another port without any authorisation", {}, away + "landing", true},
+        {"to itself, again and again", bearer, here + "moved", false},
+        {"to a file", bearer, "file:///etc/passwd", false},
+        {"to inline data", bearer, "data:application/json,{}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_backOffice.clearRequests();
+        elsewhere.clearRequests();
+        m_backOffice.clearScripts();
+        m_backOffice.script({}, QStringLiteral("landing"), FaultScript::answer(200, "{}"));
+        FaultScript moved = FaultScript::answer(302);
+        moved.headers = {{"Location", c.location}};
+        m_backOffice.script({}, QStringLiteral("moved"), moved);
+
+        const Call call = run(QStringLiteral("moved"), APIMethodType::get, c.options);
+
+        if (c.followed) {
+            ASSERT_TRUE(call->response.has_value()) << call->otherError;
+            EXPECT_EQ(call->response->statusCode, 200);
+        } else {
+            ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+            EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::badResponse);
+            EXPECT_EQ(call->httpError->statusCode(), 302);
+        }
+        if (!c.followed) {
+            EXPECT_TRUE(elsewhere.requests().isEmpty());
+        }
+        for (const auto& request : elsewhere.requests()) {
+            EXPECT_FALSE(request.hasHeader("authorization"));
+        }
+    }
+}
+
+TEST_F(ApiServiceTest, AnAnswerBodyOverTheLimitFailsTheCallAsAnUnreadableOne)
+{
+    constexpr qint64 kLimit = 64 * 1024;
+    m_api = makeService(m_environment, kLimit);
+    struct Case {
+        const char* name;
+        qint64 bodyBytes;
+        bool read;
+    };
+    const Case cases[] = {{"at the limit", kLimit, true}, {"one byte over", kLimit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_backOffice.clearScripts();
+        m_backOffice.script({}, QStringLiteral("ticket/history"),
+                            FaultScript::answer(200, "\"" + QByteArray(c.bodyBytes - 2, 'x') + "\""));
+        m_status.serverReachable().set(false);
+
+        const Call call = run(QStringLiteral("ticket/history"), APIMethodType::get);
+
+        if (c.read) {
+            ASSERT_TRUE(call->response.has_value()) << call->otherError;
+            EXPECT_EQ(call->response->body.size(), c.bodyBytes);
+        } else {
+            ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+            EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::unknown);
+            EXPECT_EQ(call->httpError->response(), (HttpErrorResponse{200, QString()}));
+        }
+        // The server did answer.
+        EXPECT_TRUE(m_status.isServerReachable());
+    }
+
+    // A body that never ends is cut off once it passes the limit.
+    EndlessBodyServer endless;
+    ASSERT_TRUE(endless.listen());
+    auto environment = std::make_shared<AppEnvironment>();
+    environment->load({{QStringLiteral("PRODUCTION_URL"), endless.baseUrl()}});
+    m_api = makeService(environment, kLimit);
+    const Call call = run(QStringLiteral("ticket/history"), APIMethodType::get);
+    ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::unknown);
+    EXPECT_EQ(call->httpError->response(), (HttpErrorResponse{200, QString()}));
+    EXPECT_GT(endless.bodyBytesWritten(), kLimit);
+}
+
+TEST_F(ApiServiceTest, TheProductionLimitRefusesABodyAnnouncedOverIt)
+{
+    EndlessBodyServer announced(kMaxResponseBodyBytes + 1);
+    ASSERT_TRUE(announced.listen());
+    auto environment = std::make_shared<AppEnvironment>();
+    environment->load({{QStringLiteral("PRODUCTION_URL"), announced.baseUrl()}});
+    m_api = makeService(environment);
+
+    const Call call = run(QStringLiteral("ticket/history"), APIMethodType::get);
+
+    ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::unknown);
+    EXPECT_EQ(call->httpError->response(), (HttpErrorResponse{200, QString()}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/json/json.h"
 #include "core/services/local_hive_service.h"
+#include "core/services/persisted_state_storage.h"
+#include "core/services/shared_preferences_service.h"
 #include "core/services/sqlite_database.h"
 
 #include "storage_test_support.h"
@@ -16,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace kds {
 namespace {
@@ -238,6 +242,42 @@ TEST_F(LocalHiveServiceTest, OpensInAPrivateHiveFolderAndTwiceWithoutLoss) {
     EXPECT_EQ(test::permissionsOf(file), QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(QFile::exists(file + "-wal"));
     EXPECT_EQ(test::permissionsOf(file + "-wal"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(LocalHiveServiceTest, EveryStoreMakesItsDataFolderAndItsParentsOwnerOnlyWhateverTheUmask) {
+    // The rights a folder would get from a process started with umask 0.
+    struct UmaskGuard {
+        mode_t previous = ::umask(0);
+        ~UmaskGuard() { ::umask(previous); }
+    } umaskZero;
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    struct Case {
+        const char* store;
+        std::function<bool(const QString& folder)> open;
+    };
+    const Case cases[] = {
+        {"boxes", [](const QString& folder) { return runTask(SqliteLocalHiveService(folder).initService()).has_value(); }},
+        {"preferences",
+         [](const QString& folder) { return runTask(SqliteSharedPreferencesService(folder).init()).has_value(); }},
+        {"persisted state",
+         [](const QString& folder) { return runTask(SqlitePersistedStateStorage(folder).init()).has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        const QString root = QDir(m_dir.path()).filePath(QString::fromLatin1(c.store));
+        const QString dataFolder = QDir(root).filePath("Organisation/Application");
+        ASSERT_TRUE(c.open(dataFolder));
+        for (const QString& made : {root, QDir(root).filePath("Organisation"), dataFolder}) {
+            EXPECT_EQ(test::permissionsOf(made), ownerOnly) << made.toStdString();
+        }
+        // A data folder an earlier version left open is closed again.
+        ASSERT_TRUE(QFile::setPermissions(dataFolder, ownerOnly | QFile::ReadGroup | QFile::ExeGroup |
+                                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+        ASSERT_TRUE(c.open(dataFolder));
+        EXPECT_EQ(test::permissionsOf(dataFolder), ownerOnly);
+    }
+    // The folder above the first one made is not touched.
+    EXPECT_EQ(test::permissionsOf(m_dir.path()), ownerOnly);
 }
 
 TEST_F(LocalHiveServiceTest, AFolderThatCannotBeMadeEndsTheStart) {

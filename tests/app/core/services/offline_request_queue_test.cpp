@@ -112,6 +112,11 @@ TEST(QueuedRequestTest, UnreadableRecordsGiveNoneAndLooseFieldsFallBack)
         R"({"id":"r","endpoint":"e","method":"put","queued_at":"2024-03-01T09:00:00.000","attempts":"1"})",
         R"({"id":"r","endpoint":"e","method":"put","queued_at":"2024-03-01T09:00:00.000","attempts":1.5})",
         R"({"id":"r","endpoint":"e","method":"put","queued_at":"2024-03-01T09:00:00.000","scope":5})",
+        // Endpoints that name a server of their own.
+        R"({"id":"r","endpoint":"https://elsewhere/x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
+        R"({"id":"r","endpoint":"HTTP://elsewhere/x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
+        R"({"id":"r","endpoint":"//elsewhere/x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
+        R"({"id":"r","endpoint":"data:text/plain,x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
     };
     for (const char* text : unreadable) {
         const auto document = parseJson(std::string_view(text));
@@ -874,6 +879,47 @@ TEST_F(OfflineQueueOverHttpTest, ServerFailuresDropOrKeepRequests)
     ASSERT_TRUE(spinUntil([this] { return !m_queue->hasPending() && !m_queue->isFlushing(); }));
     EXPECT_EQ(m_backOffice.requests().size(), dropped + 1);
     EXPECT_EQ(events.take(), QStringList{"flushed"});
+}
+
+TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyToTheConfiguredServerAndTheOthersStillDo)
+{
+    backoffice::BackOffice elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    const QString away = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("ticket-item/mark-as-ready"))).toString();
+    const QString awayWithoutScheme = away.mid(away.indexOf(QLatin1String("//")));
+    start();
+    m_status.internet().set(false);
+    enqueue(makeRequest(QStringLiteral("first"), 1));
+    enqueue(makeRequest(QStringLiteral("last"), 4));
+    const QList<QueuedRequest> honest = m_queue->items();
+
+    // Records planted in the data folder between two runs.
+    JsonWriter writer;
+    writer.startArray();
+    honest.at(0).writeMap(writer);
+    makeRequest(QStringLiteral("planted"), 2, std::nullopt, away).writeMap(writer);
+    makeRequest(QStringLiteral("planted"), 3, std::nullopt, awayWithoutScheme).writeMap(writer);
+    honest.at(1).writeMap(writer);
+    writer.endArray();
+    waitForSaves();
+    ASSERT_TRUE(runTask(m_hive->putValueByKey(QString::fromLatin1(kQueueBox), QStringLiteral("pending"),
+                                              BoxList(writer.toByteArray()))));
+    restart();
+    EXPECT_EQ(m_queue->items(), honest);
+
+    // One made in this run is not sent either, and holds up nothing.
+    m_status.internet().set(false);
+    enqueue(makeRequest(QStringLiteral("made here"), 5, std::nullopt, away));
+    EventLog events(*m_queue);
+    m_status.internet().set(true);
+    ASSERT_TRUE(spinUntil([this] { return !m_queue->hasPending() && !m_queue->isFlushing(); }));
+    EXPECT_EQ(received(), (QStringList{
+                              "PUT ticket-item/mark-as-ready {\"ticket_item_id_\":[1]}",
+                              "PUT ticket-item/mark-as-ready {\"ticket_item_id_\":[4]}",
+                          }));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(events.take(), QStringList{"flushed"});
+    EXPECT_EQ(storedRequests(), QList<QueuedRequest>());
 }
 
 }  // namespace

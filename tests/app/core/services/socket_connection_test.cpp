@@ -22,6 +22,7 @@ constexpr int kGuardMs = 5'000;
 struct Events {
     int connected = 0;
     int disconnected = 0;
+    int oversized = 0;
     QStringList texts;
     QList<QByteArray> binaries;
     QStringList errors;
@@ -38,13 +39,19 @@ protected:
                              [this](const QString& message) { received.append(message); });
         });
         connection = makeQtSocketConnection();
-        connection->setHandlers({
+        connection->setHandlers(recordingHandlers());
+    }
+
+    // Handlers that note everything in events.
+    SocketConnection::Handlers recordingHandlers() {
+        return {
             .connected = [this] { ++events.connected; },
             .textMessage = [this](const QString& message) { events.texts.append(message); },
             .binaryMessage = [this](const QByteArray& message) { events.binaries.append(message); },
+            .oversizedMessage = [this] { ++events.oversized; },
             .error = [this](const QString& error) { events.errors.append(error); },
             .disconnected = [this] { ++events.disconnected; },
-        });
+        };
     }
 
     void TearDown() override {
@@ -123,6 +130,53 @@ TEST_F(SocketConnectionTest, ClosingASocketThatIsNotOpenEndsAtOnce) {
     opening->open(url());
     opening->close();
     EXPECT_EQ(disconnected, 1);
+}
+
+TEST_F(SocketConnectionTest, AMessageOverTheLimitIsNotReadAndEndsTheConnection) {
+    constexpr qint64 kLimit = 4096;
+    struct Case {
+        const char* name;
+        // The server's frames: the message in pieces, or whole in one frame.
+        quint64 frameSize;
+    };
+    const Case cases[] = {{"in frames that add up past the limit", 1000}, {"in one frame", 2 * kLimit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events = {};
+        connection = makeQtSocketConnectionWithLimit(kLimit);
+        connection->setHandlers(recordingHandlers());
+        qDeleteAll(peers);
+        peers.clear();
+        openConnected();
+        QWebSocket* peer = peers.first();
+        peer->setOutgoingFrameSize(c.frameSize);
+
+        // At the limit: it arrives whole.
+        const QString atLimit(kLimit, u'a');
+        peer->sendTextMessage(atLimit);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !events.texts.isEmpty(); }, kGuardMs));
+        EXPECT_EQ(events.texts, QStringList{atLimit});
+
+        // One byte more: reported, and nothing after it is read.
+        peer->sendBinaryMessage(QByteArray(kLimit + 1, 'b'));
+        peer->sendTextMessage(QStringLiteral("after"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return events.disconnected > 0; }, kGuardMs));
+        EXPECT_EQ(events.oversized, 1);
+        EXPECT_TRUE(events.binaries.isEmpty());
+        EXPECT_EQ(events.texts.size(), 1);
+        EXPECT_EQ(events.disconnected, 1);
+    }
+}
+
+TEST_F(SocketConnectionTest, TheProductionLimitRefusesA64MegabyteAndOneByteMessage) {
+    openConnected();
+    QWebSocket* peer = peers.first();
+    // One frame, so that the display refuses it from the frame's header.
+    peer->setOutgoingFrameSize(static_cast<quint64>(kMaxSocketMessageBytes) + 1);
+    peer->sendBinaryMessage(QByteArray(kMaxSocketMessageBytes + 1, 'a'));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.disconnected > 0; }, kGuardMs));
+    EXPECT_EQ(events.oversized, 1);
+    EXPECT_TRUE(events.binaries.isEmpty());
 }
 
 }  // namespace

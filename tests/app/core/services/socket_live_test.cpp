@@ -105,11 +105,12 @@ protected:
 
     // A client on the real clock and timers, or on the fake ones when given.
     void makeService(SchedulerPtr scheduler = std::make_shared<QtScheduler>(),
-                     ClockPtr clock = std::make_shared<SystemClock>()) {
+                     ClockPtr clock = std::make_shared<SystemClock>(),
+                     SocketConnectionFactory connectionFactory = &makeQtSocketConnection) {
         SocketServiceDependencies dependencies;
         dependencies.scheduler = std::move(scheduler);
         dependencies.clock = std::move(clock);
-        dependencies.connectionFactory = &makeQtSocketConnection;
+        dependencies.connectionFactory = std::move(connectionFactory);
         // The shortest back-off the jitter allows: 0.7 s for the first retry.
         dependencies.random = [] { return 0.0; };
         dependencies.reporter = [this](const ReportedError& error, const QString& reason, const ErrorReportExtra&) {
@@ -289,6 +290,28 @@ TEST_F(SocketLiveTest, BinaryAndNonJsonFramesAreReportedWithoutDisturbingTheConn
 
     ASSERT_EQ(m_backOffice.pushKitchenData(m_channel, "[]"), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_kitchenData.isEmpty(); }, kGuardMs));
+}
+
+TEST_F(SocketLiveTest, AMessageOverTheLimitIsReportedAndTheClientConnectsAgain) {
+    constexpr qint64 kLimit = 64 * 1024;
+    auto clock = std::make_shared<test::FakeClock>();
+    auto scheduler = std::make_shared<test::FakeScheduler>(clock.get());
+    makeService(scheduler, clock, [] { return makeQtSocketConnectionWithLimit(kLimit); });
+    start();
+    ASSERT_TRUE(waitForState(State::live));
+
+    const QByteArray oversized = R"({"ordinal":[],"note":")" + QByteArray(kLimit, 'x') + R"("})";
+    ASSERT_EQ(m_backOffice.pushKitchenData(m_channel, oversized), 1);
+    ASSERT_TRUE(waitForState(State::waitingRetry));
+    EXPECT_TRUE(m_kitchenData.isEmpty());
+    EXPECT_TRUE(reported(QStringLiteral("ws-frame-decode")));
+    EXPECT_EQ(closedReasons(), QStringList{QStringLiteral("stream closed")});
+
+    scheduler->advance(1'300);
+    ASSERT_TRUE(waitForState(State::live));
+    ASSERT_EQ(m_backOffice.pushKitchenData(m_channel, kTickets.toByteArray()), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_kitchenData.isEmpty(); }, kGuardMs));
+    EXPECT_EQ(m_kitchenData.size(), 1);
 }
 
 }  // namespace
