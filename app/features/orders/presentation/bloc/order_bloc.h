@@ -21,7 +21,8 @@
 // go on. A fetch therefore numbers itself (a newer fetch, a restored board or the end of
 // the session makes an older one drop its result), runs at most one silent fetch at a time
 // with at most one more waiting, and parks pushed tickets so that a fetch answered before
-// a push does not lose it. While the offline queue holds active requests a fetch result is
+// a push does not lose it, nor one that fails while no board is shown (the board shown
+// after the failure takes them as a push, with the tone). While the offline queue holds active requests a fetch result is
 // never shown over a loaded board: the queue is flushed, and its flushed event brings the
 // next silent fetch.
 //
@@ -122,6 +123,10 @@ private:
     QCoro::Task<void> onReceiveTicketsFromSocket(const OrderReceiveTicketsSocketEvent& event, Emit emit);
     QCoro::Task<void> onConnectionLost(const OrderConnectionLostEvent& event, Emit emit);
     QCoro::Task<void> onAnyAction(const OrderActionEvent& event, Emit emit);
+    // A push on the shown board, if there is one: the tone when due, then merged, bucketed,
+    // windowed and sorted.
+    void pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets, const std::function<void()>& onNewTickets);
+    void showUnshownPushes(Emit& emit);
     QCoro::Task<void> onRestoreBoard(const OrderRestoreBoardEvent& event, Emit emit);
     QCoro::Task<void> onSessionEnded(const OrderSessionEndedEvent& event, Emit emit);
 
@@ -273,6 +278,11 @@ private:
     bool m_pendingRefetch = false;
     // Tickets pushed while a fetch runs, by id in order of arrival.
     OrderedMap<qint64, OrderEntity> m_socketBuffer;
+    // Of those, the ones pushed while no board was shown, with the first such push's
+    // callback. Kept past the start of a newer fetch, until a fetch succeeds (its answer
+    // holds them) or the board shown after a failed one takes them.
+    OrderedMap<qint64, OrderEntity> m_unshownPushes;
+    std::function<void()> m_unshownOnNewTickets;
     TimerHandle m_retryTimer;
     int m_retryAttempt = 0;
     TimerHandle m_periodicTimer;
