@@ -84,14 +84,15 @@ std::optional<QString> textField(const JsonValue& record, std::string_view key)
 
 // ---- QueuedRequest ------------------------------------------------------------------
 
-QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
+QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
                              QueuedRequestOptions options)
     : m_id(options.id ? std::move(*options.id) : QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_endpoint(std::move(endpoint))
     , m_method(options.method)
     , m_body(normalizedBody(body))
     , m_label(std::move(label))
-    , m_queuedAt(queuedAt.toLocal())
+    , m_queuedAt(queuedAt.at.toLocal())
+    , m_runStampMs(queuedAt.runStampMs)
     , m_attempts(options.attempts)
     , m_scope(std::move(options.scope))
 {
@@ -99,9 +100,9 @@ QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, D
 
 QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
                              QueuedRequestOptions options)
-    : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), clock.now(), std::move(options))
+    : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), QueuedMoment::now(clock),
+                    std::move(options))
 {
-    m_runStampMs = clock.elapsedMs();
 }
 
 QueuedRequest QueuedRequest::withAttempts(int attempts) const

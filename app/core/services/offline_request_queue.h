@@ -67,17 +67,29 @@ struct QueuedRequestOptions {
     std::optional<QString> scope;
 };
 
+// When a request was made: its wall-clock time, and for one made in this run the clock's
+// monotonic milliseconds at that moment. The queue orders this run's requests by the stamp,
+// which a step of the wall clock (a time-server correction on reconnect) cannot move. A time
+// alone (a request read back from the store) is a moment without a stamp.
+struct QueuedMoment {
+    QueuedMoment(DateTime at, std::optional<qint64> runStampMs = std::nullopt)  // NOLINT: implicit on purpose
+        : at(at), runStampMs(runStampMs) {}
+    // Both read from clock at once.
+    [[nodiscard]] static QueuedMoment now(const Clock& clock) { return {clock.now(), clock.elapsedMs()}; }
+
+    DateTime at;
+    std::optional<qint64> runStampMs;
+};
+
 // One queued server call. Immutable: the queue replaces a request by a copy when its
 // attempts or scope change.
 class QueuedRequest {
 public:
     // body: the JSON text of an object; anything else counts as the empty object.
-    // queuedAt: when the cook made the action; kept as a local time.
-    QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
+    // queuedAt: when the cook made the action; its time is kept as a local time.
+    QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
                   QueuedRequestOptions options = {});
-    // A request made now: queuedAt and the run stamp are read from clock at one moment.
-    // The queue orders this run's requests by the stamp, which a step of the wall clock
-    // (a time-server correction on reconnect) cannot move.
+    // A request made now: QueuedMoment::now(clock).
     QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
                   QueuedRequestOptions options = {});
 

@@ -224,7 +224,7 @@ private:
     QCoro::Task<Result<OrderEntity>> sendOrQueueOne(OfflineOrderAction action, OnlineCallOne online,
                                                     OnQueued onQueued = {}, TicketsById overrides = {});
     QCoro::Task<Result<QList<OrderEntity>>> queueAction(OfflineOrderAction action, OnQueued onQueued,
-                                                        TicketsById overrides, DateTime queuedAt);
+                                                        TicketsById overrides, QueuedMoment queuedAt);
     QCoro::Task<Result<OrderEntity>> undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
                                                      std::optional<OrderItemEntity> item, TicketsById overrides);
     [[nodiscard]] TicketsById ordersById() const;

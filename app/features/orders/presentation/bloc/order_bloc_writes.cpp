@@ -79,8 +79,9 @@ TicketsById OrderBloc::ordersById() const {
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::sendOrQueue(OfflineOrderAction action, OnlineCall online,
                                                                OnQueued onQueued, TicketsById overrides) {
-    // The moment the action began, also when the server then takes long to fail.
-    const DateTime queuedAt = nowLocal();
+    // The moment the action began, also when the server then takes long to fail; with the
+    // run's stamp, so that a step of the wall clock cannot reorder the cook's actions.
+    const QueuedMoment queuedAt = QueuedMoment::now(*m_clock);
     if (!m_queue.shouldHold()) {
         const Liveness live = liveness();
         Result<QList<OrderEntity>> result = co_await online();
@@ -112,7 +113,7 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::sendOrQueueOne(OfflineOrderAction ac
 }
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::queueAction(OfflineOrderAction action, OnQueued onQueued,
-                                                               TicketsById overrides, DateTime queuedAt) {
+                                                               TicketsById overrides, QueuedMoment queuedAt) {
     TicketsById tickets = ordersById();
     for (const auto& [id, ticket] : overrides) {
         tickets.insertOrAssign(id, ticket);
@@ -377,7 +378,7 @@ QCoro::Task<std::optional<bool>> OrderBloc::runNoteSteps(qsizetype count, NoteSt
 QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
                                                             std::optional<OrderItemEntity> item,
                                                             TicketsById overrides) {
-    const DateTime queuedAt = nowLocal();
+    const QueuedMoment queuedAt = QueuedMoment::now(*m_clock);
     if (!m_queue.shouldHold()) {
         const Liveness live = liveness();
         Result<OrderEntity> result = co_await online();

@@ -517,6 +517,34 @@ TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan
     EXPECT_TRUE(failures.empty());
 }
 
+// A time-server correction steps the wall clock back between two taps: the revert must
+// still reach the server after the mark, or the ticket ends up cooking.
+TEST_F(OrderBlocWritesTest, ActionsQueuedAcrossABackwardStepOfTheWallClockKeepTheOrderTheyWereTapped) {
+    loadBoard({ticket(1)});
+    goOffline();
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    clock->advance(2'000);
+    clock->set(clock->now().addSecs(-60));
+    add(OrderRevertMarkCookOrderEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders,
+                                      recordFailure()));
+    // A note's undo takes its own road to the queue.
+    add(OrderEditTextEvent(board().loadedInitialOrders()[0], QStringLiteral("no salt"),
+                           SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return queued().size() == 3; }));
+    clock->set(clock->now().addSecs(-60));
+    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return queued().size() == 4; }));
+
+    std::vector<std::string> order;
+    for (const QueuedRequest& request : queued()) {
+        order.push_back(request.endpoint().toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"ticket/mark-as-cooking", "ticket/revert-cooking", "ticket/edit-text",
+                                               "ticket/edit-text"}));
+    EXPECT_EQ(queued()[3].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":null}"));
+    EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(OrderBlocWritesTest, WhileTheQueueHoldsANewActionGoesBehindItWithoutAnOnlineCall) {
     loadBoard({ticket(1)});
     ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
