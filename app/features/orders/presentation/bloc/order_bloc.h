@@ -218,7 +218,9 @@ private:
 
     // To the server now, or predicted and queued: see the class comment. The result is the
     // server's tickets or the predicted ones; "The ticket is no longer on the board." when
-    // there is nothing to predict on.
+    // there is nothing to predict on. A queued action is predicted again once the queue has
+    // stored it, on the board as it then stands, which is the board the caller applies the
+    // result to: taps queued meanwhile keep their changes.
     QCoro::Task<Result<QList<OrderEntity>>> sendOrQueue(OfflineOrderAction action, OnlineCall online,
                                                         OnQueued onQueued = {}, TicketsById overrides = {});
     QCoro::Task<Result<OrderEntity>> sendOrQueueOne(OfflineOrderAction action, OnlineCallOne online,

@@ -23,6 +23,13 @@ BucketedOrders listsOf(const OrderLoaded& board) {
     return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
 }
 
+TicketsById withOverrides(TicketsById tickets, const TicketsById& overrides) {
+    for (const auto& [id, ticket] : overrides) {
+        tickets.insertOrAssign(id, ticket);
+    }
+    return tickets;
+}
+
 Result<QList<OrderEntity>> failed(Failure failure) {
     return std::unexpected(std::move(failure));
 }
@@ -114,23 +121,30 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::sendOrQueueOne(OfflineOrderAction ac
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::queueAction(OfflineOrderAction action, OnQueued onQueued,
                                                                TicketsById overrides, QueuedMoment queuedAt) {
-    TicketsById tickets = ordersById();
-    for (const auto& [id, ticket] : overrides) {
-        tickets.insertOrAssign(id, ticket);
-    }
-    std::optional<QList<OrderEntity>> predicted = action.predict(tickets, nowUtc());
+    const DateTime now = nowUtc();
+    std::optional<QList<OrderEntity>> predicted = action.predict(withOverrides(ordersById(), overrides), now);
     if (!predicted || predicted->isEmpty()) {
         co_return failed(Failure::unknown(kNoLongerOnBoard));
     }
     // Awaited: the board shows the action as done only once the disk holds it. The queue
     // keeps it in memory (and writes it with the next change) should the disk refuse.
     QueuedRequest request = action.toQueuedRequest(*predicted, queuedAt);
+    const Liveness live = liveness();
     const bool stored = co_await m_queue.enqueue(std::move(request));
     if (!stored) {
         qCWarning(lcOrderWrites) << "the queued action is held in memory only for now";
     }
     if (onQueued) {
         co_await onQueued();
+    }
+    if (live.isLive()) {
+        // Predicted again on the board as it stands now, the one the caller applies it to at
+        // once: other taps queued meanwhile have changed it, and a prediction made before
+        // them would take their changes away again.
+        std::optional<QList<OrderEntity>> latest = action.predict(withOverrides(ordersById(), overrides), now);
+        if (latest && !latest->isEmpty()) {
+            predicted = std::move(latest);
+        }
     }
     co_return std::move(*predicted);
 }

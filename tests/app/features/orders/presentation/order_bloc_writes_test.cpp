@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,7 +136,7 @@ protected:
         dependencies.usecases.changeTableStick = changeTableStick;
         dependencies.usecases.changeTableBistroGroup = changeTableGroup;
         dependencies.usecases.changeTableStickBistroGroup = changeStickGroup;
-        dependencies.queue = &queue;
+        dependencies.queue = boardQueue();
         dependencies.connectivity = &connectivity;
         dependencies.audio = &audio;
         dependencies.scheduler = scheduler;
@@ -170,7 +171,20 @@ protected:
         return [this](const QString& message) { failures.push_back(message.toStdString()); };
     }
 
-    [[nodiscard]] const QList<QueuedRequest>& queued() const { return queue.items(); }
+    [[nodiscard]] const QList<QueuedRequest>& queued() { return boardQueue()->items(); }
+
+    // The queue the board writes to: over the store in memory, or over real box storage in
+    // the test's folder once useDiskQueue() has run.
+    OfflineRequestQueue* boardQueue() { return diskQueue ? diskQueue.get() : &queue; }
+    void useDiskQueue() {
+        diskQueue = std::make_unique<OfflineRequestQueue>(OfflineRequestQueueDependencies{
+            .scheduler = std::make_shared<FakeScheduler>(),
+            .store = std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()),
+            .sender = sender,
+            .connectionStatus = &connectivity,
+            .hasAccessToken = [] { return true; },
+        });
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
@@ -215,6 +229,7 @@ protected:
     std::shared_ptr<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>> changeStickGroup =
         std::make_shared<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>>();
 
+    std::unique_ptr<OfflineRequestQueue> diskQueue;
     std::unique_ptr<OrderBloc> bloc;
     Subscription subscription;
     int emissions = 0;
@@ -637,6 +652,93 @@ TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOf
     EXPECT_TRUE(holdIds().empty());
     EXPECT_TRUE(failures.empty());
 }
+
+// Taps on the lines of one ticket, each made before the queue has stored the one before:
+// every one of them must show on the board once stored, whichever finishes first.
+struct TapsCase {
+    const char* name;
+    int taps;
+    // Where the queue keeps its requests: a store that answers only when the test says, or
+    // real box storage on SQLite.
+    bool onDisk;
+    // Online, every call fails together with a network error, instead of being offline.
+    bool onlineFailing;
+};
+
+class QueuedTapsTest : public OrderBlocWritesTest, public testing::WithParamInterface<TapsCase> {};
+
+TEST_P(QueuedTapsTest, EveryTapShowsWhenTheyAreTappedFasterThanTheQueueStoresThem) {
+    const TapsCase& c = GetParam();
+    const OrderEntity five = ticket(1, OrderStatus::process, {line(11), line(12), line(13), line(14), line(15)});
+    if (c.onDisk) {
+        useDiskQueue();
+    }
+    loadBoard({five, ticket(2)});
+    if (c.onlineFailing) {
+        for (TicketFake* fake : {itemFakes[0].get(), itemFakes[1].get(), itemFakes[2].get(), itemFakes[3].get()}) {
+            fake->waiting = true;
+            fake->failure = Failure::network(QStringLiteral("no answer"));
+        }
+    } else {
+        goOffline();
+    }
+    store->waiting = !c.onDisk;
+
+    // Each tap carries the ticket as the card showed it: before any of them was applied.
+    const auto mode = SelectedCategoryType::currentOrders;
+    const OrderItemEntity* lines = five.orderItems.constData();
+    const std::vector<std::function<void()>> taps = {
+        [&] { bloc->add(OrderMarkCookOrderItemEvent(lines[0], mode, five, recordFailure())); },
+        [&] { bloc->add(OrderMarkReadyOrderItemEvent(lines[1], mode, five, recordFailure())); },
+        [&] { bloc->add(OrderMarkCookOrderItemEvent(lines[2], mode, five, recordFailure())); },
+        [&] { bloc->add(OrderMarkDoneOrderItemEvent(lines[3], five, mode, recordFailure())); },
+        [&] { bloc->add(OrderMarkHoldOrderItemEvent(lines[4], five, mode, recordFailure())); },
+    };
+    const std::vector<OrderItemStatus> after = {OrderItemStatus::cook, OrderItemStatus::ready, OrderItemStatus::cook,
+                                                OrderItemStatus::done, OrderItemStatus::hold};
+    for (int i = 0; i < c.taps; ++i) {
+        taps[static_cast<std::size_t>(i)]();
+        if (c.onlineFailing) {
+            // Each call under way before the next tap; the gates hold them all.
+            processPostedEvents();
+            clock->advance(250);
+        }
+    }
+    // Offline, every tap is handled before the first store's answer comes back.
+    processPostedEvents();
+    if (c.onlineFailing) {
+        // The calls fail in another order than they were made.
+        for (TicketFake* fake : {itemFakes[3].get(), itemFakes[0].get(), itemFakes[2].get(), itemFakes[1].get()}) {
+            fake->gate.open();
+        }
+    }
+    store->gate.open();
+    ASSERT_TRUE(spin([&] { return queued().size() == c.taps && emissions == c.taps; }));
+
+    const OrderEntity shown = board().loadedInitialOrders().first();
+    ASSERT_EQ(shown.id, 1);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("line " + std::to_string(11 + i));
+        const auto at = static_cast<std::size_t>(i);
+        EXPECT_EQ(shown.orderItems[i].status, i < c.taps ? after[at] : OrderItemStatus::notdone);
+    }
+    const std::vector<std::string> endpoints = {"ticket-item/mark-as-cooking", "ticket-item/mark-as-ready",
+                                                "ticket-item/mark-as-cooking", "ticket-item/mark-as-done",
+                                                "ticket-item/mark-as-hold"};
+    for (int i = 0; i < c.taps; ++i) {
+        EXPECT_EQ(queued()[i].endpoint().toStdString(), endpoints[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(queued()[i].body(), QStringLiteral("{\"ticket_item_id_\":[%1]}").arg(11 + i).toUtf8());
+    }
+    EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, QueuedTapsTest,
+    testing::Values(TapsCase{"TwoOnASlowStore", 2, false, false}, TapsCase{"FiveOnASlowStore", 5, false, false},
+                    TapsCase{"TwoOnSqlite", 2, true, false}, TapsCase{"FiveOnSqlite", 5, true, false},
+                    TapsCase{"TwoFailingOnlineTogether", 2, false, true},
+                    TapsCase{"FiveFailingOnlineTogether", 5, false, true}),
+    [](const testing::TestParamInfo<TapsCase>& info) { return std::string(info.param.name); });
 
 // ---- Pick-up, notes, tables -----------------------------------------------------------
 
