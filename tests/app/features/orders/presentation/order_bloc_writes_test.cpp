@@ -532,6 +532,30 @@ TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan
     EXPECT_TRUE(failures.empty());
 }
 
+// A line of the ticket is still being changed: a tap on the whole ticket does nothing, online
+// or off, until the line has settled.
+TEST_F(OrderBlocWritesTest, ATicketActionWhileOneOfItsLinesIsLoadingIsIgnored) {
+    const OrderEntity settled = ticket(1, OrderStatus::process, {line(10), line(11)});
+    OrderEntity loading = settled;
+    loading.orderItems[1].status = OrderItemStatus::loading;
+    loadBoard({settled});
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        connectivity.serverReachable().set(!offline);
+        add(OrderMarkDoneOrderEvent(loading, SelectedCategoryType::currentOrders, recordFailure()));
+        add(OrderMarkCookOrderEvent(loading, SelectedCategoryType::currentOrders, recordFailure()));
+        EXPECT_TRUE(orderFakes[0]->calls.empty());
+        EXPECT_TRUE(orderFakes[2]->calls.empty());
+        EXPECT_TRUE(queued().isEmpty());
+        EXPECT_EQ(emissions, 0);
+        EXPECT_TRUE(failures.empty());
+    }
+    // Settled, the same tap goes through.
+    add(OrderMarkCookOrderEvent(settled, SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(queued().size(), 1);
+    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+}
+
 // A time-server correction steps the wall clock back between two taps: the revert must
 // still reach the server after the mark, or the ticket ends up cooking.
 TEST_F(OrderBlocWritesTest, ActionsQueuedAcrossABackwardStepOfTheWallClockKeepTheOrderTheyWereTapped) {
