@@ -14,7 +14,9 @@
 // waiting) the action is predicted on the board and queued at once; otherwise it goes to the
 // server, and only an unreachable server turns it into prediction and queueing. The queued
 // request carries the moment the action began, and the board shows a queued action only once
-// the queue has it on disk. Tickets that come back, from the server or the prediction, are
+// the queue has written it to disk; should the disk refuse it, the board shows it anyway (the
+// queue still sends it, and keeps trying to write it) and the red snack bar says at once
+// that the change could not be saved on this device. Tickets that come back, from the server or the prediction, are
 // placed on the board by ReturnedOrders and the stage table (order_stage_table.h).
 //
 // Handlers of different events run side by side: while one waits for the server, others

@@ -17,6 +17,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderWrites, "kds.board.writes")
 
+const QString kNotSavedOnDevice =
+    QStringLiteral("The change could not be saved on this device: the disk is full or not writable.");
+
 using namespace ReturnedOrders;
 
 BucketedOrders listsOf(const OrderLoaded& board) {
@@ -133,6 +136,11 @@ QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::queueAction(OfflineOrderActio
     const bool stored = co_await m_queue.enqueue(std::move(request));
     if (!stored) {
         qCWarning(lcOrderWrites) << "the queued action is held in memory only for now";
+        if (live.isLive()) {
+            // Still sent while the display runs, and written as soon as the disk takes it;
+            // but a restart before then would lose it, so the cook must know now.
+            Q_EMIT failedSnackbarRequested(kNotSavedOnDevice);
+        }
     }
     if (onQueued) {
         co_await onQueued();

@@ -514,6 +514,28 @@ TEST_F(OrderBlocWritesTest, OfflineAnActionIsPredictedAndShownOnlyOnceTheQueueHa
     EXPECT_TRUE(failures.empty());
 }
 
+// A full disk: the cook is told at once that the change is not kept on this device, and the
+// board still shows it, as the queue still sends it.
+TEST_F(OrderBlocWritesTest, AnActionTheDiskRefusesIsShownAndTheCookIsToldItIsNotSavedOnTheDevice) {
+    loadBoard({ticket(1), ticket(2)});
+    goOffline();
+    store->refusing = true;
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(snackbars,
+              std::vector<std::string>{"The change could not be saved on this device: the disk is full or not writable."});
+    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queue.unsavedCount(), 1);
+    EXPECT_TRUE(failures.empty());
+
+    // Stored, a change tells nothing.
+    store->refusing = false;
+    add(OrderMarkCookOrderEvent(ticket(2), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(snackbars.size(), 1u);
+    EXPECT_EQ(store->saved.size(), 2);
+    EXPECT_EQ(queue.unsavedCount(), 0);
+}
+
 TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan) {
     loadBoard({ticket(1)});
     TicketFake& cook = *orderFakes[0];
