@@ -1,6 +1,7 @@
 #include "support/faulty_disk.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -376,7 +377,9 @@ FaultyDisk::~FaultyDisk() {
 void FaultyDisk::setFull(bool full, const QString& folder) {
     std::lock_guard lock(m_state->mutex);
     m_state->full = full;
-    m_state->fullFolder = QDir::cleanPath(folder).toStdString() + "/";
+    // SQLite names files by their real paths.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    m_state->fullFolder = QDir::cleanPath(real.isEmpty() ? folder : real).toStdString() + "/";
 }
 
 void FaultyDisk::armCut(std::uint64_t calls, Cut mode) {
