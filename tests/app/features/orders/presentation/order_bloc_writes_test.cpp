@@ -786,6 +786,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TapsCase{"FiveFailingOnlineTogether", 5, false, true}),
     [](const testing::TestParamInfo<TapsCase>& info) { return std::string(info.param.name); });
 
+// The session ends while a change still waits: the change stays on the disk, another user's
+// session leaves it alone, and the next sign-in of the same user at the same branch, after
+// a restart, has it waiting again.
+TEST_F(OrderBlocWritesTest, AChangeQueuedWhenTheSessionEndsWaitsOnDiskForTheNextSignInOfItsBranch) {
+    useDiskQueue();
+    loadBoard({ticket(1)});
+    goOffline();
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    ASSERT_TRUE(spin([&] { return queued().size() == 1 && boardQueue()->savedCount() == 1; }));
+    EXPECT_EQ(queued()[0].scope(), QStringLiteral("anna@3"));
+
+    session->set(UserInformationNotDefinedState{});
+    processPostedEvents();
+    EXPECT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+    EXPECT_EQ(queued().size(), 1);
+    EXPECT_EQ(boardQueue()->pendingCount(), 0);
+    session->set(signedInSession(QStringLiteral("Ben")));
+    processPostedEvents();
+    EXPECT_EQ(boardQueue()->pendingCount(), 0);
+
+    // The process ends and starts again on the same files.
+    bloc->close();
+    processPostedEvents();
+    bloc.reset();
+    useDiskQueue();
+    runTask(diskQueue->init());
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0].endpoint(), QStringLiteral("ticket/mark-as-cooking"));
+    session->set(signedInSession(QStringLiteral(" ANNA "), QStringLiteral("3")));
+    loadBoard({ticket(1)});
+    EXPECT_EQ(boardQueue()->pendingCount(), 1);
+    EXPECT_TRUE(boardQueue()->shouldHold());
+}
+
 // ---- Pick-up, notes, tables -----------------------------------------------------------
 
 TEST_F(OrderBlocWritesTest, ANoteEditedAndUndoneOfflineQueuesTheEditAndItsWayBack) {
