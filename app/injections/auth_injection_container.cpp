@@ -1,8 +1,10 @@
 #include "injections/auth_injection_container.h"
 
 #include "core/services/preferences_encryption_key_store.h"
+#include "core/theme/app_color.h"
 #include "core/time/app_time.h"
 #include "core/utils/password_encryptor_util.h"
+#include "core/widgets/snack_bar_service.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/usecases/auth_check_branches.h"
@@ -109,6 +111,7 @@ void registerOfflineSessionsAndHolders(ServiceLocator& locator) {
         dependencies.board = &boardOnScreen;
         dependencies.scheduler = appScheduler();
         dependencies.clock = appClock();
+        dependencies.reportFailure = [](const QString& message) { MySnackBar::show(message, AppColor::redColor()); };
         return std::make_shared<OfflineSessionSaver>(std::move(dependencies));
     });
     locator.registerLazySingleton<UserInformationCubit>([](ServiceLocator& l) {

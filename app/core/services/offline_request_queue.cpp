@@ -84,14 +84,15 @@ std::optional<QString> textField(const JsonValue& record, std::string_view key)
 
 // ---- QueuedRequest ------------------------------------------------------------------
 
-QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
+QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
                              QueuedRequestOptions options)
     : m_id(options.id ? std::move(*options.id) : QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_endpoint(std::move(endpoint))
     , m_method(options.method)
     , m_body(normalizedBody(body))
     , m_label(std::move(label))
-    , m_queuedAt(queuedAt.toLocal())
+    , m_queuedAt(queuedAt.at.toLocal())
+    , m_runStampMs(queuedAt.runStampMs)
     , m_attempts(options.attempts)
     , m_scope(std::move(options.scope))
 {
@@ -99,9 +100,9 @@ QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, D
 
 QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
                              QueuedRequestOptions options)
-    : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), clock.now(), std::move(options))
+    : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), QueuedMoment::now(clock),
+                    std::move(options))
 {
-    m_runStampMs = clock.elapsedMs();
 }
 
 QueuedRequest QueuedRequest::withAttempts(int attempts) const
@@ -364,7 +365,12 @@ public:
         SaveTicket* m_ticket;
     };
 
-    explicit SaveChain(std::shared_ptr<QueuedRequestStore> store) : m_store(std::move(store)) {}
+    // Told of every write before its waiters resume: the ids of the list and whether the
+    // disk took it.
+    using Written = std::function<void(const QSet<QString>& ids, bool stored)>;
+
+    SaveChain(std::shared_ptr<QueuedRequestStore> store, Written written)
+        : m_store(std::move(store)), m_written(std::move(written)) {}
 
     std::shared_ptr<SaveTicket> submit(QList<QueuedRequest> snapshot)
     {
@@ -395,8 +401,13 @@ private:
                 qCWarning(lcOfflineQueue) << "Saving the offline queue failed";
             }
             if (!stored) {
-                qCWarning(lcOfflineQueue) << "The offline queue was not stored; the next change stores it again";
+                qCWarning(lcOfflineQueue) << "The offline queue was not stored; it is written again soon";
             }
+            QSet<QString> ids;
+            for (const auto& request : snapshot) {
+                ids.insert(request.id());
+            }
+            self->m_written(ids, stored);
             for (const auto& ticket : tickets) {
                 ticket->done = true;
                 ticket->stored = stored;
@@ -409,6 +420,7 @@ private:
     }
 
     std::shared_ptr<QueuedRequestStore> m_store;
+    Written m_written;
     std::optional<QList<QueuedRequest>> m_next;
     std::vector<std::shared_ptr<SaveTicket>> m_nextTickets;
     bool m_running = false;
@@ -435,7 +447,11 @@ OfflineRequestQueue::OfflineRequestQueue(OfflineRequestQueueDependencies depende
                                  return SharedPreferencesService::instance().containsKey(kAccessTokenKey);
                              }))
     , m_retryIntervalMs(dependencies.retryIntervalMs)
-    , m_saveChain(std::make_shared<SaveChain>(m_store))
+    , m_saveChain(std::make_shared<SaveChain>(m_store, [this, alive = m_alive](const QSet<QString>& ids, bool stored) {
+        if (*alive) {
+            onSaved(ids, stored);
+        }
+    }))
 {
 }
 
@@ -443,6 +459,7 @@ OfflineRequestQueue::~OfflineRequestQueue()
 {
     *m_alive = false;
     cancelRetryTimer();
+    m_scheduler->cancel(std::exchange(m_storeRetryTimer, {}));
 }
 
 OfflineRequestQueue& OfflineRequestQueue::shared()
@@ -469,6 +486,11 @@ QCoro::Task<void> OfflineRequestQueue::init()
         }
     }
     const bool merged = loaded.size() != loadedCount;
+    // What was read back is on the disk.
+    m_storedIds.clear();
+    for (qsizetype i = 0; i < loadedCount; ++i) {
+        m_storedIds.insert(loaded.at(i).id());
+    }
     m_items = std::move(loaded);
     updatePendingCount();
     if (loadedCount > 0) {
@@ -657,12 +679,55 @@ void OfflineRequestQueue::updatePendingCount()
         m_pendingCount = count;
         Q_EMIT pendingCountChanged(count);
     }
+    updateSavedCounts();
+}
+
+void OfflineRequestQueue::updateSavedCounts()
+{
+    int saved = 0;
+    int unsaved = 0;
+    for (const auto& item : std::as_const(m_items)) {
+        if (!isActive(item)) {
+            continue;
+        }
+        if (m_storedIds.contains(item.id())) {
+            ++saved;
+        } else if (m_storeFailing) {
+            ++unsaved;
+        }
+    }
+    if (saved != m_savedCount || unsaved != m_unsavedCount) {
+        m_savedCount = saved;
+        m_unsavedCount = unsaved;
+        Q_EMIT savedCountsChanged();
+    }
 }
 
 std::shared_ptr<OfflineRequestQueue::SaveTicket> OfflineRequestQueue::changed()
 {
     updatePendingCount();
     return m_saveChain->submit(m_items);
+}
+
+void OfflineRequestQueue::onSaved(const QSet<QString>& ids, bool stored)
+{
+    if (stored) {
+        m_storedIds = ids;
+        m_storeFailing = false;
+        m_scheduler->cancel(std::exchange(m_storeRetryTimer, {}));
+    } else {
+        m_storeFailing = true;
+        if (!m_storeRetryTimer.isValid()) {
+            // Tried again until the disk takes it, whether or not anything changes meanwhile.
+            m_storeRetryTimer = m_scheduler->schedule(kStoreRetryIntervalMs, [this] {
+                m_storeRetryTimer = {};
+                if (m_storeFailing) {
+                    changed();
+                }
+            });
+        }
+    }
+    updateSavedCounts();
 }
 
 void OfflineRequestQueue::scheduleRetry(std::optional<qint64> delayMs)

@@ -30,6 +30,11 @@
 // flush and never restarted or shortened; 2 s after init and after every session change
 // (unless a timer is already pending); and a flush on every change of the internet or
 // server-reachable flag that leaves the device online. Everything runs on the UI thread.
+//
+// A disk that refuses the queue (full, or not writable) loses nothing the running display
+// holds: the requests stay queued in memory and are still sent, the write is tried again
+// every 10 s until the disk takes it, and savedCount() and unsavedCount() tell how many of
+// the active requests the disk holds and how many it refused, for the screen.
 
 #include "core/enums/enums.h"
 #include "core/json/json.h"
@@ -42,6 +47,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -68,17 +74,29 @@ struct QueuedRequestOptions {
     std::optional<QString> scope;
 };
 
+// When a request was made: its wall-clock time, and for one made in this run the clock's
+// monotonic milliseconds at that moment. The queue orders this run's requests by the stamp,
+// which a step of the wall clock (a time-server correction on reconnect) cannot move. A time
+// alone (a request read back from the store) is a moment without a stamp.
+struct QueuedMoment {
+    QueuedMoment(DateTime at, std::optional<qint64> runStampMs = std::nullopt)  // NOLINT: implicit on purpose
+        : at(at), runStampMs(runStampMs) {}
+    // Both read from clock at once.
+    [[nodiscard]] static QueuedMoment now(const Clock& clock) { return {clock.now(), clock.elapsedMs()}; }
+
+    DateTime at;
+    std::optional<qint64> runStampMs;
+};
+
 // One queued server call. Immutable: the queue replaces a request by a copy when its
 // attempts or scope change.
 class QueuedRequest {
 public:
     // body: the JSON text of an object; anything else counts as the empty object.
-    // queuedAt: when the cook made the action; kept as a local time.
-    QueuedRequest(QString endpoint, QByteArray body, QString label, DateTime queuedAt,
+    // queuedAt: when the cook made the action; its time is kept as a local time.
+    QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
                   QueuedRequestOptions options = {});
-    // A request made now: queuedAt and the run stamp are read from clock at one moment.
-    // The queue orders this run's requests by the stamp, which a step of the wall clock
-    // (a time-server correction on reconnect) cannot move.
+    // A request made now: QueuedMoment::now(clock).
     QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
                   QueuedRequestOptions options = {});
 
@@ -250,6 +268,8 @@ class OfflineRequestQueue : public QObject {
 public:
     static constexpr qint64 kRetryIntervalMs = 10'000;
     static constexpr qint64 kFirstRetryDelayMs = 2'000;
+    // How soon a write the disk refused is tried again.
+    static constexpr qint64 kStoreRetryIntervalMs = 10'000;
     // A request whose sends end in "retry later" this many times is dropped.
     static constexpr int kMaxAttempts = 2;
 
@@ -274,9 +294,9 @@ public:
     // Stamps the active scope on a request without one, puts it in its place, stores the
     // queue and schedules a retry. Requests without a run stamp (read back from the store)
     // come first, by queuedAt; this run's requests follow, by their run stamps. Either way
-    // a request goes after those of the same instant. Completes once the store has written the queue holding it: true
-    // when the disk took it. Even when it did not, the request stays queued in memory and
-    // the next change writes it again.
+    // a request goes after those of the same instant. Completes once the store has written
+    // the queue holding it: true when the disk took it. Even when it did not, the request
+    // stays queued in memory, and the write is tried again until the disk takes it.
     QCoro::Task<bool> enqueue(QueuedRequest request);
 
     // Sends the active requests in queue order until none is left or one must wait. Returns
@@ -292,6 +312,11 @@ public:
     [[nodiscard]] bool hasPending() const { return activeCount() > 0; }
     // The number of active requests.
     [[nodiscard]] int pendingCount() const { return m_pendingCount; }
+    // Of them, those the disk holds: in the last list it took.
+    [[nodiscard]] int savedCount() const { return m_savedCount; }
+    // Of them, those the disk refused: not in the last list it took, while its last write
+    // failed. Zero while a write is only under way.
+    [[nodiscard]] int unsavedCount() const { return m_unsavedCount; }
     [[nodiscard]] OfflineQueueEvents& events() { return m_events; }
 
     // Every request, every scope, in queue order.
@@ -299,9 +324,12 @@ public:
     [[nodiscard]] const std::optional<QString>& activeScope() const { return m_activeScope; }
     [[nodiscard]] bool isFlushing() const { return m_flushing; }
     [[nodiscard]] bool hasRetryTimer() const { return m_retryTimer.isValid(); }
+    [[nodiscard]] bool hasStoreRetryTimer() const { return m_storeRetryTimer.isValid(); }
 
 Q_SIGNALS:
     void pendingCountChanged(int count);
+    // savedCount or unsavedCount changed.
+    void savedCountsChanged();
 
 private:
     class SaveChain;
@@ -313,8 +341,11 @@ private:
     [[nodiscard]] qsizetype indexOfId(const QString& id) const;
     [[nodiscard]] QString holdReason() const;
     void updatePendingCount();
+    void updateSavedCounts();
     // Records a change: recounts and queues a save of the list as it is now.
     std::shared_ptr<SaveTicket> changed();
+    // The disk's answer to a save of the list of these ids.
+    void onSaved(const QSet<QString>& ids, bool stored);
     void scheduleRetry(std::optional<qint64> delayMs = std::nullopt);
     void cancelRetryTimer();
     void onConnectionChanged();
@@ -333,15 +364,22 @@ private:
     QList<QueuedRequest> m_items;
     std::optional<QString> m_activeScope;
     int m_pendingCount = 0;
+    // The ids of the last list the disk took, and whether its last write failed.
+    QSet<QString> m_storedIds;
+    bool m_storeFailing = false;
+    int m_savedCount = 0;
+    int m_unsavedCount = 0;
+    TimerHandle m_storeRetryTimer;
     bool m_flushing = false;
     TimerHandle m_retryTimer;
     bool m_listening = false;
     Subscription m_internetSubscription;
     Subscription m_serverReachableSubscription;
     OfflineQueueEvents m_events;
-    std::shared_ptr<SaveChain> m_saveChain;
-    // False once the queue is gone, for coroutines resuming after that.
+    // False once the queue is gone, for coroutines resuming after that. Before the save
+    // chain, which is told of its writes through it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<SaveChain> m_saveChain;
 };
 
 }  // namespace kds

@@ -13,9 +13,15 @@ QString changesText(int pendingCount) {
 }
 
 // What follows the connectivity sentence: whether the cook's changes are kept.
-QString queueTail(int pendingCount) {
-    if (pendingCount > 0) {
-        return changesText(pendingCount) + QStringLiteral(" saved — they will sync once it's back.");
+QString queueTail(const QueuedChanges& changes) {
+    if (changes.unsaved > 0) {
+        const QString saved =
+            changes.saved > 0 ? changesText(changes.saved) + QStringLiteral(" saved; ") : QString();
+        return saved + changesText(changes.unsaved)
+               + QStringLiteral(" could not be saved on this device — the disk is full or not writable.");
+    }
+    if (changes.saved > 0) {
+        return changesText(changes.saved) + QStringLiteral(" saved — they will sync once it's back.");
     }
     return QStringLiteral("You can keep working — changes will sync once it's back.");
 }
@@ -36,17 +42,18 @@ ConnectionBannerContent socketBanner(SocketBannerLevel level) {
 
 }  // namespace
 
-ConnectionBannerContent connectionBannerFor(bool hasInternet, bool serverReachable, int pendingCount,
+ConnectionBannerContent connectionBannerFor(bool hasInternet, bool serverReachable, QueuedChanges changes,
                                             SocketBannerLevel socketLevel) {
     using Tone = ConnectionBannerContent::Tone;
     if (!hasInternet) {
-        return {Tone::trouble, QStringLiteral("No internet connection. ") + queueTail(pendingCount)};
+        return {Tone::trouble, QStringLiteral("No internet connection. ") + queueTail(changes)};
     }
     if (!serverReachable) {
-        return {Tone::trouble, QStringLiteral("Can't reach the server. ") + queueTail(pendingCount)};
+        return {Tone::trouble, QStringLiteral("Can't reach the server. ") + queueTail(changes)};
     }
-    if (pendingCount > 0) {
-        return {Tone::syncing, QStringLiteral("Back online. Syncing ") + changesText(pendingCount) + QStringLiteral("…")};
+    if (changes.waiting > 0) {
+        return {Tone::syncing,
+                QStringLiteral("Back online. Syncing ") + changesText(changes.waiting) + QStringLiteral("…")};
     }
     return socketBanner(socketLevel);
 }
@@ -57,9 +64,15 @@ ConnectionBanner::ConnectionBanner(InternetConnectionStatusService& connectivity
     connect(&m_connectivity.internet(), &ListenableFlag::valueChanged, this, &ConnectionBanner::update);
     connect(&m_connectivity.serverReachable(), &ListenableFlag::valueChanged, this, &ConnectionBanner::update);
     connect(&m_queue, &OfflineRequestQueue::pendingCountChanged, this, &ConnectionBanner::update);
+    connect(&m_queue, &OfflineRequestQueue::savedCountsChanged, this, &ConnectionBanner::update);
     connect(&m_socket, &SocketService::bannerLevelChanged, this, &ConnectionBanner::update);
-    m_content = connectionBannerFor(m_connectivity.hasInternet(), m_connectivity.isServerReachable(),
-                                    m_queue.pendingCount(), m_socket.bannerLevel());
+    m_content = decide();
+}
+
+ConnectionBannerContent ConnectionBanner::decide() const {
+    return connectionBannerFor(m_connectivity.hasInternet(), m_connectivity.isServerReachable(),
+                               {m_queue.pendingCount(), m_queue.savedCount(), m_queue.unsavedCount()},
+                               m_socket.bannerLevel());
 }
 
 ConnectionBanner& ConnectionBanner::shared() {
@@ -81,8 +94,7 @@ QColor ConnectionBanner::color() const {
 }
 
 void ConnectionBanner::update() {
-    ConnectionBannerContent next = connectionBannerFor(m_connectivity.hasInternet(), m_connectivity.isServerReachable(),
-                                                       m_queue.pendingCount(), m_socket.bannerLevel());
+    ConnectionBannerContent next = decide();
     if (next == m_content) {
         return;
     }

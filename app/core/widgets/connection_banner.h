@@ -5,10 +5,11 @@
 // receiving live orders. It is absent (zero height) when all is well.
 //
 // connectionBannerFor decides the banner from the four values it follows: the internet
-// flag and the server-reachable flag of InternetConnectionStatusService, the number of
-// queued changes of OfflineRequestQueue and the banner level of SocketService. The
-// connectivity cases come first: a queue that is still sending outranks a reconnecting
-// socket.
+// flag and the server-reachable flag of InternetConnectionStatusService, the queued changes
+// of OfflineRequestQueue (how many wait, how many of them the device's disk holds and how
+// many it refused) and the banner level of SocketService. The connectivity cases come
+// first: a queue that is still sending outranks a reconnecting socket. A change counts as
+// saved only once the disk holds it.
 //
 // ConnectionBanner follows those four values and publishes the decision for
 // ConnectionBanner.qml, which reads the shared instance as the ConnectionBannerPresenter
@@ -39,8 +40,20 @@ struct ConnectionBannerContent {
     bool operator==(const ConnectionBannerContent&) const = default;
 };
 
-[[nodiscard]] ConnectionBannerContent connectionBannerFor(bool hasInternet, bool serverReachable, int pendingCount,
-                                                          SocketBannerLevel socketLevel);
+// The queued changes as the banner counts them.
+struct QueuedChanges {
+    // Waiting to be sent.
+    int waiting = 0;
+    // Of them, on the device's disk.
+    int saved = 0;
+    // Of them, refused by the disk (full, or not writable).
+    int unsaved = 0;
+
+    bool operator==(const QueuedChanges&) const = default;
+};
+
+[[nodiscard]] ConnectionBannerContent connectionBannerFor(bool hasInternet, bool serverReachable,
+                                                          QueuedChanges changes, SocketBannerLevel socketLevel);
 
 class ConnectionBanner final : public QObject {
     Q_OBJECT
@@ -66,6 +79,7 @@ Q_SIGNALS:
 
 private:
     void update();
+    [[nodiscard]] ConnectionBannerContent decide() const;
 
     InternetConnectionStatusService& m_connectivity;
     OfflineRequestQueue& m_queue;

@@ -26,7 +26,9 @@ std::optional<QString> readToken(const SharedPreferencesService& preferences, co
 
 }  // namespace
 
-OfflineSessionSaver::OfflineSessionSaver(Dependencies dependencies) : m_dependencies(std::move(dependencies)) {
+OfflineSessionSaver::OfflineSessionSaver(Dependencies dependencies)
+    : m_dependencies(std::move(dependencies)),
+      m_notice(std::make_shared<RefusalNotice>(RefusalNotice{m_dependencies.reportFailure})) {
     if (!m_dependencies.store || !m_dependencies.state || !m_dependencies.scheduler || !m_dependencies.clock) {
         throw std::invalid_argument("OfflineSessionSaver needs a store, a state source, a scheduler and a clock");
     }
@@ -84,7 +86,22 @@ QCoro::Task<Result<void>> OfflineSessionSaver::save(UserInformationDefinedState 
     session.savedAt = m_dependencies.clock->now().toLocal();
     // Nothing of the saver is touched once the store has the session.
     const std::shared_ptr<OfflineSessionStore> store = m_dependencies.store;
+    const std::shared_ptr<RefusalNotice> notice = m_notice;
     auto saved = co_await store->saveSession(std::move(session));
+    if (saved) {
+        notice->told = false;
+    } else if (saved.error() == OfflineSessionStore::notStored() && !notice->told) {
+        notice->told = true;
+        if (notice->report) {
+            try {
+                notice->report(kNotSavedMessage);
+            } catch (const std::exception& error) {
+                qCWarning(lcSessionSaver).noquote() << "Telling of the unsaved session failed:" << error.what();
+            } catch (...) {
+                qCWarning(lcSessionSaver) << "Telling of the unsaved session failed";
+            }
+        }
+    }
     co_return saved;
 }
 

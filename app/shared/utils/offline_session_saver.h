@@ -4,6 +4,10 @@
 // (one pending save at a time, which later board states do not postpone, so a steady
 // stream of updates still saves about every ten seconds), at once when the window is
 // hidden or the application exits, and right before a logout.
+//
+// A save the disk refuses (full, or not writable) is told to the person once, through
+// reportFailure: not again at every later save while the disk keeps refusing, but again
+// after a save has gone through.
 
 #include "core/errors/result.h"
 #include "core/time/scheduler.h"
@@ -29,6 +33,11 @@ public:
     // The board on screen when the board has loaded, none otherwise.
     using BoardSource = std::function<std::optional<OfflineBoard>()>;
 
+    // The text for the person, whom the board's red snack bar tells.
+    using FailureReporter = std::function<void(const QString& message)>;
+    static inline const QString kNotSavedMessage = QStringLiteral(
+        "The board could not be saved on this device for offline use: the disk is full or not writable.");
+
     struct Dependencies {
         std::shared_ptr<OfflineSessionStore> store;
         StateSource state;
@@ -38,6 +47,8 @@ public:
         // Null: SharedPreferencesService::instance() at each save.
         std::shared_ptr<SharedPreferencesService> preferences;
         qint64 intervalMs = kDefaultIntervalMs;
+        // Empty: a refused save is only logged.
+        FailureReporter reportFailure;
     };
 
     explicit OfflineSessionSaver(Dependencies dependencies);
@@ -58,9 +69,17 @@ public:
     [[nodiscard]] bool isSavePending() const { return m_pending.isScheduled(); }
 
 private:
+    // Whether the person has been told of the disk's refusal since the last save it took.
+    // Shared with the saves under way, which may end after the saver.
+    struct RefusalNotice {
+        FailureReporter report;
+        bool told = false;
+    };
+
     [[nodiscard]] SharedPreferencesService& preferences() const;
 
     Dependencies m_dependencies;
+    std::shared_ptr<RefusalNotice> m_notice;
     ScopedTimer m_pending;
 };
 

@@ -13,19 +13,22 @@ QCoro::Task<std::optional<QString>> HiveOfflineSessionStorage::read(QString key)
     co_return text;
 }
 
-QCoro::Task<void> HiveOfflineSessionStorage::write(QString key, QString text) {
+QCoro::Task<bool> HiveOfflineSessionStorage::write(QString key, QString text) {
     const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
-    // Box storage logs a failed write; the record is simply lost.
-    co_await hive->putValueByKey(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key), text);
+    // Box storage logs a failed write.
+    const bool stored =
+        co_await hive->putValueByKey(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key), text);
+    co_return stored;
 }
 
-QCoro::Task<void> HiveOfflineSessionStorage::writeUtf8(QString key, QByteArray utf8Text) {
+QCoro::Task<bool> HiveOfflineSessionStorage::writeUtf8(QString key, QByteArray utf8Text) {
     const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
     std::optional<BoxValue> value = BoxValue::utf8Text(utf8Text);
     // Only the stored form is needed from here on.
     utf8Text = QByteArray();
-    co_await hive->writeValue(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key),
-                              std::move(value));
+    const bool stored = co_await hive->writeValue(QString::fromLatin1(LocalHiveService::offlineSessionsBox),
+                                                  std::move(key), std::move(value));
+    co_return stored;
 }
 
 }  // namespace kds

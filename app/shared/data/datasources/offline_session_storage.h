@@ -17,11 +17,11 @@ public:
 
     // The text under key, or none (also when the read failed).
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
-    // Stores text under key. A write that fails is lost without an error.
-    virtual QCoro::Task<void> write(QString key, QString text) = 0;
+    // Stores text under key: true once the disk has it, false when it refused it.
+    virtual QCoro::Task<bool> write(QString key, QString text) = 0;
     // The same for a text given as UTF-8. A saved board is megabytes, so a storage that can
     // keep the bytes as they are should not widen them to UTF-16 first.
-    virtual QCoro::Task<void> writeUtf8(QString key, QByteArray utf8Text) {
+    virtual QCoro::Task<bool> writeUtf8(QString key, QByteArray utf8Text) {
         return write(std::move(key), QString::fromUtf8(utf8Text));
     }
 };
@@ -31,8 +31,8 @@ public:
 class HiveOfflineSessionStorage final : public OfflineSessionStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<void> write(QString key, QString text) override;
-    QCoro::Task<void> writeUtf8(QString key, QByteArray utf8Text) override;
+    QCoro::Task<bool> write(QString key, QString text) override;
+    QCoro::Task<bool> writeUtf8(QString key, QByteArray utf8Text) override;
 };
 
 }  // namespace kds

@@ -117,6 +117,7 @@ QCoro::Task<Result<void>> OfflineSessionStore::rememberCredentials(QString userN
     const QString key = credentialKey(userName);
     const QString record = QString::fromUtf8(writer.toByteArray());
     const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
+    // A credential the disk refused leaves the one before; the sign-in it follows stands.
     co_await storage->write(key, record);
     co_return Result<void>{};
 }
@@ -207,7 +208,10 @@ QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession sessio
     session.board.reset();
     previousBoard.reset();
     previous.reset();
-    co_await storage->writeUtf8(sessionKey(*key), std::move(document));
+    const bool sessionStored = co_await storage->writeUtf8(sessionKey(*key), std::move(document));
+    if (!sessionStored) {
+        co_return std::unexpected(notStored());
+    }
 
     auto saved = co_await savedBranches(userName);
     QList<SavedBranch> index = std::move(saved);
@@ -225,8 +229,15 @@ QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession sessio
     }
     indexWriter.endArray();
     const QString indexText = QString::fromUtf8(indexWriter.toByteArray());
-    co_await storage->write(branchesKey(userName), indexText);
+    const bool indexStored = co_await storage->write(branchesKey(userName), indexText);
+    if (!indexStored) {
+        co_return std::unexpected(notStored());
+    }
     co_return Result<void>{};
+}
+
+Failure OfflineSessionStore::notStored() {
+    return Failure::unknown(QStringLiteral("The session could not be stored on this device"));
 }
 
 QCoro::Task<std::optional<OfflineSession>> OfflineSessionStore::loadSession(QString userName, QString branchId) {

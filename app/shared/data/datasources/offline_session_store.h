@@ -88,9 +88,11 @@ public:
 
     // Writes the session of its user and branch and moves the branch to the end of the
     // index. Nothing is written for a session without a branch, user name or branch id.
-    // A session without a board keeps the board saved before. Storage failures are
-    // silent; a board the codec cannot write is returned as the failure.
+    // A session without a board keeps the board saved before. A write the disk refused
+    // gives notStored(); a board the codec cannot write is returned as the failure.
     QCoro::Task<Result<void>> saveSession(OfflineSession session);
+    // The failure of a save the disk refused (full, or not writable).
+    [[nodiscard]] static Failure notStored();
     // The saved session of the user at the branch; none when there is none or it does not
     // read. A branch time-zone name the zone database does not know is logged, as at
     // sign-in, and does not make the session unreadable.

@@ -21,6 +21,7 @@
 
 #include "back_office.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -406,21 +407,44 @@ TEST_F(OfflineQueueTest, EnqueueCompletesOnlyOnceTheDiskHoldsTheRequest)
     EXPECT_TRUE((*pending)->json.contains("\"label\":\"cook\"")) << (*pending)->json.toStdString();
 }
 
-TEST_F(OfflineQueueTest, RefusedWriteStillQueuesAndTheNextChangeStoresIt)
+// A full disk: the request stays queued and counts as unsaved, and the write is tried again
+// on its own, nothing else changing, until the disk takes it.
+TEST_F(OfflineQueueTest, ARefusedWriteStillQueuesCountsAsUnsavedAndIsTriedAgainUntilTheDiskTakesIt)
 {
     start();
     m_status.internet().set(false);
+    EXPECT_TRUE(enqueue(makeRequest(QStringLiteral("cook"), 0)));
+    EXPECT_EQ(m_queue->savedCount(), 1);
+    QSignalSpy counts(m_queue.get(), &OfflineRequestQueue::savedCountsChanged);
     test::refuseWrites(m_hive->filePath(), "box_entries");
-    EXPECT_FALSE(enqueue(makeRequest(QStringLiteral("cook"), 0)));
-    EXPECT_EQ(labelsOf(m_queue->items()), QStringList{"cook"});
+    EXPECT_FALSE(enqueue(makeRequest(QStringLiteral("ready"), 1)));
+    EXPECT_EQ(labelsOf(m_queue->items()), (QStringList{"cook", "ready"}));
     EXPECT_TRUE(m_queue->shouldHold());
+    EXPECT_EQ(m_queue->pendingCount(), 2);
+    EXPECT_EQ(m_queue->savedCount(), 1);
+    EXPECT_EQ(m_queue->unsavedCount(), 1);
+    EXPECT_EQ(counts.count(), 1);
 
-    auto side = SqliteDatabase::open(m_hive->filePath());
-    for (const char* trigger : {"refuse_insert", "refuse_update", "refuse_delete"}) {
-        side->execute(std::string("DROP TRIGGER ") + trigger);
-    }
-    EXPECT_TRUE(enqueue(makeRequest(QStringLiteral("ready"), 1)));
+    // Still refused at the next try.
+    ASSERT_TRUE(m_queue->hasStoreRetryTimer());
+    const int saves = m_store->saves;
+    m_scheduler->advance(OfflineRequestQueue::kStoreRetryIntervalMs);
+    waitForSaves();
+    EXPECT_EQ(m_store->saves, saves + 1);
+    EXPECT_EQ(m_queue->unsavedCount(), 1);
+    EXPECT_TRUE(m_queue->hasStoreRetryTimer());
+
+    test::allowWrites(m_hive->filePath());
+    m_scheduler->advance(OfflineRequestQueue::kStoreRetryIntervalMs);
+    waitForSaves();
     EXPECT_EQ(labelsOf(storedRequests()), (QStringList{"cook", "ready"}));
+    EXPECT_EQ(m_queue->savedCount(), 2);
+    EXPECT_EQ(m_queue->unsavedCount(), 0);
+    EXPECT_FALSE(m_queue->hasStoreRetryTimer());
+
+    EXPECT_TRUE(enqueue(makeRequest(QStringLiteral("done"), 2)));
+    EXPECT_EQ(labelsOf(storedRequests()), (QStringList{"cook", "ready", "done"}));
+    EXPECT_EQ(m_queue->savedCount(), 3);
 }
 
 TEST_F(OfflineQueueTest, RestartReloadsThePendingListAndDropsUnreadableRecords)

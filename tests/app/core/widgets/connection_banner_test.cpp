@@ -14,7 +14,7 @@ struct BannerCase {
     const char* name;
     bool internet;
     bool reachable;
-    int pending;
+    QueuedChanges changes;
     SocketBannerLevel socket;
     Tone tone;
     QString text;
@@ -23,26 +23,34 @@ struct BannerCase {
 TEST(ConnectionBannerTest, TellsTheLinkFromTheFourValues)
 {
     const BannerCase cases[] = {
-        {"offline with one waiting change", false, true, 1, SocketBannerLevel::none, Tone::trouble,
+        {"offline with one waiting change", false, true, {1, 1, 0}, SocketBannerLevel::none, Tone::trouble,
          QStringLiteral("No internet connection. 1 change saved — they will sync once it's back.")},
-        {"offline outranks the unreachable server", false, false, 0, SocketBannerLevel::stale, Tone::trouble,
+        {"offline outranks the unreachable server", false, false, {}, SocketBannerLevel::stale, Tone::trouble,
          QStringLiteral("No internet connection. You can keep working — changes will sync once it's back.")},
-        {"server unreachable, nothing waiting", true, false, 0, SocketBannerLevel::none, Tone::trouble,
+        {"server unreachable, nothing waiting", true, false, {}, SocketBannerLevel::none, Tone::trouble,
          QStringLiteral("Can't reach the server. You can keep working — changes will sync once it's back.")},
-        {"server unreachable, two waiting", true, false, 2, SocketBannerLevel::none, Tone::trouble,
+        {"server unreachable, two waiting", true, false, {2, 2, 0}, SocketBannerLevel::none, Tone::trouble,
          QStringLiteral("Can't reach the server. 2 changes saved — they will sync once it's back.")},
-        {"syncing outranks a reconnecting socket", true, true, 3, SocketBannerLevel::reconnecting, Tone::syncing,
-         QStringLiteral("Back online. Syncing 3 changes…")},
-        {"syncing one change", true, true, 1, SocketBannerLevel::none, Tone::syncing,
+        {"a change still being written is not yet saved", true, false, {2, 1, 0}, SocketBannerLevel::none,
+         Tone::trouble, QStringLiteral("Can't reach the server. 1 change saved — they will sync once it's back.")},
+        {"the disk refused the only change", true, false, {1, 0, 1}, SocketBannerLevel::none, Tone::trouble,
+         QStringLiteral("Can't reach the server. 1 change could not be saved on this device — the disk is full or "
+                        "not writable.")},
+        {"the disk took two and refused the third", false, true, {3, 2, 1}, SocketBannerLevel::none, Tone::trouble,
+         QStringLiteral("No internet connection. 2 changes saved; 1 change could not be saved on this device — the "
+                        "disk is full or not writable.")},
+        {"syncing outranks a reconnecting socket", true, true, {3, 3, 0}, SocketBannerLevel::reconnecting,
+         Tone::syncing, QStringLiteral("Back online. Syncing 3 changes…")},
+        {"syncing one change, saved or not", true, true, {1, 0, 1}, SocketBannerLevel::none, Tone::syncing,
          QStringLiteral("Back online. Syncing 1 change…")},
-        {"socket reconnecting", true, true, 0, SocketBannerLevel::reconnecting, Tone::trouble,
+        {"socket reconnecting", true, true, {}, SocketBannerLevel::reconnecting, Tone::trouble,
          QStringLiteral("Reconnecting… New orders may take a moment to appear. Orders may be out of date.")},
-        {"socket stale", true, true, 0, SocketBannerLevel::stale, Tone::trouble,
+        {"socket stale", true, true, {}, SocketBannerLevel::stale, Tone::trouble,
          QStringLiteral("Not receiving live orders. Refresh this page if it doesn't recover.")},
-        {"all well", true, true, 0, SocketBannerLevel::none, Tone::none, QString()},
+        {"all well", true, true, {}, SocketBannerLevel::none, Tone::none, QString()},
     };
     for (const BannerCase& c : cases) {
-        const ConnectionBannerContent banner = connectionBannerFor(c.internet, c.reachable, c.pending, c.socket);
+        const ConnectionBannerContent banner = connectionBannerFor(c.internet, c.reachable, c.changes, c.socket);
         EXPECT_EQ(banner.tone, c.tone) << c.name;
         EXPECT_EQ(banner.text, c.text) << c.name;
         EXPECT_EQ(banner.isShown(), c.tone != Tone::none) << c.name;

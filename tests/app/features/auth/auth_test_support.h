@@ -62,12 +62,12 @@ public:
         }
         co_return value;
     }
-    QCoro::Task<void> write(QString key, QString text) override {
+    QCoro::Task<bool> write(QString key, QString text) override {
         if (failWrites) {
             throw std::runtime_error("offline storage unwritable");
         }
         records.insert(key, text);
-        co_return;
+        co_return true;
     }
 
     QHash<QString, QString> records;

@@ -30,6 +30,7 @@ protected:
         dependencies.scheduler = m_scheduler;
         dependencies.clock = m_clock;
         dependencies.preferences = m_preferences;
+        dependencies.reportFailure = [this](const QString& message) { m_told.append(message); };
         m_saver = std::make_unique<OfflineSessionSaver>(std::move(dependencies));
     }
 
@@ -49,8 +50,33 @@ protected:
         std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations, m_storage, nullptr, m_preferences);
     UserInformationState m_session = test::sampleSession();
     std::optional<OfflineBoard> m_board;
+    QStringList m_told;
     std::unique_ptr<OfflineSessionSaver> m_saver;
 };
+
+// A full disk: the person is told once, not at every save while it stays full; once a save
+// has gone through, the next refusal is told again.
+TEST_F(OfflineSessionSaverTest, ASaveTheDiskRefusesIsToldOnceUntilASaveGoesThrough) {
+    m_storage->refusing = true;
+    for (int i = 0; i < 3; ++i) {
+        m_saver->scheduleSave();
+        m_scheduler->advance(OfflineSessionSaver::kDefaultIntervalMs);
+    }
+    runTask(m_saver->saveNow());
+    const auto refused = runTask(m_saver->save(test::sampleSession()));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, Result<void>(std::unexpected(OfflineSessionStore::notStored())));
+    EXPECT_EQ(m_told, QStringList{OfflineSessionSaver::kNotSavedMessage});
+    EXPECT_EQ(m_told.first(), QStringLiteral("The board could not be saved on this device for offline use: the disk "
+                                             "is full or not writable."));
+
+    m_storage->refusing = false;
+    runTask(m_saver->saveNow());
+    EXPECT_TRUE(saved());
+    m_storage->refusing = true;
+    runTask(m_saver->saveNow());
+    EXPECT_EQ(m_told.size(), 2);
+}
 
 TEST_F(OfflineSessionSaverTest, LoadedBoardsWithinTheIntervalLeadToOneSaveTenSecondsAfterTheFirst) {
     for (int i = 0; i < 10; ++i) {

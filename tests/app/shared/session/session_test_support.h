@@ -142,14 +142,19 @@ public:
         }
         co_return value;
     }
-    QCoro::Task<void> write(QString key, QString text) override {
+    QCoro::Task<bool> write(QString key, QString text) override {
         ++writeCount;
+        if (refusing) {
+            co_return false;
+        }
         records.insert(key, text);
-        co_return;
+        co_return true;
     }
 
     QHash<QString, QString> records;
     int writeCount = 0;
+    // Refuses every write, as a full disk would.
+    bool refusing = false;
 };
 
 }  // namespace kds::test

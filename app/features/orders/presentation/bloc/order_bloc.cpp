@@ -142,6 +142,8 @@ void OrderBloc::stopFetching() {
     m_isFetching = false;
     m_pendingRefetch = false;
     m_socketBuffer.clear();
+    m_unshownPushes.clear();
+    m_unshownOnNewTickets = {};
     cancelRetry();
     m_retryAttempt = 0;
 }
@@ -217,23 +219,30 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
     if (!fetched) {
         m_pendingRefetch = false;
         scheduleRefetchRetry();
-        if (isLoadedNow()) {
-            co_return;
+        if (!isLoadedNow()) {
+            if (wasLoaded) {
+                emit(started);
+            } else {
+                const bool shown = co_await restoreSavedBoard(emit);
+                if (!emit.isLive()) {
+                    co_return;
+                }
+                if (!shown) {
+                    emit(OrderFailure{});
+                    co_return;
+                }
+            }
         }
-        if (wasLoaded) {
-            emit(started);
-            co_return;
-        }
-        const bool shown = co_await restoreSavedBoard(emit);
-        if (!emit.isLive() || shown) {
-            co_return;
-        }
-        emit(OrderFailure{});
+        // Whatever board is shown now has not seen what was pushed while none was shown.
+        showUnshownPushes(emit);
         co_return;
     }
 
     m_retryAttempt = 0;
     cancelRetry();
+    // The server answered after those pushes: its lists hold them.
+    m_unshownPushes.clear();
+    m_unshownOnNewTickets = {};
     BucketedOrders lists = BoardLists::bucketServerOrders(fetched->current, fetched->hold, fetched->recent);
     if (!m_socketBuffer.isEmpty()) {
         QList<OrderEntity> joined;
@@ -344,18 +353,42 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
     if (event.tickets.isEmpty()) {
         co_return;
     }
+    const bool shown = isLoadedNow();
     if (m_isFetching) {
-        // Replayed onto the fetched board, whichever of the two finishes last.
+        // Replayed onto the fetched board, whichever of the two finishes last; and, when no
+        // board is shown to take it now, onto the board shown should the fetch fail.
         for (const OrderEntity& ticket : event.tickets) {
             if (ticket.id) {
                 m_socketBuffer.insertOrAssign(*ticket.id, ticket);
+                if (!shown) {
+                    m_unshownPushes.insertOrAssign(*ticket.id, ticket);
+                }
             }
         }
+        if (!shown && !m_unshownOnNewTickets) {
+            m_unshownOnNewTickets = event.onNewTickets;
+        }
     }
+    pushOntoShownBoard(emit, event.tickets, event.onNewTickets);
+    co_return;
+}
+
+void OrderBloc::showUnshownPushes(Emit& emit) {
+    if (m_unshownPushes.isEmpty()) {
+        return;
+    }
+    const QList<OrderEntity> parked = std::move(m_unshownPushes).values();
+    const std::function<void()> onNewTickets = std::exchange(m_unshownOnNewTickets, {});
+    m_unshownPushes.clear();
+    pushOntoShownBoard(emit, parked, onNewTickets);
+}
+
+void OrderBloc::pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets,
+                                   const std::function<void()>& onNewTickets) {
     const OrderState current = state();
     const OrderLoaded* shown = loadedBoard(current);
     if (!shown) {
-        co_return;
+        return;
     }
     const BucketedOrders board{shown->loadedInitialOrders(), shown->loadedInitialHoldOrders(),
                                shown->loadedInitialRecentOrders()};
@@ -363,11 +396,11 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
     const UserInformationState session = m_userInformation->state();
     const UserInformationDefinedState* signedIn = definedSession(session);
     const QList<CategoryKdsEntity> categories = signedIn ? signedIn->categoriesKds : QList<CategoryKdsEntity>{};
-    if (BoardLists::isNotificationDue(board, event.tickets, categories, m_selectedCategoryKds->category(),
+    if (BoardLists::isNotificationDue(board, tickets, categories, m_selectedCategoryKds->category(),
                                       DataUtil::isEnvFineDining(session))) {
-        if (event.onNewTickets) {
+        if (onNewTickets) {
             try {
-                event.onNewTickets();
+                onNewTickets();
             } catch (const std::exception& error) {
                 qCWarning(lcOrderBloc) << "new-ticket callback failed:" << error.what();
             } catch (...) {
@@ -378,7 +411,7 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
         runDetached(m_audio.playOneTickAudio(), QStringLiteral("notification tone"));
     }
 
-    BucketedOrders lists = BoardLists::applyPushedTickets(board, event.tickets, nowUtc());
+    BucketedOrders lists = BoardLists::applyPushedTickets(board, tickets, nowUtc());
     emit(shown->copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
 }
 

@@ -14,14 +14,17 @@
 // waiting) the action is predicted on the board and queued at once; otherwise it goes to the
 // server, and only an unreachable server turns it into prediction and queueing. The queued
 // request carries the moment the action began, and the board shows a queued action only once
-// the queue has it on disk. Tickets that come back, from the server or the prediction, are
+// the queue has written it to disk; should the disk refuse it, the board shows it anyway (the
+// queue still sends it, and keeps trying to write it) and the red snack bar says at once
+// that the change could not be saved on this device. Tickets that come back, from the server or the prediction, are
 // placed on the board by ReturnedOrders and the stage table (order_stage_table.h).
 //
 // Handlers of different events run side by side: while one waits for the server, others
 // go on. A fetch therefore numbers itself (a newer fetch, a restored board or the end of
 // the session makes an older one drop its result), runs at most one silent fetch at a time
 // with at most one more waiting, and parks pushed tickets so that a fetch answered before
-// a push does not lose it. While the offline queue holds active requests a fetch result is
+// a push does not lose it, nor one that fails while no board is shown (the board shown
+// after the failure takes them as a push, with the tone). While the offline queue holds active requests a fetch result is
 // never shown over a loaded board: the queue is flushed, and its flushed event brings the
 // next silent fetch.
 //
@@ -122,6 +125,10 @@ private:
     QCoro::Task<void> onReceiveTicketsFromSocket(const OrderReceiveTicketsSocketEvent& event, Emit emit);
     QCoro::Task<void> onConnectionLost(const OrderConnectionLostEvent& event, Emit emit);
     QCoro::Task<void> onAnyAction(const OrderActionEvent& event, Emit emit);
+    // A push on the shown board, if there is one: the tone when due, then merged, bucketed,
+    // windowed and sorted.
+    void pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets, const std::function<void()>& onNewTickets);
+    void showUnshownPushes(Emit& emit);
     QCoro::Task<void> onRestoreBoard(const OrderRestoreBoardEvent& event, Emit emit);
     QCoro::Task<void> onSessionEnded(const OrderSessionEndedEvent& event, Emit emit);
 
@@ -213,13 +220,15 @@ private:
 
     // To the server now, or predicted and queued: see the class comment. The result is the
     // server's tickets or the predicted ones; "The ticket is no longer on the board." when
-    // there is nothing to predict on.
+    // there is nothing to predict on. A queued action is predicted again once the queue has
+    // stored it, on the board as it then stands, which is the board the caller applies the
+    // result to: taps queued meanwhile keep their changes.
     QCoro::Task<Result<QList<OrderEntity>>> sendOrQueue(OfflineOrderAction action, OnlineCall online,
                                                         OnQueued onQueued = {}, TicketsById overrides = {});
     QCoro::Task<Result<OrderEntity>> sendOrQueueOne(OfflineOrderAction action, OnlineCallOne online,
                                                     OnQueued onQueued = {}, TicketsById overrides = {});
     QCoro::Task<Result<QList<OrderEntity>>> queueAction(OfflineOrderAction action, OnQueued onQueued,
-                                                        TicketsById overrides, DateTime queuedAt);
+                                                        TicketsById overrides, QueuedMoment queuedAt);
     QCoro::Task<Result<OrderEntity>> undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
                                                      std::optional<OrderItemEntity> item, TicketsById overrides);
     [[nodiscard]] TicketsById ordersById() const;
@@ -273,6 +282,11 @@ private:
     bool m_pendingRefetch = false;
     // Tickets pushed while a fetch runs, by id in order of arrival.
     OrderedMap<qint64, OrderEntity> m_socketBuffer;
+    // Of those, the ones pushed while no board was shown, with the first such push's
+    // callback. Kept past the start of a newer fetch, until a fetch succeeds (its answer
+    // holds them) or the board shown after a failed one takes them.
+    OrderedMap<qint64, OrderEntity> m_unshownPushes;
+    std::function<void()> m_unshownOnNewTickets;
     TimerHandle m_retryTimer;
     int m_retryAttempt = 0;
     TimerHandle m_periodicTimer;

@@ -17,10 +17,20 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderWrites, "kds.board.writes")
 
+const QString kNotSavedOnDevice =
+    QStringLiteral("The change could not be saved on this device: the disk is full or not writable.");
+
 using namespace ReturnedOrders;
 
 BucketedOrders listsOf(const OrderLoaded& board) {
     return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
+}
+
+TicketsById withOverrides(TicketsById tickets, const TicketsById& overrides) {
+    for (const auto& [id, ticket] : overrides) {
+        tickets.insertOrAssign(id, ticket);
+    }
+    return tickets;
 }
 
 Result<QList<OrderEntity>> failed(Failure failure) {
@@ -79,8 +89,9 @@ TicketsById OrderBloc::ordersById() const {
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::sendOrQueue(OfflineOrderAction action, OnlineCall online,
                                                                OnQueued onQueued, TicketsById overrides) {
-    // The moment the action began, also when the server then takes long to fail.
-    const DateTime queuedAt = nowLocal();
+    // The moment the action began, also when the server then takes long to fail; with the
+    // run's stamp, so that a step of the wall clock cannot reorder the cook's actions.
+    const QueuedMoment queuedAt = QueuedMoment::now(*m_clock);
     if (!m_queue.shouldHold()) {
         const Liveness live = liveness();
         Result<QList<OrderEntity>> result = co_await online();
@@ -112,24 +123,36 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::sendOrQueueOne(OfflineOrderAction ac
 }
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::queueAction(OfflineOrderAction action, OnQueued onQueued,
-                                                               TicketsById overrides, DateTime queuedAt) {
-    TicketsById tickets = ordersById();
-    for (const auto& [id, ticket] : overrides) {
-        tickets.insertOrAssign(id, ticket);
-    }
-    std::optional<QList<OrderEntity>> predicted = action.predict(tickets, nowUtc());
+                                                               TicketsById overrides, QueuedMoment queuedAt) {
+    const DateTime now = nowUtc();
+    std::optional<QList<OrderEntity>> predicted = action.predict(withOverrides(ordersById(), overrides), now);
     if (!predicted || predicted->isEmpty()) {
         co_return failed(Failure::unknown(kNoLongerOnBoard));
     }
     // Awaited: the board shows the action as done only once the disk holds it. The queue
     // keeps it in memory (and writes it with the next change) should the disk refuse.
     QueuedRequest request = action.toQueuedRequest(*predicted, queuedAt);
+    const Liveness live = liveness();
     const bool stored = co_await m_queue.enqueue(std::move(request));
     if (!stored) {
         qCWarning(lcOrderWrites) << "the queued action is held in memory only for now";
+        if (live.isLive()) {
+            // Still sent while the display runs, and written as soon as the disk takes it;
+            // but a restart before then would lose it, so the cook must know now.
+            Q_EMIT failedSnackbarRequested(kNotSavedOnDevice);
+        }
     }
     if (onQueued) {
         co_await onQueued();
+    }
+    if (live.isLive()) {
+        // Predicted again on the board as it stands now, the one the caller applies it to at
+        // once: other taps queued meanwhile have changed it, and a prediction made before
+        // them would take their changes away again.
+        std::optional<QList<OrderEntity>> latest = action.predict(withOverrides(ordersById(), overrides), now);
+        if (latest && !latest->isEmpty()) {
+            predicted = std::move(latest);
+        }
     }
     co_return std::move(*predicted);
 }
@@ -377,7 +400,7 @@ QCoro::Task<std::optional<bool>> OrderBloc::runNoteSteps(qsizetype count, NoteSt
 QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
                                                             std::optional<OrderItemEntity> item,
                                                             TicketsById overrides) {
-    const DateTime queuedAt = nowLocal();
+    const QueuedMoment queuedAt = QueuedMoment::now(*m_clock);
     if (!m_queue.shouldHold()) {
         const Liveness live = liveness();
         Result<OrderEntity> result = co_await online();

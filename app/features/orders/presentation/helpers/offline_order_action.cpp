@@ -389,7 +389,7 @@ std::optional<QList<OrderEntity>> OfflineOrderAction::predict(const TicketsById&
     return std::visit([&](const auto& action) { return action.predict(tickets, now); }, m_kind);
 }
 
-QueuedRequest OfflineOrderAction::toQueuedRequest(const QList<OrderEntity>& tickets, const DateTime& queuedAt) const
+QueuedRequest OfflineOrderAction::toQueuedRequest(const QList<OrderEntity>& tickets, const QueuedMoment& queuedAt) const
 {
     OrderActionRequest built = request();
     QueuedRequestOptions options;

@@ -163,9 +163,10 @@ public:
     // and now (UTC); none when the action's ticket, item or group is not among them.
     [[nodiscard]] std::optional<QList<OrderEntity>> predict(const TicketsById& tickets, const DateTime& now) const;
 
-    // The request for the offline queue: labelled with describe(tickets), queued at queuedAt,
-    // a new id, no attempts and no scope (the queue gives it the session's).
-    [[nodiscard]] QueuedRequest toQueuedRequest(const QList<OrderEntity>& tickets, const DateTime& queuedAt) const;
+    // The request for the offline queue: labelled with describe(tickets), queued at queuedAt
+    // (the board passes the run's stamp with the time), a new id, no attempts and no scope
+    // (the queue gives it the session's).
+    [[nodiscard]] QueuedRequest toQueuedRequest(const QList<OrderEntity>& tickets, const QueuedMoment& queuedAt) const;
 
     bool operator==(const OfflineOrderAction&) const = default;
 

@@ -7,7 +7,9 @@
 // queue as it was.
 //
 // The back office stamps every change at one fixed moment, so both runs leave the same
-// stamps whatever the time the requests arrive.
+// stamps whatever the time the requests arrive; the board's clock stands at that moment, so
+// the predictions stamp it too, and while the server is gone the board after each action is
+// compared with the online run's board after the same action.
 
 #include "app/features/orders/datasources/order_data_source_fixture.h"
 #include "app/features/orders/presentation/board_test_support.h"
@@ -139,6 +141,22 @@ std::string boardDifferences(const BoardFields& left, const BoardFields& right) 
         }
     }
     return found;
+}
+
+// Both boards without the names a prediction can only make up: a table the session does not
+// know shows as "Table <id>", in an area without a name, until the server's tickets name it.
+void setPlaceholderNamesAside(BoardFields& predicted, BoardFields& expected) {
+    for (auto& [list, tickets] : predicted) {
+        for (auto& [id, fields] : tickets) {
+            if (fields["table.name"] != "Table " + fields["fkTable"]) {
+                continue;
+            }
+            for (Fields* side : {&fields, &expected[list][id]}) {
+                side->erase("table.name");
+                side->erase("table.areaName");
+            }
+        }
+    }
 }
 
 class BoardReplayTest : public OrderDataSourceTest {
@@ -421,10 +439,27 @@ protected:
         };
     }
 
-    void runScript() {
+    // Runs the script; with `boards` empty, fills it with the board after each action; else
+    // compares the board after each action with the one recorded, placeholder names aside.
+    void runScript(std::vector<BoardFields>* boards = nullptr) {
+        const bool recording = boards != nullptr && boards->empty();
+        std::size_t at = 0;
         for (const auto& [name, step] : script()) {
             SCOPED_TRACE(name);
             act(step);
+            if (boards == nullptr) {
+                continue;
+            }
+            if (recording) {
+                boards->push_back(fieldsOfBoard(shown()));
+            } else {
+                ASSERT_LT(at, boards->size());
+                BoardFields predicted = fieldsOfBoard(shown());
+                BoardFields expected = (*boards)[at];
+                setPlaceholderNamesAside(predicted, expected);
+                EXPECT_EQ(boardDifferences(predicted, expected), "");
+            }
+            ++at;
         }
     }
 
@@ -436,7 +471,7 @@ protected:
     QList<qint64> m_groupTickets;
 
     std::unique_ptr<QTemporaryDir> m_hiveDir;
-    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>(*DateTime::fromMsSinceEpoch(kStartMs));
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>(*DateTime::fromMsSinceEpoch(kServerNowMs));
     std::shared_ptr<FakeScheduler> m_scheduler = std::make_shared<FakeScheduler>(m_clock.get());
     InternetConnectionStatusService m_connectivity{[] { return nullptr; }};
     CountingAudio m_audio;
@@ -450,16 +485,18 @@ protected:
 
 TEST_F(BoardReplayTest, TheScriptQueuedOfflineAndReplayedEndsAsTheServersBoardAndAsTheOnlineRun) {
     openBoard();
-    runScript();
+    std::vector<BoardFields> onlineSteps;
+    runScript(&onlineSteps);
     EXPECT_TRUE(m_failures.empty());
     EXPECT_TRUE(m_queue->items().isEmpty()) << "an online run queues nothing";
     const BoardFields online = fieldsOfBoard(shown());
     EXPECT_EQ(boardDifferences(online, fieldsOfBoard(serverBoard())), "");
 
     openBoard();
-    // The first action finds the server gone; every later one queues behind it.
+    // The first action finds the server gone; every later one queues behind it. Each
+    // predicted board is the board the server gave after the same action.
     m_backOffice.script({}, QStringLiteral("ticket-item/mark-as-ready"), backoffice::FaultScript::dropConnection());
-    runScript();
+    runScript(&onlineSteps);
     EXPECT_TRUE(m_failures.empty());
     // The two line notes are two requests.
     ASSERT_EQ(m_queue->items().size(), 37);

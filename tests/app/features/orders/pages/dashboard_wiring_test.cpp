@@ -160,11 +160,12 @@ public:
 class GatedSessionStorage final : public OfflineSessionStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<void> write(QString, QString) override {
+    QCoro::Task<bool> write(QString, QString) override {
         if (hold) {
             co_await gate.wait();
         }
         ++writes;
+        co_return true;
     }
     bool hold = false;
     Gate<void> gate;

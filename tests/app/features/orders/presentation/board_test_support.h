@@ -185,7 +185,8 @@ public:
 };
 
 // The offline queue's store in memory. While `waiting` is set a save completes only once
-// the test opens `gate`, as a slow disk would.
+// the test opens `gate`, as a slow disk would; while `refusing` is set it stores nothing and
+// says so, as a full disk would.
 class MemoryQueueStore final : public QueuedRequestStore {
 public:
     QCoro::Task<QList<QueuedRequest>> load() override {
@@ -196,11 +197,15 @@ public:
         if (waiting) {
             co_await gate.wait();
         }
+        if (refusing) {
+            co_return false;
+        }
         saved = std::move(requests);
         co_return true;
     }
     QList<QueuedRequest> saved;
     bool waiting = false;
+    bool refusing = false;
     Gate<> gate;
 };
 

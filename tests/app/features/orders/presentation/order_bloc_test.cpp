@@ -581,6 +581,49 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
     EXPECT_EQ(board()->loadedInitialOrders().first().status, OrderStatus::cook);
 }
 
+// With the server failing and the socket up, a ticket pushed while the board shows loading
+// must still reach the board shown after the failure, with its tone.
+TEST_F(OrderBlocTest, TicketsPushedDuringAFailedFetchReachTheBoardShownAfterIt) {
+    loadBoard();
+    int newTickets = 0;
+    waitFetches(true);
+    failFetches();
+    fetch(false);
+    ASSERT_EQ(kindOf(bloc->state()), "loading");
+    push({ticket(7)}, [&] { ++newTickets; });
+    push({preparedAt(ticket(2, OrderStatus::cook), minutesAgo(5))}, [&] { ++newTickets; });
+    EXPECT_EQ(audio.plays, 0);
+    answerFetches();
+    ASSERT_TRUE(board());
+    ASSERT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 2}));
+    EXPECT_EQ(board()->loadedInitialOrders()[2].status, OrderStatus::cook);
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3}));
+    EXPECT_EQ(audio.plays, 1);
+    EXPECT_EQ(newTickets, 1);
+
+    // The retry fails as well: the pushed tickets stay.
+    waitFetches(false);
+    advance(3'000);
+    EXPECT_EQ(fetchCalls(), 3);
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 2}));
+    EXPECT_EQ(audio.plays, 1);
+}
+
+TEST_F(OrderBlocTest, TicketsPushedBeforeTheFirstBoardReachTheSavedBoardShownAfterTheFetchesFail) {
+    saved.board = SavedBoard{{ticket(2), ticket(1)}, {}, {}};
+    failFetches();
+    makeBloc();
+    waitFetches(true);
+    fetch(false);
+    push({ticket(7)});
+    // A second fetch begins before the first has failed; neither forgets the push.
+    fetch(false);
+    answerFetches();
+    ASSERT_TRUE(board());
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
+    EXPECT_EQ(audio.plays, 1);
+}
+
 TEST_F(OrderBlocTest, ABatchRingsTheToneAtMostOnce) {
     loadBoard();
     int newTickets = 0;

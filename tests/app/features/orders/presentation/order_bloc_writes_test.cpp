@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,7 +136,7 @@ protected:
         dependencies.usecases.changeTableStick = changeTableStick;
         dependencies.usecases.changeTableBistroGroup = changeTableGroup;
         dependencies.usecases.changeTableStickBistroGroup = changeStickGroup;
-        dependencies.queue = &queue;
+        dependencies.queue = boardQueue();
         dependencies.connectivity = &connectivity;
         dependencies.audio = &audio;
         dependencies.scheduler = scheduler;
@@ -170,7 +171,20 @@ protected:
         return [this](const QString& message) { failures.push_back(message.toStdString()); };
     }
 
-    [[nodiscard]] const QList<QueuedRequest>& queued() const { return queue.items(); }
+    [[nodiscard]] const QList<QueuedRequest>& queued() { return boardQueue()->items(); }
+
+    // The queue the board writes to: over the store in memory, or over real box storage in
+    // the test's folder once useDiskQueue() has run.
+    OfflineRequestQueue* boardQueue() { return diskQueue ? diskQueue.get() : &queue; }
+    void useDiskQueue() {
+        diskQueue = std::make_unique<OfflineRequestQueue>(OfflineRequestQueueDependencies{
+            .scheduler = std::make_shared<FakeScheduler>(),
+            .store = std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()),
+            .sender = sender,
+            .connectionStatus = &connectivity,
+            .hasAccessToken = [] { return true; },
+        });
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
@@ -215,6 +229,7 @@ protected:
     std::shared_ptr<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>> changeStickGroup =
         std::make_shared<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>>();
 
+    std::unique_ptr<OfflineRequestQueue> diskQueue;
     std::unique_ptr<OrderBloc> bloc;
     Subscription subscription;
     int emissions = 0;
@@ -499,6 +514,28 @@ TEST_F(OrderBlocWritesTest, OfflineAnActionIsPredictedAndShownOnlyOnceTheQueueHa
     EXPECT_TRUE(failures.empty());
 }
 
+// A full disk: the cook is told at once that the change is not kept on this device, and the
+// board still shows it, as the queue still sends it.
+TEST_F(OrderBlocWritesTest, AnActionTheDiskRefusesIsShownAndTheCookIsToldItIsNotSavedOnTheDevice) {
+    loadBoard({ticket(1), ticket(2)});
+    goOffline();
+    store->refusing = true;
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(snackbars,
+              std::vector<std::string>{"The change could not be saved on this device: the disk is full or not writable."});
+    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queue.unsavedCount(), 1);
+    EXPECT_TRUE(failures.empty());
+
+    // Stored, a change tells nothing.
+    store->refusing = false;
+    add(OrderMarkCookOrderEvent(ticket(2), SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(snackbars.size(), 1u);
+    EXPECT_EQ(store->saved.size(), 2);
+    EXPECT_EQ(queue.unsavedCount(), 0);
+}
+
 TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan) {
     loadBoard({ticket(1)});
     TicketFake& cook = *orderFakes[0];
@@ -514,6 +551,58 @@ TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queued()[0].queuedAt().msSinceEpoch(), tapped.msSinceEpoch());
     EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    EXPECT_TRUE(failures.empty());
+}
+
+// A line of the ticket is still being changed: a tap on the whole ticket does nothing, online
+// or off, until the line has settled.
+TEST_F(OrderBlocWritesTest, ATicketActionWhileOneOfItsLinesIsLoadingIsIgnored) {
+    const OrderEntity settled = ticket(1, OrderStatus::process, {line(10), line(11)});
+    OrderEntity loading = settled;
+    loading.orderItems[1].status = OrderItemStatus::loading;
+    loadBoard({settled});
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        connectivity.serverReachable().set(!offline);
+        add(OrderMarkDoneOrderEvent(loading, SelectedCategoryType::currentOrders, recordFailure()));
+        add(OrderMarkCookOrderEvent(loading, SelectedCategoryType::currentOrders, recordFailure()));
+        EXPECT_TRUE(orderFakes[0]->calls.empty());
+        EXPECT_TRUE(orderFakes[2]->calls.empty());
+        EXPECT_TRUE(queued().isEmpty());
+        EXPECT_EQ(emissions, 0);
+        EXPECT_TRUE(failures.empty());
+    }
+    // Settled, the same tap goes through.
+    add(OrderMarkCookOrderEvent(settled, SelectedCategoryType::currentOrders, recordFailure()));
+    EXPECT_EQ(queued().size(), 1);
+    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+}
+
+// A time-server correction steps the wall clock back between two taps: the revert must
+// still reach the server after the mark, or the ticket ends up cooking.
+TEST_F(OrderBlocWritesTest, ActionsQueuedAcrossABackwardStepOfTheWallClockKeepTheOrderTheyWereTapped) {
+    loadBoard({ticket(1)});
+    goOffline();
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    clock->advance(2'000);
+    clock->set(clock->now().addSecs(-60));
+    add(OrderRevertMarkCookOrderEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders,
+                                      recordFailure()));
+    // A note's undo takes its own road to the queue.
+    add(OrderEditTextEvent(board().loadedInitialOrders()[0], QStringLiteral("no salt"),
+                           SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return queued().size() == 3; }));
+    clock->set(clock->now().addSecs(-60));
+    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return queued().size() == 4; }));
+
+    std::vector<std::string> order;
+    for (const QueuedRequest& request : queued()) {
+        order.push_back(request.endpoint().toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"ticket/mark-as-cooking", "ticket/revert-cooking", "ticket/edit-text",
+                                               "ticket/edit-text"}));
+    EXPECT_EQ(queued()[3].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":null}"));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -608,6 +697,127 @@ TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOf
     EXPECT_TRUE(recentIds().empty());
     EXPECT_TRUE(holdIds().empty());
     EXPECT_TRUE(failures.empty());
+}
+
+// Taps on the lines of one ticket, each made before the queue has stored the one before:
+// every one of them must show on the board once stored, whichever finishes first.
+struct TapsCase {
+    const char* name;
+    int taps;
+    // Where the queue keeps its requests: a store that answers only when the test says, or
+    // real box storage on SQLite.
+    bool onDisk;
+    // Online, every call fails together with a network error, instead of being offline.
+    bool onlineFailing;
+};
+
+class QueuedTapsTest : public OrderBlocWritesTest, public testing::WithParamInterface<TapsCase> {};
+
+TEST_P(QueuedTapsTest, EveryTapShowsWhenTheyAreTappedFasterThanTheQueueStoresThem) {
+    const TapsCase& c = GetParam();
+    const OrderEntity five = ticket(1, OrderStatus::process, {line(11), line(12), line(13), line(14), line(15)});
+    if (c.onDisk) {
+        useDiskQueue();
+    }
+    loadBoard({five, ticket(2)});
+    if (c.onlineFailing) {
+        for (TicketFake* fake : {itemFakes[0].get(), itemFakes[1].get(), itemFakes[2].get(), itemFakes[3].get()}) {
+            fake->waiting = true;
+            fake->failure = Failure::network(QStringLiteral("no answer"));
+        }
+    } else {
+        goOffline();
+    }
+    store->waiting = !c.onDisk;
+
+    // Each tap carries the ticket as the card showed it: before any of them was applied.
+    const auto mode = SelectedCategoryType::currentOrders;
+    const OrderItemEntity* lines = five.orderItems.constData();
+    const std::vector<std::function<void()>> taps = {
+        [&] { bloc->add(OrderMarkCookOrderItemEvent(lines[0], mode, five, recordFailure())); },
+        [&] { bloc->add(OrderMarkReadyOrderItemEvent(lines[1], mode, five, recordFailure())); },
+        [&] { bloc->add(OrderMarkCookOrderItemEvent(lines[2], mode, five, recordFailure())); },
+        [&] { bloc->add(OrderMarkDoneOrderItemEvent(lines[3], five, mode, recordFailure())); },
+        [&] { bloc->add(OrderMarkHoldOrderItemEvent(lines[4], five, mode, recordFailure())); },
+    };
+    const std::vector<OrderItemStatus> after = {OrderItemStatus::cook, OrderItemStatus::ready, OrderItemStatus::cook,
+                                                OrderItemStatus::done, OrderItemStatus::hold};
+    for (int i = 0; i < c.taps; ++i) {
+        taps[static_cast<std::size_t>(i)]();
+        if (c.onlineFailing) {
+            // Each call under way before the next tap; the gates hold them all.
+            processPostedEvents();
+            clock->advance(250);
+        }
+    }
+    // Offline, every tap is handled before the first store's answer comes back.
+    processPostedEvents();
+    if (c.onlineFailing) {
+        // The calls fail in another order than they were made.
+        for (TicketFake* fake : {itemFakes[3].get(), itemFakes[0].get(), itemFakes[2].get(), itemFakes[1].get()}) {
+            fake->gate.open();
+        }
+    }
+    store->gate.open();
+    ASSERT_TRUE(spin([&] { return queued().size() == c.taps && emissions == c.taps; }));
+
+    const OrderEntity shown = board().loadedInitialOrders().first();
+    ASSERT_EQ(shown.id, 1);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("line " + std::to_string(11 + i));
+        const auto at = static_cast<std::size_t>(i);
+        EXPECT_EQ(shown.orderItems[i].status, i < c.taps ? after[at] : OrderItemStatus::notdone);
+    }
+    const std::vector<std::string> endpoints = {"ticket-item/mark-as-cooking", "ticket-item/mark-as-ready",
+                                                "ticket-item/mark-as-cooking", "ticket-item/mark-as-done",
+                                                "ticket-item/mark-as-hold"};
+    for (int i = 0; i < c.taps; ++i) {
+        EXPECT_EQ(queued()[i].endpoint().toStdString(), endpoints[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(queued()[i].body(), QStringLiteral("{\"ticket_item_id_\":[%1]}").arg(11 + i).toUtf8());
+    }
+    EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, QueuedTapsTest,
+    testing::Values(TapsCase{"TwoOnASlowStore", 2, false, false}, TapsCase{"FiveOnASlowStore", 5, false, false},
+                    TapsCase{"TwoOnSqlite", 2, true, false}, TapsCase{"FiveOnSqlite", 5, true, false},
+                    TapsCase{"TwoFailingOnlineTogether", 2, false, true},
+                    TapsCase{"FiveFailingOnlineTogether", 5, false, true}),
+    [](const testing::TestParamInfo<TapsCase>& info) { return std::string(info.param.name); });
+
+// The session ends while a change still waits: the change stays on the disk, another user's
+// session leaves it alone, and the next sign-in of the same user at the same branch, after
+// a restart, has it waiting again.
+TEST_F(OrderBlocWritesTest, AChangeQueuedWhenTheSessionEndsWaitsOnDiskForTheNextSignInOfItsBranch) {
+    useDiskQueue();
+    loadBoard({ticket(1)});
+    goOffline();
+    add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
+    ASSERT_TRUE(spin([&] { return queued().size() == 1 && boardQueue()->savedCount() == 1; }));
+    EXPECT_EQ(queued()[0].scope(), QStringLiteral("anna@3"));
+
+    session->set(UserInformationNotDefinedState{});
+    processPostedEvents();
+    EXPECT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+    EXPECT_EQ(queued().size(), 1);
+    EXPECT_EQ(boardQueue()->pendingCount(), 0);
+    session->set(signedInSession(QStringLiteral("Ben")));
+    processPostedEvents();
+    EXPECT_EQ(boardQueue()->pendingCount(), 0);
+
+    // The process ends and starts again on the same files.
+    bloc->close();
+    processPostedEvents();
+    bloc.reset();
+    useDiskQueue();
+    runTask(diskQueue->init());
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0].endpoint(), QStringLiteral("ticket/mark-as-cooking"));
+    session->set(signedInSession(QStringLiteral(" ANNA "), QStringLiteral("3")));
+    loadBoard({ticket(1)});
+    EXPECT_EQ(boardQueue()->pendingCount(), 1);
+    EXPECT_TRUE(boardQueue()->shouldHold());
 }
 
 // ---- Pick-up, notes, tables -----------------------------------------------------------

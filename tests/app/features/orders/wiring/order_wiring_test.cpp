@@ -71,9 +71,9 @@ public:
         }
         co_return value;
     }
-    QCoro::Task<void> write(QString key, QString text) override {
+    QCoro::Task<bool> write(QString key, QString text) override {
         records.insert(key, text);
-        co_return;
+        co_return true;
     }
 
     QHash<QString, QString> records;
