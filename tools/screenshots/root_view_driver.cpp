@@ -253,12 +253,12 @@ void RootViewDriver::stopBackOffice()
     m_backOffice.reset();
 }
 
-RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames)
+RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames, qint64 firstId)
 {
     backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
     backoffice::SignInAccount user{QStringLiteral("group@harbourside.com.au"), QStringLiteral("Group-Ops-1"), {}};
     for (int i = 0; i < branchNames.size(); ++i) {
-        const qint64 id = 101 + i;
+        const qint64 id = firstId + i;
         fixture.branches.append({id, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"), branchNames.at(i),
                                  QStringLiteral("Australia"), QStringLiteral("Australia/Sydney")});
         user.branchIds.append(id);

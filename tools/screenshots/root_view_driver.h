@@ -75,8 +75,8 @@ public:
     // The back office stops answering: its port is closed and connections are refused.
     void stopBackOffice();
     // A user of the back office who chooses between branches of these names (as the server
-    // sends them, HTML references included), ids 101 up; the demo users stay.
-    Account addUserOfBranches(const QStringList& branchNames);
+    // sends them, HTML references included), ids firstId up; the demo users stay.
+    Account addUserOfBranches(const QStringList& branchNames, qint64 firstId = 101);
 
     // The folder of the application's files (boxes, preferences, the persisted session).
     [[nodiscard]] QString dataPath() const { return m_support.path(); }
