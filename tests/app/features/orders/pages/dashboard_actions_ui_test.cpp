@@ -7,9 +7,12 @@
 
 #include "core/services/offline_request_queue.h"
 #include "core/services/socket_service.h"
+#include "core/theme/app_color.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "injections/service_locator.h"
 
+#include "ticket_samples.h"
 #include "ticket_store.h"
 
 #include <QQuickItem>
@@ -134,6 +137,38 @@ protected:
                });
     }
 
+    // The first drawn item below scope whose objectName begins and ends so.
+    [[nodiscard]] static QQuickItem* drawnItem(QQuickItem* scope, const QString& prefix, const QString& suffix)
+    {
+        for (QQuickItem* child : scope->childItems()) {
+            const QString name = child->objectName();
+            if (name.startsWith(prefix) && name.endsWith(suffix) && child->isVisible()) {
+                return child;
+            }
+            if (QQuickItem* found = drawnItem(child, prefix, suffix)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // A tap on the row of this line on the ticket's card.
+    bool tapLine(qint64 ticketId, qint64 itemId)
+    {
+        QQuickItem* row = nullptr;
+        const bool shown = m_bench.waitUntil([&] {
+            row = drawnItem(m_bench.view()->contentItem(), QStringLiteral("row:") + cardKeyOf(ticketId) + u':',
+                            QStringLiteral(":%1").arg(itemId));
+            return row != nullptr;
+        });
+        return shown && m_bench.click(row);
+    }
+    [[nodiscard]] static int selectedLines()
+    {
+        return static_cast<int>(serviceLocator().get<OrderSelectionManagerCubit>()->state().selectedOrderItems
+                                    .value_or(QList<OrderItemPair>())
+                                    .size());
+    }
+
     // The names of the lines the open detail dialog shows, in order.
     [[nodiscard]] QStringList detailItemNames() const
     {
@@ -219,6 +254,33 @@ TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndR
     // One replay (the network layer may have tried the dropped send twice).
     EXPECT_EQ(readySends(), sendsWhileUnreachable + 1);
     EXPECT_TRUE(m_bench.waitUntil([&] { return shownLinesAll(*ticket, OrderItemStatus::ready); }));
+}
+
+TEST_F(DashboardActionsUi, ADoneLineTappedIntoASelectionOfCookingLinesIsRefusedInTheRedSnackBar)
+{
+    store().clear();
+    const std::optional<qint64> cooking = backoffice::addArrivingTicket(store(), 1);
+    const std::optional<qint64> other = backoffice::addArrivingTicket(store(), 2);
+    ASSERT_TRUE(cooking && other);
+    const qint64 first = store().ticket(*cooking)->items.at(0).id;
+    const qint64 second = store().ticket(*cooking)->items.at(1).id;
+    const qint64 done = store().ticket(*other)->items.at(0).id;
+    ASSERT_TRUE(store().markItems({first, second}, backoffice::TicketStage::cook, false));
+    ASSERT_TRUE(store().markItems({done}, backoffice::TicketStage::done, false));
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("cardHeader:") + cardKeyOf(*other)));
+
+    ASSERT_TRUE(tapLine(*cooking, first));
+    ASSERT_TRUE(m_bench.waitUntil([] { return selectedLines() == 1; }));
+    ASSERT_TRUE(tapLine(*cooking, second));
+    ASSERT_TRUE(m_bench.waitUntil([] { return selectedLines() == 2; }));
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("snackBar")));
+
+    ASSERT_TRUE(tapLine(*other, done));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("snackBar")));
+    EXPECT_EQ(m_bench.text(QStringLiteral("snackBarText")), QStringLiteral("These statuses can't be selected together."));
+    EXPECT_EQ(m_bench.find(QStringLiteral("snackBar"))->property("color").value<QColor>(), AppColor::redColor());
+    EXPECT_EQ(selectedLines(), 2);
 }
 
 }  // namespace
