@@ -100,6 +100,9 @@ public:
     // A mouse click at the item's centre; false when there is no such item.
     bool click(QQuickItem* item);
     bool click(const QString& objectName);
+    // The same once the item stands still: menus and dialogs open with a movement, and a
+    // click during it lands beside the item.
+    bool clickWhenStill(const QString& objectName);
     // Focuses the text field (a TextFormFieldWidget by objectName), selects what it holds
     // and types the text key by key on the hardware keyboard, any character included.
     bool type(const QString& fieldName, const QString& text);
