@@ -1,8 +1,10 @@
 #include "app_providers.h"
 
 #include "features/auth/presentation/bloc/auth_login_bloc.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/bloc/order_search_cubit.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/bloc/order_sort_cubit.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "shared/presentation/bloc/data_reload_cubit.h"
@@ -47,7 +49,9 @@ const QList<AppProviders::Provider>& AppProviders::providers()
     static const QList<Provider> all{
         providerOf<AuthLoginBloc>("AuthLoginBloc"),
         providerOf<SelectedBranchCubit>("SelectedBranchCubit"),
+        providerOf<OrderBloc>("OrderBloc"),
         providerOf<OrderSearchCubit>("OrderSearchCubit"),
+        providerOf<OrderSelectionManagerCubit>("OrderSelectionManagerCubit"),
         providerOf<OrderPaginationCubit>("OrderPaginationCubit"),
         providerOf<ShowCompletedCubit>("ShowCompletedCubit"),
         providerOf<UserInformationCubit>("UserInformationCubit"),

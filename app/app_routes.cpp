@@ -18,6 +18,7 @@
 #include "features/orders/presentation/pages/service_filter_presenter.h"
 #include "shared/presentation/bloc/service_cubit.h"
 
+#include <QPointer>
 #include <QTimer>
 #include "shared/presentation/bloc/selected_branch_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
@@ -87,8 +88,16 @@ PageRoute AppRoutes::dashboard() const
     // refused).
     return {QStringLiteral("dashboard"), dashboardPage,
             std::make_shared<DashboardController>(
-                DashboardController::forApplication([this] { m_context.pages.replaceAll(login()); },
-                                                    [this] { openCustomerDisplay(); }))};
+                DashboardController::forApplication([this] { returnToLogin(); }, [this] { openCustomerDisplay(); }))};
+}
+
+void AppRoutes::returnToLogin() const
+{
+    // The login page takes the place of every route: the dialogs go too (the menus and
+    // pop-ups of the pages go with their pages), so none stays over it calling into the
+    // holders of a board that is gone.
+    m_context.dialogs.closeAll();
+    m_context.pages.replaceAll(login());
 }
 
 PageRoute AppRoutes::customer(QList<CustomerServiceFilter> filters) const
@@ -113,9 +122,18 @@ void AppRoutes::openCustomerDisplay() const
 {
     const std::shared_ptr<ServiceCubit> services = m_context.providers.get<ServiceCubit>();
     const auto dialogId = std::make_shared<int>(-1);
-    auto presenter = std::make_shared<ServiceFilterPresenter>(*services, [this, dialogId](QList<CustomerServiceFilter> filters) {
+    // The board whose menu asked: the display opens over it, and over nothing else.
+    const QPointer<QObject> board = m_context.pages.topPresenter();
+    auto presenter = std::make_shared<ServiceFilterPresenter>(*services, [this, dialogId, board](
+                                                                             QList<CustomerServiceFilter> filters) {
         // Closed on the next turn: the dialog owns the presenter that is calling.
         QTimer::singleShot(0, [dialogId] { DialogService::shared().close(*dialogId); });
+        // The choice outlived the board (its session ended, another page took its place):
+        // nothing to show, and nothing to fetch without a session.
+        const bool boardShown = board && m_context.pages.topPresenter() == board.data();
+        if (!boardShown || !definedSession(m_context.providers.get<UserInformationCubit>()->state())) {
+            return;
+        }
         // The connection may have gone while the cook was choosing.
         if (InternetConnectionStatusService::instance().isOffline()) {
             MySnackBar::show(unavailableOfflineText(QStringLiteral("Customer Display")), AppColor::redColor());

@@ -42,10 +42,14 @@ public:
     [[nodiscard]] PageRoute dashboard() const;
     // The customer pick-up display for these services (none: every order), full screen.
     [[nodiscard]] PageRoute customer(QList<CustomerServiceFilter> filters) const;
-    // The app menu's "Customer Display": the service choice, then, still online, the display.
+    // The app menu's "Customer Display": the service choice, then, still online and with the
+    // board that asked still shown, the display.
     void openCustomerDisplay() const;
 
 private:
+    // The login page in the place of every page and dialog.
+    void returnToLogin() const;
+
     Context m_context;
 };
 

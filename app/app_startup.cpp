@@ -20,9 +20,12 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QLockFile>
 #include <QLoggingCategory>
 
 #include <exception>
+#include <memory>
+#include <optional>
 
 namespace kds {
 
@@ -62,6 +65,36 @@ QCoro::Task<void> waitForFonts(const QString& assetsPath)
     }
 }
 
+// Two displays on one data folder would each keep their own queue of changes and session
+// over the same files, and one's changes would be lost. The lock file stays open and
+// locked while the display runs; one left behind by a display that crashed or lost power
+// is found stale and taken over.
+std::optional<QString> lockDataFolder(const QString& folder)
+{
+    static std::unique_ptr<QLockFile> held;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("The data folder %1 could not be created.").arg(shown);
+    }
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("display.lock")));
+    // Held for as long as the display runs: only a holder that is gone leaves it stale.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        switch (lock->error()) {
+        case QLockFile::LockFailedError:
+            return QStringLiteral("Tembra KDS is already running on this device with the data folder %1. "
+                                  "Close the other window, then start it again.")
+                .arg(shown);
+        case QLockFile::PermissionError:
+            return QStringLiteral("The data folder %1 cannot be written to.").arg(shown);
+        default:
+            return QStringLiteral("The data folder %1 could not be locked.").arg(shown);
+        }
+    }
+    held = std::move(lock);
+    return std::nullopt;
+}
+
 // Where the error reports come from: the container's device identifier, and the branch of
 // the container's signed-in session, looked up anew for every report.
 ErrorReportOrigin containerReportOrigin()
@@ -84,6 +117,12 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
                               auto licence = FontLoader::readLicence(assetsPath);
                               return licence ? *licence : QString();
                           }});
+
+    if (!options.dataFolder.isEmpty()) {
+        if (const std::optional<QString> refused = lockDataFolder(options.dataFolder)) {
+            co_return failed("data folder", *refused);
+        }
+    }
 
     try {
         co_await LocalHiveService::instance().initService();

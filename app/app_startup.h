@@ -15,6 +15,10 @@ namespace kds {
 struct StartupOptions {
     // The application's assets folder (holding ".env" and "assets/").
     QString assetsPath;
+    // The folder the device's data lives in. When given, start-up first takes it for this
+    // display alone, until the process ends, and stops there, touching nothing, while
+    // another display holds it. Empty: no lock (tests whose storage lives elsewhere).
+    QString dataFolder;
     // Runs the root view; called once, as the last step.
     std::function<void()> runRootView;
 };

@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -37,6 +38,7 @@ QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view)
 {
     kds::StartupOptions options;
     options.assetsPath = kds::engine::qt::assetsPath(engine);
+    options.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     options.runRootView = [engine, view] { showRootView(engine, view); };
     const kds::StartupOutcome outcome = co_await kds::runStartup(std::move(options));
     if (!outcome.completed) {

@@ -140,8 +140,13 @@ void OrderInjectionContainer::setup()
         auto preferences = SharedPreferencesService::sharedInstance();
         return std::make_shared<OrderSortCubit>(OrderSortCubit::restore(*preferences), preferences);
     });
-    locator.registerLazySingleton<OrderSelectionManagerCubit>(
-        [](ServiceLocator&) { return std::make_shared<OrderSelectionManagerCubit>(); });
+    locator.registerLazySingleton<OrderSelectionManagerCubit>([](ServiceLocator&) {
+        auto selection = std::make_shared<OrderSelectionManagerCubit>();
+        // A refused join of the multi-selection is told in the red snack bar.
+        QObject::connect(selection.get(), &OrderSelectionManagerCubit::failedSnackbarRequested, selection.get(),
+                         [](const QString& message) { OrderHelper::showFailedSnackbar(message); });
+        return selection;
+    });
     locator.registerLazySingleton<OrderPaginationCubit>([](ServiceLocator&) {
         // Created with the board's views, after start-up has loaded the shipped fonts, so the
         // estimate measures the Inter the cards are drawn in.

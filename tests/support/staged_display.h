@@ -93,16 +93,18 @@ inline std::expected<StagedBackOffice, QString> startStagedBackOffice(const QStr
     return run;
 }
 
-// kds-launch offscreen on the project, as a new device whose files live in deviceData.
+// kds-launch offscreen on the project, as a new device whose files live in deviceData; its
+// log is read from the process when asked for, else dropped.
 inline void startStagedLauncher(QProcess& launcher, const QString& launcherPath, const QString& project,
-                                const QString& deviceData, const QStringList& arguments)
+                                const QString& deviceData, const QStringList& arguments, bool keepLog = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), deviceData);
     launcher.setProcessEnvironment(env);
-    launcher.setStandardErrorFile(QProcess::nullDevice());
+    if (!keepLog)
+        launcher.setStandardErrorFile(QProcess::nullDevice());
     launcher.start(launcherPath, QStringList{QStringLiteral("--project"), project} + arguments);
 }
 

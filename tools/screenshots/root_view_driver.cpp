@@ -17,10 +17,12 @@
 #include "core/widgets/on_screen_keyboard.h"
 #include "core/widgets/snack_bar_service.h"
 #include "core/widgets/widget_registration.h"
+#include "core/state/detached.h"
 #include "injections/injection_container.h"
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
+#include "shared/presentation/bloc/user_information_cubit.h"
 
 #include "scene_watch.h"
 #include "signin_routes.h"
@@ -178,7 +180,11 @@ bool RootViewDriver::startWith(QQuickView* window)
     http.deviceIdService = [] { return serviceLocator().get<DeviceIdService>(); };
     http.connectionStatus = &connectivity;
     http.navigatorContext = [] { return NavigationService::instance().context(); };
-    http.logOutExpiredSession = [] {};
+    // As the application does: a refused refresh token ends the session.
+    http.logOutExpiredSession = [] {
+        runDetached(serviceLocator().get<UserInformationCubit>()->logOut(true),
+                    QStringLiteral("logging out the expired session"));
+    };
     APIService::setInstance(std::make_shared<APIService>(std::move(http)));
 
     StartupOptions options;
@@ -253,12 +259,12 @@ void RootViewDriver::stopBackOffice()
     m_backOffice.reset();
 }
 
-RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames)
+RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames, qint64 firstId)
 {
     backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
     backoffice::SignInAccount user{QStringLiteral("group@harbourside.com.au"), QStringLiteral("Group-Ops-1"), {}};
     for (int i = 0; i < branchNames.size(); ++i) {
-        const qint64 id = 101 + i;
+        const qint64 id = firstId + i;
         fixture.branches.append({id, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"), branchNames.at(i),
                                  QStringLiteral("Australia"), QStringLiteral("Australia/Sydney")});
         user.branchIds.append(id);
@@ -328,6 +334,19 @@ bool RootViewDriver::click(QQuickItem* item)
     }
     QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(item));
     return true;
+}
+
+bool RootViewDriver::clickWhenStill(const QString& objectName)
+{
+    QPointF last(-1, -1);
+    const bool still = waitUntil([&] {
+        QQuickItem* item = find(objectName);
+        const QPointF at = item != nullptr ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+        const bool steady = item != nullptr && at == last && item->window() != nullptr && item->opacity() == 1.0;
+        last = at;
+        return steady;
+    });
+    return still && click(objectName);
 }
 
 bool RootViewDriver::click(const QString& objectName)

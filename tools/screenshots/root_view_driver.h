@@ -75,8 +75,8 @@ public:
     // The back office stops answering: its port is closed and connections are refused.
     void stopBackOffice();
     // A user of the back office who chooses between branches of these names (as the server
-    // sends them, HTML references included), ids 101 up; the demo users stay.
-    Account addUserOfBranches(const QStringList& branchNames);
+    // sends them, HTML references included), ids firstId up; the demo users stay.
+    Account addUserOfBranches(const QStringList& branchNames, qint64 firstId = 101);
 
     // The folder of the application's files (boxes, preferences, the persisted session).
     [[nodiscard]] QString dataPath() const { return m_support.path(); }
@@ -100,6 +100,9 @@ public:
     // A mouse click at the item's centre; false when there is no such item.
     bool click(QQuickItem* item);
     bool click(const QString& objectName);
+    // The same once the item stands still: menus and dialogs open with a movement, and a
+    // click during it lands beside the item.
+    bool clickWhenStill(const QString& objectName);
     // Focuses the text field (a TextFormFieldWidget by objectName), selects what it holds
     // and types the text key by key on the hardware keyboard, any character included.
     bool type(const QString& fieldName, const QString& text);

@@ -95,17 +95,17 @@ QList<OrderType> CustomerServiceFilterString::orderTypes(CustomerServiceFilter f
     return types;
 }
 
-CustomerServiceFilter CustomerServiceFilterFactory::groupForServiceId(int serviceId)
+CustomerServiceFilter CustomerServiceFilterFactory::groupForServiceId(qint64 serviceId)
 {
-    if (serviceId < 1 || serviceId > static_cast<int>(kFilterOfServiceId.size()))
+    if (serviceId < 1 || serviceId > static_cast<qint64>(kFilterOfServiceId.size()))
         return CustomerServiceFilter::general;
     return kFilterOfServiceId[static_cast<std::size_t>(serviceId - 1)];
 }
 
-QList<CustomerServiceFilter> CustomerServiceFilterFactory::availableForServiceIds(const QList<int>& serviceIds)
+QList<CustomerServiceFilter> CustomerServiceFilterFactory::availableForServiceIds(const QList<qint64>& serviceIds)
 {
     std::array<bool, enumCount<CustomerServiceFilter>> present{};
-    for (const int id : serviceIds)
+    for (const qint64 id : serviceIds)
         present[static_cast<std::size_t>(groupForServiceId(id))] = true;
 
     QList<CustomerServiceFilter> filters;

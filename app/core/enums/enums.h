@@ -254,9 +254,9 @@ struct CustomerServiceFilterString {
 struct CustomerServiceFilterFactory {
     CustomerServiceFilterFactory() = delete;
     // The filter a branch service id falls under; unknown ids are general.
-    [[nodiscard]] static CustomerServiceFilter groupForServiceId(int serviceId);
+    [[nodiscard]] static CustomerServiceFilter groupForServiceId(qint64 serviceId);
     // The filters at least one of the ids falls under, in declaration order.
-    [[nodiscard]] static QList<CustomerServiceFilter> availableForServiceIds(const QList<int>& serviceIds);
+    [[nodiscard]] static QList<CustomerServiceFilter> availableForServiceIds(const QList<qint64>& serviceIds);
 };
 
 } // namespace kds

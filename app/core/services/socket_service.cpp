@@ -24,6 +24,7 @@ constexpr auto kSubscribedEvent = "pusher_internal:subscription_succeeded";
 constexpr auto kPingEvent = "pusher:ping";
 constexpr auto kPongEvent = "pusher:pong";
 constexpr auto kErrorEvent = "pusher:error";
+constexpr auto kSubscriptionErrorEvent = "pusher:subscription_error";
 
 // Kitchen-data frames can run to megabytes; the log gets their start.
 constexpr qsizetype kLoggedFrameChars = 2'000;
@@ -111,6 +112,35 @@ std::optional<QString> greetingSocketId(const JsonValue& frame) {
         return std::nullopt;
     }
     return text;
+}
+
+// What a server says when it refuses a subscription. Its "data" is JSON text or an object
+// with "status" (the HTTP status of the refusal), "type" and "error"; any of them, or the
+// data itself, may be missing.
+struct SubscriptionRefusal {
+    std::optional<qint64> status;
+    QString error;
+};
+
+SubscriptionRefusal subscriptionRefusal(const JsonValue& frame) {
+    SubscriptionRefusal refusal;
+    const auto data = jsonField(frame, "data");
+    if (!data) {
+        return refusal;
+    }
+    std::optional<JsonDocument> inner;
+    std::optional<JsonValue> details = data;
+    if (data->is_string()) {
+        auto parsed = parseJson(std::string_view(*data->get_string()));
+        if (!parsed) {
+            return refusal;
+        }
+        inner = std::move(*parsed);
+        details = inner->root();
+    }
+    refusal.status = readInt(*details, "status");
+    refusal.error = readText(*details, "error").value_or(QString());
+    return refusal;
 }
 
 // Ends when the closing connection reports that it is closed, or when the cap runs out.
@@ -620,9 +650,35 @@ void SocketService::handleText(quint64 generation, const QString& text) {
         const auto data = jsonField(frame, "data");
         scheduleReconnect(generation,
                           QStringLiteral("server error ") + (data ? jsonTextForm(*data) : QStringLiteral("null")));
+    } else if (event == QLatin1String(kSubscriptionErrorEvent)) {
+        handleSubscriptionRefused(generation, frame);
     } else if (event == QLatin1String(kKitchenDataEvent)) {
         handleKitchenData(event, frame);
     }
+}
+
+void SocketService::handleSubscriptionRefused(quint64 generation, const JsonValue& frame) {
+    // Only a subscription that was asked for can be refused, and only ours concerns us; a
+    // refusal that names no channel is of the one channel this client subscribes to.
+    if (m_state != SocketConnectionState::subscribing && m_state != SocketConnectionState::live) {
+        return;
+    }
+    const std::optional<QString> channel = readText(frame, "channel");
+    if (!m_channel || (channel && *channel != *m_channel)) {
+        return;
+    }
+    const SubscriptionRefusal refusal = subscriptionRefusal(frame);
+    const QString status = refusal.status ? QString::number(*refusal.status) : QStringLiteral("none");
+    qCWarning(lcSocket).noquote() << "SOCKET: subscription refused — status" << status
+                                  << (refusal.error.isEmpty() ? QString() : QStringLiteral("— ") + refusal.error);
+    // Refused is not unconfirmed: the client never goes live on it, and the reconnect has
+    // the channel authorised afresh for its new socket.
+    report(ReportedError::stateError(QStringLiteral("websocket subscription was refused")),
+           QStringLiteral("ws-subscription-refused"),
+           {{QStringLiteral("channel"), *m_channel},
+            {QStringLiteral("status"), refusal.status ? QVariant(*refusal.status) : QVariant()},
+            {QStringLiteral("attempt"), m_attempt}});
+    scheduleReconnect(generation, QStringLiteral("subscription refused (status ") + status + u')');
 }
 
 void SocketService::handleKitchenData(const QString& event, const JsonValue& frame) {

@@ -14,6 +14,9 @@
 // channel authorisation, 10 s for the confirmation of the subscription. A subscription
 // that was never confirmed switches the client to lenient mode until stop(): from then
 // on a connection goes live unconfirmed 5 s after subscribing unless confirmed first.
+// A subscription the server refuses ("pusher:subscription_error" for this channel) is
+// never taken as live, in either mode: the client reconnects with back-off, and the new
+// connection has its channel authorised afresh.
 // A watchdog pings after 10 s without a frame and reconnects when the ping stays
 // unanswered for 10 s more; it and the banner supervisor run every 5 s. Reconnects wait
 // 2^attempt s (attempt at most 5), capped at 30 s, with +-30 % jitter and a 500 ms floor;
@@ -25,8 +28,8 @@
 //
 // Faults worth following up go to the error reporter under the reasons
 // "ws-frame-decode", "ws-kitchen-data-decode", "ws-kitchen-data-handler",
-// "ws-subscribe-never-confirmed", "ws-live-unconfirmed" and "ws-downtime-stale". The
-// channel signature is never logged.
+// "ws-subscribe-never-confirmed", "ws-subscription-refused", "ws-live-unconfirmed" and
+// "ws-downtime-stale". The channel signature is never logged.
 
 #include "core/json/json.h"
 #include "core/services/error_report_client.h"
@@ -167,6 +170,7 @@ private:
     void handleBinary(quint64 generation, const QByteArray& bytes);
     void handleOversized(quint64 generation);
     void handleKitchenData(const QString& event, const JsonValue& frame);
+    void handleSubscriptionRefused(quint64 generation, const JsonValue& frame);
     QCoro::Task<void> authorizeAndSubscribe(quint64 generation, QString socketId);
     void subscribe(quint64 generation, const std::optional<SocketChannelAuth>& auth);
     void awaitSubscribeOutcome(quint64 generation);

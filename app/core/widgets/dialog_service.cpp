@@ -1,6 +1,7 @@
 #include "core/widgets/dialog_service.h"
 
 #include <QLoggingCategory>
+#include <QMetaObject>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -127,6 +128,19 @@ void DialogService::dismissed(int dialogId)
 bool DialogService::close(int dialogId)
 {
     return remove(dialogId).has_value();
+}
+
+void DialogService::closeAll()
+{
+    QList<Entry> closed;
+    while (const std::optional<int> top = topId()) {
+        if (std::optional<Entry> entry = remove(*top)) {
+            closed.append(std::move(*entry));
+        }
+    }
+    if (!closed.isEmpty()) {
+        QMetaObject::invokeMethod(this, [closed = std::move(closed)] { Q_UNUSED(closed) }, Qt::QueuedConnection);
+    }
 }
 
 std::optional<int> DialogService::topId() const

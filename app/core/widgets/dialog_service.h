@@ -122,6 +122,10 @@ public:
     // Closes a dialog of either kind (its content is done, or the navigator pops it);
     // false when it is not open.
     Q_INVOKABLE bool close(int dialogId);
+    // Closes every dialog, the top one first, without running a message dialog's callback:
+    // the display leaves for a page none of them belongs on (the login page). Their
+    // contents' presenters are released on a later turn, as one of them may be the caller.
+    void closeAll();
 
     [[nodiscard]] int count() const { return static_cast<int>(m_dialogs.size()); }
     [[nodiscard]] bool isOpen(int dialogId) const { return indexOf(dialogId) >= 0; }

@@ -4,6 +4,8 @@
 #include "app_providers.h"
 #include "injections/injection_container.h"
 #include "my_app.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "shared/presentation/bloc/edit_mode_cubit.h"
 
 #include "app/shared/session/session_test_support.h"
@@ -54,14 +56,28 @@ TEST_F(MyAppTest, TheProvidedHoldersAreBuiltOnlyWhenAScreenFirstReadsThem)
     EXPECT_EQ(app.providers()->holder(QStringLiteral("NoSuchCubit")), nullptr);
 }
 
-TEST_F(MyAppTest, EveryProvidedHolderComesFromTheContainer)
+TEST_F(MyAppTest, ProvidesTheEighteenHoldersInTheirOrderEachFromTheContainer)
 {
+    // Written out rather than read from the providers, so that a holder left out shows.
+    const QStringList expected{
+        "AuthLoginBloc",        "SelectedBranchCubit",        "OrderBloc",
+        "OrderSearchCubit",     "OrderSelectionManagerCubit", "OrderPaginationCubit",
+        "ShowCompletedCubit",   "UserInformationCubit",       "SelectedPrinterGroupCubit",
+        "SelectedCategoryKdsCubit", "ServiceCubit",           "OrderSortCubit",
+        "DataReloadCubit",      "TicketTextScaleCubit",       "KdsSettingsCubit",
+        "MenuSummaryVisibilityCubit", "MenuSummaryLayoutCubit", "EditModeCubit",
+    };
+    EXPECT_EQ(AppProviders::names(), expected);
+
     MyApp app(nullptr, {});
-    for (const QString& name : AppProviders::names()) {
+    for (const QString& name : expected) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_NE(app.providers()->holder(name), nullptr);
     }
-    EXPECT_EQ(app.providers()->built(), AppProviders::names());
+    EXPECT_EQ(app.providers()->built(), expected);
+    EXPECT_EQ(app.providers()->holder(QStringLiteral("OrderBloc")), serviceLocator().get<OrderBloc>().get());
+    EXPECT_EQ(app.providers()->holder(QStringLiteral("OrderSelectionManagerCubit")),
+              serviceLocator().get<OrderSelectionManagerCubit>().get());
 }
 
 TEST_F(MyAppTest, EveryResumeNudgesTheSocketAndNothingElseDoes)

@@ -133,6 +133,22 @@ TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBran
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
 }
 
+TEST_F(RootViewUi, ABranchWhoseIdNeedsMoreThanThirtyTwoBitsSignsIn)
+{
+    ASSERT_TRUE(m_bench.signIn(m_bench.addUserOfBranches({QStringLiteral("Wide"), QStringLiteral("Narrow")},
+                                                         3'000'000'000)));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_3000000000")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("branchTile_3000000000")));
+    ASSERT_TRUE(m_bench.waitUntil(
+        [&] { return m_bench.find(QStringLiteral("branchTile_3000000000"))->property("checked").toBool(); }));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("selectBranchButton")));
+
+    EXPECT_TRUE(signedInAs(QStringLiteral("group@harbourside.com.au at Wide")));
+    const auto requests = m_bench.backOffice().requestsTo(QStringLiteral("auth/login"), "POST");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.last().body, QByteArrayLiteral(R"({"branch":3000000000})"));
+}
+
 TEST_F(RootViewUi, TheBranchGridDragsWithAMouseAsWellAsByTouch)
 {
     QStringList names;

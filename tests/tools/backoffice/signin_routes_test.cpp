@@ -313,11 +313,11 @@ TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
     EXPECT_EQ(serviceList[0].name, QStringLiteral("Dine In"));
     EXPECT_EQ(serviceList[0].active, 1);
     // The server's ids of the kinds of service, which the customer display's choices follow.
-    QList<int> serviceIds;
+    QList<qint64> serviceIds;
     for (const ServiceModel& service : serviceList) {
-        serviceIds.append(int(service.id));
+        serviceIds.append(service.id);
     }
-    EXPECT_EQ(serviceIds, (QList<int>{2, 3, 1, 6}));
+    EXPECT_EQ(serviceIds, (QList<qint64>{2, 3, 1, 6}));
     EXPECT_EQ(CustomerServiceFilterFactory::availableForServiceIds(serviceIds),
               (QList<CustomerServiceFilter>{CustomerServiceFilter::dineIn, CustomerServiceFilter::takeAway,
                                             CustomerServiceFilter::delivery}));

@@ -143,7 +143,7 @@ TEST(CustomerServiceFilterString, OrderTypesOfEachFilter)
 TEST(CustomerServiceFilterFactory, GroupForServiceId)
 {
     using enum CustomerServiceFilter;
-    const std::pair<int, CustomerServiceFilter> cases[] = {
+    const std::pair<qint64, CustomerServiceFilter> cases[] = {
         {1, delivery}, {2, dineIn},  {3, takeAway}, {4, delivery}, {5, general},
         {6, takeAway}, {7, dineIn},  {0, general},  {8, general},  {-3, general},
     };
@@ -155,7 +155,7 @@ TEST(CustomerServiceFilterFactory, AvailableFiltersInDeclarationOrder)
 {
     using enum CustomerServiceFilter;
     struct Case {
-        QList<int> ids;
+        QList<qint64> ids;
         QList<CustomerServiceFilter> filters;
     };
     const Case cases[] = {

@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -31,6 +32,7 @@ namespace {
 
 using backoffice::BackOffice;
 using backoffice::BackOfficeConfig;
+using backoffice::FaultScript;
 using backoffice::SocketAppCredentials;
 using backoffice::SocketFaultScript;
 using State = SocketConnectionState;
@@ -274,6 +276,41 @@ TEST_F(SocketLiveTest, SocketFaultsLeaveTheClientReconnectingUntilTheServerBehav
         ASSERT_TRUE(test::runTask(m_service->stop()));
         m_service.reset();
     }
+}
+
+TEST_F(SocketLiveTest, ARefusedSignatureIsAuthorisedAfreshOnEachReconnectUntilTheServerSignsItRight) {
+    // The channel authorisation hands out a signature the socket refuses, twice (a secret
+    // that was rotated on one side only), then the right one again.
+    const QByteArray wrong = R"({"status":"SUCCESS","result":{"auth":"live-key:)" + QByteArray(64, '0') + R"("}})";
+    m_backOffice.script("GET", QStringLiteral("broadcasting/auth"), FaultScript::answer(200, wrong).take(2));
+    auto clock = std::make_shared<test::FakeClock>();
+    auto scheduler = std::make_shared<test::FakeScheduler>(clock.get());
+    makeService(scheduler, clock);
+    start();
+
+    for (int refusal = 1; refusal <= 2; ++refusal) {
+        SCOPED_TRACE(refusal);
+        ASSERT_TRUE(waitForState(State::waitingRetry));
+        EXPECT_EQ(closedReasons().value(refusal - 1), QStringLiteral("subscription refused (status 401)"));
+        EXPECT_EQ(m_service->attempt(), refusal);
+        EXPECT_EQ(m_liveCount, 0);
+        scheduler->advance(SocketService::backoffDelayMs(refusal - 1, 0.0));
+    }
+    ASSERT_TRUE(waitForState(State::live));
+    EXPECT_EQ(m_liveCount, 1);
+    EXPECT_EQ(m_states.count(State::live), 1);
+    EXPECT_EQ(m_backOffice.socket().subscriberCount(m_channel), 1);
+    EXPECT_EQ(std::ranges::count_if(m_reports, [](const Report& r) { return r.reason == "ws-subscription-refused"; }), 2);
+    EXPECT_FALSE(reported(QStringLiteral("ws-live-unconfirmed")));
+
+    // Each connection asked for its own socket's signature.
+    QStringList askedFor;
+    for (const backoffice::RecordedRequest& request : m_backOffice.requestsTo(QStringLiteral("broadcasting/auth"))) {
+        askedFor.append(request.query.queryItemValue(QStringLiteral("socket_id")));
+    }
+    EXPECT_EQ(askedFor.size(), 3);
+    EXPECT_EQ(QSet<QString>(askedFor.cbegin(), askedFor.cend()).size(), 3);
+    EXPECT_EQ(m_backOffice.socket().acceptedCount(), 3);
 }
 
 TEST_F(SocketLiveTest, BinaryAndNonJsonFramesAreReportedWithoutDisturbingTheConnection) {

@@ -373,6 +373,155 @@ TEST_F(SocketServiceTest, AMissingConfirmationSwitchesToLenientModeUntilStopped)
     EXPECT_EQ(service->state(), State::waitingRetry);
 }
 
+// --- refused subscriptions --------------------------------------------------------
+
+// A "pusher:subscription_error" frame; data is inserted as it stands (JSON), none leaves it out.
+QString refusalFrame(const std::optional<QString>& channel, const std::optional<QString>& data) {
+    QString frame = QStringLiteral(R"({"event":"pusher:subscription_error")");
+    if (channel) {
+        frame += QStringLiteral(R"(,"channel":")") + *channel + u'"';
+    }
+    if (data) {
+        frame += QStringLiteral(R"(,"data":)") + *data;
+    }
+    return frame + u'}';
+}
+
+const QString kRefusedSignature = QStringLiteral(
+    R"("{\"type\":\"AuthError\",\"error\":\"Invalid signature for this socket and channel\",\"status\":401}")");
+
+TEST_F(SocketServiceTest, ARefusedSubscriptionIsReportedNeverGoesLiveAndIsAuthorisedAfreshOnReconnect) {
+    for (const bool lenient : {false, true}) {
+        SCOPED_TRACE(lenient ? "lenient" : "strict");
+        restart();
+        start();
+        if (lenient) {
+            // A server that once never confirmed: the next connection may go live unconfirmed.
+            openAndGreet();
+            advanceChatting(10'000);
+            ASSERT_FALSE(service->isStrictSubscribe());
+            advance(1'000);
+            reports.clear();
+            capturedLog().clear();
+            socketIds.clear();
+        }
+        const int connections = network.count();
+        FakeSocketConnection& refused = openAndGreet();
+        ASSERT_EQ(socketIds.size(), 1);
+        refused.receiveText(refusalFrame(kChannel, kRefusedSignature));
+
+        EXPECT_EQ(service->state(), State::waitingRetry);
+        EXPECT_EQ(closedReasons(), QStringList{QStringLiteral("subscription refused (status 401)")});
+        const auto refusals = reportsOf(QStringLiteral("ws-subscription-refused"));
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_EQ(refusals[0].error.message, QStringLiteral("websocket subscription was refused"));
+        EXPECT_EQ(refusals[0].extra, (ErrorReportExtra{{QStringLiteral("channel"), kChannel},
+                                                       {QStringLiteral("status"), qint64{401}},
+                                                       {QStringLiteral("attempt"), lenient ? 1 : 0}}));
+        EXPECT_EQ(service->isStrictSubscribe(), !lenient);
+        // Past the lenient delay: still not live on the refused channel.
+        advance(SocketService::kLenientLiveDelayMs);
+        EXPECT_EQ(liveCalls, 0);
+        EXPECT_NE(service->state(), State::live);
+        EXPECT_TRUE(reportsOf(QStringLiteral("ws-live-unconfirmed")).isEmpty());
+
+        // The reconnect greets with a new socket id, which is authorised anew.
+        ASSERT_EQ(network.count(), connections + 1);
+        FakeSocketConnection& next = network.last();
+        next.acceptOpen();
+        next.greet(QStringLiteral("4321.8765"));
+        EXPECT_EQ(socketIds, (QStringList{QStringLiteral("1234.5678"), QStringLiteral("4321.8765")}));
+        next.confirmSubscription(kChannel);
+        EXPECT_EQ(service->state(), State::live);
+        EXPECT_EQ(liveCalls, 1);
+        EXPECT_EQ(service->attempt(), 0);
+    }
+}
+
+TEST_F(SocketServiceTest, OddFramesAroundTheSubscriptionLeaveADefinedState) {
+    struct Row {
+        const char* name;
+        bool live;  // delivered on a live connection, else while subscribing
+        QString frame;
+        // The reconnect reason it leads to; empty: the connection carries on.
+        QString reason;
+        std::optional<qint64> reportedStatus;
+    };
+    const QList<Row> rows = {
+        {"an unknown event while subscribing", false,
+         QStringLiteral(R"({"event":"pusher:cache_miss","channel":"%1","data":"{}"})").arg(kChannel), {}, {}},
+        {"an unknown event while live", true, QStringLiteral(R"({"event":"client-hello","data":{}})"), {}, {}},
+        {"a refusal of another channel", false,
+         refusalFrame(QStringLiteral("private-kitchen-display.8.device-1"), kRefusedSignature), {}, {}},
+        {"a refusal of another channel while live", true,
+         refusalFrame(QStringLiteral("presence-elsewhere"), kRefusedSignature), {}, {}},
+        {"a refusal without data", false, refusalFrame(kChannel, std::nullopt),
+         QStringLiteral("subscription refused (status none)"), std::nullopt},
+        {"a refusal whose data is no JSON", false, refusalFrame(kChannel, QStringLiteral(R"("not json")")),
+         QStringLiteral("subscription refused (status none)"), std::nullopt},
+        {"a refusal as an object, naming no channel", false,
+         refusalFrame(std::nullopt, QStringLiteral(R"({"type":"AuthError","status":403})")),
+         QStringLiteral("subscription refused (status 403)"), qint64{403}},
+        {"a late refusal of the live channel", true, refusalFrame(kChannel, kRefusedSignature),
+         QStringLiteral("subscription refused (status 401)"), qint64{401}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        start();
+        FakeSocketConnection& socket = row.live ? goLive() : openAndGreet();
+        socket.receiveText(row.frame);
+        if (row.reason.isEmpty()) {
+            EXPECT_EQ(service->state(), row.live ? State::live : State::subscribing);
+            EXPECT_TRUE(closedReasons().isEmpty());
+            EXPECT_TRUE(reports.isEmpty());
+            if (!row.live) {
+                // The confirmation still decides.
+                socket.confirmSubscription(kChannel);
+                EXPECT_EQ(service->state(), State::live);
+            }
+            continue;
+        }
+        EXPECT_EQ(service->state(), State::waitingRetry);
+        EXPECT_EQ(closedReasons(), QStringList{row.reason});
+        const auto refusals = reportsOf(QStringLiteral("ws-subscription-refused"));
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_EQ(refusals[0].extra.value(1).value,
+                  row.reportedStatus ? QVariant(*row.reportedStatus) : QVariant());
+        EXPECT_EQ(network.count(), 1);
+        advance(1'000);
+        EXPECT_EQ(network.count(), 2);
+    }
+}
+
+TEST_F(SocketServiceTest, ARefusalOnEveryConnectionFollowsTheBackOffAndNeverGoesLive) {
+    random = 0.0;  // the shortest delay of each attempt
+    start();
+    const QList<qint64> expected = {700, 1'400, 2'800, 5'600, 11'200, 21'000, 21'000};
+    for (int attempt = 0; attempt < expected.size(); ++attempt) {
+        SCOPED_TRACE(attempt);
+        FakeSocketConnection& socket = openAndGreet();
+        socket.receiveText(refusalFrame(kChannel, kRefusedSignature));
+        ASSERT_EQ(service->state(), State::waitingRetry);
+        EXPECT_EQ(service->attempt(), attempt + 1);
+        // The server says it again every second on the connection given up: nothing more.
+        const int count = network.count();
+        qint64 waited = 0;
+        for (; waited + 1'000 < expected[attempt]; waited += 1'000) {
+            advance(1'000);
+            socket.receiveText(refusalFrame(kChannel, kRefusedSignature));
+        }
+        advance(expected[attempt] - 1 - waited);
+        EXPECT_EQ(network.count(), count);
+        EXPECT_EQ(service->attempt(), attempt + 1);
+        advance(1);
+        EXPECT_EQ(network.count(), count + 1);
+    }
+    EXPECT_EQ(closedReasons().count(QStringLiteral("subscription refused (status 401)")), expected.size());
+    EXPECT_EQ(liveCalls, 0);
+    EXPECT_FALSE(states.contains(State::live));
+}
+
 // --- watchdog ---------------------------------------------------------------------
 
 TEST_F(SocketServiceTest, PingsAfterTenSecondsOfSilenceAndDropsWhenThePingStaysUnanswered) {

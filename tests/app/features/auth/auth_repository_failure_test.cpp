@@ -25,7 +25,7 @@ public:
         std::rethrow_exception(error);
         co_return SignInAnswerModel(QList<BranchModel>());
     }
-    QCoro::Task<LoginDataModel> login(QString, QString, int) override
+    QCoro::Task<LoginDataModel> login(QString, QString, qint64) override
     {
         std::rethrow_exception(error);
         co_return LoginDataModel();

@@ -131,7 +131,7 @@ public:  // the case tables reach in
         return finished(m_repository->handleMultiBranchLogin(userName, encrypted(password)));
     }
 
-    Result<LoginDataEntity> branchSignIn(const QString& userName, const QString& password, int branchId)
+    Result<LoginDataEntity> branchSignIn(const QString& userName, const QString& password, qint64 branchId)
     {
         return finished(m_repository->login(userName, encrypted(password), branchId));
     }

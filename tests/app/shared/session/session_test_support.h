@@ -96,7 +96,7 @@ inline UserInformationDefinedState sampleSession(const QString& branchId = QStri
 class ScriptedAuthRepository final : public AuthRepository {
 public:
     QCoro::Task<Result<SignInAnswer>> handleMultiBranchLogin(QString, QString) override { return unused<SignInAnswer>(); }
-    QCoro::Task<Result<LoginDataEntity>> login(QString, QString, int) override { return unused<LoginDataEntity>(); }
+    QCoro::Task<Result<LoginDataEntity>> login(QString, QString, qint64) override { return unused<LoginDataEntity>(); }
     QCoro::Task<Result<QString>> broadcastAuthentication(QString, QString) override { return unused<QString>(); }
 
     QCoro::Task<Result<void>> logout() override {

@@ -159,7 +159,7 @@ QCoro::Task<SignInAnswerModel> AuthRemoteDataSourceImpl::handleMultiBranchLogin(
     co_return answer;
 }
 
-QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::login(QString userName, QString password, int branchId)
+QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::login(QString userName, QString password, qint64 branchId)
 {
     JsonWriter body;
     body.startObject();

@@ -57,7 +57,7 @@ public:
     // "branch_", else the tokens and the preload.
     virtual QCoro::Task<SignInAnswerModel> handleMultiBranchLogin(QString userName, QString password) = 0;
     // POST "auth/login" with the Basic credential and {"branch": id}: the tokens and the preload.
-    virtual QCoro::Task<LoginDataModel> login(QString userName, QString password, int branchId) = 0;
+    virtual QCoro::Task<LoginDataModel> login(QString userName, QString password, qint64 branchId) = 0;
     // The preload: the nine reference-data fetches, run together, with the access token.
     virtual QCoro::Task<LoginDataModel> buildLoginData(QString accessToken, QString refreshToken,
                                                        QString userName) = 0;
@@ -75,7 +75,7 @@ public:
     explicit AuthRemoteDataSourceImpl(std::shared_ptr<APIService> api) : m_api(std::move(api)) {}
 
     QCoro::Task<SignInAnswerModel> handleMultiBranchLogin(QString userName, QString password) override;
-    QCoro::Task<LoginDataModel> login(QString userName, QString password, int branchId) override;
+    QCoro::Task<LoginDataModel> login(QString userName, QString password, qint64 branchId) override;
     QCoro::Task<LoginDataModel> buildLoginData(QString accessToken, QString refreshToken, QString userName) override;
     QCoro::Task<QString> broadcastAuthentication(QString accessToken, QString channelName, QString socketId) override;
 

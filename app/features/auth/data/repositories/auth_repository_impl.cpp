@@ -99,7 +99,7 @@ QCoro::Task<Result<SignInAnswer>> AuthRepositoryImpl::handleMultiBranchLogin(QSt
 }
 
 QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::login(QString userName, QString encryptedPassword,
-                                                               int branchId)
+                                                               qint64 branchId)
 {
     std::optional<Failure> failure;
     try {

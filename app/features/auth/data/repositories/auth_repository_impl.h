@@ -47,7 +47,7 @@ public:
     // The token answer of the first step stores the session like a branch sign-in and has
     // the branch's zone checked; a branch list stores nothing.
     QCoro::Task<Result<SignInAnswer>> handleMultiBranchLogin(QString userName, QString encryptedPassword) override;
-    QCoro::Task<Result<LoginDataEntity>> login(QString userName, QString encryptedPassword, int branchId) override;
+    QCoro::Task<Result<LoginDataEntity>> login(QString userName, QString encryptedPassword, qint64 branchId) override;
     // Removes the three preferences (issued, not awaited), then stops the realtime client.
     QCoro::Task<Result<void>> logout() override;
     // "Missing session tokens" (UnknownFailure) without a request when a token is not stored.

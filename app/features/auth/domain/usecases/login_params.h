@@ -23,12 +23,12 @@ struct MultiBranchLoginParams {
 
 // Sign-in at a chosen branch.
 struct LoginParams {
-    LoginParams(QString userName, QString password, int branchId)
+    LoginParams(QString userName, QString password, qint64 branchId)
         : userName(std::move(userName)), password(std::move(password)), branchId(branchId) {}
 
     QString userName;
     QString password;
-    int branchId = 0;
+    qint64 branchId = 0;
 
     bool operator==(const LoginParams&) const = default;
 };

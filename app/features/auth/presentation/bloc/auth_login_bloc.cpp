@@ -141,7 +141,7 @@ QCoro::Task<void> AuthLoginBloc::checkBranches(Emit emit, QString userName, QStr
     }
 }
 
-QCoro::Task<void> AuthLoginBloc::logInToBranch(Emit emit, QString userName, QString password, int branchId)
+QCoro::Task<void> AuthLoginBloc::logInToBranch(Emit emit, QString userName, QString password, qint64 branchId)
 {
     const auto encrypted = co_await encryptForSignIn(emit, password);
     if (!encrypted) {

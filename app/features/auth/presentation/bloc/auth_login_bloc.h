@@ -78,7 +78,7 @@ private:
     // The password in its stored form; none once the failure is shown.
     QCoro::Task<std::optional<QString>> encryptForSignIn(Emit emit, QString password);
     QCoro::Task<void> checkBranches(Emit emit, QString userName, QString password);
-    QCoro::Task<void> logInToBranch(Emit emit, QString userName, QString password, int branchId);
+    QCoro::Task<void> logInToBranch(Emit emit, QString userName, QString password, qint64 branchId);
     QCoro::Task<void> logInOffline(Emit emit, QString userName, QString password);
     // The offline road for one branch.
     QCoro::Task<void> openOffline(Emit emit, QString userName, QString password, QString branchId);

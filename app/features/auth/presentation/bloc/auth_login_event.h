@@ -22,12 +22,12 @@ struct AuthInitiateLoginWithMultiBranchEvent {
 
 // The branch page, online: sign in at the chosen branch.
 struct AuthInitiateLoginEvent {
-    AuthInitiateLoginEvent(QString userName, QString password, int branchId)
+    AuthInitiateLoginEvent(QString userName, QString password, qint64 branchId)
         : userName(std::move(userName)), password(std::move(password)), branchId(branchId) {}
 
     QString userName;
     QString password;
-    int branchId = 0;
+    qint64 branchId = 0;
 
     bool operator==(const AuthInitiateLoginEvent&) const = default;
 };

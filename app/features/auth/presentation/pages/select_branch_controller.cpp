@@ -40,7 +40,7 @@ QList<int> everyRow(qsizetype count)
 }
 
 // A decimal integer as the branch sign-in sends it; none for anything else.
-std::optional<int> decimalId(const QString& id)
+std::optional<qint64> decimalId(const QString& id)
 {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = id.trimmed();
@@ -48,8 +48,8 @@ std::optional<int> decimalId(const QString& id)
         return std::nullopt;
     }
     bool ok = false;
-    const int value = trimmed.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 } // namespace
@@ -164,7 +164,7 @@ void SelectBranchController::submit()
         m_deps.authLogin->add(AuthInitiateOfflineLoginEvent(m_request.userName, m_request.password, chosen->id));
         return;
     }
-    if (const std::optional<int> id = decimalId(chosen->id)) {
+    if (const std::optional<qint64> id = decimalId(chosen->id)) {
         m_deps.authLogin->add(AuthInitiateLoginEvent(m_request.userName, m_request.password, *id));
     }
 }

@@ -8,10 +8,10 @@ namespace kds {
 
 ServiceFilterOptions serviceFilterOptionsFor(const QList<ServiceEntity>& services,
                                              const std::optional<QList<CustomerServiceFilter>>& stored) {
-    QList<int> ids;
+    QList<qint64> ids;
     ids.reserve(services.size());
     for (const ServiceEntity& service : services) {
-        ids.append(static_cast<int>(service.id));
+        ids.append(service.id);
     }
     ServiceFilterOptions options;
     options.available = CustomerServiceFilterFactory::availableForServiceIds(ids);

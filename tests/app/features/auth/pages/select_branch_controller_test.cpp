@@ -155,6 +155,34 @@ TEST_F(SelectBranchControllerTest, SelectSendsNothingWithoutAChoiceOrForAnIdThat
     EXPECT_FALSE(m_bloc->isLoading());
 }
 
+TEST_F(SelectBranchControllerTest, SelectSendsIdsBeyondThirtyTwoBitsAndNothingBeyondSixtyFour)
+{
+    m_login->answer = std::unexpected(Failure::token(QStringLiteral("401")));
+    const struct {
+        const char* id;
+        std::optional<qint64> sent;
+    } rows[] = {
+        {"2147483648", 2147483648LL},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        m_login->calls.clear();
+        auto page = makePage(named({{row.id, "Wide"}}));
+        page->selectRow(0);
+        page->submit();
+        processPostedEvents();
+        ASSERT_TRUE(settled());
+        if (row.sent) {
+            ASSERT_EQ(m_login->calls.size(), 1);
+            EXPECT_EQ(m_login->calls.first().branchId, *row.sent);
+        } else {
+            EXPECT_TRUE(m_login->calls.isEmpty());
+        }
+    }
+}
+
 TEST_F(SelectBranchControllerTest, OfflineTheTilesShowTheirSavedTimeAndSelectOpensTheSavedSession)
 {
     ASSERT_TRUE(finished(m_store->rememberCredentials(QStringLiteral("ops"), QStringLiteral(" two "))).has_value());

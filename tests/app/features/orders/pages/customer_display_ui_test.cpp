@@ -84,18 +84,7 @@ protected:
             || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage"))) {
             return false;
         }
-        // The menu opens with a movement: the entry is tapped once it stands still, so the tap
-        // does not land on its neighbour.
-        QPointF last(-1, -1);
-        if (!m_bench.waitUntil([&] {
-                QQuickItem* entry = m_bench.find(QStringLiteral("appMenuEntry:customerPage"));
-                const QPointF at = entry != nullptr ? entry->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-                const bool still = entry != nullptr && at == last && entry->window() != nullptr
-                                   && entry->opacity() == 1.0;
-                last = at;
-                return still;
-            })
-            || !m_bench.click(QStringLiteral("appMenuEntry:customerPage"))
+        if (!m_bench.clickWhenStill(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.waitForVisible(QStringLiteral("serviceFilterTile_0"))) {
             return false;
         }
@@ -115,7 +104,7 @@ protected:
             })) {
             return false;
         }
-        if (!m_bench.click(QStringLiteral("serviceFilterShow")) || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
+        if (!m_bench.clickWhenStill(QStringLiteral("serviceFilterShow")) || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
             return false;
         }
         // The closed dialog's popup, which would take the page's taps, goes with the deferred

@@ -7,6 +7,7 @@
 
 #include "core/services/socket_service.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "injections/service_locator.h"
 
 #include "ticket_store.h"
@@ -135,6 +136,37 @@ protected:
                });
     }
 
+    // The first drawn item below scope whose objectName begins and ends so.
+    [[nodiscard]] static QQuickItem* drawnItem(QQuickItem* scope, const QString& prefix, const QString& suffix)
+    {
+        for (QQuickItem* child : scope->childItems()) {
+            const QString name = child->objectName();
+            if (name.startsWith(prefix) && name.endsWith(suffix) && child->isVisible()) {
+                return child;
+            }
+            if (QQuickItem* found = drawnItem(child, prefix, suffix)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // A tap on the row of this line on the ticket's card.
+    bool tapLine(qint64 ticketId, qint64 itemId)
+    {
+        QQuickItem* row = nullptr;
+        const bool shown = m_bench.waitUntil([&] {
+            row = drawnItem(m_bench.view()->contentItem(), QStringLiteral("row:") + cardKeyOf(ticketId) + u':',
+                            QStringLiteral(":%1").arg(itemId));
+            return row != nullptr;
+        });
+        return shown && m_bench.click(row);
+    }
+    [[nodiscard]] static int selectedLines()
+    {
+        return static_cast<int>(serviceLocator().get<OrderSelectionManagerCubit>()->state().selectedOrderItems
+                                    .value_or(QList<OrderItemPair>())
+                                    .size());
+    }
     // The names of the lines the open detail dialog shows, in order.
     [[nodiscard]] QStringList detailItemNames() const
     {

@@ -6,6 +6,9 @@
 #include "dashboard_actions_ui_fixture.h"
 
 #include "core/services/offline_request_queue.h"
+#include "core/theme/app_color.h"
+
+#include "ticket_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,34 @@ TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndR
     EXPECT_EQ(readySends(), sendsWhileUnreachable + 1);
     EXPECT_TRUE(m_bench.waitUntil([&] { return shownLinesAll(*ticket, OrderItemStatus::ready); }));
 }
+
+TEST_F(DashboardActionsUi, ADoneLineTappedIntoASelectionOfCookingLinesIsRefusedInTheRedSnackBar)
+{
+    store().clear();
+    const std::optional<qint64> cooking = backoffice::addArrivingTicket(store(), 1);
+    const std::optional<qint64> other = backoffice::addArrivingTicket(store(), 2);
+    ASSERT_TRUE(cooking && other);
+    const qint64 first = store().ticket(*cooking)->items.at(0).id;
+    const qint64 second = store().ticket(*cooking)->items.at(1).id;
+    const qint64 done = store().ticket(*other)->items.at(0).id;
+    ASSERT_TRUE(store().markItems({first, second}, backoffice::TicketStage::cook, false));
+    ASSERT_TRUE(store().markItems({done}, backoffice::TicketStage::done, false));
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("cardHeader:") + cardKeyOf(*other)));
+
+    ASSERT_TRUE(tapLine(*cooking, first));
+    ASSERT_TRUE(m_bench.waitUntil([] { return selectedLines() == 1; }));
+    ASSERT_TRUE(tapLine(*cooking, second));
+    ASSERT_TRUE(m_bench.waitUntil([] { return selectedLines() == 2; }));
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("snackBar")));
+
+    ASSERT_TRUE(tapLine(*other, done));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("snackBar")));
+    EXPECT_EQ(m_bench.text(QStringLiteral("snackBarText")), QStringLiteral("These statuses can't be selected together."));
+    EXPECT_EQ(m_bench.find(QStringLiteral("snackBar"))->property("color").value<QColor>(), AppColor::redColor());
+    EXPECT_EQ(selectedLines(), 2);
+}
+
 
 }  // namespace
 }  // namespace kds::test

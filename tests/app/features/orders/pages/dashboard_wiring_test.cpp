@@ -131,7 +131,7 @@ public:
     QCoro::Task<Result<SignInAnswer>> handleMultiBranchLogin(QString, QString) override {
         co_return std::unexpected(Failure::unknown(QStringLiteral("not here")));
     }
-    QCoro::Task<Result<LoginDataEntity>> login(QString, QString, int) override {
+    QCoro::Task<Result<LoginDataEntity>> login(QString, QString, qint64) override {
         co_return std::unexpected(Failure::unknown(QStringLiteral("not here")));
     }
     QCoro::Task<Result<void>> logout() override { co_return Result<void>{}; }

@@ -48,6 +48,9 @@ TEST(ServiceFilterOptions, FromTheServicesAndTheTickedSet) {
          true, false},
         {"no services: every order, Show enabled", {}, std::nullopt, {}, {}, true, true},
         {"unknown ids fall under general", {99}, std::nullopt, {general}, {general}, true, false},
+        // 2^32 + 2 and 2^32 + 3 would read as 2 (dine-in) and 3 (take-away) in 32 bits.
+        {"ids beyond 32 bits are unknown ids", {4294967298LL, 4294967299LL}, std::nullopt, {general}, {general},
+         true, false},
     };
     for (const Case& c : cases) {
         const ServiceFilterOptions options = serviceFilterOptionsFor(servicesOfIds(c.serviceIds), c.stored);

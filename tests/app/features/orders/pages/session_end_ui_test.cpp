@@ -1,0 +1,199 @@
+// The end of the session while the board's dialogs are open, over the local back office on
+// loopback and the real views: whatever was open over the board, the login page that
+// follows stands alone, and a service choice that outlived its board opens nothing.
+
+#include "support/printers.h"
+#include "support/root_view_bench.h"
+
+#include "core/services/socket_service.h"
+#include "core/widgets/dialog_service.h"
+#include "core/widgets/on_screen_keyboard.h"
+#include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "injections/service_locator.h"
+#include "my_app.h"
+
+#include "fault_script.h"
+#include "ticket_store.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kds::test {
+namespace {
+
+using backoffice::FaultScript;
+using backoffice::StoredTicket;
+using backoffice::TicketStore;
+
+QString headerOf(qint64 ticketId)
+{
+    return QStringLiteral("cardHeader:order-%1").arg(ticketId);
+}
+
+// What stands open in the window's overlay: the pop-ups, menus and dialogs being shown.
+void collectOpenPopups(QQuickItem* scope, QStringList& open)
+{
+    for (QQuickItem* child : scope->childItems()) {
+        if (QByteArrayView(child->metaObject()->className()) == "QQuickOverlay") {
+            for (QQuickItem* shown : child->childItems()) {
+                if (shown->isVisible()) {
+                    open.append(QString::fromLatin1(shown->metaObject()->className()) + u' ' + shown->objectName());
+                }
+            }
+        } else {
+            collectOpenPopups(child, open);
+        }
+    }
+}
+
+class SessionEndUi : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bench.start()); }
+
+    [[nodiscard]] TicketStore& store() { return m_bench.backOffice().tickets(); }
+
+    // Signs in and waits for the board to settle after the socket's first refetch.
+    bool signInToTheBoard()
+    {
+        const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
+        const auto before = fetches();
+        return m_bench.signIn(RootViewBench::oneBranchUser()) && m_bench.waitForVisible(QStringLiteral("boardArea"))
+               && m_bench.waitUntil([&] {
+                      return SocketService::shared().state() == SocketConnectionState::live && fetches() >= before + 2
+                             && !serviceLocator().get<OrderBloc>()->isFetching();
+                  });
+    }
+
+    // An open ticket at a table, on a card of its own, shown on the board, and not the one
+    // selected now (the selection outlives a session).
+    [[nodiscard]] std::optional<qint64> ticketAtATable()
+    {
+        const std::optional<OrderEntity> selected =
+            serviceLocator().get<OrderSelectionManagerCubit>()->state().selectedOrder;
+        for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
+            const StoredTicket* stored = store().ticket(id);
+            if (stored->tableId && !stored->bistroGroupId && !stored->isVoid && m_bench.isVisible(headerOf(id))
+                && !(selected && selected->id == id)) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A tap once the item shows in a drawn frame: a row is laid out only before the frame
+    // after it changed.
+    bool tap(const QString& name)
+    {
+        if (!m_bench.waitForVisible(name)) {
+            return false;
+        }
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(m_bench.view(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        m_bench.view()->update();
+        const bool drawn = m_bench.waitUntil([&] { return frames > 0 && m_bench.isVisible(name); });
+        QObject::disconnect(counting);
+        return drawn && m_bench.click(name);
+    }
+
+    // A double tap on the card's header: the ticket's own actions.
+    bool openTicketAction(const QString& button)
+    {
+        const std::optional<qint64> ticket = ticketAtATable();
+        if (!ticket) {
+            ADD_FAILURE() << "no ticket at a table on the board";
+            return false;
+        }
+        return m_bench.click(headerOf(*ticket)) && m_bench.click(headerOf(*ticket)) && tap(button);
+    }
+
+    bool openServiceChoice()
+    {
+        return tap(QStringLiteral("appMenuButton")) && m_bench.clickWhenStill(QStringLiteral("appMenuEntry:customerPage"));
+    }
+
+    // The refresh token stops working; the board's next periodic refetch finds out.
+    void expireTheSession()
+    {
+        m_bench.backOffice().script("POST", QStringLiteral("auth/refresh"),
+                                    FaultScript::answer(401, R"({"status":"ERROR","message":"Invalid refresh token"})"));
+        for (const char* path : {"ticket/by-order", "ticket/hold", "ticket/history"}) {
+            m_bench.backOffice().script("GET", QString::fromLatin1(path), FaultScript::answer(401));
+        }
+        serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent(true, true));
+    }
+
+    [[nodiscard]] QStringList openPopups() const
+    {
+        QStringList open;
+        collectOpenPopups(m_bench.view()->contentItem(), open);
+        return open;
+    }
+
+    RootViewBench m_bench;
+};
+
+TEST_F(SessionEndUi, ASessionThatExpiresUnderADialogLeavesTheLoginPageAloneAfterOk)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> open;
+        QString content;
+    };
+    const Case cases[] = {
+        {"the ticket note", [this] { return openTicketAction(QStringLiteral("actionButton:ADD TEXT")); },
+         QStringLiteral("addTextContent")},
+        {"the change of table", [this] { return openTicketAction(QStringLiteral("actionButton:CHANGE TABLE")); },
+         QStringLiteral("changeTableContent")},
+        {"the ticket detail", [this] { return openTicketAction(QStringLiteral("actionButton:DETAIL")); },
+         QStringLiteral("ticketDetailContent")},
+        {"the service choice", [this] { return openServiceChoice(); }, QStringLiteral("serviceFilterContent")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bench.backOffice().clearScripts();
+        ASSERT_TRUE(signInToTheBoard());
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(m_bench.waitForVisible(c.content));
+
+        expireTheSession();
+        ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.dialogTitle() == QStringLiteral("Your session has expired"); }));
+        // Nothing happens until "Ok".
+        EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
+        ASSERT_TRUE(m_bench.pressOk());
+
+        ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+        EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
+        EXPECT_EQ(DialogService::shared().count(), 0);
+        EXPECT_TRUE(m_bench.waitUntil([&] { return openPopups().isEmpty(); })) << openPopups().join(u',').toStdString();
+        EXPECT_FALSE(m_bench.isVisible(c.content));
+        EXPECT_FALSE(OnScreenKeyboard::shared().isVisible());
+    }
+}
+
+TEST_F(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNothing)
+{
+    ASSERT_TRUE(signInToTheBoard());
+    ASSERT_TRUE(openServiceChoice());
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterShow")));
+
+    // Another page takes the board's place while the choice stays open.
+    m_bench.app()->pages()->replaceAll(m_bench.app()->routes().login());
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    m_bench.backOffice().clearRequests();
+    ASSERT_TRUE(m_bench.clickWhenStill(QStringLiteral("serviceFilterShow")));
+
+    ASSERT_TRUE(m_bench.waitUntil([] { return DialogService::shared().count() == 0; }));
+    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("customerPage")));
+    for (const char* path : {"ticket/by-order", "ticket/hold", "ticket/history"}) {
+        EXPECT_TRUE(m_bench.backOffice().requestsTo(QString::fromLatin1(path)).isEmpty()) << path;
+    }
+}
+
+}  // namespace
+}  // namespace kds::test
