@@ -10,6 +10,7 @@
 #include "features/orders/presentation/pages/customer_page_presenter.h"
 
 #include "support/dashboard_stand.h"
+#include "support/long_text_tickets.h"
 #include "support/sample_board_cards.h"
 
 #include <QQuickView>
@@ -324,8 +325,66 @@ QCoro::Task<void> chromeHistoryMode(SceneContext& scene) {
     co_return;
 }
 
+// The sample board with the long-text tickets first, redrawn at the largest text size with
+// completed lines shown, a wider summary panel and the services named.
+QCoro::Task<void> largeText(SceneContext& scene) {
+    stand::DashboardStand& dashboard = load(scene);
+    QList<OrderEntity> tickets = samples::longTextTickets(sample().now);
+    tickets.append(sceneTickets());
+    dashboard.board.set(samples::boardOf(SelectedCategoryType::currentOrders, tickets, sample().now));
+    scene.settle(300);
+    dashboard.showCompleted.toggleGlobal();
+    dashboard.textScale.change(1.5);
+    dashboard.summaryLayout.changeWidth(true, 400);
+    dashboard.kdsSettings.setShowService(true);
+    scene.settle(500);
+    co_return;
+}
+
+void showOnBoard(SceneContext& scene, SelectedCategoryType mode, const QList<OrderEntity>& tickets, double textScale) {
+    stand::DashboardStand& dashboard = load(scene);
+    dashboard.textScale.change(textScale);
+    dashboard.board.set(samples::boardOf(mode, tickets, sample().now));
+    scene.settle(500);
+}
+
+QCoro::Task<void> longTexts(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::currentOrders, samples::longTextTickets(sample().now), 1.0);
+    co_return;
+}
+
+QCoro::Task<void> longTextsHeld(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::hold, samples::longTextTickets(sample().now), 1.0);
+    co_return;
+}
+
+QCoro::Task<void> longTextsHistory(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::recentOrders, samples::longTextTickets(sample().now), 1.0);
+    co_return;
+}
+
+QCoro::Task<void> outsized(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::currentOrders, samples::outsizedTickets(sample().now), 1.5);
+    co_return;
+}
+
+QCoro::Task<void> outsizedHistory(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::recentOrders, samples::outsizedTickets(sample().now), 0.8);
+    co_return;
+}
+
 }  // namespace
 
+KDS_SCREENSHOT_SCENE("board-large-text", "the sample board at 150 % with completed lines, a wider panel, services named",
+                     largeText);
+KDS_SCREENSHOT_SCENE("board-long-texts", "a long modifier, a long guest name and 40 tables on the current board",
+                     longTexts);
+KDS_SCREENSHOT_SCENE("board-long-texts-held", "the long texts on the held board", longTextsHeld);
+KDS_SCREENSHOT_SCENE("board-long-texts-history", "the long texts on the history board, identifiers wrapping",
+                     longTextsHistory);
+KDS_SCREENSHOT_SCENE("board-outsized", "outsized input at 150 %: a 500-character modifier, 40-line notes, 160 tables",
+                     outsized);
+KDS_SCREENSHOT_SCENE("board-outsized-history", "the outsized input on the history board at 80 %", outsizedHistory);
 KDS_SCREENSHOT_SCENE("chrome-station-menu", "the top bar's station drop-down open", chromeStationMenu);
 KDS_SCREENSHOT_SCENE("chrome-search", "the top bar's search open with a ticket number", chromeSearch);
 KDS_SCREENSHOT_SCENE("chrome-sort-menu", "the sort menu on the category mode", chromeSortMenu);

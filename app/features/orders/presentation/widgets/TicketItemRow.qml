@@ -199,7 +199,7 @@ Rectangle {
             }
         }
 
-        // The choices, one a line.
+        // The choices, one a line each (a long one wrapping).
         Column {
             visible: root.choices.length > 0
             width: parent.width
@@ -213,8 +213,8 @@ Rectangle {
                     width: parent ? parent.width : 0
                     text: modelData
                     textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
+                    // A choice can be an allergy: it wraps over as many lines as it needs.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.family: AppTheme.labelMedium.family
                     font.pixelSize: Math.floor(10 * root.s)
                     font.weight: Font.Medium

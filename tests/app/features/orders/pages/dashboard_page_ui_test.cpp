@@ -146,6 +146,39 @@ TEST_F(DashboardPageUi, TheBottomBarTurnsThePages) {
     EXPECT_TRUE(waitForShown(QStringLiteral("card:order-1")));
 }
 
+// The grid fades each card in as it first shows on a page, and a card counts as new on
+// another page: one that moves to page 1 because the cards before it went fades in again.
+TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
+    const QList<OrderEntity> board = tickets(1, 60);
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GT(m_stand.pagination->pageCount(), 1);
+    // The card's place in its column: what the grid fades.
+    const auto slotOf = [&](const QString& card) {
+        QQuickItem* found = item(card);
+        return found != nullptr ? found->parentItem() : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slotOf(QStringLiteral("card:order-1"))->opacity() == 1.0; }));
+
+    m_stand.pagination->goNext();
+    const OrderGroupEntity top = m_stand.pagination->state().currentPageOrderColumns().first().first();
+    const QString topCard = QStringLiteral("card:order-%1").arg(*top.orders.last().id);
+    QPointer<QQuickItem> onPage2 = slotOf(topCard);
+    ASSERT_TRUE(onPage2);
+    EXPECT_LT(onPage2->opacity(), 1.0) << "the card does not fade in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2->opacity() == 1.0; }));
+
+    // The tickets of page 1 are done: page 2's cards are now page 1's, in the same columns.
+    const qint64 firstOfPage2 = *top.orders.last().id;
+    m_stand.showBoard(board.mid(qsizetype(firstOfPage2 - 1)));
+    ASSERT_EQ(m_stand.pagination->currentPageIndex(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2.isNull(); }));
+    QQuickItem* onPage1 = slotOf(topCard);
+    ASSERT_NE(onPage1, nullptr);
+    EXPECT_LT(onPage1->opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPage1->opacity() == 1.0; }));
+}
+
 TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
     QList<OrderEntity> board = tickets(1, 6);
     m_stand.showBoard(board);
