@@ -236,6 +236,28 @@ QCoro::Task<void> bistroAddText(SceneContext& scene) {
     co_return;
 }
 
+// The item note dialog over two lines of one ticket: the cook typing in the second field
+// taps a preset note, which lands in that field, the field keeping its focus and the caret
+// after the note.
+QCoro::Task<void> bistroAddTextChip(SceneContext& scene) {
+    load(scene);
+    const OrderEntity ticket = tableTicket();
+    QList<OrderItemWithTicket> items;
+    for (const OrderItemEntity& line : ticket.orderItems.mid(0, 2)) {
+        items.append({line, ticket});
+    }
+    if (items.size() > 1) {
+        items[1].first.note = QStringLiteral("No anchovies");
+    }
+    ModalUtils::showBistroItemsAddText(items, [](const QList<OrderItemEditTextParams>&) {});
+    scene.settle(300);
+    scene.click(QStringLiteral("noteField:0:1"));
+    scene.settle(200);
+    scene.click(QStringLiteral("noteChip:Extra hot"));
+    scene.settle(400);
+    co_return;
+}
+
 // A ticket a quarter of an hour into its life: ordered, sent, cooking; its lines at
 // different stages, one with choices and a note, one voided.
 OrderEntity ticketWithHistory() {
@@ -323,6 +345,8 @@ KDS_SCREENSHOT_SCENE("dialog-ticket-detail-group", "the ticket detail of a bistr
                      groupDetail);
 KDS_SCREENSHOT_SCENE("dialog-add-text", "the ticket note dialog with a preset note added", addText);
 KDS_SCREENSHOT_SCENE("dialog-items-add-text", "the item note dialog over four tickets, first page", bistroAddText);
+KDS_SCREENSHOT_SCENE("dialog-items-add-text-chip", "a preset note tapped into the second field, which keeps its focus",
+                     bistroAddTextChip);
 KDS_SCREENSHOT_SCENE("actions-ticket", "the action row of a ticket at a table, with UNDO TEXT and DETAIL", ticketRow);
 KDS_SCREENSHOT_SCENE("actions-pending", "the assignment button while its table change is awaited", pendingButton);
 KDS_SCREENSHOT_SCENE("actions-item", "the action row of one item line", itemRow);
