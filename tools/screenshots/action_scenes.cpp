@@ -123,7 +123,8 @@ QCoro::Task<void> ticketRow(SceneContext& scene) {
     co_return;
 }
 
-QCoro::Task<void> pendingButton(SceneContext& scene) {
+// The table ticket's table change submitted and awaited.
+stand::DashboardStand& awaitTableChange(SceneContext& scene) {
     stand::DashboardStand& dashboard = load(scene);
     dashboard.rowActions->pending = PendingActionResult::create();
     dashboard.selection.select(OrderSelectionType::order, std::nullopt, tableTicket());
@@ -134,6 +135,28 @@ QCoro::Task<void> pendingButton(SceneContext& scene) {
             if (!buttons[i].toMap().value(QStringLiteral("menuEntries")).toStringList().isEmpty()) {
                 QMetaObject::invokeMethod(row, "chooseMenuEntry", Q_ARG(int, i), Q_ARG(int, 0));
             }
+        }
+    }
+    return dashboard;
+}
+
+QCoro::Task<void> pendingButton(SceneContext& scene) {
+    awaitTableChange(scene);
+    scene.settle(400);
+    co_return;
+}
+
+// While the table ticket's change is awaited, another ticket at a table is selected: its
+// assignment button is free.
+QCoro::Task<void> pendingOtherTicket(SceneContext& scene) {
+    stand::DashboardStand& dashboard = awaitTableChange(scene);
+    scene.settle(200);
+    const qint64 awaited = tableTicket().id.value_or(0);
+    for (const OrderGroupEntity& card : sample().cards) {
+        const OrderEntity& ticket = card.orders.last();
+        if (!card.bistroGroupId && ticket.fkTable && ticket.id != awaited) {
+            dashboard.selection.select(OrderSelectionType::order, std::nullopt, ticket);
+            break;
         }
     }
     scene.settle(400);
@@ -349,6 +372,8 @@ KDS_SCREENSHOT_SCENE("dialog-items-add-text-chip", "a preset note tapped into th
                      bistroAddTextChip);
 KDS_SCREENSHOT_SCENE("actions-ticket", "the action row of a ticket at a table, with UNDO TEXT and DETAIL", ticketRow);
 KDS_SCREENSHOT_SCENE("actions-pending", "the assignment button while its table change is awaited", pendingButton);
+KDS_SCREENSHOT_SCENE("actions-pending-other-ticket", "another ticket's assignment button while the first one's is awaited",
+                     pendingOtherTicket);
 KDS_SCREENSHOT_SCENE("actions-item", "the action row of one item line", itemRow);
 KDS_SCREENSHOT_SCENE("actions-merged", "the action row of a merged item line", mergedRow);
 KDS_SCREENSHOT_SCENE("actions-multi", "a multi-selection: its row and the floating pills", multiRow);

@@ -221,6 +221,39 @@ TEST_F(DashboardPageUi, TheActionRowDrawsTheSelectionAndRunsATap) {
     EXPECT_TRUE(waitForShown(QStringLiteral("actionButton:DETAIL")));
 }
 
+// A table change awaited for one ticket leaves the other tickets' assignment buttons free.
+TEST_F(DashboardPageUi, AnAwaitedTableChangeIsBusyOnItsOwnTicketOnly) {
+    QList<OrderEntity> board = tickets(1, 2);
+    for (OrderEntity& ticket : board) {
+        ticket.type = OrderType::dinein;
+        ticket.fkTable = 100 + *ticket.id;
+        ticket.table = TableEntity{.id = QString::number(100 + *ticket.id), .name = QString::number(*ticket.id)};
+    }
+    m_stand.actionSettings.allowEditTable = true;
+    m_stand.rowActions->pending = PendingActionResult::create();
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    const QString assign = QStringLiteral("actionButton:CHANGE TABLE");
+    const auto busy = [&] { return item(assign)->property("busy").toBool(); };
+
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[0]);
+    ASSERT_TRUE(waitForShown(assign));
+    click(assign);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.rowActions->runs.size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor(busy));
+
+    // The dialog closed, the cook turns to ticket 2: its button answers.
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(assign) && !busy(); })) << "ticket 2's button is busy";
+    click(assign);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.rowActions->runs.size() == 2; }));
+    EXPECT_EQ(m_stand.rowActions->runs[1].row.ticket->id, 2);
+
+    // Ticket 1's change is still awaited.
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(assign) && busy(); }));
+}
+
 TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {
     const QList<OrderEntity> board = tickets(1, 3);
     m_stand.showBoard(board);
