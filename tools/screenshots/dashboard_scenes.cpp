@@ -311,6 +311,17 @@ QCoro::Task<void> chromeEditMode(SceneContext& scene) {
     co_return;
 }
 
+// Edit mode after a plain tap on the summary panel's grip: the panel keeps its default
+// width and "Reset width" stays disabled.
+QCoro::Task<void> chromeHandleTapped(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.editMode.toggle();
+    scene.settle(300);
+    scene.click(QStringLiteral("summaryGrip"));
+    scene.settle(400);
+    co_return;
+}
+
 QCoro::Task<void> chromeHoldMode(SceneContext& scene) {
     loadChrome(scene);
     scene.click(QStringLiteral("modeTile:ON HOLD"));
@@ -393,6 +404,8 @@ KDS_SCREENSHOT_SCENE("chrome-app-menu-offline", "the app menu while offline", ch
 KDS_SCREENSHOT_SCENE("chrome-settings", "the settings dialog with one override", chromeSettings);
 KDS_SCREENSHOT_SCENE("chrome-reloading", "the loading dialog of a data reload", chromeReloading);
 KDS_SCREENSHOT_SCENE("chrome-edit-mode", "edit mode: the edit bar, the summary panel and its handle", chromeEditMode);
+KDS_SCREENSHOT_SCENE("chrome-edit-mode-grip-tapped", "edit mode after a tap on the panel's grip: no width stored",
+                     chromeHandleTapped);
 KDS_SCREENSHOT_SCENE("chrome-hold-mode", "the mode header on the held tickets", chromeHoldMode);
 KDS_SCREENSHOT_SCENE("chrome-history-mode", "the mode header on the history", chromeHistoryMode);
 KDS_SCREENSHOT_SCENE("dashboard", "the board with the sample tickets, first page", loadedBoard);
