@@ -83,8 +83,9 @@ QCoro::Task<void> syncFailure(SceneContext& scene) {
     co_return;
 }
 
-// The pick-up display over the sample tickets, seven of them collected-ready.
-QCoro::Task<void> customerDisplay(SceneContext& scene) {
+// The pick-up display over the sample tickets, seven of them collected-ready; without a
+// board, while the first one loads.
+void showCustomerDisplay(SceneContext& scene, bool withBoard) {
     auto* owner = new QObject(&scene.view());
     auto* dashboard = new stand::DashboardStand(sample().now, sample().settings);
     QList<OrderEntity> ready;
@@ -95,8 +96,10 @@ QCoro::Task<void> customerDisplay(SceneContext& scene) {
         done.done = sample().now.addSecs(-60 * (i + 1));
         ready.append(done);
     }
-    dashboard->board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, tickets, ready,
-                                     {}, sample().now));
+    if (withBoard) {
+        dashboard->board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, tickets,
+                                         ready, {}, sample().now));
+    }
     CustomerPagePresenter::Dependencies deps;
     deps.board = &dashboard->board;
     deps.isFullscreen = [] { return true; };
@@ -106,6 +109,15 @@ QCoro::Task<void> customerDisplay(SceneContext& scene) {
     scene.load(QUrl(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml")),
                {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(presenter)}});
     scene.settle(300);
+}
+
+QCoro::Task<void> customerDisplay(SceneContext& scene) {
+    showCustomerDisplay(scene, true);
+    co_return;
+}
+
+QCoro::Task<void> customerDisplayWaiting(SceneContext& scene) {
+    showCustomerDisplay(scene, false);
     co_return;
 }
 
@@ -420,4 +432,6 @@ KDS_SCREENSHOT_SCENE("dashboard-offline", "the connection banner without interne
 KDS_SCREENSHOT_SCENE("dashboard-server-unreachable", "the connection banner when the server cannot be reached",
                      serverUnreachable);
 KDS_SCREENSHOT_SCENE("customer-display", "the customer pick-up display over the sample tickets", customerDisplay);
+KDS_SCREENSHOT_SCENE("customer-display-waiting", "the customer pick-up display before the first board has loaded",
+                     customerDisplayWaiting);
 KDS_SCREENSHOT_SCENE("dashboard-sync-failure", "the sync-failure toast over the board", syncFailure);
