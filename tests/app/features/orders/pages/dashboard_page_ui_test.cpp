@@ -179,6 +179,36 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return onPage1->opacity() == 1.0; }));
 }
 
+// The page buttons are finger-sized targets with room between them, in the 40-pixel bar: a
+// tap off the middle of "next" still turns one page, not to the last.
+TEST_F(DashboardPageUi, ThePageButtonsAreTouchTargetsApart) {
+    m_stand.showBoard(tickets(1, 150));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GE(m_stand.pagination->pageCount(), 3);
+    const auto box = [&](const char* name) {
+        QQuickItem* at = item(QString::fromLatin1(name));
+        return at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    };
+    const char* buttons[] = {"pageFirst", "pagePrev", "pageNext", "pageLast"};
+    const QRectF bar = box("orderBottom");
+    EXPECT_EQ(bar.height(), 40);
+    EXPECT_EQ(bar.bottom(), m_view->height());
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QRectF button = box(buttons[i]);
+        EXPECT_GE(button.width(), 44) << buttons[i];
+        EXPECT_GE(button.height(), 44) << buttons[i];
+        EXPECT_LE(button.bottom(), m_view->height()) << buttons[i];
+        EXPECT_TRUE(bar.contains(button.center())) << buttons[i];
+        if (i > 0) {
+            EXPECT_GE(button.left(), box(buttons[i - 1]).right() + 6) << buttons[i] << " is too close to its neighbour";
+        }
+    }
+    const QRectF next = box("pageNext");
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, (next.center() + QPointF(next.width() / 2 - 3, 0)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
+    EXPECT_EQ(m_stand.pagination->currentPageIndex(), 1);
+}
+
 TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
     QList<OrderEntity> board = tickets(1, 6);
     m_stand.showBoard(board);
