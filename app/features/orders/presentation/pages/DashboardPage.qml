@@ -174,12 +174,14 @@ Item {
     Component {
         id: ticketCard
 
-        // A card is as wide as its column and as tall as its content.
+        // A card is as wide as its column and as tall as its content. (Its width is the
+        // section's, not its parent's: a card that leaves the board loses its parent before it
+        // goes, and must not lay itself out again for that.)
         Item {
             id: slot
             required property QtObject card
 
-            width: parent ? parent.width : 0
+            width: root.presenter.section ? root.presenter.section.columnWidth : 0
             height: ticket.height
 
             GroupByOrderList {

@@ -102,7 +102,9 @@ Rectangle {
                     required property bool stopwatchVisible
                     required property string stopwatchText
 
-                    width: parent ? parent.width : 0
+                    // The card's width, not the parent's: a row that goes loses its parent
+                    // first and must not lay itself out again for that.
+                    width: content.width
                     // A divider lies over the row after it.
                     z: kind === "divider" ? 1 : 0
                     sourceComponent: kind === "item" ? itemRow : kind === "courseHeader" ? courseHeader : divider

@@ -210,7 +210,7 @@ Rectangle {
                 delegate: Text {
                     required property string modelData
                     objectName: "rowChoice"
-                    width: parent ? parent.width : 0
+                    width: body.width
                     text: modelData
                     textFormat: Text.PlainText
                     // A choice can be an allergy: it wraps over as many lines as it needs.
