@@ -219,7 +219,6 @@ QByteArray kitchenConfigJson(const SampleBranch& branch)
                          {"TICKET_KDS_CRITICAL_OVERDUE", qint64{20}},
                          {"KDS_PICKUP_AUTO_UPDATE", qint64{0}},
                          {"ONLINE_ORDER_TRACKING_ENABLE", qint64{1}},
-                         {"KDS_MAX_HEIGHT", "1.5"},
                          {"KDS_SHOW_SERVICE", "1"},
                          {"KDS_SHOW_DETAIL_BUTTON", true},
                          {"CURRENCY", "AUD"},

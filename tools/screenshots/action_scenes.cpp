@@ -123,7 +123,8 @@ QCoro::Task<void> ticketRow(SceneContext& scene) {
     co_return;
 }
 
-QCoro::Task<void> pendingButton(SceneContext& scene) {
+// The table ticket's table change submitted and awaited.
+stand::DashboardStand& awaitTableChange(SceneContext& scene) {
     stand::DashboardStand& dashboard = load(scene);
     dashboard.rowActions->pending = PendingActionResult::create();
     dashboard.selection.select(OrderSelectionType::order, std::nullopt, tableTicket());
@@ -134,6 +135,28 @@ QCoro::Task<void> pendingButton(SceneContext& scene) {
             if (!buttons[i].toMap().value(QStringLiteral("menuEntries")).toStringList().isEmpty()) {
                 QMetaObject::invokeMethod(row, "chooseMenuEntry", Q_ARG(int, i), Q_ARG(int, 0));
             }
+        }
+    }
+    return dashboard;
+}
+
+QCoro::Task<void> pendingButton(SceneContext& scene) {
+    awaitTableChange(scene);
+    scene.settle(400);
+    co_return;
+}
+
+// While the table ticket's change is awaited, another ticket at a table is selected: its
+// assignment button is free.
+QCoro::Task<void> pendingOtherTicket(SceneContext& scene) {
+    stand::DashboardStand& dashboard = awaitTableChange(scene);
+    scene.settle(200);
+    const qint64 awaited = tableTicket().id.value_or(0);
+    for (const OrderGroupEntity& card : sample().cards) {
+        const OrderEntity& ticket = card.orders.last();
+        if (!card.bistroGroupId && ticket.fkTable && ticket.id != awaited) {
+            dashboard.selection.select(OrderSelectionType::order, std::nullopt, ticket);
+            break;
         }
     }
     scene.settle(400);
@@ -236,6 +259,28 @@ QCoro::Task<void> bistroAddText(SceneContext& scene) {
     co_return;
 }
 
+// The item note dialog over two lines of one ticket: the cook typing in the second field
+// taps a preset note, which lands in that field, the field keeping its focus and the caret
+// after the note.
+QCoro::Task<void> bistroAddTextChip(SceneContext& scene) {
+    load(scene);
+    const OrderEntity ticket = tableTicket();
+    QList<OrderItemWithTicket> items;
+    for (const OrderItemEntity& line : ticket.orderItems.mid(0, 2)) {
+        items.append({line, ticket});
+    }
+    if (items.size() > 1) {
+        items[1].first.note = QStringLiteral("No anchovies");
+    }
+    ModalUtils::showBistroItemsAddText(items, [](const QList<OrderItemEditTextParams>&) {});
+    scene.settle(300);
+    scene.click(QStringLiteral("noteField:0:1"));
+    scene.settle(200);
+    scene.click(QStringLiteral("noteChip:Extra hot"));
+    scene.settle(400);
+    co_return;
+}
+
 // A ticket a quarter of an hour into its life: ordered, sent, cooking; its lines at
 // different stages, one with choices and a note, one voided.
 OrderEntity ticketWithHistory() {
@@ -323,8 +368,12 @@ KDS_SCREENSHOT_SCENE("dialog-ticket-detail-group", "the ticket detail of a bistr
                      groupDetail);
 KDS_SCREENSHOT_SCENE("dialog-add-text", "the ticket note dialog with a preset note added", addText);
 KDS_SCREENSHOT_SCENE("dialog-items-add-text", "the item note dialog over four tickets, first page", bistroAddText);
+KDS_SCREENSHOT_SCENE("dialog-items-add-text-chip", "a preset note tapped into the second field, which keeps its focus",
+                     bistroAddTextChip);
 KDS_SCREENSHOT_SCENE("actions-ticket", "the action row of a ticket at a table, with UNDO TEXT and DETAIL", ticketRow);
 KDS_SCREENSHOT_SCENE("actions-pending", "the assignment button while its table change is awaited", pendingButton);
+KDS_SCREENSHOT_SCENE("actions-pending-other-ticket", "another ticket's assignment button while the first one's is awaited",
+                     pendingOtherTicket);
 KDS_SCREENSHOT_SCENE("actions-item", "the action row of one item line", itemRow);
 KDS_SCREENSHOT_SCENE("actions-merged", "the action row of a merged item line", mergedRow);
 KDS_SCREENSHOT_SCENE("actions-multi", "a multi-selection: its row and the floating pills", multiRow);

@@ -10,6 +10,7 @@
 #include "features/orders/presentation/pages/customer_page_presenter.h"
 
 #include "support/dashboard_stand.h"
+#include "support/long_text_tickets.h"
 #include "support/sample_board_cards.h"
 
 #include <QQuickView>
@@ -82,8 +83,9 @@ QCoro::Task<void> syncFailure(SceneContext& scene) {
     co_return;
 }
 
-// The pick-up display over the sample tickets, seven of them collected-ready.
-QCoro::Task<void> customerDisplay(SceneContext& scene) {
+// The pick-up display over the sample tickets, seven of them collected-ready; without a
+// board, while the first one loads.
+void showCustomerDisplay(SceneContext& scene, bool withBoard) {
     auto* owner = new QObject(&scene.view());
     auto* dashboard = new stand::DashboardStand(sample().now, sample().settings);
     QList<OrderEntity> ready;
@@ -94,8 +96,10 @@ QCoro::Task<void> customerDisplay(SceneContext& scene) {
         done.done = sample().now.addSecs(-60 * (i + 1));
         ready.append(done);
     }
-    dashboard->board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, tickets, ready,
-                                     {}, sample().now));
+    if (withBoard) {
+        dashboard->board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, tickets,
+                                         ready, {}, sample().now));
+    }
     CustomerPagePresenter::Dependencies deps;
     deps.board = &dashboard->board;
     deps.isFullscreen = [] { return true; };
@@ -105,6 +109,15 @@ QCoro::Task<void> customerDisplay(SceneContext& scene) {
     scene.load(QUrl(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml")),
                {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(presenter)}});
     scene.settle(300);
+}
+
+QCoro::Task<void> customerDisplay(SceneContext& scene) {
+    showCustomerDisplay(scene, true);
+    co_return;
+}
+
+QCoro::Task<void> customerDisplayWaiting(SceneContext& scene) {
+    showCustomerDisplay(scene, false);
     co_return;
 }
 
@@ -310,6 +323,17 @@ QCoro::Task<void> chromeEditMode(SceneContext& scene) {
     co_return;
 }
 
+// Edit mode after a plain tap on the summary panel's grip: the panel keeps its default
+// width and "Reset width" stays disabled.
+QCoro::Task<void> chromeHandleTapped(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene);
+    dashboard.editMode.toggle();
+    scene.settle(300);
+    scene.click(QStringLiteral("summaryGrip"));
+    scene.settle(400);
+    co_return;
+}
+
 QCoro::Task<void> chromeHoldMode(SceneContext& scene) {
     loadChrome(scene);
     scene.click(QStringLiteral("modeTile:ON HOLD"));
@@ -324,8 +348,66 @@ QCoro::Task<void> chromeHistoryMode(SceneContext& scene) {
     co_return;
 }
 
+// The sample board with the long-text tickets first, redrawn at the largest text size with
+// completed lines shown, a wider summary panel and the services named.
+QCoro::Task<void> largeText(SceneContext& scene) {
+    stand::DashboardStand& dashboard = load(scene);
+    QList<OrderEntity> tickets = samples::longTextTickets(sample().now);
+    tickets.append(sceneTickets());
+    dashboard.board.set(samples::boardOf(SelectedCategoryType::currentOrders, tickets, sample().now));
+    scene.settle(300);
+    dashboard.showCompleted.toggleGlobal();
+    dashboard.textScale.change(1.5);
+    dashboard.summaryLayout.changeWidth(true, 400);
+    dashboard.kdsSettings.setShowService(true);
+    scene.settle(500);
+    co_return;
+}
+
+void showOnBoard(SceneContext& scene, SelectedCategoryType mode, const QList<OrderEntity>& tickets, double textScale) {
+    stand::DashboardStand& dashboard = load(scene);
+    dashboard.textScale.change(textScale);
+    dashboard.board.set(samples::boardOf(mode, tickets, sample().now));
+    scene.settle(500);
+}
+
+QCoro::Task<void> longTexts(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::currentOrders, samples::longTextTickets(sample().now), 1.0);
+    co_return;
+}
+
+QCoro::Task<void> longTextsHeld(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::hold, samples::longTextTickets(sample().now), 1.0);
+    co_return;
+}
+
+QCoro::Task<void> longTextsHistory(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::recentOrders, samples::longTextTickets(sample().now), 1.0);
+    co_return;
+}
+
+QCoro::Task<void> outsized(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::currentOrders, samples::outsizedTickets(sample().now), 1.5);
+    co_return;
+}
+
+QCoro::Task<void> outsizedHistory(SceneContext& scene) {
+    showOnBoard(scene, SelectedCategoryType::recentOrders, samples::outsizedTickets(sample().now), 0.8);
+    co_return;
+}
+
 }  // namespace
 
+KDS_SCREENSHOT_SCENE("board-large-text", "the sample board at 150 % with completed lines, a wider panel, services named",
+                     largeText);
+KDS_SCREENSHOT_SCENE("board-long-texts", "a long modifier, a long guest name and 40 tables on the current board",
+                     longTexts);
+KDS_SCREENSHOT_SCENE("board-long-texts-held", "the long texts on the held board", longTextsHeld);
+KDS_SCREENSHOT_SCENE("board-long-texts-history", "the long texts on the history board, identifiers wrapping",
+                     longTextsHistory);
+KDS_SCREENSHOT_SCENE("board-outsized", "outsized input at 150 %: a 500-character modifier, 40-line notes, 160 tables",
+                     outsized);
+KDS_SCREENSHOT_SCENE("board-outsized-history", "the outsized input on the history board at 80 %", outsizedHistory);
 KDS_SCREENSHOT_SCENE("chrome-station-menu", "the top bar's station drop-down open", chromeStationMenu);
 KDS_SCREENSHOT_SCENE("chrome-search", "the top bar's search open with a ticket number", chromeSearch);
 KDS_SCREENSHOT_SCENE("chrome-sort-menu", "the sort menu on the category mode", chromeSortMenu);
@@ -334,6 +416,8 @@ KDS_SCREENSHOT_SCENE("chrome-app-menu-offline", "the app menu while offline", ch
 KDS_SCREENSHOT_SCENE("chrome-settings", "the settings dialog with one override", chromeSettings);
 KDS_SCREENSHOT_SCENE("chrome-reloading", "the loading dialog of a data reload", chromeReloading);
 KDS_SCREENSHOT_SCENE("chrome-edit-mode", "edit mode: the edit bar, the summary panel and its handle", chromeEditMode);
+KDS_SCREENSHOT_SCENE("chrome-edit-mode-grip-tapped", "edit mode after a tap on the panel's grip: no width stored",
+                     chromeHandleTapped);
 KDS_SCREENSHOT_SCENE("chrome-hold-mode", "the mode header on the held tickets", chromeHoldMode);
 KDS_SCREENSHOT_SCENE("chrome-history-mode", "the mode header on the history", chromeHistoryMode);
 KDS_SCREENSHOT_SCENE("dashboard", "the board with the sample tickets, first page", loadedBoard);
@@ -348,4 +432,6 @@ KDS_SCREENSHOT_SCENE("dashboard-offline", "the connection banner without interne
 KDS_SCREENSHOT_SCENE("dashboard-server-unreachable", "the connection banner when the server cannot be reached",
                      serverUnreachable);
 KDS_SCREENSHOT_SCENE("customer-display", "the customer pick-up display over the sample tickets", customerDisplay);
+KDS_SCREENSHOT_SCENE("customer-display-waiting", "the customer pick-up display before the first board has loaded",
+                     customerDisplayWaiting);
 KDS_SCREENSHOT_SCENE("dashboard-sync-failure", "the sync-failure toast over the board", syncFailure);

@@ -83,10 +83,7 @@ void showBoard(SceneContext& scene, bool fineDining, bool withSelection) {
     for (const kds::OrderPage& page : pages) {
         for (const kds::OrderColumn& column : page) {
             auto* model = new kds::TicketCardListModel(*environment, &scene.view());
-            QList<kds::TicketCardEntry> entries;
-            for (const kds::OrderGroupEntity& card : column)
-                entries.append({card, heightOf(card)});
-            model->setCards(entries);
+            model->setGroups(column);
             models.append(QVariant::fromValue<QObject*>(model));
         }
     }

@@ -97,6 +97,8 @@ public:
     [[nodiscard]] static qreal scaleSizeClamped(const ViewMetrics& metrics, qreal size, SizeBounds bounds);
     // The top bar's icons: 20 scaled, within 16 and 26.
     [[nodiscard]] static qreal appBarIconSize(const ViewMetrics& metrics);
+    // The least side of what a finger taps on the kitchen's touch screen, wet or gloved.
+    static constexpr qreal touchTarget = 44;
     // The theme for a view of these metrics; the root view builds it anew on each build.
     [[nodiscard]] static ThemeData appTheme(const ViewMetrics& metrics);
 };

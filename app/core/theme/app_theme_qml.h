@@ -35,6 +35,8 @@ class AppThemeQml final : public QObject {
     // function (size, max, min [, textScale]) → real
     Q_PROPERTY(QJSValue scaleSizeClamped READ scaleSizeClampedFunction CONSTANT)
     Q_PROPERTY(qreal appBarIconSize READ appBarIconSize NOTIFY metricsChanged)
+    // AppTheme::touchTarget.
+    Q_PROPERTY(qreal touchTarget READ touchTarget CONSTANT)
     // The text styles, scaled, in Inter; their colour is textColor.
     Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY metricsChanged)
     Q_PROPERTY(QFont labelMedium READ labelMedium NOTIFY metricsChanged)
@@ -81,6 +83,7 @@ public:
     [[nodiscard]] QJSValue scaleSizeFunction() const { return m_scaleSize; }
     [[nodiscard]] QJSValue scaleSizeClampedFunction() const { return m_scaleSizeClamped; }
     [[nodiscard]] qreal appBarIconSize() const;
+    [[nodiscard]] static qreal touchTarget() { return AppTheme::touchTarget; }
     [[nodiscard]] QFont labelSmall() const { return m_theme.textTheme.labelSmall.toFont(); }
     [[nodiscard]] QFont labelMedium() const { return m_theme.textTheme.labelMedium.toFont(); }
     [[nodiscard]] QFont labelLarge() const { return m_theme.textTheme.labelLarge.toFont(); }

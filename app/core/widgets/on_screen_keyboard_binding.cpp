@@ -1,5 +1,6 @@
 #include "core/widgets/on_screen_keyboard_binding.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QRegularExpressionValidator>
 
@@ -145,6 +146,46 @@ void OnScreenKeyboardBinding::release()
         m_keyboard.detach(m_bound.get());
         m_bound.reset();
     }
+    refusePlatformInputMethod(false);
+}
+
+void OnScreenKeyboardBinding::refusePlatformInputMethod(bool refuse)
+{
+    if (!refuse) {
+        if (!m_refusing.isNull()) {
+            m_refusing->removeEventFilter(this);
+            m_refusing->setProperty("activeFocusOnPress", true);
+            m_refusing->setFlag(QQuickItem::ItemAcceptsInputMethod, !m_refusing->property("readOnly").toBool());
+        }
+        m_refusing.clear();
+        return;
+    }
+    m_refusing = m_target;
+    m_refusing->setProperty("activeFocusOnPress", false);
+    m_refusing->setFlag(QQuickItem::ItemAcceptsInputMethod, false);
+    m_refusing->installEventFilter(this);
+}
+
+bool OnScreenKeyboardBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_refusing.data()) {
+        switch (event->type()) {
+        // The field's own handling of the press follows, placing the caret.
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            if (m_refusing->isEnabled() && m_refusing->isVisible()) {
+                m_refusing->forceActiveFocus(Qt::MouseFocusReason);
+            }
+            break;
+        // A text item that turns editable again accepts an input method again.
+        case QEvent::FocusIn:
+            m_refusing->setFlag(QQuickItem::ItemAcceptsInputMethod, false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void OnScreenKeyboardBinding::rebind()
@@ -171,6 +212,7 @@ void OnScreenKeyboardBinding::rebind()
     options.onChanged = [this](const QString& text) { Q_EMIT edited(text); };
     options.onSubmit = [this] { Q_EMIT submitted(); };
     limitHardwareTyping();
+    refusePlatformInputMethod(true);
     m_bound = std::make_unique<QuickTextTarget>(m_target.data());
     m_keyboard.attach(m_bound.get(), std::move(options));
 }

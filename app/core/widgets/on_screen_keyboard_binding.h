@@ -15,6 +15,10 @@
 //
 // The field keeps working with a hardware keyboard. Its text is written by the keyboard,
 // so the owner reads it (onTextChanged, onEdited) rather than binding `text` to a model.
+// While bound, the field refuses the platform's input method, so that the system's own
+// keyboard never opens beside ours: it accepts no input method and no longer takes the focus
+// on a press itself (the press that Qt's text items answer by asking the platform's input
+// method to show); the binding gives it the focus on a press instead.
 
 #include "core/widgets/on_screen_keyboard.h"
 
@@ -77,6 +81,9 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void targetChanged();
     void enabledChanged();
@@ -90,10 +97,13 @@ private:
     void rebind();
     void release();
     void limitHardwareTyping();
+    void refusePlatformInputMethod(bool refuse);
 
     OnScreenKeyboard& m_keyboard;
     QPointer<QQuickItem> m_target;
     std::unique_ptr<QuickTextTarget> m_bound;
+    // The field that refuses the platform's input method for this binding.
+    QPointer<QQuickItem> m_refusing;
     bool m_enabled = true;
     bool m_complete = false;
     int m_maxLength = -1;

@@ -268,7 +268,8 @@ TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
     EXPECT_TRUE(configModel.isEnvFineDining);
     EXPECT_TRUE(configModel.isKdsAllowEditTable);
     EXPECT_EQ(configModel.ticketKdsOverdue, 12);
-    EXPECT_EQ(configModel.kdsMaxHeight, 1.5);
+    // No ticket height factor: the board packs its columns to the board's own height.
+    EXPECT_EQ(configModel.kdsMaxHeight, std::nullopt);
     EXPECT_EQ(configModel.kdsShowService, true);
 
     const JsonDocument notes = result("note");

@@ -34,8 +34,7 @@ Rectangle {
                         id: slot
 
                         required property QtObject card
-                        required property real estimatedHeight
-
+        
                         width: root.columnWidth
                         height: ticket.height
 
@@ -43,8 +42,7 @@ Rectangle {
                             id: ticket
                             width: parent.width
                             card: slot.card
-                            estimatedHeight: slot.estimatedHeight
-                            textScale: root.textScale
+                                    textScale: root.textScale
                         }
                     }
                 }

@@ -73,10 +73,6 @@ double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const
     return m_estimateCardHeight(inputs.courseAliases, card, options);
 }
 
-double OrderPaginationCubit::cardHeight(const OrderGroupEntity& card) const {
-    return m_lastInputs ? estimate(*m_lastInputs, card) : 0.0;
-}
-
 void OrderPaginationCubit::movePage(int index) {
     OrderPaginationState next = state();
     if (!next.activeCategoryType || index == next.currentPageIndex())

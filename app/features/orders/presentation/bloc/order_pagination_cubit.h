@@ -90,8 +90,6 @@ public:
     [[nodiscard]] bool hasNoPages() const { return state().hasNoPages(); }
     [[nodiscard]] QString highlightedMenuItemName() const { return state().highlightedMenuItemName.value_or(QString()); }
     [[nodiscard]] QVariantList currentPageColumns() const;
-    // The height the last run packed this card into its column with; 0 before the first run.
-    [[nodiscard]] double cardHeight(const OrderGroupEntity& card) const;
     // Worked out once per change of the pages.
     [[nodiscard]] QList<MenuItemTotal> allPagesMenuItemTotals() const;
     [[nodiscard]] QVariantList menuItemTotals() const;

@@ -10,6 +10,7 @@ import Kds.Widgets
 //   icon      the icon file of assets/icons
 //   active    the filled look
 //   tooltip   shown on hover; "" for none
+//   menuOpen  the menu the button opens is open: no tooltip stands over it
 //   iconSize  the icon's side (the theme's app-bar icon size by default)
 //   signal tapped()
 Rectangle {
@@ -18,6 +19,7 @@ Rectangle {
     property string icon
     property bool active: false
     property string tooltip
+    property bool menuOpen: false
     property real iconSize: AppTheme.appBarIconSize
 
     signal tapped()
@@ -42,7 +44,7 @@ Rectangle {
         onClicked: root.tapped()
     }
 
-    ToolTip.visible: root.tooltip !== "" && area.containsMouse
+    ToolTip.visible: root.tooltip !== "" && area.containsMouse && !root.menuOpen
     ToolTip.text: root.tooltip
     ToolTip.delay: 500
 }

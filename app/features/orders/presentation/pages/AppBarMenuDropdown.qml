@@ -20,6 +20,7 @@ AppBarButton {
     implicitWidth: 40
     icon: "more_vertical_icon.svg"
     iconSize: AppTheme.scaleSizeClamped(22, 28, 18)
+    menuOpen: menu.visible
     tooltip: presenter.tooltip
     onTapped: {
         if (menu.opened) {

@@ -6,7 +6,7 @@ import Kds.Widgets
 // CustomerPage: the customer pick-up display (CustomerPagePresenter): "In preparation" on
 // the left, "Ready to collect" on the right, the newest ready order twice as large, and
 // the exit button at the top right. It places the cells its presenter computes.
-// Parts: "customerPage", "customerWaiting", "customerPrepPanel", "customerReadyPanel",
+// Parts: "customerPage", "customerWaitingPanel", "customerWaiting", "customerPrepPanel", "customerReadyPanel",
 // "customerPrepEmpty", "customerReadyEmpty", "customerCell" (every card), "customerExit".
 Rectangle {
     id: root
@@ -128,11 +128,19 @@ Rectangle {
     Item {
         anchors.fill: parent
 
-        Hint {
-            objectName: "customerWaiting"
+        // Before the first board: the hint in the muted text on a panel's colour, where the
+        // page's white would leave it unreadable.
+        Rectangle {
+            objectName: "customerWaitingPanel"
+            anchors.fill: parent
             visible: root.presenter.waiting
-            text: root.presenter.waitingText
-            font.pixelSize: 22
+            color: AppColor.customerPanelReadyColor
+
+            Hint {
+                objectName: "customerWaiting"
+                text: root.presenter.waitingText
+                font.pixelSize: 22
+            }
         }
 
         RowLayout {

@@ -14,7 +14,7 @@ import Kds.Orders
 // (DashboardController).
 //   presenter          the DashboardController
 //   card               the delegate of one card on the board (it gets the card list's roles:
-//                      card, cardKey, estimatedHeight); by default the current-orders card
+//                      card, cardKey); by default the current-orders card
 //   topBar             the top bar's component; by default the chrome's (CustomAppBar),
 //                      when the presenter has a chrome, else an empty 40-pixel bar
 //   summaryPanel       the menu summary panel with its handle; by default the chrome's
@@ -174,20 +174,20 @@ Item {
     Component {
         id: ticketCard
 
-        // A card is as wide as its column and never taller than it was packed with.
+        // A card is as wide as its column and as tall as its content. (Its width is the
+        // section's, not its parent's: a card that leaves the board loses its parent before it
+        // goes, and must not lay itself out again for that.)
         Item {
             id: slot
             required property QtObject card
-            required property real estimatedHeight
 
-            width: parent ? parent.width : 0
+            width: root.presenter.section ? root.presenter.section.columnWidth : 0
             height: ticket.height
 
             GroupByOrderList {
                 id: ticket
                 width: parent.width
                 card: slot.card
-                estimatedHeight: slot.estimatedHeight
                 textScale: root.presenter.section ? root.presenter.section.textScale : 1.0
             }
         }

@@ -76,23 +76,43 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.SizeHorCursor
             preventStealing: true
+            // A drag starts only once the finger has moved sideways past the platform's drag
+            // threshold: a tap, or a finger that rests, changes no width.
+            property bool dragging: false
+            property real pressX: 0
             property real lastX: 0
             onEntered: root.presenter.setHovering(true)
             onExited: root.presenter.setHovering(false)
             onPressed: (mouse) => {
-                lastX = mapToItem(null, mouse.x, mouse.y).x
-                root.presenter.dragStarted()
+                dragging = false
+                pressX = mapToItem(null, mouse.x, mouse.y).x
+                lastX = pressX
             }
             onPositionChanged: (mouse) => {
                 if (!pressed) {
                     return
                 }
                 const x = mapToItem(null, mouse.x, mouse.y).x
+                if (!dragging) {
+                    if (Math.abs(x - pressX) <= Qt.styleHints.startDragDistance) {
+                        return
+                    }
+                    dragging = true
+                    root.presenter.dragStarted()
+                }
                 root.presenter.dragUpdated(x - lastX)
                 lastX = x
             }
-            onReleased: root.presenter.dragEnded()
-            onCanceled: root.presenter.dragCanceled()
+            onReleased: {
+                if (dragging)
+                    root.presenter.dragEnded()
+                dragging = false
+            }
+            onCanceled: {
+                if (dragging)
+                    root.presenter.dragCanceled()
+                dragging = false
+            }
         }
     }
 

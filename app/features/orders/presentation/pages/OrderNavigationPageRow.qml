@@ -3,7 +3,10 @@ import Kds.Theme
 import Kds.Widgets
 
 // OrderNavigationPageRow: the page counter ("2 of 3") and the first, previous, next and
-// last page buttons of the bottom bar, as narrow as they fit.
+// last page buttons of the bottom bar, as narrow as they fit. Each button is a touch target
+// of the theme's size, standing on the bar's bottom and reaching up into the board's margin
+// above it (the bar itself is lower), its icon in the middle of the bar; there is room
+// between two buttons.
 //   presenter   the OrderBottomPresenter
 // Parts: "pageCounter", "pageNumber", "pagesText", "pageFirst", "pagePrev", "pageNext",
 // "pageLast".
@@ -21,13 +24,15 @@ Row {
         property bool active: true
         signal tapped()
 
-        width: 32
-        height: 32
-        anchors.verticalCenter: parent.verticalCenter
+        width: AppTheme.touchTarget
+        height: AppTheme.touchTarget
+        anchors.bottom: parent.bottom
         opacity: active ? 1 : 0.3
 
         KdsIcon {
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.bottom
+            anchors.verticalCenterOffset: -root.height / 2
             name: button.icon
             size: 24
             color: AppColor.primaryColor
@@ -70,7 +75,7 @@ Row {
         active: root.presenter.canGoFirst
         onTapped: root.presenter.goToFirst()
     }
-    Item { width: 2; height: 1 }
+    Item { width: 8; height: 1 }
     PageButton {
         objectName: "pagePrev"
         icon: "page_back_icon.svg"
@@ -84,7 +89,7 @@ Row {
         active: root.presenter.canGoNext
         onTapped: root.presenter.goNext()
     }
-    Item { width: 2; height: 1 }
+    Item { width: 8; height: 1 }
     PageButton {
         objectName: "pageLast"
         icon: "last_page_icon.svg"

@@ -16,6 +16,7 @@ AppBarButton {
 
     icon: "sort_icon.svg"
     active: presenter.sortActive
+    menuOpen: menu.visible
     tooltip: "Sort items"
     onTapped: menu.opened ? menu.close() : menu.open()
 

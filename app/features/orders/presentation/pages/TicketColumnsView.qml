@@ -2,7 +2,8 @@ import QtQuick
 
 // TicketColumnsView: columns of cards side by side, aligned at the top, with a gap between
 // two columns and between two cards and none at the edges. Each column is a list of cards
-// keyed by card, so a card keeps its delegate while it stays in its column.
+// keyed by card and page, so a card keeps its delegate while it stays in its column on the
+// page shown. A card fades in over 250 ms when its delegate is made.
 //   columns       a model of columns, each with a `cards` list model
 //   columnWidth   the width of every column; the cards are stretched to it
 //   gap           between columns and between cards
@@ -32,7 +33,23 @@ Row {
             Repeater {
                 model: column.cards
                 delegate: root.card
+                // Each card fades in as it first shows on a page; its list keys it by the page,
+                // so a page change shows every card anew.
+                onItemAdded: function (index, item) {
+                    item.opacity = 0;
+                    fadeIn.createObject(item, {target: item});
+                }
             }
+        }
+    }
+
+    Component {
+        id: fadeIn
+        NumberAnimation {
+            property: "opacity"
+            to: 1
+            duration: 250
+            running: true
         }
     }
 }

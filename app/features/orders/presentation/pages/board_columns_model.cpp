@@ -33,7 +33,7 @@ QHash<int, QByteArray> BoardColumnsModel::roleNames() const {
     return {{CardsRole, "cards"}, {ColumnIndexRole, "columnIndex"}};
 }
 
-void BoardColumnsModel::setColumns(const QList<QList<BoardCardEntry>>& columns) {
+void BoardColumnsModel::setColumns(const QList<QList<OrderGroupEntity>>& columns, int pageIndex) {
     const int shown = int(m_columns.size());
     const int wanted = int(columns.size());
     if (wanted < shown) {
@@ -49,13 +49,13 @@ void BoardColumnsModel::setColumns(const QList<QList<BoardCardEntry>>& columns) 
         QMetaObject::invokeMethod(this, [gone] {}, Qt::QueuedConnection);
     }
     for (int i = 0; i < std::min(shown, wanted); ++i) {
-        m_columns[size_t(i)]->setCards(columns[i]);
+        m_columns[size_t(i)]->setCards(columns[i], pageIndex);
     }
     if (wanted > shown) {
         beginInsertRows({}, shown, wanted - 1);
         for (int i = shown; i < wanted; ++i) {
             std::unique_ptr<BoardColumnCards> column = m_makeColumn();
-            column->setCards(columns[i]);
+            column->setCards(columns[i], pageIndex);
             m_columns.push_back(std::move(column));
         }
         endInsertRows();

@@ -3,8 +3,8 @@
 // The current page's columns of cards, as the board's grid draws them (TicketColumnsView.qml).
 // A row is a column; its list of cards lives as long as the column does, and every new page
 // layout is handed to the lists column by column, so a list that diffs its cards by key keeps
-// the delegates of the cards that did not change. Columns are added and removed at the right
-// end only; the model is never reset.
+// the delegates of the cards that did not change on the page shown. Columns are added and
+// removed at the right end only; the model is never reset.
 //
 // Roles:
 //   cards        the column's list of cards (a model of its own, one row per card)
@@ -21,19 +21,16 @@
 
 namespace kds {
 
-// One card to draw: its tickets and the height the board packed it into its column with.
-struct BoardCardEntry {
-    OrderGroupEntity group{};
-    double estimatedHeight = 0;
-};
-
 // One column's list of cards.
 class BoardColumnCards {
 public:
     virtual ~BoardColumnCards();
     // The model the column's Repeater draws.
     [[nodiscard]] virtual QObject* model() = 0;
-    virtual void setCards(const QList<BoardCardEntry>& cards) = 0;
+    // The column's cards, top to bottom, on the page of this index: a card keeps its
+    // delegate while it stays on the same page, and a page change makes every card anew (so
+    // that the grid's fade-in runs again).
+    virtual void setCards(const QList<OrderGroupEntity>& cards, int pageIndex) = 0;
 };
 
 using BoardColumnCardsFactory = std::function<std::unique_ptr<BoardColumnCards>()>;
@@ -51,8 +48,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    // Shows these columns, left to right.
-    void setColumns(const QList<QList<BoardCardEntry>>& columns);
+    // Shows these columns of the page of this index, left to right.
+    void setColumns(const QList<QList<OrderGroupEntity>>& columns, int pageIndex);
     [[nodiscard]] BoardColumnCards* column(int index) const;
 
 private:

@@ -105,18 +105,8 @@ QObject* DashboardController::chrome() const {
 }
 
 void DashboardController::showCurrentPage() {
-    const OrderPage page = m_pagination->state().currentPageOrderColumns();
-    QList<QList<BoardCardEntry>> columns;
-    columns.reserve(page.size());
-    for (const OrderColumn& column : page) {
-        QList<BoardCardEntry> cards;
-        cards.reserve(column.size());
-        for (const OrderGroupEntity& card : column) {
-            cards.append({card, m_pagination->cardHeight(card)});
-        }
-        columns.append(std::move(cards));
-    }
-    m_columns->setColumns(columns);
+    const OrderPaginationState& pages = m_pagination->state();
+    m_columns->setColumns(pages.currentPageOrderColumns(), pages.currentPageIndex());
 }
 
 void DashboardController::start() {

@@ -15,14 +15,7 @@ public:
     explicit TicketColumnCards(TicketCardEnvironment& environment) : m_model(environment) {}
 
     QObject* model() override { return &m_model; }
-    void setCards(const QList<BoardCardEntry>& cards) override {
-        QList<TicketCardEntry> entries;
-        entries.reserve(cards.size());
-        for (const BoardCardEntry& card : cards) {
-            entries.append({card.group, card.estimatedHeight});
-        }
-        m_model.setCards(entries);
-    }
+    void setCards(const QList<OrderGroupEntity>& cards, int pageIndex) override { m_model.setGroups(cards, pageIndex); }
 
 private:
     TicketCardListModel m_model;

@@ -8,9 +8,9 @@ import Kds.Widgets
 // "#<n>" when there is more than one ticket) with a note field per item and its delete,
 // copy and paste buttons, the preset note chips, and "Save" (between the page arrows when
 // there are more than three tickets). Its presenter (BistroAddTextDialogPresenter) keeps
-// every field's text across pages.
+// every field's text across pages; the fields are made anew only when the page changes.
 // Parts: "bistroAddTextContent", "deleteAll", "pasteAll", "noteCard:<n>",
-// "noteField:<card>:<item>", "noteDelete:<card>:<item>", "noteCopy:<card>:<item>",
+// "noteTitle:<card>:<item>", "noteField:<card>:<item>", "noteDelete:<card>:<item>", "noteCopy:<card>:<item>",
 // "notePaste:<card>:<item>", "notePageBack", "notePageForward", "bistroAddTextSave".
 Item {
     id: root
@@ -26,6 +26,16 @@ Item {
         target: root.presenter
         // Later: closing destroys this view, which must not happen inside its own handler.
         function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) }
+        // A chip, a paste or a delete changed a field: that field takes the text in place, so
+        // the field being typed in keeps its focus; the caret goes to the end.
+        function onFieldTextChanged(card, item, text) {
+            const shown = cards.itemAt(card);
+            const field = shown ? shown.field(item) : null;
+            if (field) {
+                field.text = text;
+                field.moveCaretToEnd();
+            }
+        }
     }
 
     component IconAction: Rectangle {
@@ -130,12 +140,17 @@ Item {
         }
 
         Repeater {
+            id: cards
             model: root.presenter.cards
 
             Rectangle {
                 id: card
                 required property var modelData
                 required property int index
+                function field(item) {
+                    const shown = lines.itemAt(item);
+                    return shown ? shown.field : null;
+                }
                 objectName: "noteCard:" + modelData.header
                 Layout.fillWidth: true
                 implicitHeight: cardColumn.implicitHeight + 24
@@ -144,12 +159,13 @@ Item {
                 border.color: AppColor.lightGreyColor
                 border.width: 1
 
-                ColumnLayout {
+                // Positioners, not layouts: a line's height follows its wrapped texts and its
+                // growing field, and the lines stack one below the other.
+                Column {
                     id: cardColumn
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 12
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
                     spacing: 10
 
                     Row {
@@ -171,17 +187,20 @@ Item {
                     }
 
                     Repeater {
+                        id: lines
                         model: card.modelData.items
 
-                        ColumnLayout {
+                        Column {
                             id: line
                             required property var modelData
                             required property int index
-                            Layout.fillWidth: true
+                            readonly property alias field: noteField
+                            width: cardColumn.width
                             spacing: 4
 
                             Text {
-                                Layout.fillWidth: true
+                                objectName: "noteTitle:" + card.index + ":" + line.index
+                                width: parent.width
                                 text: line.modelData.title
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
@@ -191,7 +210,7 @@ Item {
                                 color: AppColor.blackTextColor
                             }
                             Text {
-                                Layout.fillWidth: true
+                                width: parent.width
                                 visible: line.modelData.choices.length > 0
                                 text: line.modelData.choices
                                 textFormat: Text.PlainText
@@ -200,7 +219,7 @@ Item {
                                 color: AppColor.greyTextColor
                             }
                             RowLayout {
-                                Layout.fillWidth: true
+                                width: parent.width
                                 spacing: 8
                                 NoteTextArea {
                                     id: noteField

@@ -10,14 +10,8 @@ import Kds.Orders
 // Inputs (set them; the card's width is whatever its column gives it):
 //   card             the card's TicketCardPresenter (the `card` role of TicketCardListModel)
 //   textScale        the ticket text scale chosen by the user (0.5 to 1.5)
-//   estimatedHeight  the height the board packed the card into its column with: the card is
-//                    never taller, so it never runs into the card below. Should its content
-//                    want more (names in capitals run wider than the estimate allows), the
-//                    card draws its text smaller until it fits, down to half size, and clips
-//                    only beyond that; 0 lets it take its natural height
-// Read-only:
-//   naturalHeight    the height its content takes at the text size drawn
-//   fit              the share of the ticket text scale drawn: 1 while the content fits
+// The card is as tall as its content at that text scale, whatever height the board packed
+// it with: the estimate only places cards, and a column taller than the board scrolls.
 //
 // Inner parts: "card:<key>" (this), "cardHeader:<key>", "eye:<key>", "cardIdentifier:<key>",
 // "cardClock:<key>", "cardChip:<key>", "cardNote:<key>", "row:<key>:<rowKey>" for each body
@@ -27,50 +21,16 @@ Rectangle {
 
     required property QtObject card
     property real textScale: 1.0
-    property real estimatedHeight: 0
 
-    property real fit: 1.0
-    readonly property real drawnScale: textScale * fit
-    readonly property real t: drawnScale
+    readonly property real t: textScale
     readonly property real borderWidth: 2.5
-    readonly property real naturalHeight: content.implicitHeight + 2 * borderWidth
     readonly property string key: card ? card.cardKey : ""
 
-    // Shrinks the text by steps until the content fits the estimate. It runs once a layout is
-    // done (never on the half-done layouts while a card is made or resized); a new estimate,
-    // width or text scale starts again from the full size.
-    property real laidOutWidth: -1
-    property real laidOutScale: -1
-    function refit() {
-        if (estimatedHeight <= 0 || content.width <= 0 || laidOutWidth !== content.width
-                || laidOutScale !== drawnScale)
-            return;
-        if (naturalHeight > estimatedHeight + 0.5 && fit > 0.5)
-            fit = Math.max(0.5, fit * Math.min(0.98, estimatedHeight / naturalHeight));
-    }
-    onEstimatedHeightChanged: {
-        fit = 1.0;
-        refitLater.restart();
-    }
-    onTextScaleChanged: {
-        fit = 1.0;
-        refitLater.restart();
-    }
-    // The next turn of the event loop, and never after the card is gone: a board that turns
-    // its page destroys cards whose refit is still pending.
-    Timer {
-        id: refitLater
-        interval: 0
-        onTriggered: root.refit()
-    }
-    onWidthChanged: fit = 1.0
-
     objectName: "card:" + key
-    implicitHeight: estimatedHeight > 0 ? Math.min(naturalHeight, estimatedHeight) : naturalHeight
+    implicitHeight: content.implicitHeight + 2 * borderWidth
     color: "white"
     border.width: borderWidth
     border.color: card && card.selected ? AppColor.selectedColor : "black"
-    clip: true
 
     // The fade-in when the card first shows: a tween from 0.8 to 1.0 that overshoots, the
     // opacity following its last fifth.
@@ -97,16 +57,10 @@ Rectangle {
         y: root.borderWidth
         width: root.width - 2 * root.borderWidth
 
-        onPositioningComplete: {
-            root.laidOutWidth = width;
-            root.laidOutScale = root.drawnScale;
-            refitLater.restart();
-        }
-
         TicketCardHeader {
             width: parent.width
             card: root.card
-            textScale: root.drawnScale
+            textScale: root.textScale
         }
 
         Rectangle {
@@ -148,7 +102,9 @@ Rectangle {
                     required property bool stopwatchVisible
                     required property string stopwatchText
 
-                    width: parent ? parent.width : 0
+                    // The card's width, not the parent's: a row that goes loses its parent
+                    // first and must not lay itself out again for that.
+                    width: content.width
                     // A divider lies over the row after it.
                     z: kind === "divider" ? 1 : 0
                     sourceComponent: kind === "item" ? itemRow : kind === "courseHeader" ? courseHeader : divider
@@ -158,7 +114,7 @@ Rectangle {
                         TicketItemRow {
                             objectName: "row:" + root.key + ":" + line.rowKey
                             width: line.width
-                            textScale: root.drawnScale
+                            textScale: root.textScale
                             quantityText: line.quantityText
                             nameText: line.nameText
                             weightText: line.weightText
@@ -184,7 +140,7 @@ Rectangle {
                         FineDiningCourseHeader {
                             objectName: "row:" + root.key + ":" + line.rowKey
                             width: line.width
-                            textScale: root.drawnScale
+                            textScale: root.textScale
                             courseName: line.courseName
                             nameLines: line.courseNameLines
                             tinted: line.courseTinted
@@ -228,7 +184,7 @@ Rectangle {
 
                 objectName: "cardNote:" + root.key
                 width: parent.width
-                textScale: root.drawnScale
+                textScale: root.textScale
                 text: root.card ? root.card.note : ""
                 iconCentred: root.card !== null && root.card.noteLayout !== "firstLine"
                 topPadding: (block ? 10 : 2) * root.t

@@ -199,7 +199,7 @@ Rectangle {
             }
         }
 
-        // The choices, one a line.
+        // The choices, one a line each (a long one wrapping).
         Column {
             visible: root.choices.length > 0
             width: parent.width
@@ -210,11 +210,11 @@ Rectangle {
                 delegate: Text {
                     required property string modelData
                     objectName: "rowChoice"
-                    width: parent ? parent.width : 0
+                    width: body.width
                     text: modelData
                     textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
+                    // A choice can be an allergy: it wraps over as many lines as it needs.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.family: AppTheme.labelMedium.family
                     font.pixelSize: Math.floor(10 * root.s)
                     font.weight: Font.Medium

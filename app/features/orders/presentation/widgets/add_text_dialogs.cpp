@@ -133,6 +133,14 @@ bool BistroAddTextDialogPresenter::isField(int group, int item) const {
     return group >= 0 && group < m_texts.size() && item >= 0 && item < m_texts[group].size();
 }
 
+void BistroAddTextDialogPresenter::replaceText(int group, int item, const QString& text) {
+    m_texts[group][item] = text;
+    const int card = group - m_page * kNoteTicketsPerPage;
+    if (card >= 0 && card < kNoteTicketsPerPage) {
+        Q_EMIT fieldTextChanged(card, item, text);
+    }
+}
+
 void BistroAddTextDialogPresenter::setText(int card, int item, const QString& text) {
     // Typing changes no layout: the view already shows the text.
     if (isField(groupAt(card), item)) {
@@ -155,14 +163,12 @@ void BistroAddTextDialogPresenter::appendNote(const QString& name) {
     if (!isField(target.first, target.second)) {
         return;
     }
-    m_texts[target.first][target.second] = kds::appendNote(m_texts[target.first][target.second], name);
-    Q_EMIT changed();
+    replaceText(target.first, target.second, kds::appendNote(m_texts[target.first][target.second], name));
 }
 
 void BistroAddTextDialogPresenter::clearField(int card, int item) {
     if (isField(groupAt(card), item)) {
-        m_texts[groupAt(card)][item].clear();
-        Q_EMIT changed();
+        replaceText(groupAt(card), item, QString());
     }
 }
 
@@ -189,20 +195,22 @@ void BistroAddTextDialogPresenter::pasteField(int card, int item) {
         refuseEmptyPaste();
         return;
     }
-    m_texts[groupAt(card)][item] = m_copied;
-    Q_EMIT changed();
+    replaceText(groupAt(card), item, m_copied);
     if (m_showMessage) {
         m_showMessage(QStringLiteral("Pasted"), false);
     }
 }
 
 void BistroAddTextDialogPresenter::deleteAll() {
-    for (QStringList& texts : m_texts) {
-        for (QString& text : texts) {
-            text.clear();
+    replaceAll(QString());
+}
+
+void BistroAddTextDialogPresenter::replaceAll(const QString& text) {
+    for (int group = 0; group < m_texts.size(); ++group) {
+        for (int item = 0; item < m_texts[group].size(); ++item) {
+            replaceText(group, item, text);
         }
     }
-    Q_EMIT changed();
 }
 
 void BistroAddTextDialogPresenter::pasteAll() {
@@ -210,12 +218,7 @@ void BistroAddTextDialogPresenter::pasteAll() {
         refuseEmptyPaste();
         return;
     }
-    for (QStringList& texts : m_texts) {
-        for (QString& text : texts) {
-            text = m_copied;
-        }
-    }
-    Q_EMIT changed();
+    replaceAll(m_copied);
     if (m_showMessage) {
         m_showMessage(QStringLiteral("Pasted to all"), false);
     }
@@ -224,14 +227,14 @@ void BistroAddTextDialogPresenter::pasteAll() {
 void BistroAddTextDialogPresenter::back() {
     if (canGoBack()) {
         --m_page;
-        Q_EMIT changed();
+        Q_EMIT pageChanged();
     }
 }
 
 void BistroAddTextDialogPresenter::forward() {
     if (canGoForward()) {
         ++m_page;
-        Q_EMIT changed();
+        Q_EMIT pageChanged();
     }
 }
 

@@ -17,7 +17,11 @@
 //   canGoBack, canGoForward
 // and calls setText(card, item, text), focused(card, item), appendNote(name),
 // clearField(card, item), copyField(card, item), pasteField(card, item), deleteAll(),
-// pasteAll(), back(), forward(), save(). Both ask their view to close with closeRequested.
+// pasteAll(), back(), forward(), save(). Only paging draws the cards anew (pageChanged): a
+// control that changes a shown field's text says so with fieldTextChanged, and the view
+// updates that field in place, so the cook's field keeps its focus (and the on-screen
+// keyboard) and the caret goes to the end of the new text. Both ask their view to close
+// with closeRequested.
 
 #include "core/widgets/modal_utils.h"
 
@@ -76,13 +80,13 @@ private:
 
 class BistroAddTextDialogPresenter final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY pageChanged)
     Q_PROPERTY(QStringList notes READ notes CONSTANT)
     Q_PROPERTY(bool multiple READ multiple CONSTANT)
     Q_PROPERTY(bool headed READ headed CONSTANT)
     Q_PROPERTY(bool paged READ paged CONSTANT)
-    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
-    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY pageChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY pageChanged)
 
 public:
     // showMessage(text, failure) shows a snack bar above the dialog.
@@ -113,11 +117,15 @@ public:
     Q_INVOKABLE void save();
 
 Q_SIGNALS:
-    void changed();
+    void pageChanged();
+    // The field of this card and item of the page shown now holds this text.
+    void fieldTextChanged(int card, int item, const QString& text);
     void closeRequested();
 
 private:
     [[nodiscard]] int groupAt(int card) const { return m_page * kNoteTicketsPerPage + card; }
+    void replaceText(int group, int item, const QString& text);
+    void replaceAll(const QString& text);
     [[nodiscard]] bool isField(int group, int item) const;
     void refuseEmptyPaste();
 

@@ -257,11 +257,15 @@ void OrderActionRowPresenter::rebuild() {
         m_hasPreviousNote = false;
         lookUpPreviousNote();
     }
+    QList<PendingAssignment> pending;
+    for (const Awaited& awaited : std::as_const(m_pending)) {
+        pending.append(awaited.action);
+    }
     const ActionRowInput input{
         .mode = m_mode,
         .settings = m_deps.settings ? m_deps.settings() : ActionRowSettings{},
         .hasPreviousNote = m_hasPreviousNote,
-        .pending = m_pendingKind,
+        .pending = std::move(pending),
     };
     ActionRowPlan row = actionRowFor(m_selection, input);
     if (row != m_row) {
@@ -345,23 +349,23 @@ void OrderActionRowPresenter::run(const RowCommand& command) {
     const ActionRowPlan row = m_row;
     QPointer<OrderActionRowPresenter> self(this);
     m_deps.actions->run(row, command, m_mode.value_or(SelectedCategoryType::currentOrders),
-                        [self](RowCommandKind kind, std::shared_ptr<PendingActionResult> result) {
+                        [self, target = assignmentTargetOf(row)](RowCommandKind kind,
+                                                                 std::shared_ptr<PendingActionResult> result) {
                             if (self) {
-                                self->setPending(kind, std::move(result));
+                                self->setPending(PendingAssignment{.kind = kind, .target = target}, std::move(result));
                             }
                         });
 }
 
-void OrderActionRowPresenter::setPending(RowCommandKind kind, std::shared_ptr<PendingActionResult> result) {
+void OrderActionRowPresenter::setPending(PendingAssignment action, std::shared_ptr<PendingActionResult> result) {
     if (result->isCompleted()) {
         return;
     }
-    m_pending = result;
-    m_pendingKind = kind;
+    // A newer change of the same ticket or group is the one its button waits for.
+    m_pending.removeIf([&](const Awaited& awaited) { return awaited.action.target == action.target; });
+    m_pending.append(Awaited{std::move(action), result});
     connect(result.get(), &PendingActionResult::completed, this, [this, waited = result.get()] {
-        if (m_pending.get() == waited) {
-            m_pending.reset();
-            m_pendingKind.reset();
+        if (m_pending.removeIf([&](const Awaited& awaited) { return awaited.result.get() == waited; }) > 0) {
             rebuild();
         }
     });

@@ -101,7 +101,7 @@ Q_SIGNALS:
 private:
     void rebuild();
     void lookUpPreviousNote();
-    void setPending(RowCommandKind kind, std::shared_ptr<PendingActionResult> result);
+    void setPending(PendingAssignment action, std::shared_ptr<PendingActionResult> result);
     void run(const RowCommand& command);
     static QCoro::Task<void> lookUp(QPointer<OrderActionRowPresenter> self, quint64 generation, QList<QString> keys,
                                     std::function<QCoro::Task<bool>(QString)> hasKey);
@@ -112,8 +112,12 @@ private:
     OrderSelectionManagerState m_selection;
     bool m_hasPreviousNote = false;
     quint64 m_generation = 0;
-    std::optional<RowCommandKind> m_pendingKind;
-    std::shared_ptr<PendingActionResult> m_pending;
+    // The table and stick changes awaited, each with the ticket or group it was started on.
+    struct Awaited {
+        PendingAssignment action;
+        std::shared_ptr<PendingActionResult> result;
+    };
+    QList<Awaited> m_pending;
     Subscription m_boardStates;
     Subscription m_selectionStates;
 };

@@ -14,19 +14,12 @@ bool isHistory(const ActionRowInput& input) {
     return input.mode == SelectedCategoryType::recentOrders;
 }
 
-ActionButtonPlan rowButton(const QString& label, ActionButtonLook look, RowCommand command,
-                        const ActionRowInput& input) {
-    ActionButtonPlan plan{.label = label, .look = look, .command = std::move(command)};
-    plan.busy = input.pending == plan.command.kind;
-    return plan;
+ActionButtonPlan stageLook(const QString& label, RowCommand command) {
+    return ActionButtonPlan{.label = label, .look = ActionButtonLook::stage, .command = std::move(command)};
 }
 
-ActionButtonPlan stageLook(const QString& label, RowCommand command, const ActionRowInput& input) {
-    return rowButton(label, ActionButtonLook::stage, std::move(command), input);
-}
-
-ActionButtonPlan managementLook(const QString& label, RowCommand command, const ActionRowInput& input) {
-    return rowButton(label, ActionButtonLook::management, std::move(command), input);
+ActionButtonPlan managementLook(const QString& label, RowCommand command) {
+    return ActionButtonPlan{.label = label, .look = ActionButtonLook::management, .command = std::move(command)};
 }
 
 RowCommand plainCommand(RowCommandKind kind) {
@@ -92,11 +85,20 @@ QList<OrderItemPair> expandBistroTicketItems(const QList<OrderItemPair>& pairs, 
     return result.isEmpty() ? pairs : result;
 }
 
-// The assignment button, busy while a table or stick change it started is awaited.
-ActionButtonPlan pendingAssignment(const OrderEntity& ticket, const ActionRowInput& input) {
+QString ticketTarget(const OrderEntity& ticket) {
+    return QStringLiteral("order-") + QString::number(ticket.id.value_or(0));
+}
+
+QString groupTarget(const OrderGroupEntity& group) {
+    return QStringLiteral("bistro-") + QString::number(group.bistroGroupId.value_or(0));
+}
+
+// The assignment button for `ticket` on the row of `target`, busy while a table or stick
+// change started on that target is awaited.
+ActionButtonPlan pendingAssignment(const QString& target, const OrderEntity& ticket, const ActionRowInput& input) {
     ActionButtonPlan assign = assignmentButton(ticket, input.settings);
-    assign.busy = input.pending == RowCommandKind::tableAction || input.pending == RowCommandKind::stickAction
-                  || input.pending == RowCommandKind::assignMenu;
+    assign.busy = std::any_of(input.pending.cbegin(), input.pending.cend(),
+                              [&](const PendingAssignment& pending) { return pending.target == target; });
     return assign;
 }
 
@@ -106,19 +108,19 @@ void appendTicketManagement(QList<ActionButtonPlan>& buttons, const OrderEntity&
     if (isHistory(input)) {
         return;
     }
-    buttons.append(managementLook(ActionRowLabels::addText, plainCommand(RowCommandKind::orderAddText), input));
+    buttons.append(managementLook(ActionRowLabels::addText, plainCommand(RowCommandKind::orderAddText)));
     if (isAssignmentEligible(ticket, input.mode, input.settings)) {
-        buttons.append(pendingAssignment(ticket, input));
+        buttons.append(pendingAssignment(ticketTarget(ticket), ticket, input));
     }
     if (input.hasPreviousNote) {
-        buttons.append(managementLook(ActionRowLabels::undoText, plainCommand(RowCommandKind::orderUndoText), input));
+        buttons.append(managementLook(ActionRowLabels::undoText, plainCommand(RowCommandKind::orderUndoText)));
     }
 }
 
 void appendPickUp(QList<ActionButtonPlan>& buttons, const OrderEntity& ticket, const ActionRowInput& input) {
     if (const std::optional<PickUpStage> offered = offeredPickUpStage(ticket, input.settings)) {
         buttons.append(stageLook(pickUpStageLabel(*offered),
-                             RowCommand{.kind = RowCommandKind::pickUpStage, .pickUpStage = *offered}, input));
+                             RowCommand{.kind = RowCommandKind::pickUpStage, .pickUpStage = *offered}));
     }
 }
 
@@ -228,9 +230,9 @@ ActionRowPlan ticketActionRow(const OrderEntity& ticket, bool ticketActionsOnly,
     row.ticket = ticket;
     row.detail = input.settings.showTicketDetailButton;
     QList<ActionButtonPlan>& b = row.buttons;
-    const auto revert = [&](OrderAction action) { b.append(stageLook(ActionRowLabels::revert, orderTapCommand(action), input)); };
+    const auto revert = [&](OrderAction action) { b.append(stageLook(ActionRowLabels::revert, orderTapCommand(action))); };
     const auto stageButton = [&](const QString& label, OrderAction action) {
-        b.append(stageLook(label, orderTapCommand(action), input));
+        b.append(stageLook(label, orderTapCommand(action)));
     };
     if (ticketActionsOnly) {
         appendPickUp(b, ticket, input);
@@ -238,7 +240,7 @@ ActionRowPlan ticketActionRow(const OrderEntity& ticket, bool ticketActionsOnly,
         return row;
     }
     if (isTicketVoidNoticed(ticket)) {
-        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::orderRevert), input));
+        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::orderRevert)));
         return row;
     }
     if (OrderExtension::isTicketVoided(ticket)) {
@@ -261,7 +263,7 @@ ActionRowPlan ticketActionRow(const OrderEntity& ticket, bool ticketActionsOnly,
         stageButton(ActionRowLabels::hold, OrderAction::hold);
         break;
     case OrderStatus::done:
-        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::orderRevert), input));
+        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::orderRevert)));
         appendPickUp(b, ticket, input);
         return row;
     default:
@@ -281,16 +283,16 @@ ActionRowPlan itemActionRow(const OrderItemEntity& item, const OrderEntity& tick
     row.ticket = ticket;
     row.item = item;
     QList<ActionButtonPlan>& b = row.buttons;
-    const auto tap = [&](const QString& label, OrderAction action) { b.append(stageLook(label, itemTapCommand(action), input)); };
+    const auto tap = [&](const QString& label, OrderAction action) { b.append(stageLook(label, itemTapCommand(action))); };
     const auto notes = [&] {
         b.append(managementLook(ActionRowLabels::addText,
-                            pairsCommand(RowCommandKind::itemsAddText, {OrderItemPair{item, ticket}}), input));
+                            pairsCommand(RowCommandKind::itemsAddText, {OrderItemPair{item, ticket}})));
         if (input.hasPreviousNote) {
-            b.append(managementLook(ActionRowLabels::undoText, plainCommand(RowCommandKind::itemUndoText), input));
+            b.append(managementLook(ActionRowLabels::undoText, plainCommand(RowCommandKind::itemUndoText)));
         }
     };
     if (item.status == OrderItemStatus::voidNoticed || isTicketVoidNoticed(ticket)) {
-        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::itemRevert), input));
+        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::itemRevert)));
         return row;
     }
     if (isPairVoided(item, ticket)) {
@@ -311,7 +313,7 @@ ActionRowPlan itemActionRow(const OrderItemEntity& item, const OrderEntity& tick
         tap(ActionRowLabels::done, OrderAction::done);
         break;
     case OrderItemStatus::done:
-        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::itemRevert), input));
+        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::itemRevert)));
         return row;
     default:
         tap(ActionRowLabels::cook, OrderAction::cook);
@@ -331,15 +333,15 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
     QList<ActionButtonPlan>& b = row.buttons;
     const QList<OrderItemPair> live = livePairs(pairs);
     const auto stageOnLive = [&](const QString& label, StageAction action) {
-        b.append(stageLook(label, itemsStageCommand(action, live), input));
+        b.append(stageLook(label, itemsStageCommand(action, live)));
     };
     const auto notes = [&](bool everyMode) {
         if (!everyMode && isHistory(input)) {
             return;
         }
-        b.append(managementLook(ActionRowLabels::addText, pairsCommand(RowCommandKind::itemsAddText, live), input));
+        b.append(managementLook(ActionRowLabels::addText, pairsCommand(RowCommandKind::itemsAddText, live)));
         if (input.hasPreviousNote) {
-            b.append(managementLook(ActionRowLabels::undoText, pairsCommand(RowCommandKind::itemsUndoText, live), input));
+            b.append(managementLook(ActionRowLabels::undoText, pairsCommand(RowCommandKind::itemsUndoText, live)));
         }
     };
 
@@ -352,26 +354,24 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
         const bool wholeGroup = group && group->bistroGroupId;
         if (groupNoticed || allNoticed) {
             if (wholeGroup && groupNoticed) {
-                b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::groupRevert), input));
+                b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::groupRevert)));
             } else {
                 b.append(stageLook(ActionRowLabels::revert,
                                itemsStageCommand(StageAction::revertMarkVoidNoticed,
                                           expandBistroTicketItems(pairs,
                                                                   [](const OrderEntity& ticket) {
                                                                       return isTicketVoidNoticed(ticket);
-                                                                  })),
-                               input));
+                                                                  }))));
             }
         } else if (wholeGroup && everyTicketVoided(*group)) {
-            b.append(stageLook(ActionRowLabels::notice, groupTapCommand(OrderBistroGroupAction::voidNoticed), input));
+            b.append(stageLook(ActionRowLabels::notice, groupTapCommand(OrderBistroGroupAction::voidNoticed)));
         } else {
             b.append(stageLook(ActionRowLabels::notice,
                            itemsStageCommand(StageAction::markVoidNoticed,
                                       expandBistroTicketItems(pairs,
                                                               [](const OrderEntity& ticket) {
                                                                   return ticket.status == OrderStatus::voided;
-                                                              })),
-                           input));
+                                                              }))));
         }
         return row;
     }
@@ -415,8 +415,7 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
                 done.append(pair);
             }
         }
-        b.append(stageLook(ActionRowLabels::revert, itemsStageCommand(StageAction::revertMarkDone, done.isEmpty() ? live : done),
-                       input));
+        b.append(stageLook(ActionRowLabels::revert, itemsStageCommand(StageAction::revertMarkDone, done.isEmpty() ? live : done)));
         break;
     }
     default:
@@ -442,11 +441,11 @@ ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketAct
     row.detail = input.settings.showTicketDetailButton;
     QList<ActionButtonPlan>& b = row.buttons;
     const auto tap = [&](const QString& label, OrderBistroGroupAction action) {
-        b.append(stageLook(label, groupTapCommand(action), input));
+        b.append(stageLook(label, groupTapCommand(action)));
     };
     const auto assignment = [&] {
         if (!isHistory(input) && isAssignmentEligible(last, input.mode, input.settings)) {
-            b.append(pendingAssignment(last, input));
+            b.append(pendingAssignment(groupTarget(group), last, input));
         }
     };
     const std::optional<OrderBistroGroupStatus> status = last.bistroGroup->status;
@@ -476,7 +475,7 @@ ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketAct
         tap(ActionRowLabels::hold, OrderBistroGroupAction::hold);
         break;
     case OrderBistroGroupStatus::done:
-        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::groupRevert), input));
+        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::groupRevert)));
         return row;
     default:
         tap(ActionRowLabels::cook, OrderBistroGroupAction::cook);
@@ -487,6 +486,16 @@ ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketAct
     }
     assignment();
     return row;
+}
+
+QString assignmentTargetOf(const ActionRowPlan& row) {
+    if (row.item) {
+        return {};
+    }
+    if (row.group) {
+        return groupTarget(*row.group);
+    }
+    return row.ticket ? ticketTarget(*row.ticket) : QString();
 }
 
 ActionRowPlan actionRowFor(const OrderSelectionManagerState& selection, const ActionRowInput& input) {

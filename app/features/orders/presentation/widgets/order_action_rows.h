@@ -114,14 +114,24 @@ struct ActionRowSettings {
     bool operator==(const ActionRowSettings&) const = default;
 };
 
+// A table or stick change whose result is awaited, with what it was started on.
+struct PendingAssignment {
+    RowCommandKind kind = RowCommandKind::tableAction;
+    // assignmentTargetOf the row it was started from.
+    QString target{};
+
+    bool operator==(const PendingAssignment&) const = default;
+};
+
 struct ActionRowInput {
     // The board's mode; none while the board is not loaded (treated as not history).
     std::optional<SelectedCategoryType> mode{};
     ActionRowSettings settings{};
     // The lookup of previousNoteKeys answered true.
     bool hasPreviousNote = false;
-    // The command whose result is awaited (a table or stick change): its button is busy.
-    std::optional<RowCommandKind> pending{};
+    // The table and stick changes awaited: the assignment button of the ticket or bistro
+    // group each was started on is busy; every other ticket's is not.
+    QList<PendingAssignment> pending{};
 };
 
 namespace ActionRowLabels {
@@ -135,6 +145,10 @@ inline const QString addText = QStringLiteral("ADD TEXT");
 inline const QString undoText = QStringLiteral("UNDO TEXT");
 inline const QString detail = QStringLiteral("DETAIL");
 }  // namespace ActionRowLabels
+
+// What the table and stick changes of a row act on: "bistro-<group id>" on a bistro group's
+// row, "order-<ticket id>" on a ticket's, empty on the rows of item lines.
+[[nodiscard]] QString assignmentTargetOf(const ActionRowPlan& row);
 
 // The row for the selection, or an empty row when a field its type needs is missing.
 [[nodiscard]] ActionRowPlan actionRowFor(const OrderSelectionManagerState& selection, const ActionRowInput& input);

@@ -6,6 +6,19 @@
 
 namespace kds {
 
+namespace {
+
+// A card's identity in the list: its key on the page it stands on ("0-order-812").
+QString pageKeyOf(int pageIndex, const QString& cardKey) {
+    return QString::number(pageIndex) + u'-' + cardKey;
+}
+
+QString pageKeyOf(const TicketCardListRow& row) {
+    return pageKeyOf(row.pageIndex, row.key);
+}
+
+} // namespace
+
 TicketCardListModel::TicketCardListModel(TicketCardEnvironment& environment, QObject* parent)
     : KeyedListModel(parent), m_environment(environment) {}
 
@@ -20,54 +33,42 @@ QVariant TicketCardListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue<QObject*>(row.presenter.data());
     case CardKeyRole:
         return row.key;
-    case EstimatedHeightRole:
-        return row.estimatedHeight;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> TicketCardListModel::roleNames() const {
-    return {{CardRole, "card"}, {CardKeyRole, "cardKey"}, {EstimatedHeightRole, "estimatedHeight"}};
+    return {{CardRole, "card"}, {CardKeyRole, "cardKey"}};
 }
 
-void TicketCardListModel::setGroups(const QList<OrderGroupEntity>& groups) {
-    QList<TicketCardEntry> cards;
-    cards.reserve(groups.size());
-    for (const OrderGroupEntity& group : groups)
-        cards.append({group, 0});
-    setCards(cards);
-}
-
-void TicketCardListModel::setCards(const QList<TicketCardEntry>& cards) {
-    QList<TicketCardEntry> unique;
+void TicketCardListModel::setGroups(const QList<OrderGroupEntity>& groups, int pageIndex) {
+    QList<OrderGroupEntity> unique;
     QSet<QString> keys;
-    for (const TicketCardEntry& card : cards) {
-        if (!card.group.orders.isEmpty() && !keys.contains(TicketCardPresenter::cardKeyOf(card.group))) {
-            keys.insert(TicketCardPresenter::cardKeyOf(card.group));
-            unique.append(card);
+    for (const OrderGroupEntity& group : groups) {
+        const QString key = pageKeyOf(pageIndex, TicketCardPresenter::cardKeyOf(group));
+        if (!group.orders.isEmpty() && !keys.contains(key)) {
+            keys.insert(key);
+            unique.append(group);
         }
     }
     // The presenters of cards that go are deleted once their delegates have gone.
     QList<QPointer<TicketCardPresenter>> leaving;
     for (const TicketCardListRow& row : std::as_const(m_rows)) {
-        if (!keys.contains(row.key))
+        if (!keys.contains(pageKeyOf(row)))
             leaving.append(row.presenter);
     }
     replaceRows(
-        unique, [](const TicketCardListRow& row) { return row.key; },
-        [](const TicketCardEntry& card) { return TicketCardPresenter::cardKeyOf(card.group); },
-        [this](const TicketCardEntry& card) {
-            return TicketCardListRow{TicketCardPresenter::cardKeyOf(card.group), card.estimatedHeight,
-                                     new TicketCardPresenter(m_environment, card.group, this)};
+        unique, [](const TicketCardListRow& row) { return pageKeyOf(row); },
+        [pageIndex](const OrderGroupEntity& group) { return pageKeyOf(pageIndex, TicketCardPresenter::cardKeyOf(group)); },
+        [this, pageIndex](const OrderGroupEntity& group) {
+            return TicketCardListRow{TicketCardPresenter::cardKeyOf(group), pageIndex,
+                                     new TicketCardPresenter(m_environment, group, this)};
         },
-        [](TicketCardListRow& row, const TicketCardEntry& card) {
+        [](TicketCardListRow& row, const OrderGroupEntity& group) {
             if (row.presenter)
-                row.presenter->setGroup(card.group);
-            if (row.estimatedHeight == card.estimatedHeight)
-                return QList<int>{};
-            row.estimatedHeight = card.estimatedHeight;
-            return QList<int>{EstimatedHeightRole};
+                row.presenter->setGroup(group);
+            return QList<int>{};
         });
     for (const QPointer<TicketCardPresenter>& presenter : std::as_const(leaving)) {
         if (presenter)

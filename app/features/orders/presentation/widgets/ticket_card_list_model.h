@@ -1,15 +1,14 @@
 #pragma once
 
 // A list of ticket cards (a column of the board, or any run of cards), keyed by the board's
-// card key ("order-812", "bistro-77"). A new list of card groups is diffed against the
-// shown one: a card that stays keeps its presenter, and with it its delegate, and only
-// changes when its own tickets changed; cards are inserted, moved and removed, never reset.
+// card key ("order-812", "bistro-77") on the page they stand on ("0-order-812"). A new list of
+// card groups is diffed against the shown one: a card that stays on the same page keeps its
+// presenter, and with it its delegate, and only changes when its own tickets changed; cards
+// are inserted, moved and removed, never reset. A card shown on another page is a new card.
 //
 // Roles:
 //   card             the card's TicketCardPresenter (the delegate's input)
 //   cardKey          its key
-//   estimatedHeight  the height the card was packed into its column with (the card never
-//                    draws taller; 0 when none was given)
 
 #include "features/orders/domain/entities/order_group_entity.h"
 #include "features/orders/presentation/widgets/keyed_list_model.h"
@@ -22,15 +21,9 @@ namespace kds {
 class TicketCardEnvironment;
 class TicketCardPresenter;
 
-// One card to show: its tickets and the height the board packed it with.
-struct TicketCardEntry {
-    OrderGroupEntity group{};
-    double estimatedHeight = 0;
-};
-
 struct TicketCardListRow {
     QString key;
-    double estimatedHeight = 0;
+    int pageIndex = 0;
     QPointer<TicketCardPresenter> presenter;
 };
 
@@ -38,7 +31,7 @@ class TicketCardListModel final : public KeyedListModel<TicketCardListRow> {
     Q_OBJECT
 
 public:
-    enum Role { CardRole = Qt::UserRole + 1, CardKeyRole, EstimatedHeightRole };
+    enum Role { CardRole = Qt::UserRole + 1, CardKeyRole };
 
     explicit TicketCardListModel(TicketCardEnvironment& environment, QObject* parent = nullptr);
     ~TicketCardListModel() override;
@@ -46,9 +39,9 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    // Shows these cards, in this order. Two entries with one key show the first.
-    void setCards(const QList<TicketCardEntry>& cards);
-    void setGroups(const QList<OrderGroupEntity>& groups);
+    // Shows these cards of the page of this index, in this order. Two cards with one key
+    // show the first.
+    void setGroups(const QList<OrderGroupEntity>& groups, int pageIndex = 0);
 
     // The presenter of the card with this key; null when it is not shown.
     [[nodiscard]] Q_INVOKABLE kds::TicketCardPresenter* presenter(const QString& cardKey) const;

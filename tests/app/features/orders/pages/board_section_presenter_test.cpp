@@ -122,6 +122,25 @@ TEST_F(BoardSectionPresenterTest, EveryViewInputRunsThePipelineAgain) {
     EXPECT_EQ(presenter->columnCount(), 3);
 }
 
+// The branch's ticket height factor makes the columns that much taller than the board:
+// 800 pixels, cards of 100 and 6 apart hold 7 a column, 1200 hold 11.
+TEST_F(BoardSectionPresenterTest, TheBranchsHeightFactorStretchesTheColumns) {
+    QList<OrderEntity> tickets;
+    for (qint64 id = 1; id <= 12; ++id) {
+        tickets.append(ticket(id));
+    }
+    board.show(tickets);
+    ASSERT_FALSE(pagination.state().pages.isEmpty());
+    EXPECT_EQ(pagination.state().pages.first().first().size(), 7);
+
+    UserInformationDefinedState stretched = test::signedInSession();
+    ConfigEntity config;
+    config.kdsMaxHeight = 1.5;
+    stretched.config = config;
+    session.set(stretched);
+    EXPECT_EQ(pagination.state().pages.first().first().size(), 11);
+}
+
 TEST_F(BoardSectionPresenterTest, EachModeHasItsEmptyText) {
     for (const auto& [mode, text] : {std::pair{Mode::currentOrders, "No orders available"},
                                      std::pair{Mode::hold, "No hold orders available"},

@@ -211,5 +211,44 @@ TEST_F(DashboardChromeUi, TheEditBarTogglesTheSummaryAndItsHandleDragsIt) {
     EXPECT_TRUE(waitFor([&] { return !shows(QStringLiteral("boardEditBar")); }));
 }
 
+// The app menu's tooltip shows while the pointer rests on the button and goes when the menu
+// opens, leaving the menu's first entry in view.
+TEST_F(DashboardChromeUi, TheMenuButtonsTooltipHidesWhenItsMenuOpens) {
+    const QString tip = m_stand.chrome->property("menu").value<QObject*>()->property("tooltip").toString();
+    ASSERT_EQ(tip, QStringLiteral("Menu"));
+    const auto tooltipShown = [&] {
+        bool shown = false;
+        collect(m_view->contentItem(), [&](QQuickItem* at) {
+            shown = shown || (at->inherits("QQuickText") && at->property("text").toString() == tip && visibleUp(at));
+        });
+        return shown;
+    };
+    QTest::mouseMove(m_view.get(), centreOf(QStringLiteral("appMenuButton")));
+    ASSERT_TRUE(waitFor(tooltipShown));
+
+    click(QStringLiteral("appMenuButton"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("appMenuEntry:customerPage")); }));
+    EXPECT_TRUE(waitFor([&] { return !tooltipShown(); })) << "the tooltip stays over the open menu";
+}
+
+// A tap on the handle, or a finger that moves less than the drag threshold, stores no width:
+// the panel keeps following the screen's default and "Reset width" stays disabled.
+TEST_F(DashboardChromeUi, ATapOnTheHandleStoresNoWidth) {
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("summaryRow:0")); }));
+    click(QStringLiteral("editBoardButton"));
+    ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("summaryGrip")); }));
+    const QPoint grip = centreOf(QStringLiteral("summaryGrip"));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, grip);
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(m_view.get(), grip - QPoint(3, 0), 10);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, grip - QPoint(3, 0), 10);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(m_stand.summaryLayout.state().width, std::nullopt);
+    EXPECT_FALSE(m_stand.preferences->values().contains(MenuSummaryLayoutCubit::widthKey));
+    EXPECT_EQ(item(QStringLiteral("menuSummary"))->width(), 260);
+    EXPECT_FALSE(item(QStringLiteral("editBarResetWidth"))->property("active").toBool());
+}
+
 }  // namespace
 }  // namespace kds

@@ -53,17 +53,17 @@ TEST(DashboardGesturesTest, ScrollButtonsShowPastAThirdAndBeforeTheEnd) {
 // Records what each column was given, and counts the lists made.
 struct ColumnLog {
     int made = 0;
-    QList<QList<QStringList>> given;  // per column, per call, the card keys
+    QList<QList<QStringList>> given;  // per column, per call, the card keys with the page index
 };
 
 class LoggedColumn final : public BoardColumnCards {
 public:
     LoggedColumn(ColumnLog& log, int index) : m_log(log), m_index(index) {}
     QObject* model() override { return &m_model; }
-    void setCards(const QList<BoardCardEntry>& cards) override {
+    void setCards(const QList<OrderGroupEntity>& cards, int pageIndex) override {
         QStringList keys;
-        for (const BoardCardEntry& card : cards) {
-            keys.append(TicketCardPresenter::cardKeyOf(card.group) + u'@' + QString::number(card.estimatedHeight));
+        for (const OrderGroupEntity& card : cards) {
+            keys.append(TicketCardPresenter::cardKeyOf(card) + u'@' + QString::number(pageIndex));
         }
         while (m_log.given.size() <= m_index) {
             m_log.given.append(QList<QStringList>());
@@ -134,19 +134,19 @@ TEST_F(DashboardControllerTest, ColumnsFollowTheCurrentPageAndKeepTheirLists) {
     layOut({1, 2, 3, 4, 5}, 2);
     ASSERT_EQ(columns->rowCount(), 2);
     EXPECT_EQ(log.made, 2);
-    EXPECT_EQ(log.given[0].last(), QStringList{"order-1@100"});
-    EXPECT_EQ(log.given[1].last(), QStringList{"order-2@100"});
+    EXPECT_EQ(log.given[0].last(), QStringList{"order-1@0"});
+    EXPECT_EQ(log.given[1].last(), QStringList{"order-2@0"});
     QObject* firstList = columns->data(columns->index(0), BoardColumnsModel::CardsRole).value<QObject*>();
 
     // A swipe to the left: the next page in the same two lists.
     controller->horizontalDragEnded(-500);
     EXPECT_EQ(pagination.currentPageIndex(), 1);
-    EXPECT_EQ(log.given[0].last(), QStringList{"order-3@100"});
-    EXPECT_EQ(log.given[1].last(), QStringList{"order-4@100"});
+    EXPECT_EQ(log.given[0].last(), QStringList{"order-3@1"});
+    EXPECT_EQ(log.given[1].last(), QStringList{"order-4@1"});
 
     // The last page's second column is empty.
     controller->horizontalDragEnded(-500);
-    EXPECT_EQ(log.given[0].last(), QStringList{"order-5@100"});
+    EXPECT_EQ(log.given[0].last(), QStringList{"order-5@2"});
     EXPECT_EQ(log.given[1].last(), QStringList{});
 
     // A swipe too slow turns nothing; one to the right goes back.

@@ -146,6 +146,69 @@ TEST_F(DashboardPageUi, TheBottomBarTurnsThePages) {
     EXPECT_TRUE(waitForShown(QStringLiteral("card:order-1")));
 }
 
+// The grid fades each card in as it first shows on a page, and a card counts as new on
+// another page: one that moves to page 1 because the cards before it went fades in again.
+TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
+    const QList<OrderEntity> board = tickets(1, 60);
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GT(m_stand.pagination->pageCount(), 1);
+    // The card's place in its column: what the grid fades.
+    const auto slotOf = [&](const QString& card) {
+        QQuickItem* found = item(card);
+        return found != nullptr ? found->parentItem() : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slotOf(QStringLiteral("card:order-1"))->opacity() == 1.0; }));
+
+    m_stand.pagination->goNext();
+    const OrderGroupEntity top = m_stand.pagination->state().currentPageOrderColumns().first().first();
+    const QString topCard = QStringLiteral("card:order-%1").arg(*top.orders.last().id);
+    QPointer<QQuickItem> onPage2 = slotOf(topCard);
+    ASSERT_TRUE(onPage2);
+    EXPECT_LT(onPage2->opacity(), 1.0) << "the card does not fade in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2->opacity() == 1.0; }));
+
+    // The tickets of page 1 are done: page 2's cards are now page 1's, in the same columns.
+    const qint64 firstOfPage2 = *top.orders.last().id;
+    m_stand.showBoard(board.mid(qsizetype(firstOfPage2 - 1)));
+    ASSERT_EQ(m_stand.pagination->currentPageIndex(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2.isNull(); }));
+    QQuickItem* onPage1 = slotOf(topCard);
+    ASSERT_NE(onPage1, nullptr);
+    EXPECT_LT(onPage1->opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPage1->opacity() == 1.0; }));
+}
+
+// The page buttons are finger-sized targets with room between them, in the 40-pixel bar: a
+// tap off the middle of "next" still turns one page, not to the last.
+TEST_F(DashboardPageUi, ThePageButtonsAreTouchTargetsApart) {
+    m_stand.showBoard(tickets(1, 150));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GE(m_stand.pagination->pageCount(), 3);
+    const auto box = [&](const char* name) {
+        QQuickItem* at = item(QString::fromLatin1(name));
+        return at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    };
+    const char* buttons[] = {"pageFirst", "pagePrev", "pageNext", "pageLast"};
+    const QRectF bar = box("orderBottom");
+    EXPECT_EQ(bar.height(), 40);
+    EXPECT_EQ(bar.bottom(), m_view->height());
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QRectF button = box(buttons[i]);
+        EXPECT_GE(button.width(), 44) << buttons[i];
+        EXPECT_GE(button.height(), 44) << buttons[i];
+        EXPECT_LE(button.bottom(), m_view->height()) << buttons[i];
+        EXPECT_TRUE(bar.contains(button.center())) << buttons[i];
+        if (i > 0) {
+            EXPECT_GE(button.left(), box(buttons[i - 1]).right() + 6) << buttons[i] << " is too close to its neighbour";
+        }
+    }
+    const QRectF next = box("pageNext");
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, (next.center() + QPointF(next.width() / 2 - 3, 0)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
+    EXPECT_EQ(m_stand.pagination->currentPageIndex(), 1);
+}
+
 TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
     QList<OrderEntity> board = tickets(1, 6);
     m_stand.showBoard(board);
@@ -186,6 +249,39 @@ TEST_F(DashboardPageUi, TheActionRowDrawsTheSelectionAndRunsATap) {
     m_stand.actionSettings.showTicketDetailButton = true;
     m_stand.kdsSettings.setShowDetailButton(true);
     EXPECT_TRUE(waitForShown(QStringLiteral("actionButton:DETAIL")));
+}
+
+// A table change awaited for one ticket leaves the other tickets' assignment buttons free.
+TEST_F(DashboardPageUi, AnAwaitedTableChangeIsBusyOnItsOwnTicketOnly) {
+    QList<OrderEntity> board = tickets(1, 2);
+    for (OrderEntity& ticket : board) {
+        ticket.type = OrderType::dinein;
+        ticket.fkTable = 100 + *ticket.id;
+        ticket.table = TableEntity{.id = QString::number(100 + *ticket.id), .name = QString::number(*ticket.id)};
+    }
+    m_stand.actionSettings.allowEditTable = true;
+    m_stand.rowActions->pending = PendingActionResult::create();
+    m_stand.showBoard(board);
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    const QString assign = QStringLiteral("actionButton:CHANGE TABLE");
+    const auto busy = [&] { return item(assign)->property("busy").toBool(); };
+
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[0]);
+    ASSERT_TRUE(waitForShown(assign));
+    click(assign);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.rowActions->runs.size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor(busy));
+
+    // The dialog closed, the cook turns to ticket 2: its button answers.
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(assign) && !busy(); })) << "ticket 2's button is busy";
+    click(assign);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.rowActions->runs.size() == 2; }));
+    EXPECT_EQ(m_stand.rowActions->runs[1].row.ticket->id, 2);
+
+    // Ticket 1's change is still awaited.
+    m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(assign) && busy(); }));
 }
 
 TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {

@@ -9,7 +9,9 @@
 #include "core/theme/theme_registration.h"
 #include "core/widgets/dialog_service.h"
 #include "core/widgets/widget_registration.h"
+#include "support/printers.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -202,6 +204,77 @@ TEST_F(BoardDialogsUi, TheItemNotesPageThroughTheirTickets) {
     ASSERT_EQ(saved->size(), 1);
     EXPECT_EQ(saved->at(0).item.id, 40);
     EXPECT_EQ(saved->at(0).text, QStringLiteral("Extra hot"));
+}
+
+// A chip on the one item's note keeps the field the cook types in, the caret after the note.
+TEST_F(BoardDialogsUi, AChipOnTheItemNoteLeavesTheCaretAtTheEnd) {
+    OrderEntity ticket = ticketAt(12);
+    ticket.orderItems[0].note = QStringLiteral("No salt");
+    std::optional<QList<OrderItemEditTextParams>> saved;
+    ModalUtils::showBistroItemsAddText({{ticket.orderItems[0], ticket}},
+                                       [&](const QList<OrderItemEditTextParams>& c) { saved = c; });
+    ASSERT_TRUE(waitForShown(QStringLiteral("noteField:0:0")));
+    const QPointer<QQuickItem> input = findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput"));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }));
+
+    click(QStringLiteral("noteChip:Extra hot"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input && input->property("text") == QStringLiteral("No salt\nExtra hot"); }))
+        << "the field was made anew";
+    QTest::keyClick(m_view.get(), 'x');
+    click(QStringLiteral("bistroAddTextSave"));
+    ASSERT_TRUE(waitClosed());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->at(0).text, QStringLiteral("No salt\nExtra hotx"));
+}
+
+// With several items, a chip, "Paste All" and "Delete All" change the fields in place: the
+// field being typed in keeps its focus (and with it the on-screen keyboard).
+TEST_F(BoardDialogsUi, TheItemNoteFieldsStayAsTheControlsChangeThem) {
+    OrderEntity ticket = ticketAt(12);
+    ticket.orderItems[0].menuName = QStringLiteral("Salt & Pepper Calamari");
+    OrderItemEntity oysters = ticket.orderItems[0];
+    oysters.id = 52;
+    oysters.menuName = QStringLiteral("Sydney Rock Oysters (half dozen)");
+    ticket.orderItems.append(oysters);
+    ModalUtils::showBistroItemsAddText({{ticket.orderItems[0], ticket}, {oysters, ticket}},
+                                       [](const QList<OrderItemEditTextParams>&) {});
+    ASSERT_TRUE(waitForShown(QStringLiteral("noteField:0:1")));
+    const QPointer<QQuickItem> first = findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput"));
+    const QPointer<QQuickItem> second = findItem(item(QStringLiteral("noteField:0:1")), QStringLiteral("noteTextInput"));
+    ASSERT_TRUE(first && second);
+    click(QStringLiteral("noteField:0:1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasActiveFocus(); }));
+    // The two lines stand one below the other.
+    const auto bottomOf = [&](const char* name) {
+        QQuickItem* at = item(QString::fromLatin1(name));
+        return at->mapToScene(QPointF(0, at->height())).y();
+    };
+    const auto topOf = [&](const char* name) { return item(QString::fromLatin1(name))->mapToScene(QPointF(0, 0)).y(); };
+    EXPECT_LE(bottomOf("noteTitle:0:0"), topOf("noteField:0:0"));
+    EXPECT_LE(bottomOf("noteField:0:0"), topOf("noteTitle:0:1"));
+    EXPECT_LE(bottomOf("noteTitle:0:1"), topOf("noteField:0:1"));
+
+    const auto fieldsKept = [&](const char* step) {
+        EXPECT_EQ(findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput")), first.data()) << step;
+        EXPECT_EQ(findItem(item(QStringLiteral("noteField:0:1")), QStringLiteral("noteTextInput")), second.data()) << step;
+        EXPECT_TRUE(second && second->hasActiveFocus()) << step << ": the field lost its focus";
+    };
+    click(QStringLiteral("noteChip:Extra hot"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second && second->property("text") == QStringLiteral("Extra hot"); }));
+    fieldsKept("chip");
+    EXPECT_EQ(second->property("cursorPosition").toInt(), 9);
+
+    click(QStringLiteral("noteCopy:0:1"));
+    click(QStringLiteral("pasteAll"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first && first->property("text") == QStringLiteral("Extra hot"); }));
+    fieldsKept("paste all");
+
+    click(QStringLiteral("deleteAll"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second && second->property("text").toString().isEmpty(); }));
+    EXPECT_TRUE(first->property("text").toString().isEmpty());
+    fieldsKept("delete all");
 }
 
 TEST_F(BoardDialogsUi, TheTicketDetailShowsItsTimelineAndItemsAndCloses) {

@@ -201,11 +201,16 @@ TEST(AssignmentButton, LabelsEligibilityAndBusy) {
     input.settings = stickOff;
     EXPECT_EQ(labelsOf(ticketActionRow(atTable, false, input)),
               (Labels{"REVERT", "READY", "DONE", "HOLD", "ADD TEXT", "CHANGE TABLE"}));
-    // While its change is awaited the button is busy; the others are not.
-    input.pending = RowCommandKind::tableAction;
+    // While its change is awaited the button is busy; the others are not, nor is another
+    // ticket's.
+    input.pending = {PendingAssignment{.kind = RowCommandKind::tableAction,
+                                       .target = assignmentTargetOf(ticketActionRow(atTable, false, input))}};
     const ActionRowPlan pending = ticketActionRow(atTable, false, input);
     EXPECT_TRUE(pending.buttons.last().busy);
     EXPECT_FALSE(pending.buttons.first().busy);
+    OrderEntity otherTable = atTable;
+    otherTable.id = *atTable.id + 1;
+    EXPECT_FALSE(ticketActionRow(otherTable, false, input).buttons.last().busy);
 }
 
 TEST(ItemActionRow, LinesByItemAndTicket) {

@@ -1,6 +1,6 @@
-// The ticket cards' QML, drawn offscreen from the back office's sample tickets: every card
-// fits the height the board packs it with, a card's delegate lives on across pushes that
-// change other tickets, and touches on rows and headers reach the board's selection.
+// The ticket cards' QML, drawn offscreen from the back office's sample tickets: the sample
+// cards fit the height the board packs them with, a card's delegate lives on across pushes
+// that change other tickets, and touches on rows and headers reach the board's selection.
 
 #include "core/theme/app_color.h"
 #include "core/theme/app_theme.h"
@@ -78,8 +78,7 @@ protected:
         settle();
     }
 
-    // Lays out and draws what changed, frame after frame, as long as cards still fit themselves
-    // (a card that must draw its text smaller takes a frame or two to settle).
+    // Lays out and draws what changed, frame after frame.
     void settle() const {
         for (int frame = 0; frame < 20; ++frame) {
             QCoreApplication::processEvents();
@@ -96,10 +95,10 @@ protected:
     }
 
     // The sample cards and the cards of stressCards as cards of this kind, at these ticket
-    // text scales and window sizes, on the fine-dining and the casual board: every card fits
-    // the estimate it is packed with, the sample cards at their full text size (a stress card
-    // may draw its text smaller to fit). Prints the least slack and the smallest share of the
-    // text size drawn, and with printCards the figures of each sample card at text scale 1.
+    // text scales and window sizes, on the fine-dining and the casual board: every sample
+    // card fits the estimate it is packed with, so the board's columns hold what was packed
+    // into them (a stress card may outgrow its estimate; its column then scrolls). Prints the
+    // least slack, and with printCards the figures of each sample card at text scale 1.
     void checkCardsFit(TicketCardVariant variant, SelectedCategoryType mode, const QList<double>& textScales,
                        const QList<std::pair<int, int>>& sizes, bool printCards) {
         const TicketTextMetrics metrics = TicketTextMetrics::fromFont(QFont(QStringLiteral("Inter")));
@@ -123,7 +122,7 @@ protected:
                     const int columns = OrderHelper::getCrossAxisCount(width);
                     const double columnWidth = (width - (columns - 1) * 6.0) / columns;
                     const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(width)}, 1);
-                    QList<TicketCardEntry> entries;
+                    QList<double> estimates;
                     for (const OrderGroupEntity& card : shown) {
                         const TicketEstimateOptions options{.fineDining = fineDining,
                                                             .onlineOrderTracking = true,
@@ -132,49 +131,39 @@ protected:
                                                             .uiScale = uiScale,
                                                             .textScale = textScale,
                                                             .variant = variant};
-                        entries.append({card, estimator.estimateOrderGroup(sample.settings.courseAliases, card, options)});
+                        estimates.append(estimator.estimateOrderGroup(sample.settings.courseAliases, card, options));
                     }
-                    cards->setCards(entries);
+                    cards->setGroups(shown);
                     show(width, height, columnWidth);
                     view->rootObject()->setProperty("textScale", textScale);
                     settle();
                     double leastSlack = 1e9;
                     QString tightest;
-                    double leastFit = 1;
-                    QString shrunk;
-                    for (qsizetype i = 0; i < entries.size(); ++i) {
-                        const TicketCardEntry& entry = entries[i];
-                        const QString key = TicketCardPresenter::cardKeyOf(entry.group);
+                    for (qsizetype i = 0; i < shown.size(); ++i) {
+                        const QString key = TicketCardPresenter::cardKeyOf(shown[i]);
                         QQuickItem* drawn = item(QStringLiteral("card:") + key);
                         ASSERT_NE(drawn, nullptr) << key.toStdString();
-                        const double natural = drawn->property("naturalHeight").toDouble();
-                        const QString name = samples::describeCard(entry.group)
+                        const double natural = drawn->height();
+                        const QString name = samples::describeCard(shown[i])
                                              + (fineDining ? QString() : QStringLiteral(" casual")) + u' '
                                              + QString::fromLatin1(variantName);
-                        const double slack = entry.estimatedHeight - natural;
+                        const double slack = estimates[i] - natural;
                         if (printCards && textScale == 1.0 && i < sample.cards.size()) {
                             std::printf("%-46s %4dx%-4d %9.1f %9.1f %8.1f\n", qPrintable(name.left(46)), width, height,
-                                        entry.estimatedHeight, natural, slack);
+                                        estimates[i], natural, slack);
                         }
                         if (slack < leastSlack) {
                             leastSlack = slack;
                             tightest = name;
                         }
-                        const double fit = drawn->property("fit").toDouble();
-                        if (fit < leastFit) {
-                            leastFit = fit;
-                            shrunk = name;
-                        }
+                        // A stress card may outgrow its estimate: it is drawn whole all the same.
                         if (i < sample.cards.size()) {
-                            EXPECT_EQ(fit, 1.0) << qPrintable(name) << " at " << width << ", text scale " << textScale;
+                            EXPECT_LE(natural, estimates[i] + 0.5)
+                                << qPrintable(name) << " at " << width << ", text scale " << textScale;
                         }
-                        EXPECT_LE(natural, entry.estimatedHeight + 0.5)
-                            << qPrintable(name) << " at " << width << ", text scale " << textScale;
-                        EXPECT_DOUBLE_EQ(drawn->height(), std::min(natural, entry.estimatedHeight));
                     }
-                    std::printf("  %s, text scale %.1f, %s, %d: least slack %.1f (%s); text drawn at %.2f (%s)\n",
-                                variantName, textScale, fineDining ? "fine dining" : "casual", width, leastSlack,
-                                qPrintable(tightest), leastFit, leastFit < 1 ? qPrintable(shrunk) : "every card");
+                    std::printf("  %s, text scale %.1f, %s, %d: least slack %.1f (%s)\n", variantName, textScale,
+                                fineDining ? "fine dining" : "casual", width, leastSlack, qPrintable(tightest));
                 }
             }
         }

@@ -2,7 +2,7 @@ import QtQuick
 import Kds.Orders
 
 // A column of ticket cards as the board stacks them: 6 pixels apart, each as wide as the
-// column and never taller than the height it was packed with.
+// column and as tall as its content.
 Item {
     id: root
 
@@ -22,7 +22,6 @@ Item {
                 id: slot
 
                 required property QtObject card
-                required property real estimatedHeight
 
                 width: root.columnWidth
                 height: ticket.height
@@ -31,7 +30,6 @@ Item {
                     id: ticket
                     width: parent.width
                     card: slot.card
-                    estimatedHeight: slot.estimatedHeight
                     textScale: root.textScale
                 }
             }

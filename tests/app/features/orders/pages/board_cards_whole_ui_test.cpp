@@ -1,0 +1,321 @@
+// The board screen drawn offscreen over holders of its own (no server), checked as a cook
+// reads it: every card at the chosen text size and as tall as its content, every row and
+// note inside its card, the cards of a column apart, every text the server sent drawn in
+// full (wrapped where it is long), and the board scrolling when a column is taller than it,
+// after each change that redraws the cards and on each of the three boards.
+
+#include "support/dashboard_stand.h"
+#include "support/long_text_tickets.h"
+#include "support/sample_board_cards.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/app_theme_qml.h"
+#include "core/theme/font_loader.h"
+#include "core/theme/theme_registration.h"
+#include "core/widgets/widget_registration.h"
+
+#include <QFont>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace kds {
+namespace {
+
+const QString wholeAssets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
+using Mode = SelectedCategoryType;
+
+void visit(QQuickItem* scope, const std::function<void(QQuickItem*)>& each) {
+    for (QQuickItem* child : scope->childItems()) {
+        each(child);
+        visit(child, each);
+    }
+}
+
+// Visible up to (and with) the scope.
+bool visibleWithin(QQuickItem* at, QQuickItem* scope) {
+    for (; at != nullptr; at = at->parentItem()) {
+        if (!at->isVisible()) {
+            return false;
+        }
+        if (at == scope) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QRectF sceneBox(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+std::string boardName(Mode mode) {
+    return mode == Mode::currentOrders ? "current" : mode == Mode::hold ? "held" : "history";
+}
+
+std::string nameOf(QQuickItem* item) {
+    return item->objectName().isEmpty() ? std::string(item->metaObject()->className())
+                                        : item->objectName().toStdString();
+}
+
+class BoardCardsWholeUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(wholeAssets).has_value()); }
+
+    void SetUp() override {
+        registerThemeTypes();
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
+        installWidgets(m_view->engine(), wholeAssets);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        m_view->setInitialProperties(
+            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
+        ASSERT_EQ(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void TearDown() override {
+        m_view.reset();
+        // The cards a page change removed go as they would in the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The sample branch without its services shown, so that switching them on changes the cards.
+    static TicketCardSettings quietSettings() {
+        TicketCardSettings settings = sample().settings;
+        settings.showServiceName = false;
+        return settings;
+    }
+
+    void showBoard(Mode mode, const QList<OrderEntity>& tickets) {
+        m_stand.board.set(samples::boardOf(mode, tickets, sample().now));
+    }
+
+    // Lays out and draws what changed, frame after frame, and lets the cards that went go.
+    void settle() const {
+        for (int frame = 0; frame < 20; ++frame) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            (void)m_view->grabWindow();
+        }
+    }
+
+    [[nodiscard]] QList<QQuickItem*> shownCards() const {
+        QList<QQuickItem*> cards;
+        visit(m_view->contentItem(), [&](QQuickItem* at) {
+            if (at->objectName().startsWith(QStringLiteral("card:")) && visibleWithin(at, m_view->contentItem())) {
+                cards.append(at);
+            }
+        });
+        return cards;
+    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const {
+        QQuickItem* found = nullptr;
+        visit(m_view->contentItem(), [&](QQuickItem* at) {
+            if (found == nullptr && at->objectName() == name && visibleWithin(at, m_view->contentItem())) {
+                found = at;
+            }
+        });
+        return found;
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    [[nodiscard]] QQuickItem* firstShownWithPrefix(const QString& prefix) const {
+        QQuickItem* found = nullptr;
+        visit(m_view->contentItem(), [&](QQuickItem* at) {
+            if (found == nullptr && at->objectName().startsWith(prefix) && visibleWithin(at, m_view->contentItem())) {
+                found = at;
+            }
+        });
+        return found;
+    }
+
+    // What a cook must be able to read on every shown card, at this ticket text scale.
+    void expectCardsWhole(double textScale, const std::string& step) {
+        settle();
+        const QList<QQuickItem*> cards = shownCards();
+        ASSERT_FALSE(cards.isEmpty()) << step;
+        const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(m_view->width())}, 1);
+        const int fontSize = int(std::floor(10 * uiScale * textScale));
+        for (QQuickItem* card : cards) {
+            const std::string where = step + ", " + nameOf(card);
+            EXPECT_DOUBLE_EQ(card->property("textScale").toDouble(), textScale) << where;
+            EXPECT_NEAR(card->height(), card->implicitHeight(), 0.5) << where << ": the card is not as tall as its content";
+            const QRectF box = sceneBox(card).adjusted(-0.5, -0.5, 0.5, 0.5);
+            visit(card, [&](QQuickItem* at) {
+                if (!visibleWithin(at, card) || at->width() <= 0 || at->height() <= 0) {
+                    return;
+                }
+                const QString name = at->objectName();
+                const QRectF drawn = sceneBox(at);
+                if (name.startsWith(QStringLiteral("row:")) || name.startsWith(QStringLiteral("cardNote:"))) {
+                    EXPECT_TRUE(box.contains(drawn)) << where << ": " << nameOf(at) << " lies outside its card";
+                    expectTextsInside(at, where);
+                }
+                if (at->inherits("QQuickText")) {
+                    EXPECT_GE(drawn.top(), box.top()) << where << ": " << nameOf(at);
+                    EXPECT_LE(drawn.bottom(), box.bottom()) << where << ": " << nameOf(at) << " runs below its card";
+                    // Only a text that the card cuts with an ellipsis on purpose may be cut.
+                    if (at->property("elide").toInt() == int(Qt::ElideNone)) {
+                        EXPECT_FALSE(at->property("truncated").toBool()) << where << ": " << nameOf(at) << " is cut";
+                    }
+                }
+                if (name == QStringLiteral("rowQuantity") || name == QStringLiteral("noteText")) {
+                    EXPECT_EQ(at->property("font").value<QFont>().pixelSize(), fontSize)
+                        << where << ": " << nameOf(at) << " is not drawn at the chosen text size";
+                }
+            });
+        }
+        expectColumnsApart(step);
+    }
+    // Every text of a row lies within the row's height.
+    static void expectTextsInside(QQuickItem* row, const std::string& where) {
+        const QRectF box = sceneBox(row).adjusted(-0.5, -0.5, 0.5, 0.5);
+        visit(row, [&](QQuickItem* at) {
+            if (at->inherits("QQuickText") && visibleWithin(at, row) && at->height() > 0) {
+                const QRectF drawn = sceneBox(at);
+                EXPECT_TRUE(drawn.top() >= box.top() && drawn.bottom() <= box.bottom())
+                    << where << ": " << nameOf(at) << " runs out of " << nameOf(row);
+            }
+        });
+    }
+    // The cards of a column one below the other, 6 apart; the board scrolls to the lowest.
+    void expectColumnsApart(const std::string& step) {
+        QQuickItem* flick = item(QStringLiteral("boardFlickable"));
+        ASSERT_NE(flick, nullptr);
+        QQuickItem* content = flick->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+        visit(m_view->contentItem(), [&](QQuickItem* column) {
+            if (column->objectName() != QStringLiteral("boardColumn") || !column->isVisible()) {
+                return;
+            }
+            QList<QQuickItem*> cards;
+            visit(column, [&](QQuickItem* at) {
+                if (at->objectName().startsWith(QStringLiteral("card:"))) {
+                    cards.append(at);
+                }
+            });
+            std::sort(cards.begin(), cards.end(),
+                      [](QQuickItem* a, QQuickItem* b) { return sceneBox(a).top() < sceneBox(b).top(); });
+            for (qsizetype i = 1; i < cards.size(); ++i) {
+                EXPECT_GE(sceneBox(cards[i]).top() + 0.5, sceneBox(cards[i - 1]).bottom() + 6)
+                    << step << ": " << nameOf(cards[i]) << " overlaps " << nameOf(cards[i - 1]);
+            }
+            if (!cards.isEmpty()) {
+                const QRectF lowest = content->mapRectFromScene(sceneBox(cards.last()));
+                EXPECT_LE(lowest.bottom(), flick->property("contentHeight").toDouble() + 0.5)
+                    << step << ": the board does not scroll to " << nameOf(cards.last());
+            }
+        });
+    }
+
+    // The back office's sample tickets on the sample branch's fine-dining board.
+    static const samples::SampleBoard& sample() {
+        static const samples::SampleBoard board = samples::sampleBoard(true);
+        return board;
+    }
+
+    stand::DashboardStand m_stand{sample().now, quietSettings()};
+    std::unique_ptr<QQuickView> m_view;
+};
+
+// The sample board with the long-text tickets: each change that redraws the cards leaves
+// every card whole, at the text size chosen.
+TEST_F(BoardCardsWholeUi, EveryChangeLeavesEachCardWholeAtTheChosenTextSize) {
+    QList<OrderEntity> board = samples::longTextTickets(sample().now);
+    board.append(sample().tickets());
+    showBoard(Mode::currentOrders, board);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("card:order-9101")) != nullptr; }, 10'000));
+    expectCardsWhole(1.0, "shown");
+
+    QQuickItem* eye = firstShownWithPrefix(QStringLiteral("eye:"));
+    ASSERT_NE(eye, nullptr) << "the sample board has a card with a finished course";
+    const QString eyeName = eye->objectName();
+    struct Step {
+        const char* name;
+        double textScale;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"eye toggle", 1.0, [&] { click(eyeName); }},
+        {"show completed", 1.0, [&] { click(QStringLiteral("showCompletedButton")); }},
+        {"text scale 1.5", 1.5, [&] { m_stand.textScale.change(1.5); }},
+        {"summary panel wider", 1.5, [&] { m_stand.summaryLayout.changeWidth(true, 400); }},
+        {"service names on", 1.5, [&] { m_stand.kdsSettings.setShowService(true); }},
+        {"text scale 0.8", 0.8, [&] { m_stand.textScale.change(0.8); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        expectCardsWhole(step.textScale, step.name);
+    }
+}
+
+// A long modifier wraps over the lines it needs on each board; a guest name that wraps and a
+// ticket at 40 tables leave the history card whole.
+TEST_F(BoardCardsWholeUi, LongTextsWrapOnEachBoard) {
+    for (const Mode mode : {Mode::currentOrders, Mode::hold, Mode::recentOrders}) {
+        const std::string board = boardName(mode);
+        showBoard(mode, samples::longTextTickets(sample().now));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("card:order-9101")) != nullptr; }, 10'000)) << board;
+        expectCardsWhole(1.0, board);
+
+        QQuickItem* modifier = nullptr;
+        visit(item(QStringLiteral("card:order-9101")), [&](QQuickItem* at) {
+            if (modifier == nullptr && at->objectName() == QStringLiteral("rowChoice")) {
+                modifier = at;
+            }
+        });
+        ASSERT_NE(modifier, nullptr) << board;
+        EXPECT_TRUE(modifier->property("text").toString().contains(samples::longModifier())) << board;
+        EXPECT_GT(modifier->property("lineCount").toInt(), 1) << board << ": the modifier does not wrap";
+        EXPECT_FALSE(modifier->property("truncated").toBool()) << board;
+
+        if (mode == Mode::recentOrders) {
+            // The history card wraps its identifier instead of cutting it.
+            for (const char* name : {"cardIdentifier:order-9102", "cardIdentifier:order-9103"}) {
+                QQuickItem* identifier = item(QString::fromLatin1(name));
+                ASSERT_NE(identifier, nullptr) << name;
+                EXPECT_GT(identifier->property("lineCount").toInt(), 1) << name;
+                EXPECT_FALSE(identifier->property("truncated").toBool()) << name;
+            }
+        }
+    }
+}
+
+// Input that pushes the layout draws whole on every board, at a small and the largest text
+// size: a 500-character modifier, a note of 40 lines, a guest name of 200 characters, 160
+// tables, names in right-to-left and combining scripts; the column grows and the board scrolls.
+TEST_F(BoardCardsWholeUi, OutsizedInputDrawsWholeAndTheBoardScrolls) {
+    for (const double textScale : {0.8, 1.5}) {
+        m_stand.textScale.change(textScale);
+        for (const Mode mode : {Mode::currentOrders, Mode::hold, Mode::recentOrders}) {
+            const std::string step = boardName(mode) + " at " + std::to_string(textScale);
+            showBoard(mode, samples::outsizedTickets(sample().now));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("card:order-9201")) != nullptr; }, 10'000))
+                << step;
+            expectCardsWhole(textScale, step);
+            QQuickItem* flick = item(QStringLiteral("boardFlickable"));
+            ASSERT_NE(flick, nullptr);
+            EXPECT_GT(flick->property("contentHeight").toDouble(), flick->height())
+                << step << ": a column taller than the board must scroll";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kds
