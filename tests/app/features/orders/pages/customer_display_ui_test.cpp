@@ -30,8 +30,8 @@ namespace {
 
 using backoffice::TicketStore;
 
-// The host's window as the window channel sees it. It keeps its state rather than filling a
-// screen: the offscreen platform's full-screen window takes no clicks where its content is.
+// The host's window as the window channel sees it: it records the state asked for, and the
+// test's window keeps its size, so each round lays the board out the same.
 class HostWindow final : public host::FullscreenTarget {
 public:
     [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
@@ -81,20 +81,7 @@ protected:
     bool openCustomerDisplay(const QSet<QString>& keep = {})
     {
         if (!m_bench.click(QStringLiteral("appMenuButton"))
-            || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage"))) {
-            return false;
-        }
-        // The menu opens with a movement: the entry is tapped once it stands still, so the tap
-        // does not land on its neighbour.
-        QPointF last(-1, -1);
-        if (!m_bench.waitUntil([&] {
-                QQuickItem* entry = m_bench.find(QStringLiteral("appMenuEntry:customerPage"));
-                const QPointF at = entry != nullptr ? entry->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-                const bool still = entry != nullptr && at == last && entry->window() != nullptr
-                                   && entry->opacity() == 1.0;
-                last = at;
-                return still;
-            })
+            || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.click(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.waitForVisible(QStringLiteral("serviceFilterTile_0"))) {
             return false;
