@@ -38,6 +38,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QTimer>
 
 namespace kds {
@@ -320,37 +321,50 @@ QPoint RootViewDriver::centreOf(QQuickItem* item) const
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+bool RootViewDriver::waitForLayout()
+{
+    // Layouts and positioners place their children when the next frame is prepared, so an
+    // item that has just appeared may still stand where nothing is drawn yet (outside its
+    // clipping parent, say). A cook taps what the screen shows: the scene as laid out.
+    return waitUntil([this] { return m_view && !QQuickTest::qIsPolishScheduled(m_view.data()); })
+           || failed(QStringLiteral("The window did not finish its layout"));
+}
+
 bool RootViewDriver::click(QQuickItem* item)
 {
     if (item == nullptr || !m_view) {
         return false;
     }
+    const QPointer<QQuickItem> target(item);
+    const auto laidOut = [&] {
+        if (!waitForLayout()) {
+            return false;
+        }
+        return (target && target->window() != nullptr)
+               || failed(QStringLiteral("The item to click went while the window laid out"));
+    };
+    if (!laidOut()) {
+        return false;
+    }
     OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
-    const bool isKey = item->objectName().startsWith(QStringLiteral("keyboardKey_"));
-    if (!isKey && keyboard.isVisible() && centreOf(item).y() >= m_view->height() - keyboard.panelHeight()) {
+    const bool isKey = target->objectName().startsWith(QStringLiteral("keyboardKey_"));
+    if (!isKey && keyboard.isVisible() && centreOf(target).y() >= m_view->height() - keyboard.panelHeight()) {
         // Under the keyboard: a cook would put it away first.
         hideKeyboard();
-        waitUntil([this, item] { return centreOf(item).y() < m_view->height(); }, 1000);
+        waitUntil([this, target] { return !target || centreOf(target).y() < m_view->height(); }, 1000);
+        if (!laidOut()) {
+            return false;
+        }
     }
-    QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(item));
+    QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(target));
     return true;
-}
-
-bool RootViewDriver::clickWhenStill(const QString& objectName)
-{
-    QPointF last(-1, -1);
-    const bool still = waitUntil([&] {
-        QQuickItem* item = find(objectName);
-        const QPointF at = item != nullptr ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-        const bool steady = item != nullptr && at == last && item->window() != nullptr && item->opacity() == 1.0;
-        last = at;
-        return steady;
-    });
-    return still && click(objectName);
 }
 
 bool RootViewDriver::click(const QString& objectName)
 {
+    if (!waitForLayout()) {
+        return false;
+    }
     QQuickItem* item = find(objectName);
     if (item == nullptr) {
         return failed(QStringLiteral("No item named %1 to click").arg(objectName));

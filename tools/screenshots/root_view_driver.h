@@ -97,12 +97,10 @@ public:
     bool waitUntil(const std::function<bool()>& done, int guardMs = 10000);
     bool waitForVisible(const QString& objectName, int guardMs = 10000);
 
-    // A mouse click at the item's centre; false when there is no such item.
+    // A mouse click at the item's centre, once the window has laid out what it draws next;
+    // false when there is no such item.
     bool click(QQuickItem* item);
     bool click(const QString& objectName);
-    // The same once the item stands still: menus and dialogs open with a movement, and a
-    // click during it lands beside the item.
-    bool clickWhenStill(const QString& objectName);
     // Focuses the text field (a TextFormFieldWidget by objectName), selects what it holds
     // and types the text key by key on the hardware keyboard, any character included.
     bool type(const QString& fieldName, const QString& text);
@@ -121,6 +119,7 @@ public:
 
 private:
     bool startWith(QQuickView* window);
+    bool waitForLayout();
     [[nodiscard]] QPoint centreOf(QQuickItem* item) const;
     void writeEnvironment();
     void settleStorage();

@@ -28,6 +28,11 @@ QString OrderNoteHistory::itemKey(std::optional<qint64> itemId) {
     return QStringLiteral("order_item_") + noteIdText(itemId) + QStringLiteral("_previous");
 }
 
+OrderNoteHistoryChanges& OrderNoteHistoryChanges::instance() {
+    static OrderNoteHistoryChanges changes;
+    return changes;
+}
+
 // The box service is held for the whole call so that a replaced instance (tests) stays
 // alive until its file work is done.
 
@@ -38,7 +43,9 @@ QCoro::Task<void> OrderNoteHistory::remember(QString key, std::optional<QString>
             co_await hive->putValueByKey(QString::fromLatin1(LocalHiveService::orderItemNotesBox), key, note);
         if (!written) {
             qCWarning(lcNoteHistory).noquote() << "The previous note was not remembered under" << key;
+            co_return;
         }
+        Q_EMIT OrderNoteHistoryChanges::instance().changed(key);
     } catch (const std::exception& error) {
         qCWarning(lcNoteHistory).noquote() << "The previous note was not remembered under" << key << ":"
                                            << error.what();
@@ -76,7 +83,9 @@ QCoro::Task<void> OrderNoteHistory::forget(QString key) {
         const bool deleted = co_await hive->deleteValueByKey(key);
         if (!deleted) {
             qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "was not forgotten";
+            co_return;
         }
+        Q_EMIT OrderNoteHistoryChanges::instance().changed(key);
     } catch (const std::exception& error) {
         qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "was not forgotten:"
                                            << error.what();

@@ -21,6 +21,7 @@
 // from the UI thread; every call completes once the box's file work is done.
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -36,6 +37,21 @@ struct OrderNoteRecall {
     std::optional<QString> note{};
 
     bool operator==(const OrderNoteRecall&) const = default;
+};
+
+// Says that a key was remembered or forgotten, once its file work is done, for whoever
+// shows what the history holds: an action row selected before the write (the server's push
+// of the new note can beat its own answer) asks again.
+class OrderNoteHistoryChanges final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // The one that remember and forget report to.
+    static OrderNoteHistoryChanges& instance();
+
+Q_SIGNALS:
+    void changed(const QString& key);
 };
 
 class OrderNoteHistory {

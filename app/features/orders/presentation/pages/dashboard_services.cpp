@@ -12,6 +12,7 @@
 #include "core/services/offline_request_queue.h"
 #include "core/time/app_time.h"
 #include "core/widgets/sync_failure_toast.h"
+#include "features/orders/data/datasources/order_note_history.h"
 #include "features/orders/data/mappers/order_mapper.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
@@ -181,6 +182,7 @@ DashboardController::Parts DashboardController::forApplication(std::function<voi
     };
     actions.settingsSources = {section.session, section.kdsSettings};
     actions.hasKey = [](QString key) { return LocalHiveService::instance().hasKey(std::move(key)); };
+    actions.noteHistory = &OrderNoteHistoryChanges::instance();
     actions.actions = std::make_shared<BoardRowActions>(*board, appScheduler());
     parts.actionRow = new OrderActionRowPresenter(std::move(actions));
     const auto session = locator.get<UserInformationCubit>();

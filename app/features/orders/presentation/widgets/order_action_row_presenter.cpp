@@ -1,6 +1,7 @@
 #include "features/orders/presentation/widgets/order_action_row_presenter.h"
 
 #include "core/widgets/modal_utils.h"
+#include "features/orders/data/datasources/order_note_history.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 
@@ -242,6 +243,13 @@ OrderActionRowPresenter::OrderActionRowPresenter(OrderActionRowDependencies depe
     for (StateHolderBase* source : m_deps.settingsSources) {
         connect(source, &StateHolderBase::stateChanged, this, [this] { rebuild(); });
     }
+    if (m_deps.noteHistory != nullptr) {
+        connect(m_deps.noteHistory, &OrderNoteHistoryChanges::changed, this, [this](const QString& key) {
+            if (previousNoteKeys(m_selection).contains(key)) {
+                lookUpPreviousNote();
+            }
+        });
+    }
     rebuild();
 }
 
@@ -297,6 +305,11 @@ QCoro::Task<void> OrderActionRowPresenter::lookUp(QPointer<OrderActionRowPresent
             self->rebuild();
             co_return;
         }
+    }
+    // Asked again after a forget.
+    if (self->m_hasPreviousNote) {
+        self->m_hasPreviousNote = false;
+        self->rebuild();
     }
 }
 

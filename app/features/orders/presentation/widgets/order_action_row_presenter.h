@@ -3,7 +3,8 @@
 // The bottom bar's action row (OrderActionRow.qml) for the cook's selection. It rebuilds
 // the row (order_action_rows.h) when the selection, the board's mode or the kitchen
 // configuration changes, looks up the note history for UNDO TEXT at each rebuild (an
-// answer for an earlier selection is dropped), and runs a tap through OrderRowActions.
+// answer for an earlier selection is dropped) and again when the history writes a key of
+// the selection, and runs a tap through OrderRowActions.
 //
 // QML reads:
 //   buttons   one map per button, left to right:
@@ -31,6 +32,7 @@
 namespace kds {
 
 class OrderBloc;
+class OrderNoteHistoryChanges;
 class OrderSelectionManagerCubit;
 
 // Runs what a row's button stands for.
@@ -75,6 +77,8 @@ struct OrderActionRowDependencies {
     QList<StateHolderBase*> settingsSources{};
     // Whether the note history holds a key; a failure answers false.
     std::function<QCoro::Task<bool>(QString key)> hasKey{};
+    // Its writes: a change of a key of the selection asks again. None: asked per selection.
+    OrderNoteHistoryChanges* noteHistory = nullptr;
     std::shared_ptr<OrderRowActions> actions{};
 };
 

@@ -130,6 +130,23 @@ TEST_F(OrderNoteHistoryTest, KeepsOneStepPerKeyAcrossARestart) {
     EXPECT_EQ(recall(item), (OrderNoteRecall{true, std::nullopt}));
 }
 
+TEST_F(OrderNoteHistoryTest, TellsOfEachWriteThatWentThrough) {
+    QStringList told;
+    const QMetaObject::Connection listening = QObject::connect(
+        &OrderNoteHistoryChanges::instance(), &OrderNoteHistoryChanges::changed,
+        [&](const QString& key) { told.append(key); });
+    const QString key = OrderNoteHistory::itemKey(4);
+
+    remember(key, QStringLiteral("A"));
+    m_faulty->refuseWrites = true;
+    remember(key, QStringLiteral("lost"));
+    m_faulty->refuseWrites = false;
+    forget(key);
+    QObject::disconnect(listening);
+
+    EXPECT_EQ(told, (QStringList{key, key}));
+}
+
 TEST_F(OrderNoteHistoryTest, TextsComeBackExactly) {
     const QString key = OrderNoteHistory::itemKey(5);
     for (const QString& note : {QString(), QStringLiteral("  no onion \n\"well done\" \\ ½ 🍔  ")}) {

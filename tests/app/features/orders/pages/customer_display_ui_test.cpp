@@ -30,8 +30,8 @@ namespace {
 
 using backoffice::TicketStore;
 
-// The host's window as the window channel sees it. It keeps its state rather than filling a
-// screen: the offscreen platform's full-screen window takes no clicks where its content is.
+// The host's window as the window channel sees it: it records the state asked for, and the
+// test's window keeps its size, so each round lays the board out the same.
 class HostWindow final : public host::FullscreenTarget {
 public:
     [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
@@ -81,10 +81,8 @@ protected:
     bool openCustomerDisplay(const QSet<QString>& keep = {})
     {
         if (!m_bench.click(QStringLiteral("appMenuButton"))
-            || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage"))) {
-            return false;
-        }
-        if (!m_bench.clickWhenStill(QStringLiteral("appMenuEntry:customerPage"))
+            || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage"))
+            || !m_bench.click(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.waitForVisible(QStringLiteral("serviceFilterTile_0"))) {
             return false;
         }
@@ -104,7 +102,7 @@ protected:
             })) {
             return false;
         }
-        if (!m_bench.clickWhenStill(QStringLiteral("serviceFilterShow")) || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
+        if (!m_bench.click(QStringLiteral("serviceFilterShow")) || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
             return false;
         }
         // The closed dialog's popup, which would take the page's taps, goes with the deferred

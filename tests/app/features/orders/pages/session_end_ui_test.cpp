@@ -113,7 +113,7 @@ protected:
 
     bool openServiceChoice()
     {
-        return tap(QStringLiteral("appMenuButton")) && m_bench.clickWhenStill(QStringLiteral("appMenuEntry:customerPage"));
+        return tap(QStringLiteral("appMenuButton")) && m_bench.click(QStringLiteral("appMenuEntry:customerPage"));
     }
 
     // The refresh token stops working; the board's next periodic refetch finds out.
@@ -185,7 +185,7 @@ TEST_F(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNot
     m_bench.app()->pages()->replaceAll(m_bench.app()->routes().login());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     m_bench.backOffice().clearRequests();
-    ASSERT_TRUE(m_bench.clickWhenStill(QStringLiteral("serviceFilterShow")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("serviceFilterShow")));
 
     ASSERT_TRUE(m_bench.waitUntil([] { return DialogService::shared().count() == 0; }));
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});

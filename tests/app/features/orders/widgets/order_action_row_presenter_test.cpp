@@ -1,11 +1,12 @@
 // The action row's presenter: the row follows the selection and the board's mode, UNDO
 // TEXT appears once the note history answers (an answer for an earlier selection is
-// dropped), a pending table change shows its button busy until its result or the 20-second
+// dropped) and follows the history's later writes, a pending table change shows its button busy until its result or the 20-second
 // time-out on fake time, and the multi-select pills over the universe.
 
 #include "features/orders/presentation/widgets/multi_select_actions.h"
 #include "features/orders/presentation/widgets/order_action_row_presenter.h"
 
+#include "features/orders/data/datasources/order_note_history.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "support/fake_scheduler.h"
 #include "support/gate.h"
@@ -79,6 +80,7 @@ protected:
         deps.selection = &m_selection;
         deps.settings = [this] { return m_settings; };
         deps.hasKey = [this](QString key) { return answerOf(&m_lookups[key]); };
+        deps.noteHistory = &m_history;
         deps.actions = m_actions;
         m_presenter = std::make_unique<OrderActionRowPresenter>(std::move(deps));
     }
@@ -91,6 +93,7 @@ protected:
     OrderSelectionManagerCubit m_selection;
     ActionRowSettings m_settings{.allowEditTable = true};
     std::map<QString, Gate<bool>> m_lookups;
+    OrderNoteHistoryChanges m_history;
     std::shared_ptr<Recorder> m_actions = std::make_shared<Recorder>();
     std::unique_ptr<OrderActionRowPresenter> m_presenter;
 };
@@ -122,6 +125,29 @@ TEST_F(ActionRowPresenterTest, UndoTextAppearsLateAndAStaleAnswerIsDropped) {
 
     m_lookups["order_2_previous"].open(true);
     EXPECT_EQ(labels(*m_presenter).last(), QStringLiteral("UNDO TEXT"));
+}
+
+TEST_F(ActionRowPresenterTest, UndoTextFollowsTheHistoryWrittenAfterTheSelection) {
+    // Selected before the edit's previous note is stored (the server's push of the new note
+    // came before its answer to the edit).
+    const QString key = QStringLiteral("order_1_previous");
+    selectTicket(ticket(1, OrderStatus::cook));
+    m_lookups[key].open(false);
+    EXPECT_FALSE(labels(*m_presenter).contains("UNDO TEXT"));
+
+    const auto written = [&](bool present) {
+        m_lookups[key].reset();
+        Q_EMIT m_history.changed(key);
+        m_lookups[key].open(present);
+    };
+    written(true);
+    EXPECT_EQ(labels(*m_presenter).last(), QStringLiteral("UNDO TEXT"));
+
+    // Another ticket's key asks nothing; a forget takes the button away.
+    Q_EMIT m_history.changed(QStringLiteral("order_2_previous"));
+    EXPECT_FALSE(m_lookups.contains(QStringLiteral("order_2_previous")));
+    written(false);
+    EXPECT_FALSE(labels(*m_presenter).contains("UNDO TEXT"));
 }
 
 TEST_F(ActionRowPresenterTest, APendingTableChangeIsBusyUntilItsResultOrTheTimeOut) {
