@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -308,6 +309,7 @@ void SocketService::start(SocketChannelAuthorizer authorizer, SocketLiveCallback
     m_attempt = 0;
     m_strictSubscribe = true;
     m_liveUnconfirmed = false;
+    m_connectFailureNoted = false;
     m_downSince = nowMs();
     setState(SocketConnectionState::idle);
     m_supervisor = ScopedTimer(*m_scheduler, m_scheduler->scheduleRepeating(kTickMs, [this] { updateBannerLevel(); }));
@@ -512,6 +514,7 @@ void SocketService::onConnected(quint64 generation) {
     if (generation != m_generation || m_state != SocketConnectionState::connecting) {
         return;
     }
+    m_connectFailureNoted = false;
     setState(SocketConnectionState::handshaking);
     if (generation != m_generation) {
         return;
@@ -525,6 +528,7 @@ void SocketService::onTransportError(quint64 generation, const QString& error) {
     }
     if (m_state == SocketConnectionState::connecting) {
         qCWarning(lcSocket).noquote() << "SOCKET: channel failed to open —" << error;
+        m_connectFailureCause = error;
         scheduleReconnect(generation, QStringLiteral("connect failed"));
     } else {
         qCWarning(lcSocket).noquote() << "SOCKET: transport error —" << error;
@@ -809,6 +813,9 @@ void SocketService::scheduleReconnect(quint64 generation, const QString& reason)
         m_state == SocketConnectionState::waitingRetry) {
         return;
     }
+    if (m_state == SocketConnectionState::connecting) {
+        noteConnectFailure(reason);
+    }
     const quint64 mine = ++m_generation;
     cancelTimers();
     teardownClient();
@@ -829,6 +836,24 @@ void SocketService::scheduleReconnect(quint64 generation, const QString& reason)
             openConnection();
         }
     }));
+}
+
+void SocketService::noteConnectFailure(const QString& reason) {
+    const QString cause = std::exchange(m_connectFailureCause, QString());
+    if (std::exchange(m_connectFailureNoted, true)) {
+        return;
+    }
+    // The key is in the path and a token may be in the query: neither is logged.
+    const QString address = m_url ? QUrl(*m_url)
+                                        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                                                  QUrl::RemoveFragment)
+                                        .toString()
+                                  : QString();
+    const QString why = cause.isEmpty() ? reason : cause;
+    qCWarning(lcSocket).noquote() << "SOCKET: cannot connect to" << address << "—" << why;
+    report(ReportedError::stateError(QStringLiteral("websocket could not connect: ") + why),
+           QStringLiteral("ws-connect-failed"),
+           {{QStringLiteral("address"), address}, {QStringLiteral("cause"), why}, {QStringLiteral("attempt"), m_attempt}});
 }
 
 QCoro::Task<void> SocketService::teardownClient() {
