@@ -20,6 +20,9 @@ Q_LOGGING_CATEGORY(lcSocket, "kds.socket")
 
 namespace {
 
+// Every frame the server sends, which is a lot: a category of its own, off unless asked for.
+Q_LOGGING_CATEGORY(lcSocketFrames, "kds.socket.frames")
+
 constexpr auto kGreetingEvent = "pusher:connection_established";
 constexpr auto kSubscribedEvent = "pusher_internal:subscription_succeeded";
 constexpr auto kPingEvent = "pusher:ping";
@@ -550,7 +553,7 @@ void SocketService::handleBinary(quint64 generation, const QByteArray& bytes) {
     }
     m_lastFrameAt = nowMs();
     m_pingSentAt.reset();
-    qCDebug(lcSocket).noquote() << "1101: <binary frame of" << bytes.size() << "bytes>";
+    qCDebug(lcSocketFrames).noquote() << "1101: <binary frame of" << bytes.size() << "bytes>";
     qCWarning(lcSocket).noquote() << "SOCKET: unreadable message — a binary frame";
     report(decodeError(QStringLiteral("a binary frame where JSON text was expected")),
            QStringLiteral("ws-frame-decode"),
@@ -563,7 +566,7 @@ void SocketService::handleText(quint64 generation, const QString& text) {
     }
     m_lastFrameAt = nowMs();
     m_pingSentAt.reset();
-    qCDebug(lcSocket).noquote() << "1101:" << loggedExcerpt(text);
+    qCDebug(lcSocketFrames).noquote() << "1101:" << loggedExcerpt(text);
 
     const QByteArray utf8 = text.toUtf8();
     const auto parsed = parseFrame(utf8);
