@@ -4,6 +4,7 @@
 #include "support/staged_display.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -75,6 +76,44 @@ TEST(KdsLaunchDemo, SignsInAsTheFirstDemoUserByItselfAndLeavesScreenshotsOfTheLo
     static const QRegularExpression secret(QStringLiteral(R"((at|rt)-[0-9a-f]{32}|:[0-9a-f]{64})"));
     EXPECT_FALSE(secret.match(logged).hasMatch()) << secret.match(logged).captured().toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("1101:")));
+}
+
+// The demo's back office keeps its sign-ins and tickets in a file beside the device's data,
+// so that a restart of the demo (a new back office on a new port) finds the display still
+// signed in, as a real back office would.
+TEST(KdsLaunchDemo, ARestartedDemoComesBackSignedIn)
+{
+    QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/demo-XXXXXX"));
+    ASSERT_TRUE(work.isValid());
+    const QStringList kept{QStringLiteral("--state-file"), work.filePath(QStringLiteral("backoffice.json"))};
+    const QString device = work.filePath(QStringLiteral("device"));
+    for (const char* run : {"first", "again"}) {
+        SCOPED_TRACE(run);
+        auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
+                                                work.path(), QString::fromLatin1(run), kept);
+        ASSERT_TRUE(backOffice.has_value()) << backOffice.error().toStdString();
+        QStringList arguments{QStringLiteral("--watch"), QStringLiteral("card:*"), QStringLiteral("--quit-when-watched"),
+                              QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)};
+        if (QByteArrayView(run) == "first")
+            arguments += {QStringLiteral("--sign-in-from"), backOffice->account};
+        QProcess launcher;
+        startStagedLauncher(launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, device, arguments);
+        const bool ended = launcher.waitForFinished(kGuardMs + 5000);
+        const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
+        stopProcess(launcher);
+        stopProcess(*backOffice->process);
+        ASSERT_TRUE(ended) << out.toStdString();
+        EXPECT_EQ(launcher.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("shown card:* "))) << out.toStdString();
+    }
+    // The second board came from the server with the first run's token, not from a saved
+    // board beside a refused one: nothing was refused.
+    QFile log(QDir(device).filePath(QStringLiteral("Tembra/TembraKDS/logs/kds.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(logged.contains(QStringLiteral("status code of 401"))) << logged.toStdString();
+    EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("backoffice.json"))).permissions() ==
+                (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
 // "signed in as" is printed for a sign-in that went through, not for the typing: a refused
