@@ -116,6 +116,43 @@ TEST(KdsLaunchDemo, ARestartedDemoComesBackSignedIn)
                 (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
+// A settings file without the socket's address stops the display on its start-up screen,
+// which names the file and the key, instead of a board that never comes live.
+TEST(KdsLaunchDemo, AnEnvironmentFileWithoutAnAddressStopsOnTheStartUpScreen)
+{
+    QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/demo-XXXXXX"));
+    ASSERT_TRUE(work.isValid());
+    auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
+                                            work.path(), QStringLiteral("demo"));
+    ASSERT_TRUE(backOffice.has_value()) << backOffice.error().toStdString();
+    stopProcess(*backOffice->process);
+    const QString envPath = QDir(backOffice->project).filePath(QStringLiteral("app_assets/.env"));
+    QFile env(envPath);
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    env.write("\xEF\xBB\xBFPRODUCTION_URL = \"http://127.0.0.1:9/\"\r\nDEVICE_APP=kds\r\n");
+    env.close();
+
+    QProcess launcher;
+    const QString device = work.filePath(QStringLiteral("device"));
+    startStagedLauncher(launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, device,
+                        {QStringLiteral("--watch"), QStringLiteral("startupErrorMessage"),
+                         QStringLiteral("--quit-when-watched"), QStringLiteral("--exit-after-ms"),
+                         QString::number(kGuardMs)});
+    const bool ended = launcher.waitForFinished(kGuardMs + 5000);
+    const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
+    stopProcess(launcher);
+    ASSERT_TRUE(ended) << out.toStdString();
+    EXPECT_EQ(launcher.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("shown startupErrorMessage "))) << out.toStdString();
+    QFile log(QDir(device).filePath(QStringLiteral("Tembra/TembraKDS/logs/kds.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Start-up stopped at environment file - The environment file %1 has no "
+                                               "PRODUCTION_WEBSOCKET_URL")
+                                    .arg(QFileInfo(envPath).absoluteFilePath())))
+        << logged.toStdString();
+}
+
 // "signed in as" is printed for a sign-in that went through, not for the typing: a refused
 // one ends the run with its own code.
 TEST(KdsLaunchDemo, ARefusedSignInIsNotReportedAsSignedIn)
