@@ -63,17 +63,19 @@ std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& va
             return std::unexpected(QStringLiteral("%1 in the environment file %2 must not have a query ('?')")
                                        .arg(key, file));
         }
-        if (!url.path().endsWith(u'/')) {
-            url.setPath(url.path() + u'/');
+        // Paths are taken and put back encoded, so that an escaped character stays escaped.
+        const QString path = url.path(QUrl::FullyEncoded);
+        if (!path.endsWith(u'/')) {
+            url.setPath(path + u'/', QUrl::TolerantMode);
         }
     } else {
-        QString path = url.path();
+        QString path = url.path(QUrl::FullyEncoded);
         while (path.size() > 1 && path.endsWith(u'/')) {
             path.chop(1);
         }
-        url.setPath(path);
+        url.setPath(path, QUrl::TolerantMode);
     }
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }
 
 std::expected<bool, QString> allowsInsecureTransport(const QHash<QString, QString>& values, const QString& file)

@@ -75,6 +75,9 @@ TEST(AppEnvironmentCheck, TakesAddressesAsTheyAreMeant)
          "https://backoffice.example.com/api/", "wss://realtime.example.com/app/key?protocol=7"},
         {withAddresses(" HTTPS://backoffice.example.com ", "WSS://realtime.example.com/app/key"),
          "https://backoffice.example.com/", "wss://realtime.example.com/app/key"},
+        // What the file encoded stays encoded.
+        {withAddresses("https://backoffice.example.com/a%2Bb", "wss://realtime.example.com/app/k%2B1/?auth=%2B%26"),
+         "https://backoffice.example.com/a%2Bb/", "wss://realtime.example.com/app/k%2B1?auth=%2B%26"},
         // Plain addresses of this machine, as the local back office has.
         {withAddresses("http://127.0.0.1:8080/", "ws://127.0.0.1:8080/app/key?protocol=7"), "http://127.0.0.1:8080/",
          "ws://127.0.0.1:8080/app/key?protocol=7"},
