@@ -12,12 +12,14 @@ struct AddressRule {
     const char* secure;
     const char* plain;
     const char* example;
+    // The REST base, under which the endpoints are joined; else the socket's address.
+    bool base;
 };
 
 constexpr AddressRule kRestAddress{AppEnvironment::kProductionUrl, "https", "http",
-                                   "https://backoffice.example.com/api/"};
+                                   "https://backoffice.example.com/api/", true};
 constexpr AddressRule kSocketAddress{AppEnvironment::kProductionWebsocketUrl, "wss", "ws",
-                                     "wss://realtime.example.com/app/KEY?protocol=7"};
+                                     "wss://realtime.example.com/app/KEY?protocol=7", false};
 
 // The local back office and a server on the same machine: nothing crosses a network.
 bool isLoopbackHost(const QString& host)
@@ -57,7 +59,7 @@ std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& va
                 .arg(key, file, QString::fromLatin1(rule.plain), QString::fromLatin1(rule.secure),
                      QString::fromLatin1(AppEnvironment::kAllowInsecureTransport)));
     }
-    if (&rule == &kRestAddress) {
+    if (rule.base) {
         // The endpoints are joined under it, so its path ends in '/' and it has no query.
         if (url.hasQuery()) {
             return std::unexpected(QStringLiteral("%1 in the environment file %2 must not have a query ('?')")
