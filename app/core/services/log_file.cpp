@@ -105,10 +105,11 @@ struct LogState {
     bool installed = false;
 };
 
+// Never destroyed: Qt may still log while the process's statics are torn down.
 LogState& logState()
 {
-    static LogState state;
-    return state;
+    static auto* const state = new LogState;
+    return *state;
 }
 
 // A message logged while a message is being written (by the file itself) goes to standard
