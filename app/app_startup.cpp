@@ -10,6 +10,7 @@
 #include "core/services/offline_request_queue.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
+#include "core/services/sqlite_database.h"
 #include "core/theme/font_loader.h"
 #include "core/time/app_time.h"
 #include "core/time/date_time.h"
@@ -20,6 +21,7 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
 
@@ -35,10 +37,35 @@ Q_LOGGING_CATEGORY(lcStartup, "kds.startup")
 
 constexpr auto kDefaultTimeZone = "Australia/Sydney";
 
+// A store that cannot be written is most often a folder or a disk, which the person at the
+// screen can do something about: said in plain words, SQLite's own text below them.
+QString describeStorageError(const StorageException& error)
+{
+    if (error.folder().isEmpty()) {
+        return error.message();
+    }
+    switch (storageProblemAt(error.folder())) {
+    case StorageProblem::readOnly:
+        return QStringLiteral("The data folder %1 is read-only. The display keeps its session, its settings and "
+                              "the changes it still has to send there: make the folder writable for the account "
+                              "the display runs as.\n\n%2")
+            .arg(error.folder(), error.message());
+    case StorageProblem::diskFull:
+        return QStringLiteral("The data folder %1 cannot be written: the disk is full. Free some space on it and "
+                              "start the display again.\n\n%2")
+            .arg(error.folder(), error.message());
+    case StorageProblem::unknown:
+        break;
+    }
+    return error.message();
+}
+
 QString describeStartupError(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const StorageException& e) {
+        return describeStorageError(e);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -136,9 +163,17 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
         co_return failed("dependency container", describeStartupError(std::current_exception()));
     }
 
-    auto environment = DotEnv::load(QDir(assetsPath).filePath(QStringLiteral(".env")));
+    const QString environmentFile = QDir(assetsPath).filePath(QStringLiteral(".env"));
+    auto read = DotEnv::load(environmentFile);
+    if (!read) {
+        co_return failed("environment file", read.error().message);
+    }
+    // Both addresses are checked now: a missing or malformed one would otherwise show only
+    // as every sign-in failing, or a socket reconnecting for ever.
+    auto environment = AppEnvironment::checked(std::move(*read), QDir::toNativeSeparators(
+                                                                     QFileInfo(environmentFile).absoluteFilePath()));
     if (!environment) {
-        co_return failed("environment file", environment.error().message);
+        co_return failed("environment file", environment.error());
     }
     AppEnvironment::sharedInstance()->load(*environment);
 

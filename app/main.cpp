@@ -6,6 +6,7 @@
 
 #include "core/services/engine_services.h"
 #include "core/services/fullscreen_service.h"
+#include "core/services/log_file.h"
 #include "core/services/socket_service.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme_qml.h"
@@ -17,6 +18,7 @@
 #include "kds/engine/qt_engine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickView>
@@ -59,6 +61,11 @@ KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const c
     // Names the application-support folder the local data lives in.
     QCoreApplication::setOrganizationName(QStringLiteral("Tembra"));
     QCoreApplication::setApplicationName(QStringLiteral("TembraKDS"));
+    // Debug lines only when asked for; every line also goes to the log file in the data
+    // folder, or, when that cannot be written, to standard error alone.
+    QLoggingCategory::setFilterRules(kds::debugLogRules(qEnvironmentVariable(kds::LogFile::kDebugSetting)));
+    kds::LogFile::install(
+        {.folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logs"))});
 
     kds::EngineServices::install(engine);
     kds::listenForFullscreenShortcut();

@@ -4,6 +4,22 @@
 include(KdsBuildSpeed)
 
 add_compile_options(-Wall -Wextra)
+# GCC 12's guess that a value "may be used uninitialized" goes wrong on the values moved
+# through std::variant, std::expected and coroutine frames inside Qt's containers, which
+# the project does everywhere: every report of the build was one, in code that initialises
+# what it moves. The certain case, -Wuninitialized, stays on, and clang (the clang and
+# fuzz builds) checks the same code with its own analysis.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
+
+# CI turns every warning in the project's own code into an error (scripts/test sets this
+# under KDS_CI). Third-party headers are system headers, so their warnings never count.
+# Left off by default: another compiler version than CI's may warn where CI's does not.
+option(KDS_WERROR "Treat warnings as errors" OFF)
+if(KDS_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 option(KDS_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 if(KDS_SANITIZE)

@@ -50,10 +50,33 @@ DemoSignIn::DemoSignIn(QQuickView* view, DemoAccount account)
 
 void DemoSignIn::onFrameSwapped()
 {
+    if (m_step == kAwaitingOutcome) {
+        reportOutcome();
+        return;
+    }
     if (m_step >= 0 || shownItem(m_view, kLoginForm) == nullptr)
         return;
     m_step = 0;
     m_rest.wait([this] { runStep(); });
+}
+
+void DemoSignIn::reportOutcome()
+{
+    // Signed in is the board on the screen; a refused sign-in is the failure dialog.
+    if (shownItem(m_view, QStringLiteral("dashboardPage")) != nullptr) {
+        m_step = kFinished;
+        std::printf("signed in as %s\n", qPrintable(m_account.userName));
+        std::fflush(stdout);
+        Q_EMIT signedIn();
+        return;
+    }
+    // The message dialog is a popup: its parts are items, the popup itself is not.
+    if (const QQuickItem* message = shownItem(m_view, QStringLiteral("dialogModalMessage"))) {
+        m_step = kFinished;
+        std::fprintf(stderr, "kds-launch: the demo sign-in as %s failed: %s\n", qPrintable(m_account.userName),
+                     qPrintable(message->property("text").toString()));
+        Q_EMIT failed();
+    }
 }
 
 void DemoSignIn::later()
@@ -81,9 +104,7 @@ void DemoSignIn::runStep()
         done = shownItem(m_view, QStringLiteral("keyboardKey_hide")) == nullptr
                && click(shownItem(m_view, QStringLiteral("loginButton")));
         if (done) {
-            std::printf("signed in as %s\n", qPrintable(m_account.userName));
-            std::fflush(stdout);
-            Q_EMIT submitted();
+            m_step = kAwaitingOutcome;
             return;
         }
         break;
@@ -96,7 +117,8 @@ void DemoSignIn::runStep()
     } else if (++m_attempts >= kAttempts) {
         std::fprintf(stderr, "kds-launch: the demo sign-in gave up at step %d: the login form is not as expected\n",
                      m_step);
-        m_step = 99;
+        m_step = kFinished;
+        Q_EMIT failed();
         return;
     }
     later();

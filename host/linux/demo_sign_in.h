@@ -2,7 +2,8 @@
 // The demo's sign-in without a person at the screen: once the login form is drawn and
 // has come to rest (after a screenshot of it, which waits for less), it
 // types the account's name and password into the form's fields and presses "Login",
-// through the window's own mouse and key events, as a person would. It is an aid of the
+// through the window's own mouse and key events, as a person would, and says how it went
+// once the board or the failure dialog is drawn. It is an aid of the
 // launcher for headless demos, not part of the display: the application sees an ordinary
 // sign-in.
 
@@ -35,11 +36,17 @@ public:
     DemoSignIn(QQuickView* view, DemoAccount account);
 
 Q_SIGNALS:
-    // "Login" was pressed.
-    void submitted();
+    // The board is shown: the sign-in went through. It is then printed ("signed in as
+    // NAME"); a refused one is told on standard error with the dialog's message.
+    void signedIn();
+    void failed();
 
 private:
+    static constexpr int kAwaitingOutcome = 4;
+    static constexpr int kFinished = 99;
+
     void onFrameSwapped();
+    void reportOutcome();
     // The steps, one an event-loop turn apart with a short pause, so that the form has
     // taken the focus and the keyboard has moved before the next one looks.
     void runStep();

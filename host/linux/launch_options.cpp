@@ -9,13 +9,29 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
     LaunchOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--") {
+            options.entrypointArguments.insert(options.entrypointArguments.end(), arguments.begin() + i + 1,
+                                               arguments.end());
+            break;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
         if (argument == "--quit-when-watched") {
             options.quitWhenWatched = true;
+            continue;
+        }
+        if (argument == "--windowed") {
+            options.windowed = true;
             continue;
         }
         const bool ours = argument == "--project" || argument == "--screenshot" || argument == "--exit-after-ms"
                           || argument == "--watch" || argument == "--sign-in-from";
         if (!ours) {
+            // A mistyped option must not be handed on unnoticed.
+            if (argument.size() > 1 && argument.front() == '-')
+                return std::unexpected("unknown option " + argument);
             options.entrypointArguments.push_back(argument);
             continue;
         }
@@ -70,8 +86,11 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
 
 const char* launchUsage()
 {
-    return "usage: kds-launch [--project DIR] [--screenshot FILE.png] [--exit-after-ms N] [--watch NAME[=FILE.png]]...\n"
-           "                  [--quit-when-watched] [--sign-in-from FILE] [ARGUMENT...]\n"
+    return "usage: kds-launch [--windowed] [--project DIR] [--screenshot FILE.png] [--exit-after-ms N]\n"
+           "                  [--watch NAME[=FILE.png]]... [--quit-when-watched] [--sign-in-from FILE]\n"
+           "                  [ARGUMENT...] [-- ARGUMENT...]\n"
+           "  The display opens full screen on its screen.\n"
+           "  --windowed          a 1280x720 window instead (smaller when the screen is), for development\n"
            "  --project DIR       the data folder holding app.so and app_assets, relative to the working\n"
            "                      directory (default: data next to the program)\n"
            "  --screenshot FILE   save the window as PNG once it has drawn, or right before the timed exit\n"
@@ -82,7 +101,9 @@ const char* launchUsage()
            "  --quit-when-watched quit once every watched item has been drawn\n"
            "  --sign-in-from FILE sign in with the user name and password on FILE's two lines once the\n"
            "                      login form is drawn (for headless demos)\n"
-           "  other arguments are handed to the application as they are\n";
+           "  --help              print this and exit\n"
+           "  arguments that are no option, and all after --, are handed to the application as they are\n"
+           "  Without a screen (QT_QPA_PLATFORM=offscreen) the window is 1280x720 and not full screen.\n";
 }
 
 } // namespace kds::host

@@ -1,6 +1,7 @@
 #pragma once
-// The launcher's command line. Its own options are taken out; every other argument
-// goes to the application's entry point as it is, in order.
+// The launcher's command line. Its own options are taken out; an argument that does not
+// begin with '-', and every argument after "--", goes to the application's entry point as
+// it is, in order. Any other option is an error.
 
 #include <expected>
 #include <filesystem>
@@ -25,6 +26,10 @@ struct LaunchOptions {
     bool quitWhenWatched = false;
     // The demo account to sign in with once the login form is drawn.
     std::optional<std::filesystem::path> signInFrom;
+    // A window rather than the whole screen (for development).
+    bool windowed = false;
+    // --help: print the usage and do nothing else.
+    bool help = false;
     std::vector<std::string> entrypointArguments;
 };
 

@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QQuickView>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kds::host {
 
@@ -126,10 +129,29 @@ bool LauncherWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void LauncherWindow::fitToScreen()
+{
+    const QScreen* screen = m_view->screen();
+    if (screen == nullptr)
+        return;
+    const QRect free = screen->availableGeometry();
+    QRect fitted = m_view->geometry();
+    fitted.setSize(fitted.size().boundedTo(free.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), free.left(), free.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), free.top(), free.bottom() + 1 - fitted.height()));
+    if (fitted == m_view->geometry())
+        return;
+    m_view->setGeometry(fitted);
+    if (!m_fullscreen)
+        m_savedGeometry = fitted;
+}
+
 void LauncherWindow::applyFullscreen(bool wanted)
 {
     if (wanted == m_fullscreen)
         return;
+    // The flag first: the geometry changes below are not the normal window's.
+    m_fullscreen = wanted;
     // Window states rather than showFullScreen()/showNormal(): those would also show
     // a window that is still waiting for the engine's first frame.
     if (wanted) {
@@ -140,13 +162,14 @@ void LauncherWindow::applyFullscreen(bool wanted)
         if (m_view->windowStates() == Qt::WindowNoState)
             m_savedGeometry = m_view->geometry();
         m_view->setWindowStates(Qt::WindowFullScreen);
+        if (const QScreen* screen = m_view->screen())
+            m_view->setGeometry(screen->geometry());
     } else {
         m_view->setWindowStates(Qt::WindowNoState);
         m_view->setGeometry(m_savedGeometry);
         if (m_wasMaximised)
             m_view->setWindowStates(Qt::WindowMaximized);
     }
-    m_fullscreen = wanted;
 }
 
 } // namespace kds::host

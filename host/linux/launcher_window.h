@@ -41,7 +41,13 @@ public:
     // The top-level message poster: carried out on the next event-loop turn.
     void post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
 
+    // A window too large for its screen's free area is made to fit it (and moved into it).
+    void fitToScreen();
+
     [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
+    // Full screen is the window state and the screen's own geometry: without a window
+    // manager (a kiosk PC's bare X server) nobody applies the state, so the launcher sets
+    // the geometry itself; leaving it brings the normal window back.
     void applyFullscreen(bool wanted) override;
 
 Q_SIGNALS:

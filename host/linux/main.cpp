@@ -5,9 +5,14 @@
 // report when named items are first drawn and sign in by itself (scene_watch.h,
 // demo_sign_in.h).
 //
-// Exit codes: 0 the window closed or the timed exit came; 1 the engine or its view
-// did not start (no window is ever shown); 2 bad command line; 3 a screenshot was
-// asked for and could not be written (by --screenshot or --watch).
+// It opens full screen on the screen's geometry (--windowed: a window of 1280x720, or the
+// screen's free area when that is smaller); under the offscreen platform, whose screen
+// is a stand-in, it keeps the window of 1280x720 that headless runs are measured with.
+//
+// Exit codes: 0 the window closed or the timed exit came, or --help; 1 the engine or its
+// view did not start (no window is ever shown); 2 bad command line; 3 a screenshot was
+// asked for and could not be written (by --screenshot or --watch); 4 the demo sign-in
+// (--sign-in-from) was refused.
 
 #include "demo_sign_in.h"
 #include "launch_options.h"
@@ -41,6 +46,7 @@ namespace {
 constexpr int kExitEngineFailed = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitScreenshotFailed = 3;
+constexpr int kExitSignInFailed = 4;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -90,6 +96,10 @@ int main(int argc, char* argv[])
         return kExitBadArguments;
     }
     const kds::host::LaunchOptions options = std::move(*parsed);
+    if (options.help) {
+        std::fputs(kds::host::launchUsage(), stdout);
+        return 0;
+    }
     std::optional<kds::host::DemoAccount> demoAccount;
     if (options.signInFrom) {
         auto account = kds::host::readDemoAccount(*options.signInFrom);
@@ -122,6 +132,13 @@ int main(int argc, char* argv[])
 
     auto window = std::make_unique<kds::host::LauncherWindow>(
         *controller, view, QStringLiteral(KDS_APP_TITLE " " KDS_VERSION_SHORT), kOrigin);
+    // The offscreen platform's screen is a stand-in of its own size: headless runs keep the
+    // window demos, screenshots and benchmarks are made with.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window->fitToScreen();
+        if (!options.windowed)
+            window->applyFullscreen(true);
+    }
     auto channel = std::make_unique<kds::engine::MethodChannel>(engine->messenger(), kds::host::kWindowChannelName);
     channel->setMethodCallHandler(
         [target = window.get()](const kds::engine::MethodCall& call, std::unique_ptr<kds::engine::MethodResult> result) {
@@ -172,8 +189,12 @@ int main(int argc, char* argv[])
             QObject::connect(watch.get(), &kds::host::SceneWatch::allShown, app, finish);
     }
     std::unique_ptr<kds::host::DemoSignIn> signIn;
-    if (demoAccount)
+    if (demoAccount) {
         signIn = std::make_unique<kds::host::DemoSignIn>(view, std::move(*demoAccount));
+        // A headless demo that cannot sign in has nothing more to show.
+        QObject::connect(signIn.get(), &kds::host::DemoSignIn::failed, app,
+                         [] { QCoreApplication::exit(kExitSignInFailed); });
+    }
 
     int code = app->exec();
     if (code == 0 && watch && watch->failed())

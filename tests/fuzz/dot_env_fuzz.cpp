@@ -22,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kds::fuzz::fail("a value of the environment file spans lines");
         }
     }
+    // The start-up check of the addresses takes whatever was read.
+    if (const auto checked = kds::AppEnvironment::checked(values, QStringLiteral(".env"))) {
+        for (const char* key : {kds::AppEnvironment::kProductionUrl, kds::AppEnvironment::kProductionWebsocketUrl}) {
+            if (checked->value(QString::fromLatin1(key)).isEmpty()) {
+                kds::fuzz::fail("a checked environment lacks a server address");
+            }
+        }
+    }
     kds::AppEnvironment environment(values);
     (void)environment.deviceApp();
     (void)environment.deviceType();

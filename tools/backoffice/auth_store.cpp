@@ -3,6 +3,8 @@
 #include "json_text.h"
 #include "route_table.h"
 
+#include "core/json/json.h"
+
 #include <QUuid>
 
 namespace kds::backoffice {
@@ -37,6 +39,47 @@ AuthStore::TokenPair AuthStore::issue()
     m_refreshTokens.insert(pair.refreshToken);
     m_lastIssued = pair;
     return pair;
+}
+
+void AuthStore::writeState(JsonWriter& writer) const
+{
+    const auto tokens = [&writer](const char* key, const QSet<QString>& set) {
+        // Sorted, so that the file does not change for nothing.
+        QStringList sorted(set.cbegin(), set.cend());
+        sorted.sort();
+        writer.key(key);
+        writer.startArray();
+        for (const QString& token : sorted) {
+            writer.value(token);
+        }
+        writer.endArray();
+    };
+    writer.startObject();
+    tokens("accessTokens", m_accessTokens);
+    tokens("refreshTokens", m_refreshTokens);
+    writer.endObject();
+}
+
+bool AuthStore::readState(const JsonValue& state)
+{
+    const auto access = asArray(state["accessTokens"]);
+    const auto refresh = asArray(state["refreshTokens"]);
+    if (!access || !refresh) {
+        return false;
+    }
+    const auto read = [](const JsonArray& list) {
+        QSet<QString> set;
+        for (const JsonValue each : list) {
+            if (const auto token = asString(each)) {
+                set.insert(*token);
+            }
+        }
+        return set;
+    };
+    m_accessTokens = read(*access);
+    m_refreshTokens = read(*refresh);
+    m_lastIssued.reset();
+    return true;
 }
 
 std::optional<QString> bearerToken(const QByteArray& authorization)

@@ -6,6 +6,11 @@
 
 #include <optional>
 
+namespace kds {
+class JsonValue;
+class JsonWriter;
+}  // namespace kds
+
 namespace kds::backoffice {
 
 class RouteTable;
@@ -35,6 +40,12 @@ public:
     // The pair handed out last, if any.
     [[nodiscard]] const std::optional<TokenPair>& lastIssued() const { return m_lastIssued; }
     [[nodiscard]] int refreshCount() const { return m_refreshCount; }
+
+    // The tokens handed out and accepted, for a back office that keeps its sign-ins across
+    // runs; readState replaces them by a document written so, or gives false and changes
+    // nothing.
+    void writeState(JsonWriter& writer) const;
+    bool readState(const JsonValue& state);
 
 private:
     QSet<QString> m_refreshTokens;

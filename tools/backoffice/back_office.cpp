@@ -7,6 +7,8 @@
 #include "ticket_samples.h"
 #include "ticket_store.h"
 
+#include "core/json/json.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
@@ -68,6 +70,37 @@ QUrl BackOffice::socketUrl() const
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/%2?protocol=7&client=kds&flash=false")
                     .arg(m_port)
                     .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_socket->app().key))));
+}
+
+QByteArray BackOffice::stateJson() const
+{
+    JsonWriter writer;
+    writer.startObject();
+    writer.field("version", 1);
+    writer.key("auth");
+    m_auth.writeState(writer);
+    writer.key("tickets");
+    m_tickets->writeState(writer);
+    writer.endObject();
+    return writer.toByteArray();
+}
+
+bool BackOffice::restoreState(QByteArrayView json)
+{
+    const auto document = parseJson(json);
+    if (!document || document->root()["version"].get_int64() != 1) {
+        return false;
+    }
+    // Both parts or neither, so each is tried on a scratch store first: an office restored
+    // by half would accept the tokens of one run and hold the tickets of another.
+    const JsonValue auth = document->root()["auth"];
+    const JsonValue tickets = document->root()["tickets"];
+    if (!AuthStore().readState(auth) || !TicketStore(m_tickets->branch()).readState(tickets)) {
+        return false;
+    }
+    m_auth.readState(auth);
+    m_tickets->readState(tickets);
+    return true;
 }
 
 void BackOffice::setUnreachable(bool unreachable)

@@ -62,6 +62,12 @@ public:
     [[nodiscard]] TicketFeed& ticketFeed() { return *m_ticketFeed; }
     [[nodiscard]] AuthStore& auth() { return m_auth; }
 
+    // The tokens handed out and the tickets, as one document, for an office kept across
+    // runs (the demo's). restoreState takes such a document in place of what the office
+    // holds; one that is not such a document changes nothing and gives false.
+    [[nodiscard]] QByteArray stateJson() const;
+    bool restoreState(QByteArrayView json);
+
     // Scripts a route; method empty for every method. Scripts for one route apply in the
     // order they were added.
     void script(QByteArray method, QString path, FaultScript script);

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,6 +45,12 @@ int main(int argc, char** argv)
                        "only), for a launcher that signs in by itself."),
         QStringLiteral("FILE"));
     parser.addOption(accountOption);
+    const QCommandLineOption stateOption(
+        QStringList{QStringLiteral("state-file")},
+        QStringLiteral("Keep the sign-ins and the tickets in FILE (readable by the owner only) and start from it when "
+                       "it exists, so that a display signed in before stays signed in across restarts."),
+        QStringLiteral("FILE"));
+    parser.addOption(stateOption);
     parser.process(app);
 
     bool portOk = false;
@@ -85,6 +92,16 @@ int main(int argc, char** argv)
     }
 
     kds::backoffice::BackOffice backOffice(kds::backoffice::demoConfig());
+    const QString stateFile = parser.value(stateOption);
+    if (!stateFile.isEmpty() && QFile::exists(stateFile)) {
+        QFile saved(stateFile);
+        if (!saved.open(QIODevice::ReadOnly) || !backOffice.restoreState(saved.readAll())) {
+            // Left as it is: a file that cannot be read is not overwritten with a fresh office.
+            std::fprintf(stderr, "kds-backoffice: %s is not a state this program saved; delete it to start afresh\n",
+                         qPrintable(stateFile));
+            return 1;
+        }
+    }
     if (board) {
         backOffice.tickets().clear();
         kds::backoffice::addBusyBoard(backOffice.tickets(), board->first, board->second);
@@ -97,12 +114,34 @@ int main(int argc, char** argv)
     std::printf("%s\n%s\n", qPrintable(backOffice.baseUrl().toString()), qPrintable(backOffice.socketUrl().toString()));
     std::fflush(stdout);
 
+    // Written whole after every change: a request that is not a read, a new order.
+    const auto saveState = [&backOffice, stateFile] {
+        if (stateFile.isEmpty()) {
+            return;
+        }
+        QSaveFile file(stateFile);
+        const bool saved = file.open(QIODevice::WriteOnly) &&
+                           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                           file.write(backOffice.stateJson()) >= 0 && file.commit();
+        if (!saved) {
+            std::fprintf(stderr, "kds-backoffice: cannot write %s: %s\n", qPrintable(stateFile),
+                         qPrintable(file.errorString()));
+        }
+    };
+    saveState();
+    QObject::connect(&backOffice, &kds::backoffice::BackOffice::requestReceived, &backOffice, [&backOffice, saveState] {
+        if (backOffice.requests().last().method != "GET") {
+            saveState();
+        }
+    });
+
     QTimer arrivals;
     int serial = 0;
     if (newTicketEveryMs > 0) {
-        QObject::connect(&arrivals, &QTimer::timeout, &backOffice, [&backOffice, &serial] {
+        QObject::connect(&arrivals, &QTimer::timeout, &backOffice, [&backOffice, &serial, saveState] {
             if (const auto id = kds::backoffice::addArrivingTicket(backOffice.tickets(), serial++)) {
                 backOffice.ticketFeed().publish({*id});
+                saveState();
             }
         });
         arrivals.start(newTicketEveryMs);

@@ -46,6 +46,11 @@
 #include <optional>
 #include <vector>
 
+namespace kds {
+class JsonValue;
+class JsonWriter;
+}  // namespace kds
+
 namespace kds::backoffice {
 
 // Milliseconds since 1970-01-01 UTC.
@@ -233,6 +238,13 @@ public:
     TicketOutcome changeBistroGroupStick(qint64 groupId, std::optional<qint64> areaId,
                                          const std::optional<QString>& stickName);
     TicketOutcome markPickUp(const QList<qint64>& ticketIds, PickUpStage stage);
+
+    // Everything the store holds, as a document of its own (ticket_store_state.cpp), for a
+    // back office that keeps its tickets across runs. readState replaces what the store
+    // holds by a document written so; one that is not, or is of another branch, changes
+    // nothing and gives false.
+    void writeState(JsonWriter& writer) const;
+    bool readState(const JsonValue& state);
 
     static constexpr int kHistoryLimit = 50;
     [[nodiscard]] int historyLimit() const { return m_historyLimit; }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,18 @@ public:
     static constexpr const char* kProductionWebsocketUrl = "PRODUCTION_WEBSOCKET_URL";
     static constexpr const char* kDeviceApp = "DEVICE_APP";
     static constexpr const char* kDeviceType = "DEVICE_TYPE";
+    // "true" lets an http:// or ws:// address reach another machine.
+    static constexpr const char* kAllowInsecureTransport = "ALLOW_INSECURE_TRANSPORT";
+
+    // The values of the file shown as file, checked before anything calls the server:
+    // both server addresses present and well formed (http or https, ws or wss, with a
+    // host), and plain http or ws only to this machine unless ALLOW_INSECURE_TRANSPORT
+    // is "true", since the password, the tokens and the channel signature would cross
+    // the kitchen's network readable. The REST address is given its closing '/' (the
+    // endpoints are joined under it) and the socket address loses one. The error is a
+    // sentence for the start-up screen naming the file and the key, never a value.
+    [[nodiscard]] static std::expected<QHash<QString, QString>, QString> checked(QHash<QString, QString> values,
+                                                                                const QString& file);
 
     // Not loaded: every required read throws notInitialized.
     AppEnvironment() = default;

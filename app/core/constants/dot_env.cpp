@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kds {
 
 namespace {
@@ -18,11 +20,27 @@ QString unquoted(QString value)
     return value;
 }
 
+// A name as shells and other readers of such files take it; anything else on the left of
+// an '=' (a stray byte, a garbled line) is not a setting.
+bool isSettingName(const QString& key)
+{
+    if (key.isEmpty() || key.front().isDigit()) {
+        return false;
+    }
+    return std::all_of(key.cbegin(), key.cend(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
 } // namespace
 
 QHash<QString, QString> DotEnv::parse(QByteArrayView text)
 {
     QHash<QString, QString> values;
+    // Editors on Windows may start the file with a byte-order mark.
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text = text.sliced(3);
+    }
     const QString all = QString::fromUtf8(text);
     for (QStringView rawLine : QStringTokenizer(all, u'\n')) {
         const QStringView line = rawLine.trimmed();
@@ -37,7 +55,7 @@ QHash<QString, QString> DotEnv::parse(QByteArrayView text)
         if (key.startsWith(QLatin1String("export "))) {
             key = key.mid(7).trimmed();
         }
-        if (key.isEmpty()) {
+        if (!isSettingName(key)) {
             continue;
         }
         values.insert(key, unquoted(line.mid(equals + 1).trimmed().toString()));
@@ -58,7 +76,7 @@ std::expected<QHash<QString, QString>, DotEnvError> DotEnv::load(const QString& 
     }
     QHash<QString, QString> values = parse(file.readAll());
     if (values.isEmpty()) {
-        return std::unexpected(DotEnvError{QStringLiteral("The environment file %1 is empty").arg(shown)});
+        return std::unexpected(DotEnvError{QStringLiteral("The environment file %1 has no settings").arg(shown)});
     }
     return values;
 }

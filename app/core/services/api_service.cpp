@@ -32,6 +32,16 @@ std::shared_ptr<APIService>& apiServiceSlot()
     return slot;
 }
 
+// The base address, which holds no credential (the start-up check refuses user info in it).
+QString loggedAddress(const AppEnvironment& environment)
+{
+    try {
+        return environment.productionUrl();
+    } catch (const EnvironmentError&) {
+        return QStringLiteral("(no address)");
+    }
+}
+
 QString queryText(const JsonValue& value)
 {
     if (auto text = asString(value)) {
@@ -159,6 +169,7 @@ QCoro::Task<std::optional<ApiResponse>> APIService::request(QString endpoint, AP
         failure = std::current_exception();
     }
     if (response) {
+        noteServerAnswered();
         setServerReachable(true);
         forget(endpoint, cancelToken);
         co_return response;
@@ -175,6 +186,7 @@ QCoro::Task<std::optional<ApiResponse>> APIService::request(QString endpoint, AP
                                                               : QStringLiteral("null"));
         forget(endpoint, cancelToken);
         if (!error.isCancellation()) {
+            noteServerFailure(error);
             setServerReachable(error.hasResponse());
             throw;
         }
@@ -262,6 +274,47 @@ void APIService::setServerReachable(bool reachable) const
     if (m_dependencies.connectionStatus) {
         m_dependencies.connectionStatus->serverReachable().set(reachable);
     }
+}
+
+void APIService::noteServerFailure(const HttpClientError& error)
+{
+    const std::optional<int> status = error.statusCode();
+    if (status && *status < 500) {
+        // An answer about this call (a refused password, a ticket not found) says nothing of
+        // the server as a whole; it is logged with the call.
+        noteServerAnswered();
+        return;
+    }
+    const QString cause = error.message().value_or(httpClientErrorKindName(error.kind()));
+    const QString address = loggedAddress(*m_dependencies.environment);
+    QString line;
+    if (status) {
+        line = QStringLiteral("The back office at %1 answers with status %2: %3")
+                   .arg(address, QString::number(*status), cause);
+    } else {
+        // Whether the device itself is online, as the platform reports it: a refused or
+        // unknown address on a working network is a setting to look at, not the network.
+        const bool online = !m_dependencies.connectionStatus || m_dependencies.connectionStatus->hasInternet();
+        line = QStringLiteral("The back office at %1 cannot be reached %2: %3")
+                   .arg(address,
+                        online ? QStringLiteral("although this device is on a network")
+                               : QStringLiteral("and this device reports no network"),
+                        cause);
+    }
+    if (m_failureLogged != line) {
+        m_failureLogged = line;
+        qCWarning(lcApi).noquote() << line;
+    }
+}
+
+void APIService::noteServerAnswered()
+{
+    if (!m_failureLogged) {
+        return;
+    }
+    m_failureLogged.reset();
+    qCInfo(lcApi).noquote()
+        << QStringLiteral("The back office at %1 answers again").arg(loggedAddress(*m_dependencies.environment));
 }
 
 void APIService::forget(const QString& endpoint, const CancelTokenPtr& token)

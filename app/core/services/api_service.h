@@ -122,12 +122,18 @@ private:
                                   CancelTokenPtr cancelToken);
     void onSessionExpired() const;
     void setServerReachable(bool reachable) const;
+    // The log of a server that stopped answering: one line when a streak of failed calls
+    // begins (or its cause changes), with the address and the cause, and one when it ends.
+    void noteServerFailure(const HttpClientError& error);
+    void noteServerAnswered();
     void forget(const QString& endpoint, const CancelTokenPtr& token);
 
     Dependencies m_dependencies;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<TokenRefresher> m_refresher;
     QHash<QString, CancelTokenPtr> m_cancelTokens;
+    // What the current streak of failed calls was logged with; none while the server answers.
+    std::optional<QString> m_failureLogged;
 };
 
 // The query parameters a GET sends for param: the members of an object in their order,

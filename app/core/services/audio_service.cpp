@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kds {
 
@@ -30,18 +31,29 @@ QCoro::Task<void> AudioService::playOneTickAudio()
         if (!playback) {
             co_return;
         }
-        // The completion may come long after this service's caller is gone; it holds nothing.
-        playback->play(kNotificationTone, [](std::optional<std::string> error) {
+        // The completion may come long after this service's caller is gone; it holds only
+        // the flag.
+        playback->play(kNotificationTone, [failureLogged = m_failureLogged](std::optional<std::string> error) {
             if (error) {
-                qCDebug(lcAudio) << "notification tone failed:" << QString::fromStdString(*error);
+                logFailure(*failureLogged, QString::fromStdString(*error));
             }
         });
     } catch (const std::exception& error) {
-        qCDebug(lcAudio) << "notification tone failed:" << error.what();
+        logFailure(*m_failureLogged, QString::fromUtf8(error.what()));
     } catch (...) {
-        qCDebug(lcAudio) << "notification tone failed";
+        logFailure(*m_failureLogged, QStringLiteral("unknown error"));
     }
     co_return;
+}
+
+void AudioService::logFailure(bool& logged, const QString& why)
+{
+    // A PC without a sound device fails every tone alike: once is enough to tell.
+    if (std::exchange(logged, true)) {
+        return;
+    }
+    qCWarning(lcAudio).noquote() << "notification tone failed:" << why
+                                 << "(later failures of the tone are not logged)";
 }
 
 } // namespace kds

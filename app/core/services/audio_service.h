@@ -1,11 +1,13 @@
 #pragma once
 
 // Plays the notification tone through the audio plugin. Each tone is its own playback;
-// a missing plugin or a failing one stays silent, since a tone is never worth an error.
+// a missing plugin or a failing one stays silent, since a tone is never worth an error,
+// and the first failure is logged.
 
 #include "kds/engine/plugin_services.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -30,8 +32,12 @@ public:
     virtual QCoro::Task<void> playOneTickAudio();
 
 private:
+    static void logFailure(bool& logged, const QString& why);
+
     // Each tone gets its own player inside the plugin, released there once the tone ended.
     PlaybackSource m_playbackSource;
+    // Whether a failed tone was logged: only the first of a run is.
+    std::shared_ptr<bool> m_failureLogged = std::make_shared<bool>(false);
 };
 
 } // namespace kds

@@ -302,7 +302,8 @@ QCoro::Task<void> SqliteLocalHiveService::initService() {
         };
         auto opened = co_await m_worker->run(std::move(openedJob));
         if (!opened) {
-            throw StorageException(QStringLiteral("Box storage could not be opened: %1").arg(opened.error().message));
+            throw StorageException(QStringLiteral("Box storage could not be opened: %1").arg(opened.error().message),
+                                   QDir::toNativeSeparators(base));
         }
         m_folderPath = QDir::toNativeSeparators(folder);
         m_filePath = QDir::toNativeSeparators(file);

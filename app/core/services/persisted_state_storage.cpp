@@ -4,6 +4,7 @@
 #include "core/services/sqlite_database.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -75,8 +76,8 @@ QCoro::Task<void> SqlitePersistedStateStorage::init() {
     };
     auto loaded = co_await m_worker->run(std::move(loadedJob));
     if (!loaded) {
-        throw StorageException(
-            QStringLiteral("Persisted state could not be opened: %1").arg(loaded.error().message));
+        throw StorageException(QStringLiteral("Persisted state could not be opened: %1").arg(loaded.error().message),
+                               QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     }
     m_documents = std::move(*loaded);
     m_filePath = QDir::toNativeSeparators(file);

@@ -4,6 +4,7 @@
 #include "core/services/sqlite_database.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kds {
 
@@ -165,7 +166,8 @@ QCoro::Task<void> SqliteSharedPreferencesService::init() {
     };
     auto loaded = co_await m_worker->run(std::move(loadedJob));
     if (!loaded) {
-        throw StorageException(QStringLiteral("Preferences could not be opened: %1").arg(loaded.error().message));
+        throw StorageException(QStringLiteral("Preferences could not be opened: %1").arg(loaded.error().message),
+                               QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     }
     m_values = std::move(*loaded);
     m_filePath = QDir::toNativeSeparators(file);

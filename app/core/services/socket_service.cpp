@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace kds {
 Q_LOGGING_CATEGORY(lcSocket, "kds.socket")
 
 namespace {
+
+// Every frame the server sends, which is a lot: a category of its own, off unless asked for.
+Q_LOGGING_CATEGORY(lcSocketFrames, "kds.socket.frames")
 
 constexpr auto kGreetingEvent = "pusher:connection_established";
 constexpr auto kSubscribedEvent = "pusher_internal:subscription_succeeded";
@@ -338,6 +342,7 @@ void SocketService::start(SocketChannelAuthorizer authorizer, SocketLiveCallback
     m_attempt = 0;
     m_strictSubscribe = true;
     m_liveUnconfirmed = false;
+    m_connectFailureNoted = false;
     m_downSince = nowMs();
     setState(SocketConnectionState::idle);
     m_supervisor = ScopedTimer(*m_scheduler, m_scheduler->scheduleRepeating(kTickMs, [this] { updateBannerLevel(); }));
@@ -547,6 +552,7 @@ void SocketService::onConnected(quint64 generation) {
     if (generation != m_generation || m_state != SocketConnectionState::connecting) {
         return;
     }
+    m_connectFailureNoted = false;
     setState(SocketConnectionState::handshaking);
     if (generation != m_generation) {
         return;
@@ -560,6 +566,7 @@ void SocketService::onTransportError(quint64 generation, const QString& error) {
     }
     if (m_state == SocketConnectionState::connecting) {
         qCWarning(lcSocket).noquote() << "SOCKET: channel failed to open —" << error;
+        m_connectFailureCause = error;
         scheduleReconnect(generation, QStringLiteral("connect failed"));
     } else {
         qCWarning(lcSocket).noquote() << "SOCKET: transport error —" << error;
@@ -581,7 +588,7 @@ void SocketService::handleBinary(quint64 generation, const QByteArray& bytes) {
     }
     m_lastFrameAt = nowMs();
     m_pingSentAt.reset();
-    qCDebug(lcSocket).noquote() << "1101: <binary frame of" << bytes.size() << "bytes>";
+    qCDebug(lcSocketFrames).noquote() << "1101: <binary frame of" << bytes.size() << "bytes>";
     qCWarning(lcSocket).noquote() << "SOCKET: unreadable message — a binary frame";
     report(decodeError(QStringLiteral("a binary frame where JSON text was expected")),
            QStringLiteral("ws-frame-decode"),
@@ -604,7 +611,7 @@ void SocketService::handleText(quint64 generation, const QString& text) {
     }
     m_lastFrameAt = nowMs();
     m_pingSentAt.reset();
-    qCDebug(lcSocket).noquote() << "1101:" << loggedExcerpt(text);
+    qCDebug(lcSocketFrames).noquote() << "1101:" << loggedExcerpt(text);
 
     const QByteArray utf8 = text.toUtf8();
     const auto parsed = parseFrame(utf8);
@@ -880,6 +887,9 @@ void SocketService::scheduleReconnect(quint64 generation, const QString& reason)
         m_state == SocketConnectionState::waitingRetry) {
         return;
     }
+    if (m_state == SocketConnectionState::connecting) {
+        noteConnectFailure(reason);
+    }
     const quint64 mine = ++m_generation;
     cancelTimers();
     teardownClient();
@@ -900,6 +910,24 @@ void SocketService::scheduleReconnect(quint64 generation, const QString& reason)
             openConnection();
         }
     }));
+}
+
+void SocketService::noteConnectFailure(const QString& reason) {
+    const QString cause = std::exchange(m_connectFailureCause, QString());
+    if (std::exchange(m_connectFailureNoted, true)) {
+        return;
+    }
+    // The key is in the path and a token may be in the query: neither is logged.
+    const QString address = m_url ? QUrl(*m_url)
+                                        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                                                  QUrl::RemoveFragment)
+                                        .toString()
+                                  : QString();
+    const QString why = cause.isEmpty() ? reason : cause;
+    qCWarning(lcSocket).noquote() << "SOCKET: cannot connect to" << address << "—" << why;
+    report(ReportedError::stateError(QStringLiteral("websocket could not connect: ") + why),
+           QStringLiteral("ws-connect-failed"),
+           {{QStringLiteral("address"), address}, {QStringLiteral("cause"), why}, {QStringLiteral("attempt"), m_attempt}});
 }
 
 QCoro::Task<void> SocketService::teardownClient() {

@@ -28,8 +28,10 @@
 //
 // Faults worth following up go to the error reporter under the reasons
 // "ws-frame-decode", "ws-kitchen-data-decode", "ws-kitchen-data-handler",
-// "ws-subscribe-never-confirmed", "ws-subscription-refused", "ws-live-unconfirmed" and
-// "ws-downtime-stale". The channel signature is never logged.
+// "ws-subscribe-never-confirmed", "ws-subscription-refused", "ws-live-unconfirmed",
+// "ws-downtime-stale" and "ws-connect-failed" (the socket cannot be opened: its address
+// without path or query, and the cause, once for each streak of failures). The channel
+// signature is never logged.
 
 #include "core/json/json.h"
 #include "core/services/error_report_client.h"
@@ -179,6 +181,7 @@ private:
     void sendPing();
     bool send(const QByteArray& frame);
     void scheduleReconnect(quint64 generation, const QString& reason);
+    void noteConnectFailure(const QString& reason);
     // Detaches the current connection and closes it; the task ends when it is closed.
     QCoro::Task<void> teardownClient();
     void report(const ReportedError& error, const QString& reason, const ErrorReportExtra& extra) const;
@@ -208,6 +211,10 @@ private:
     bool m_hasBeenLive = false;
     bool m_strictSubscribe = true;
     bool m_liveUnconfirmed = false;
+    // Opening the socket failed since it last opened: the address and cause are logged and
+    // reported with the first failure only. The transport's text of the latest one.
+    bool m_connectFailureNoted = false;
+    QString m_connectFailureCause;
 
     // Monotonic milliseconds (Clock::elapsedMs), so that setting the wall clock neither
     // drops a healthy connection nor hides a dead one.

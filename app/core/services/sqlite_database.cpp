@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -55,7 +56,25 @@ void preparePrivateFile(const QString& path) {
 
 }  // namespace
 
-StorageException::StorageException(QString message) : CommonException(std::move(message), std::nullopt) {}
+StorageException::StorageException(QString message, QString folder)
+    : CommonException(std::move(message), std::nullopt), m_folder(std::move(folder)) {}
+
+StorageProblem storageProblemAt(const QString& folder) {
+    // Less than this is no room for a store's journal, whatever the exact error said.
+    constexpr qint64 kLeastRoomBytes = 1024 * 1024;
+    QFileInfo existing(folder);
+    while (!existing.exists() && !existing.isRoot() && existing.absoluteFilePath() != existing.absolutePath()) {
+        existing = QFileInfo(existing.absolutePath());
+    }
+    const QStorageInfo volume(existing.absoluteFilePath());
+    if ((volume.isValid() && volume.isReadOnly()) || !existing.isWritable()) {
+        return StorageProblem::readOnly;
+    }
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < kLeastRoomBytes) {
+        return StorageProblem::diskFull;
+    }
+    return StorageProblem::unknown;
+}
 
 void createPrivateFolder(const QString& folder) {
     if (folder.isEmpty()) {

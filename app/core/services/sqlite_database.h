@@ -37,10 +37,16 @@ namespace kds {
 Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 
 // A store could not be opened, read or written. The message says what and why (SQLite's
-// own text), never a stored value.
+// own text), never a stored value; the folder, when known, is the data folder the store
+// lives in.
 class StorageException : public CommonException {
 public:
-    explicit StorageException(QString message);
+    explicit StorageException(QString message, QString folder = {});
+
+    [[nodiscard]] const QString& folder() const { return m_folder; }
+
+private:
+    QString m_folder;
 };
 
 // What a piece of file work reports instead of throwing across threads.
@@ -49,6 +55,12 @@ struct StorageFault {
 
     bool operator==(const StorageFault&) const = default;
 };
+
+// Why a folder cannot take a store's writes, as far as the system says: the folder (or
+// the nearest one above it that exists) is on a read-only file system or not writable for
+// this process, or its disk has (next to) no room left.
+enum class StorageProblem { unknown, readOnly, diskFull };
+[[nodiscard]] StorageProblem storageProblemAt(const QString& folder);
 template <typename T>
 using StorageOutcome = std::expected<T, StorageFault>;
 

@@ -3,13 +3,13 @@ import Kds.Theme
 import Kds.Widgets
 
 // KeyboardKey: one key of the on-screen keyboard panel, drawn from a key of
-// OnScreenKeyboard.rows. It acts on touch-down (OnScreenKeyboard.press) and darkens while
-// held. Its objectName is "keyboardKey_" followed by the key's id ("keyboardKey_q",
+// OnScreenKeyboard.rows. It acts on touch-down (OnScreenKeyboard.press), or when the
+// finger lifts for a key that closes the panel, and darkens while held. Its objectName is "keyboardKey_" followed by the key's id ("keyboardKey_q",
 // "keyboardKey_shift", "keyboardKey_done", "keyboardKey_ " for the space bar).
 Rectangle {
     id: root
 
-    // id, label, icon, flex, fontSize, fontWeight, background, foreground
+    // id, label, icon, flex, fontSize, fontWeight, background, foreground, actsOnRelease
     property var key: ({})
 
     objectName: "keyboardKey_" + (key.id ?? "")
@@ -43,7 +43,11 @@ Rectangle {
         id: tap
         gesturePolicy: TapHandler.WithinBounds
         onPressedChanged: {
-            if (pressed)
+            if (pressed && !root.key.actsOnRelease)
+                OnScreenKeyboard.press(root.key.id);
+        }
+        onTapped: {
+            if (root.key.actsOnRelease)
                 OnScreenKeyboard.press(root.key.id);
         }
     }

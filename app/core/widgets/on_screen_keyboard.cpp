@@ -226,6 +226,10 @@ QVariantMap OnScreenKeyboard::keyAsMap(const KeyboardKey& key)
         {QStringLiteral("fontWeight"), key.fontWeight},
         {QStringLiteral("background"), key.background},
         {QStringLiteral("foreground"), key.foreground},
+        // A key that closes the panel waits for the finger to lift: the panel leaves the
+        // window when it closes, and a touch still held on one of its keys would be
+        // finished by a key outside any window.
+        {QStringLiteral("actsOnRelease"), key.action == KeyAction::hide || key.action == KeyAction::done},
     };
 }
 

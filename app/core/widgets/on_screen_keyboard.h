@@ -16,7 +16,7 @@
 //                and dialog keeps free (OnScreenKeyboardHost, DialogHost)
 //   viewHeight   the window's height, set by OnScreenKeyboardHost
 //   rows         the panel's keys, row by row (see keyAsMap for a key's fields)
-//   press(id)    a key went down (keys act on touch-down)
+//   press(id)    a key went down, or was let go for the keys that close the panel
 // Fields bind from QML with OnScreenKeyboardBinding (on_screen_keyboard_binding.h).
 
 #include "core/time/scheduler.h"

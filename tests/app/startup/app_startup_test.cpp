@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,7 @@ TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMiss
         EXPECT_FALSE(outcome.completed);
         EXPECT_EQ(outcome.failedStep, "environment file");
         EXPECT_TRUE(outcome.message.contains(".env")) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(writeEmpty ? "has no settings" : "missing"));
         EXPECT_EQ(m_rootViews, 0);
         // The steps before it ran: box storage is open, the container is filled.
         EXPECT_TRUE(QDir(m_support.path()).exists("hive"));
@@ -90,9 +93,56 @@ TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMiss
     }
 }
 
+// A file that has settings but not a usable server address stops start-up with the key
+// named, instead of a login page whose every sign-in fails.
+TEST_F(AppStartupTest, StopsAtTheEnvironmentFileWhenAnAddressIsMissingOrUnsafe)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"PRODUCTION_URL=http://127.0.0.1:9/api/\nDEVICE_APP=kds\n", "has no PRODUCTION_WEBSOCKET_URL"},
+        {"PRODUCTION_URL=http://kitchen-server.lan/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n",
+         "PRODUCTION_URL in the environment file"},
+    };
+    for (const auto& [content, says] : cases) {
+        SCOPED_TRACE(says);
+        TearDown();
+        SetUp();
+        writeEnv(content);
+        const StartupOutcome outcome = start();
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.failedStep, "environment file");
+        EXPECT_TRUE(outcome.message.contains(QLatin1String(says))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(QDir(m_assets.path()).filePath(".env"))) << outcome.message.toStdString();
+        EXPECT_EQ(m_rootViews, 0);
+        EXPECT_FALSE(SharedPreferencesService::instance().isOpen());
+    }
+}
+
+// The person at the screen reads what is wrong with the data folder; SQLite's text stays
+// below for whoever follows up.
+TEST_F(AppStartupTest, AReadOnlyDataFolderIsNamedInPlainWords)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a folder without write permission";
+    }
+    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n");
+    ASSERT_TRUE(QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const StartupOutcome outcome = start();
+    QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.failedStep, "box storage");
+    const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << outcome.message.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The data folder %1 is read-only.")
+                                        .arg(QDir::toNativeSeparators(m_support.path()))))
+        << outcome.message.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Box storage could not be opened: ")) << outcome.message.toStdString();
+    EXPECT_EQ(m_rootViews, 0);
+}
+
 TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce)
 {
-    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nDEVICE_APP=kds\nSENTRY_URL=\n");
+    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+             "DEVICE_APP=kds\nSENTRY_URL=\n");
     const StartupOutcome outcome = start();
     EXPECT_TRUE(outcome.completed) << outcome.message.toStdString();
     EXPECT_EQ(m_rootViews, 1);
@@ -127,7 +177,8 @@ public:
 // branch of the container's session.
 TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
 {
-    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nDEVICE_APP=kds\nSENTRY_URL=\n");
+    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+             "DEVICE_APP=kds\nSENTRY_URL=\n");
     ASSERT_TRUE(start().completed);
     auto client = std::make_shared<RecordingReportClient>();
     ErrorReportService::shared().setClient(client);

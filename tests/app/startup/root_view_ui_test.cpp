@@ -199,6 +199,34 @@ TEST_F(RootViewUi, EmptyFieldsShowTheirMessagesAndSendNothing)
     EXPECT_EQ(fieldError("loginPassword"), QStringLiteral("Enter your password"));
 }
 
+// A hardware keyboard works the form as everyone expects: Tab to the next field and back,
+// Enter in the password field signs in as "Login" does.
+TEST_F(RootViewUi, TabMovesBetweenTheFieldsAndEnterInThePasswordSignsIn)
+{
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    const RootViewBench::Account account = RootViewBench::oneBranchUser();
+    QQuickItem* userName = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginUsername")));
+    QQuickItem* password = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginPassword")));
+    ASSERT_TRUE(userName != nullptr && password != nullptr);
+    ASSERT_TRUE(m_bench.type(QStringLiteral("loginUsername"), account.userName));
+
+    QTest::keyClick(m_bench.view(), Qt::Key_Tab);
+    ASSERT_TRUE(m_bench.waitUntil([&] { return password->hasActiveFocus(); }, 2000));
+    QTest::keyClick(m_bench.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(m_bench.waitUntil([&] { return userName->hasActiveFocus(); }, 2000));
+    // Enter in the user name field only moves on; nothing is sent yet.
+    QTest::keyClick(m_bench.view(), Qt::Key_Return);
+    ASSERT_TRUE(m_bench.waitUntil([&] { return password->hasActiveFocus(); }, 2000));
+    EXPECT_EQ(signInRequests(), 0);
+
+    for (const QChar c : account.password) {
+        QTest::keyClick(m_bench.view(), c.toLatin1());
+    }
+    QTest::keyClick(m_bench.view(), Qt::Key_Return);
+    EXPECT_TRUE(signedInAs(QStringLiteral("chef@bondipier.com.au at Bondi Pier & Grill")));
+    EXPECT_EQ(signInRequests(), 1);
+}
+
 TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped)
 {
     const RootViewBench::Account typed{QString(120, QChar(u'\u00e9')) + QStringLiteral("@k\u00fcche.de"),

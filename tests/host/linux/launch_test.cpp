@@ -68,7 +68,7 @@ TEST(KdsLaunch, RunsTheModuleWithPluginsAndWindowChannelAndSavesAScreenshot)
     const QString resultsFile = tmp.filePath(QStringLiteral("results.txt"));
 
     const LaunchResult run = launch({"--project", KDS_TEST_MODULE_DIR, "--exit-after-ms", "3000", "--screenshot", shot,
-                            "plain", "--kitchen=7"},
+                            "plain", "--", "--kitchen=7"},
                            {{"KDS_TEST_RESULTS", resultsFile}});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
@@ -141,6 +141,32 @@ void expectBadArguments(const QStringList& arguments)
     const LaunchResult run = launch(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("kds-launch: "))) << run.err.toStdString();
+}
+
+TEST(KdsLaunch, HelpPrintsTheUsageAndStartsNothing)
+{
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        // With a project that would fail to start: nothing is started.
+        const LaunchResult run = launch({help, "--project", "/nonexistent"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: kds-launch"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("--windowed")));
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+// An option the launcher does not know is a mistake to show, not one to pass on quietly.
+TEST(KdsLaunch, AnUnknownOptionEndsWithCodeTwoNamingIt)
+{
+    for (const char* option : {"--fullscreen", "--windowd", "-w", "--board"}) {
+        SCOPED_TRACE(option);
+        const LaunchResult run = launch({"--project", KDS_TEST_MODULE_DIR, option});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kds-launch: unknown option ") + QLatin1String(option)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: kds-launch"))) << run.err.toStdString();
+    }
 }
 
 TEST(KdsLaunch, BadOptionValuesEndWithCodeTwo)

@@ -1,6 +1,7 @@
 // The back office over real loopback HTTP, spoken to with a plain QNetworkAccessManager.
 
 #include "back_office.h"
+#include "ticket_store.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -107,6 +108,54 @@ TEST_F(BackOfficeTest, RefreshRefusesMissingOrForeignAuthorisation)
     }
     EXPECT_EQ(m_backOffice.auth().refreshCount(), 0);
     EXPECT_TRUE(m_backOffice.auth().acceptsRefreshToken(QStringLiteral("fixture-refresh")));
+}
+
+// What the demo keeps across runs: a second office restored from the first one's state
+// accepts its tokens and holds the same tickets, changed ones included, and goes on with
+// the same ids.
+TEST(BackOfficeState, ARestoredOfficeAcceptsTheTokensAndHoldsTheTicketsOfTheFirst)
+{
+    BackOffice first;
+    const AuthStore::TokenPair pair = first.auth().issue();
+    TicketStore& tickets = first.tickets();
+    const QList<qint64> ids = tickets.ticketIds();
+    ASSERT_GE(ids.size(), 3);
+    ASSERT_TRUE(tickets.markTickets({ids[0]}, TicketStage::cook, false));
+    ASSERT_TRUE(tickets.markTickets({ids[1]}, TicketStage::hold, false));
+    ASSERT_TRUE(tickets.markTickets({ids[2]}, TicketStage::done, false));
+    ASSERT_TRUE(tickets.editTicketNote(ids[0], QStringLiteral("no \"onion\" — allergy")));
+    ASSERT_TRUE(tickets.changeTicketStick(ids[0], std::nullopt, QStringLiteral("TABLE STICK 7")));
+    ASSERT_TRUE(tickets.markPickUp({ids[0]}, PickUpStage::ready));
+
+    BackOffice second;
+    ASSERT_TRUE(second.restoreState(first.stateJson()));
+    EXPECT_TRUE(second.auth().acceptsAccessToken(pair.accessToken));
+    EXPECT_TRUE(second.auth().acceptsRefreshToken(pair.refreshToken));
+    EXPECT_EQ(second.tickets().currentJson(), tickets.currentJson());
+    EXPECT_EQ(second.tickets().holdJson(), tickets.holdJson());
+    EXPECT_EQ(second.tickets().historyJson(), tickets.historyJson());
+    EXPECT_EQ(second.tickets().availableTablesJson(), tickets.availableTablesJson());
+    EXPECT_EQ(second.stateJson(), first.stateJson());
+    StoredTicket arriving;
+    arriving.service = QStringLiteral("TAKE AWAY");
+    EXPECT_EQ(second.tickets().add(arriving), tickets.add(arriving));
+    EXPECT_EQ(second.tickets().ticketMapJson(second.tickets().ticketIds()),
+              tickets.ticketMapJson(tickets.ticketIds()));
+}
+
+TEST(BackOfficeState, ADocumentThatIsNoSavedStateChangesNothing)
+{
+    BackOffice office;
+    const QByteArray before = office.stateJson();
+    QByteArray otherVersion = before;
+    otherVersion.replace("{\"version\":1", "{\"version\":2");
+    QByteArray noTickets = before;
+    noTickets.replace("\"tickets\":[", "\"tickets\":{\"x\":[");
+    for (const QByteArray& bad : {QByteArray(), QByteArray("\x89PNG\r\n"), QByteArray("{}"), otherVersion, noTickets}) {
+        SCOPED_TRACE(bad.left(40).toStdString());
+        EXPECT_FALSE(office.restoreState(bad));
+        EXPECT_EQ(office.stateJson(), before);
+    }
 }
 
 TEST_F(BackOfficeTest, UnknownPathsAndMethodsAnswerInTheErrorEnvelope)

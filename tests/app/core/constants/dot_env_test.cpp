@@ -30,6 +30,18 @@ TEST(DotEnv, ParsesSettingsAndSkipsWhatIsNotOne)
     EXPECT_EQ(values, expected);
 }
 
+// As an editor on a Windows PC saves it: a byte-order mark and CRLF line ends.
+TEST(DotEnv, ReadsAFileSavedOnWindows)
+{
+    const auto values = DotEnv::parse("\xEF\xBB\xBFPRODUCTION_URL = \"https://backoffice.example.com/api/\"\r\n"
+                                      "PRODUCTION_WEBSOCKET_URL= 'wss://realtime.example.com/app/key?protocol=7'\r\n");
+    const QHash<QString, QString> expected{
+        {"PRODUCTION_URL", "https://backoffice.example.com/api/"},
+        {"PRODUCTION_WEBSOCKET_URL", "wss://realtime.example.com/app/key?protocol=7"},
+    };
+    EXPECT_EQ(values, expected);
+}
+
 TEST(DotEnv, MissingOrEmptyFileIsAnErrorNamingTheFile)
 {
     QTemporaryDir dir;
@@ -40,14 +52,17 @@ TEST(DotEnv, MissingOrEmptyFileIsAnErrorNamingTheFile)
     EXPECT_TRUE(missing.error().message.contains(path)) << missing.error().message.toStdString();
     EXPECT_TRUE(missing.error().message.contains("missing"));
 
-    for (const QByteArray& content : {QByteArray(), QByteArray("# only a comment\n\n")}) {
+    // Garbage may hold an '=' here and there; no line of it is a setting.
+    const QByteArray garbage("\x89PNG\r\n\x1a\n\x00\x00=\xff\xfe\x01 = \x02\n\xc3(=x\n", 24);
+    for (const QByteArray& content : {QByteArray(), QByteArray("# only a comment\n\n"), garbage}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         file.close();
         auto empty = DotEnv::load(path);
         ASSERT_FALSE(empty.has_value());
-        EXPECT_TRUE(empty.error().message.contains("empty"));
+        EXPECT_TRUE(empty.error().message.contains("has no settings")) << empty.error().message.toStdString();
+        EXPECT_TRUE(empty.error().message.contains(path));
     }
 
     QFile file(path);

@@ -5,6 +5,9 @@
 #include "api_service_fixture.h"
 
 #include "core/json/json.h"
+#include "support/log_capture.h"
+
+#include <QTcpServer>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -231,6 +234,49 @@ TEST_F(ApiServiceTest, HowACallEndsAndWhatTheServerReachableFlagSays)
     m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(204));
     EXPECT_TRUE(run(QStringLiteral("orders"), APIMethodType::get)->response.has_value());
     EXPECT_TRUE(m_status.isServerReachable());
+}
+
+// An installer reads from the log why the display counts as offline: the address and the
+// cause, once when the server stops answering and once when it answers again, and whether
+// the platform sees a network at all.
+TEST_F(ApiServiceTest, AServerThatStopsAnsweringIsLoggedOncePerStreakWithItsAddressAndCause)
+{
+    LogCapture log;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refusingUrl = QStringLiteral("http://127.0.0.1:%1/api/").arg(closed.serverPort());
+    closed.close();
+    auto refusing = std::make_shared<AppEnvironment>();
+    refusing->load({{QStringLiteral("PRODUCTION_URL"), refusingUrl}});
+    m_api = makeService(refusing);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(run(QStringLiteral("auth/login"), APIMethodType::post)->httpError->kind(),
+                  HttpClientErrorKind::connectionError);
+    }
+    ASSERT_EQ(log.count(refusingUrl), 1) << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("The back office at %1 cannot be reached although this device is on a "
+                                       "network: The connection errored: the connection was refused.")
+                            .arg(refusingUrl)),
+              1);
+    m_status.internet().set(false);
+    run(QStringLiteral("auth/login"), APIMethodType::post);
+    EXPECT_EQ(log.count(QStringLiteral("and this device reports no network")), 1);
+
+    m_api = makeService(m_environment);
+    const QString liveUrl = m_backOffice.baseUrl().toString();
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(503));
+    run(QStringLiteral("orders"), APIMethodType::get);
+    run(QStringLiteral("orders"), APIMethodType::get);
+    EXPECT_EQ(log.count(QStringLiteral("The back office at %1 answers with status 503").arg(liveUrl)), 1);
+    // An error about one call is no sign of the server as a whole, and ends the streak.
+    m_backOffice.clearScripts();
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(404));
+    run(QStringLiteral("orders"), APIMethodType::get);
+    EXPECT_EQ(log.count(QStringLiteral("The back office at %1 answers again").arg(liveUrl)), 1);
+    m_backOffice.clearScripts();
+    m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(503));
+    run(QStringLiteral("orders"), APIMethodType::get);
+    EXPECT_EQ(log.count(QStringLiteral("answers with status 503")), 2);
 }
 
 TEST_F(ApiServiceTest, AnswerHeldPastTenSecondsIsAReceiveTimeOut)

@@ -3,6 +3,7 @@
 #include "core/services/engine_services.h"
 #include "core/services/navigation_service.h"
 
+#include "support/log_capture.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -69,9 +70,17 @@ TEST(AudioService, PlaysTheNotificationToneOnEveryCall)
 
     EXPECT_EQ(playback->played, (std::vector<std::string>{"assets/audios/notification.mp3",
                                                           "assets/audios/notification.mp3"}));
-    // A tone that fails after it started stays silent.
-    playback->pending.at(0)(std::string("decoder error"));
+    // A tone that fails after it started stays silent; the first failure of a run is
+    // logged, not one for every order.
+    const test::LogCapture log;
+    runTask(service.playOneTickAudio());
+    playback->pending.at(0)(std::string("no audio output device"));
     playback->pending.at(1)(std::nullopt);
+    playback->pending.at(2)(std::string("no audio output device"));
+    playback->fail = true;
+    runTask(service.playOneTickAudio());
+    EXPECT_EQ(log.count(QStringLiteral("notification tone failed")), 1) << log.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("no audio output device")));
 }
 
 TEST(AudioService, IsSilentWithoutOrWithAFailingPlayer)

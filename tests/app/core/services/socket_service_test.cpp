@@ -640,6 +640,41 @@ TEST_F(SocketServiceTest, AJitterSourceOutOfRangeIsClamped) {
 
 // --- failures of the phases -------------------------------------------------------
 
+// A socket address that cannot be opened is told with its host and the cause, never its
+// key or query, in the log and in a report, with the first failure after the socket last
+// opened; the later ones only reconnect.
+TEST_F(SocketServiceTest, AFailingConnectIsLoggedAndReportedOncePerStreak) {
+    const QString line = QStringLiteral("SOCKET: cannot connect to ws://127.0.0.1:6001 — Host not found");
+    start();
+    network.last().refuseOpen(QStringLiteral("Host not found"));
+    advance(2'000);
+    network.last().refuseOpen(QStringLiteral("Host not found"));
+    advance(3'000);
+    advance(SocketService::kConnectTimeoutMs);  // the third never opens
+    EXPECT_EQ(closedReasons(), QStringList({"connect failed", "connect failed", "connect timed out"}));
+    EXPECT_EQ(capturedLog().count(line), 1) << capturedLog().join(u'\n').toStdString();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].reason, "ws-connect-failed");
+    const ErrorReportExtra extra{{QStringLiteral("address"), QStringLiteral("ws://127.0.0.1:6001")},
+                                 {QStringLiteral("cause"), QStringLiteral("Host not found")},
+                                 {QStringLiteral("attempt"), 0}};
+    EXPECT_EQ(reports[0].extra, extra);
+    for (const QString& logged : capturedLog()) {
+        EXPECT_FALSE(logged.contains(QStringLiteral("kds-key")) || logged.contains(QStringLiteral("protocol=")))
+            << logged.toStdString();
+    }
+
+    // Once the socket has opened, the next failure starts a streak of its own.
+    advance(10'000);
+    goLive();
+    network.last().drop();
+    advance(2'000);
+    advance(SocketService::kConnectTimeoutMs);
+    EXPECT_EQ(capturedLog().count(QStringLiteral("SOCKET: cannot connect to ws://127.0.0.1:6001 — connect timed out")),
+              1);
+    EXPECT_EQ(reports.size(), 2);
+}
+
 TEST_F(SocketServiceTest, EveryFailedPhaseReconnectsWithItsReason) {
     struct Row {
         const char* name;

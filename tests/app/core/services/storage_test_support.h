@@ -5,6 +5,7 @@
 
 #include "core/services/sqlite_database.h"
 
+#include "support/log_capture.h"
 #include "support/task_runner.h"
 
 #include <QFile>
@@ -20,63 +21,6 @@
 #include <mutex>
 
 namespace kds::test {
-
-// Collects every message logged while it lives (and still lets them through to stderr).
-class LogCapture {
-public:
-    LogCapture() {
-        const std::lock_guard lock(mutex());
-        current() = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        const std::lock_guard lock(mutex());
-        current() = nullptr;
-    }
-
-    [[nodiscard]] QStringList messages() const {
-        const std::lock_guard lock(mutex());
-        return m_messages;
-    }
-    [[nodiscard]] bool contains(const QString& part) const {
-        const auto all = messages();
-        for (const auto& message : all) {
-            if (message.contains(part)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex instance;
-        return instance;
-    }
-    static LogCapture*& current() {
-        static LogCapture* instance = nullptr;
-        return instance;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        QtMessageHandler previous = nullptr;
-        {
-            const std::lock_guard lock(mutex());
-            if (current()) {
-                current()->m_messages.append(message);
-                previous = current()->m_previous;
-            }
-        }
-        if (previous) {
-            previous(type, context, message);
-        }
-    }
-
-    QtMessageHandler m_previous = nullptr;
-    QStringList m_messages;
-};
 
 // Makes every insert, update and delete on table fail from now on, through a trigger added
 // by a connection of the test's own: the store meets a real refusal from SQLite.

@@ -10,6 +10,7 @@
 #include "core/widgets/placeholder_dialog_presenter.h"
 #include "core/widgets/snack_bar_service.h"
 #include "core/widgets/widget_registration.h"
+#include "support/log_capture.h"
 
 #include <QPointingDevice>
 #include <QQmlEngine>
@@ -23,6 +24,8 @@
 
 namespace kds {
 namespace {
+
+using test::LogCapture;
 
 const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 const QString qmlDir = QStringLiteral(KDS_TEST_QML_DIR);
@@ -311,7 +314,14 @@ TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp)
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     EXPECT_EQ(root()->property("accepts").toInt(), 1);
 
-    key(QStringLiteral("hide"));
+    // The keys that close the panel act when the finger lifts, so that the touch ends on
+    // a key still in the window (Qt warns of a handler outside any window otherwise).
+    const LogCapture log;
+    static QPointingDevice* const screen = QTest::createTouchDevice();
+    const QPoint hideAt = centreOf(item(QStringLiteral("keyboardKey_hide")));
+    QTest::touchEvent(m_view.get(), screen).press(0, hideAt);
+    EXPECT_TRUE(keyboard().isVisible());
+    QTest::touchEvent(m_view.get(), screen).release(0, hideAt);
     EXPECT_FALSE(keyboard().isVisible());
     EXPECT_TRUE(field->hasActiveFocus());
     EXPECT_DOUBLE_EQ(area->height(), 800);
@@ -323,6 +333,7 @@ TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp)
     EXPECT_FALSE(keyboard().isVisible());
     EXPECT_FALSE(field->hasActiveFocus());
     EXPECT_EQ(root()->property("submits").toInt(), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("Unexpected nullptr"))) << log.messages().join(u'\n').toStdString();
 }
 
 TEST_F(KitUi, TheKeyboardWorksOverAModalDialogWhichMovesAboveIt)

@@ -6,7 +6,8 @@ import Kds.Widgets
 // LoginPage: the sign-in screen over LoginController (login_controller.h), which decides
 // every text, message and state shown here. A form half the window wide, centred on the
 // primary colour, scrolling when it does not fit; a spinner in its place while a sign-in
-// runs.
+// runs. On a hardware keyboard Tab and Shift+Tab move between the two fields, Enter in the
+// user name goes on to the password and Enter in the password signs in.
 // Parts: "loginSpinner", "loginForm", "loginLogo", "loginWelcome", "loginOfflineNotice",
 // "loginUsername", "loginPassword", "loginRememberMe", "loginRememberMeLabel",
 // "loginButton".
@@ -101,9 +102,12 @@ Rectangle {
                 prefixIcon: "person_icon.svg"
                 errorText: root.presenter.userNameError
                 onEdited: (text) => root.presenter.editUserName(text)
+                // Enter on a hardware keyboard goes on to the password, as Tab does.
+                onAccepted: password.input.forceActiveFocus(Qt.TabFocusReason)
             }
 
             TextFormFieldWidget {
+                id: password
                 objectName: "loginPassword"
                 width: parent.width
                 text: root.presenter.password
@@ -114,6 +118,8 @@ Rectangle {
                 errorText: root.presenter.passwordError
                 onEdited: (text) => root.presenter.editPassword(text)
                 onToggleVisibility: root.presenter.togglePasswordHidden()
+                // Enter on a hardware keyboard signs in, as "Login" does.
+                onAccepted: root.presenter.login()
             }
 
             Row {

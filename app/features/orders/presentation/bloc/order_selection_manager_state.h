@@ -15,19 +15,21 @@
 
 namespace kds {
 
+// Every member has its initialiser, so that a state written with designated initialisers
+// names only what it sets.
 struct OrderSelectionManagerState {
     // None: nothing selected.
-    std::optional<OrderSelectionType> orderSelectionType;
-    std::optional<OrderEntity> selectedOrder;
+    std::optional<OrderSelectionType> orderSelectionType{};
+    std::optional<OrderEntity> selectedOrder{};
     // For a merged line, the line's item as shown (summed quantity, merged status).
-    std::optional<OrderItemEntity> selectedOrderItem;
-    std::optional<OrderGroupEntity> selectedGroup;
+    std::optional<OrderItemEntity> selectedOrderItem{};
+    std::optional<OrderGroupEntity> selectedGroup{};
     // The lines behind a merged line, or the multi-selection.
-    std::optional<QList<OrderItemPair>> selectedOrderItems;
+    std::optional<QList<OrderItemPair>> selectedOrderItems{};
     // The status of the line that started the multi-selection.
-    std::optional<OrderItemStatus> multiSelectStatus;
+    std::optional<OrderItemStatus> multiSelectStatus{};
     // The tab the multi-selection started on.
-    std::optional<SelectedCategoryType> multiSelectCategoryType;
+    std::optional<SelectedCategoryType> multiSelectCategoryType{};
     // A header tap that offers ticket-level actions only.
     bool ticketActionsOnly = false;
 
