@@ -150,6 +150,9 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
             co_return failed("data folder", *refused);
         }
     }
+    if (options.onDataFolderTaken) {
+        options.onDataFolderTaken();
+    }
 
     try {
         co_await LocalHiveService::instance().initService();

@@ -19,6 +19,10 @@ struct StartupOptions {
     // display alone, until the process ends, and stops there, touching nothing, while
     // another display holds it. Empty: no lock (tests whose storage lives elsewhere).
     QString dataFolder;
+    // Once the data folder is this display's: starts the log file inside it. A display
+    // that finds the folder taken writes nothing there, not even to the log of the one
+    // that runs.
+    std::function<void()> onDataFolderTaken;
     // Runs the root view; called once, as the last step.
     std::function<void()> runRootView;
 };

@@ -41,6 +41,11 @@ QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view)
     kds::StartupOptions options;
     options.assetsPath = kds::engine::qt::assetsPath(engine);
     options.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Every line also goes to the log file in the data folder from then on, or, when that
+    // cannot be written, to standard error alone.
+    options.onDataFolderTaken = [folder = options.dataFolder] {
+        kds::LogFile::install({.folder = QDir(folder).filePath(QStringLiteral("logs"))});
+    };
     options.runRootView = [engine, view] { showRootView(engine, view); };
     const kds::StartupOutcome outcome = co_await kds::runStartup(std::move(options));
     if (!outcome.completed) {
@@ -61,11 +66,8 @@ KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const c
     // Names the application-support folder the local data lives in.
     QCoreApplication::setOrganizationName(QStringLiteral("Tembra"));
     QCoreApplication::setApplicationName(QStringLiteral("TembraKDS"));
-    // Debug lines only when asked for; every line also goes to the log file in the data
-    // folder, or, when that cannot be written, to standard error alone.
+    // Debug lines only when asked for.
     QLoggingCategory::setFilterRules(kds::debugLogRules(qEnvironmentVariable(kds::LogFile::kDebugSetting)));
-    kds::LogFile::install(
-        {.folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logs"))});
 
     kds::EngineServices::install(engine);
     kds::listenForFullscreenShortcut();
