@@ -878,36 +878,61 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
 
 
 
-void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) const {
+int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* remembered) const {
+    const std::uint64_t head = paddedHeadOf(key, size);
+    const std::uint64_t tail = tailOf(key, size);
+    const Slot& slot = m_slots[slotOf(size, head, tail)];
+    // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
+    const int found = slot.head == head && slot.tail == tail && slot.size == size
+                              && (size <= 16 || middleEquals(slot.key, key, size))
+                          ? slot.index
+                          : -1;
+    if (remembered != nullptr) {
+        if (size <= 32) {
+            const bool isLong = size > 16;
+            std::uint64_t middle = 0;
+            std::uint64_t lateMiddle = 0;
+            if (isLong) {
+                std::memcpy(&middle, key + 8, 8);
+                std::memcpy(&lateMiddle, key + size - 16, 8);
+            }
+            *remembered = {head,
+                           size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1,
+                           tail,
+                           middle,
+                           lateMiddle,
+                           size,
+                           found};
+        } else {
+            *remembered = Remembered{};
+        }
+    }
+    return found;
+}
+
+void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
     Q_ASSERT(values.size() == m_keyCount);
     if (object.type() != JsonType::object) {
         return;
     }
     // The loop every record's every member passes through: the tape read by hand, the key
-    // compared as words, everything it needs held in locals.
+    // compared as words with the one its place held last time; the table only when that
+    // differs.
     const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
     const std::uint64_t* const words = tape.words;
     const std::uint8_t* const strings = tape.strings;
-    const Slot* const table = m_slots.data();
-    const std::uint64_t multiplier = m_multiplier;
-    const int shift = m_shift;
     JsonValue* const out = values.data();
     const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
     quint64 seen = 0;
     std::size_t index = JsonTape::indexOf(object) + 1;
-    while (index < end) {
+    for (std::size_t place = 0; index < end; ++place) {
         const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
         std::uint32_t size = 0;
         std::memcpy(&size, at, sizeof size);
         const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        const std::uint64_t head = paddedHeadOf(key, size);
-        std::uint64_t tail = 0;
-        if (size >= 8) {
-            std::memcpy(&tail, key + size - 8, 8);
-        }
-        const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
-        const Slot& slot = table[std::size_t((mixed * multiplier) >> shift)];
+        std::uint64_t first = 0;
+        std::memcpy(&first, key, 8);  // the buffer is padded (see paddedHeadOf)
 
         const std::size_t valueIndex = index + 1;
         const std::uint64_t valueWord = words[valueIndex];
@@ -915,16 +940,32 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) co
         const std::size_t step = kStepOfTag[tag];
         index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
 
-        // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
-        if (slot.head != head || slot.tail != tail || slot.size != size
-            || (size > 16 && !middleEquals(slot.key, key, size))) {
+        int found = 0;
+        if (place < kRememberedPlaces) {
+            Remembered& remembered = order[place];
+            bool same = remembered.size == size && (first & remembered.headMask) == remembered.head;
+            if (same && size >= 8) {
+                same = tailOf(key, size) == remembered.tail;
+                if (same && size > 16) {
+                    std::uint64_t middle = 0;
+                    std::uint64_t lateMiddle = 0;
+                    std::memcpy(&middle, key + 8, 8);
+                    std::memcpy(&lateMiddle, key + size - 16, 8);
+                    same = middle == remembered.middle && lateMiddle == remembered.lateMiddle;
+                }
+            }
+            found = same ? remembered.index : lookUp(key, size, &remembered);
+        } else {
+            found = lookUp(key, size, nullptr);
+        }
+        if (found < 0) {
             continue;
         }
         // The first of duplicate keys counts, as in jsonField.
-        const quint64 bit = quint64(1) << slot.index;
+        const quint64 bit = quint64(1) << found;
         if ((seen & bit) == 0) {
             seen |= bit;
-            out[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+            out[std::size_t(found)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }
 }

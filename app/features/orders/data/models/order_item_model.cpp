@@ -1,5 +1,7 @@
 #include "features/orders/data/models/order_item_model.h"
 
+#include "core/utils/response_util.h"
+
 #include "features/orders/data/models/order_item_choice_model.h"
 #include "features/orders/data/models/order_item_package_model.h"
 #include "features/orders/data/models/ticket_reading.h"
@@ -51,10 +53,8 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
     if (!map)
         return choices;
     // Most items have no choices: their map holds the "ordinal" list alone and costs nothing.
-    const qsizetype count = qsizetype(map->size()) - (map->find("ordinal") ? 1 : 0);
-    if (count <= 0)
-        return choices;
-    choices.reserve(count);
+    if (const qsizetype expected = ResponseUtil::expectedRecords(*map); expected > 0)
+        choices.reserve(expected);
     for (const auto [key, choice] : *map) {
         if (key == "ordinal")
             continue;
