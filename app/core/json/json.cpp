@@ -379,11 +379,15 @@ struct JsonDocument::Parser {
 
 namespace {
 
-// A parser whose capacity grew past this for one large payload gives that memory back
-// rather than keep it for good.
+// The parsers kept for the usual payloads: as many as the board's fetches decode at once,
+// none grown past this.
 constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
-// As many as the board's fetches decode at once.
 constexpr std::size_t kKeptParsers = 3;
+// One more is kept for the largest payloads (a history of thousands of tickets), which a
+// fresh parser would make pay for all its memory anew on every fetch, its cost growing
+// faster than the payload. Past this nothing is kept: the memory of one payload that
+// large is given back.
+constexpr std::size_t kKeptLargeParserCapacity = 64 * 1024 * 1024;
 
 struct SpareParsers {
     std::mutex mutex;
@@ -421,15 +425,29 @@ std::unique_ptr<JsonDocument::Parser> takeParser(std::size_t size) {
 }
 
 // A parser kept is taken out of `parser`; one that is too large, or past the number kept,
-// stays there for its owner to free.
+// stays there for its owner to free (of two large ones, the larger is kept).
 void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
-    if (!parser || parser->dom.capacity() > kKeptParserCapacity) {
+    if (!parser || parser->dom.capacity() > kKeptLargeParserCapacity) {
         return;
     }
+    const auto isLarge = [](const std::unique_ptr<JsonDocument::Parser>& kept) {
+        return kept->dom.capacity() > kKeptParserCapacity;
+    };
     SpareParsers& spare = spareParsers();
     const std::lock_guard lock(spare.mutex);
-    if (spare.parsers.size() < kKeptParsers) {
-        spare.parsers.push_back(std::move(parser));
+    auto& kept = spare.parsers;
+    if (!isLarge(parser)) {
+        if (std::size_t(std::count_if(kept.begin(), kept.end(), [&](const auto& p) { return !isLarge(p); }))
+            < kKeptParsers) {
+            kept.push_back(std::move(parser));
+        }
+        return;
+    }
+    const auto large = std::find_if(kept.begin(), kept.end(), isLarge);
+    if (large == kept.end()) {
+        kept.push_back(std::move(parser));
+    } else if ((*large)->dom.capacity() < parser->dom.capacity()) {
+        std::swap(*large, parser);
     }
 }
 
