@@ -1282,35 +1282,43 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     if (table == nullptr || !list) {
         return make(array);
     }
-    // The key spells each element: its kind, and a string's length and bytes or an integer's
-    // value; a list with other kinds of elements is made afresh.
-    char buffer[256];
+    // The key spells each element: its kind, and a string's length (a byte) and bytes or an
+    // integer's value; a list with other kinds of elements, or longer, is made afresh. Bytes
+    // are copied eight at a time: the document's string buffer is padded (see paddedHeadOf),
+    // and the key's buffer has room for the last copy's overshoot.
+    constexpr std::size_t kKeyBytes = 192;
+    char buffer[kKeyBytes + 8];
     std::size_t used = 0;
     const TapeView tape(JsonTape::documentOf(array));
     const std::size_t end = tape.after(JsonTape::indexOf(array)) - 1;
     for (std::size_t at = JsonTape::indexOf(array) + 1; at < end; at = tape.after(at)) {
         const auto tag = char(tape.tag(at));
-        std::string_view bytes;
-        std::uint64_t number = 0;
         if (tag == '"') {
-            bytes = tape.string(at);
-        } else if (tag == 'l') {
-            number = tape.words[at + 1];
-            bytes = std::string_view(reinterpret_cast<const char*>(&number), sizeof number);
-        } else if (tag != 'n') {
-            return make(array);
-        }
-        const auto size = std::uint32_t(bytes.size());
-        if (used + 1 + sizeof size + bytes.size() > sizeof buffer) {
-            return make(array);
-        }
-        buffer[used++] = tag;
-        std::memcpy(buffer + used, &size, sizeof size);
-        used += sizeof size;
-        // A null element has no bytes, and no address either: memcpy must not see it.
-        if (!bytes.empty()) {
-            std::memcpy(buffer + used, bytes.data(), bytes.size());
+            const std::string_view bytes = tape.string(at);
+            if (bytes.size() > 0xFF || used + 2 + bytes.size() > kKeyBytes) {
+                return make(array);
+            }
+            buffer[used] = tag;
+            buffer[used + 1] = char(std::uint8_t(bytes.size()));
+            used += 2;
+            for (std::size_t i = 0; i < bytes.size(); i += 8) {
+                std::memcpy(buffer + used + i, bytes.data() + i, 8);
+            }
             used += bytes.size();
+        } else if (tag == 'l') {
+            if (used + 1 + 8 > kKeyBytes) {
+                return make(array);
+            }
+            buffer[used] = tag;
+            std::memcpy(buffer + used + 1, &tape.words[at + 1], 8);
+            used += 9;
+        } else if (tag == 'n') {
+            if (used + 1 > kKeyBytes) {
+                return make(array);
+            }
+            buffer[used++] = tag;
+        } else {
+            return make(array);
         }
     }
     return table->list(std::string_view(buffer, used), array, make);

@@ -42,6 +42,10 @@ public:
     // the whole call throw.
     template <class Reader>
     [[nodiscard]] static auto parseOrdinalMap(JsonObject map, Reader&& reader);
+    // The same for records too large to move about: fill(record, value) reads each into a
+    // default Record at the end of the list (which is dropped when fill raises).
+    template <class Record, class Fill>
+    [[nodiscard]] static QList<Record> parseOrdinalMapInto(JsonObject map, Fill&& fill);
 
     // The records of parseOrdinalMap, each an element that is an object, appended in order.
     using Records = QVarLengthArray<JsonValue, 16>;
@@ -128,6 +132,31 @@ bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit)
         }
     }
     return walk.complete();
+}
+
+template <class Record, class Fill>
+QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
+{
+    QList<Record> records;
+    const auto read = [&](JsonValue value) {
+        Record& record = records.emplaceBack();
+        try {
+            fill(record, value);
+        } catch (...) {
+            records.removeLast();
+            throw;
+        }
+    };
+    // A map holding no more than its "ordinal" list allocates nothing.
+    if (const qsizetype expected = expectedRecords(map); expected > 0) {
+        records.reserve(expected);
+    }
+    if (visitOrdinalRecordsInPlace(map, read)) {
+        return records;
+    }
+    records.clear();
+    forEachOrdinalRecord(map, read);
+    return records;
 }
 
 template <class Reader>

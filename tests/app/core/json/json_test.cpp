@@ -409,6 +409,25 @@ TEST(JsonTextSharing, ListsWithNullsAreMadeOnceAndShared) {
     EXPECT_EQ(jsonTestListsMade, 3);
 }
 
+// Lists are told apart by a key spelling their elements; lists whose elements differ only in
+// kind, in how their bytes fall into elements, past eight bytes, or in length are each their
+// own, and long elements are read as they are.
+TEST(JsonTextSharing, ListsThatDifferAreEachTheirOwn) {
+    const std::string longText(300, 'x');
+    const JsonDocument document = parsed(R"([["12"], [12], ["ab"], ["a", "b"], ["a\"b"], ["abcdefghijk"], ["abcdefghijX"],
+        ["abcdefgh"], ["abcdefgh", ""], [""], [], [null, "1"], ["1", null], [")" + longText + R"("], [")" + longText +
+                                         R"("]])");
+    const JsonArray outer = *asArray(document.root());
+    const JsonTextSharing sharing;
+    QList<QList<QString>> read;
+    QList<QList<QString>> expected;
+    for (const JsonValue list : outer) {
+        read.append(readSharedList(list, &jsonTestTextsOf));
+        expected.append(jsonTestTextsOf(list));
+    }
+    EXPECT_EQ(read, expected);
+}
+
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
     const JsonDocument document = parsed(R"([1, "1", 1.0, true, "01", 10, null, [1]])");
     const JsonArray array = *asArray(document.root());

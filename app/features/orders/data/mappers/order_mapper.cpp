@@ -138,8 +138,7 @@ QList<OrderModel> OrderMapper::parseTicketRecords(std::span<const JsonValue> rec
     orders.reserve(qsizetype(records.size()));
     for (const JsonValue& ticket : records) {
         try {
-            if (auto order = parseOrderData(ticket))
-                orders.append(std::move(*order));
+            parseOrderInto(ticket, orders);
         } catch (...) {
             const auto error = ReportedError::from(std::current_exception());
             qCWarning(lcOrderMapper).noquote() << "ticket" << recordIdText(ticket) << "skipped:" << error.message;
@@ -278,17 +277,16 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
         return orders;
     // No catching here: a ticket the action's answer cannot describe fails the action.
     ResponseUtil::forEachOrdinalRecord(*tickets, [&](JsonValue record) {
-        if (auto order = parseOrderData(record))
-            orders.append(std::move(*order));
+        parseOrderInto(record, orders);
     });
     return orders;
 }
 
-std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) const {
+void OrderMapper::parseOrderInto(const JsonValue& ticket, QList<OrderModel>& orders) const {
     const OrderModel::Fields fields = OrderModel::fieldsOf(ticket);
     const JsonValue& itemMap = fields[kTicketKeys("TicketItem_")];
     if (itemMap.is_null())
-        return std::nullopt;
+        return;
     const auto map = asObject(itemMap);
     if (!map)
         throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
@@ -303,13 +301,20 @@ std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) c
             readItem(ticket, rawItem, isOrderVoided, read);
     }
     if (read.rawItemCount == 0)
-        return std::nullopt;
+        return;
     for (Skipped& skipped : read.skipped) {
         qCWarning(lcOrderMapper).noquote() << skipped.log;
         report(std::move(skipped.report));
     }
     const bool allUnreadable = read.items.isEmpty();
-    OrderModel order = OrderModel::fromFields(ticket, fields, std::move(read.items));
+    const qsizetype before = orders.size();
+    try {
+        OrderModel::readFieldsInto(orders.emplaceBack(), ticket, fields, std::move(read.items));
+    } catch (...) {
+        if (orders.size() > before)
+            orders.removeLast();
+        throw;
+    }
     if (allUnreadable) {
         const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;
@@ -319,7 +324,6 @@ std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) c
                 {{QStringLiteral("ticket_id"), idOf(ticket)},
                  {QStringLiteral("raw_item_count"), read.rawItemCount}}});
     }
-    return order;
 }
 
 bool OrderMapper::readItemsInPlace(const JsonValue& ticket, JsonObject itemMap, bool isOrderVoided,
@@ -333,9 +337,12 @@ bool OrderMapper::readItemsInPlace(const JsonValue& ticket, JsonObject itemMap, 
 void OrderMapper::readItem(const JsonValue& ticket, const JsonValue& rawItem, bool isOrderVoided,
                            ReadItems& read) const {
     ++read.rawItemCount;
+    const qsizetype before = read.items.size();
     try {
-        read.items.append(OrderItemModel::fromMap(isOrderVoided, rawItem, std::nullopt, *m_clock));
+        OrderItemModel::readInto(read.items.emplaceBack(), isOrderVoided, rawItem, std::nullopt, *m_clock);
     } catch (...) {
+        if (read.items.size() > before)
+            read.items.removeLast();
         // Held until the ticket's items are known to be these: a map read again in its
         // "ordinal" order must not report twice.
         const auto error = ReportedError::from(std::current_exception());

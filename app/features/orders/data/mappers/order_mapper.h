@@ -122,9 +122,10 @@ private:
     [[nodiscard]] QList<OrderModel> parseTicketRecordsShared(std::span<const JsonValue> records) const;
     static void readSharedChunks(SharedRead& read);
 
-    // None for a ticket without raw items; raises when the ticket itself cannot be read.
-    // The ticket and its items are objects (as the ordinal maps hand them over).
-    [[nodiscard]] std::optional<OrderModel> parseOrderData(const JsonValue& ticket) const;
+    // Appends the ticket to orders, read where it is to stay; nothing for a ticket without
+    // raw items; raises (appending nothing) when the ticket itself cannot be read. The ticket
+    // and its items are objects (as the ordinal maps hand them over).
+    void parseOrderInto(const JsonValue& ticket, QList<OrderModel>& orders) const;
     // A ticket's raw items, when its item map is read by its "ordinal" order; on the stack
     // for the usual few.
     using RawItems = ResponseUtil::Records;

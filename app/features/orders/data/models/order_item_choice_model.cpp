@@ -19,9 +19,15 @@ constexpr JsonKeys kChoiceKeys{
 } // namespace
 
 OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, const Clock& clock) {
+    OrderItemChoiceModel model;
+    readInto(model, record, clock);
+    return model;
+}
+
+void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValue& record, const Clock& clock) {
     model_reading::ensureObject(record, "choice");
     const auto f = readJsonFields<kChoiceKeys>(record);
-    OrderItemChoiceModel model;
+    model.kind = ValueKind::model;
     model.id = readInt(f[kChoiceKeys("id")]);
     model.fkChoiceGroup = readId(f[kChoiceKeys("fk_choice_group")]);
     model.fkChoice = readId(f[kChoiceKeys("fk_choice")]);
@@ -40,7 +46,6 @@ OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, cons
     const auto created = dateText(f[kChoiceKeys("created")]);
     model.created = created ? *created : clock.now().toLocal();
     model.updated = dateText(f[kChoiceKeys("updated")]);
-    return model;
 }
 
 } // namespace kds

@@ -60,7 +60,8 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
             continue;
         if (!choice.is_object())
             throw ModelReadError(QStringLiteral("choice \"%1\" is not a map").arg(toQString(key)));
-        choices.append(OrderItemChoiceModel::fromMap(choice, clock));
+        // A choice that cannot be read fails its item, whose list goes with it.
+        OrderItemChoiceModel::readInto(choices.emplaceBack(), choice, clock);
     }
     return choices;
 }
@@ -88,12 +89,18 @@ public:
 
 OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& record, std::optional<qint64> parentId,
                                        const Clock& clock) {
+    // Filled in place and returned as it is: an item is large, and each move of it costs.
+    OrderItemModel model;
+    readInto(model, isOrderVoided, record, parentId, clock);
+    return model;
+}
+
+void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const JsonValue& record,
+                              std::optional<qint64> parentId, const Clock& clock) {
     model_reading::ensureObject(record, "ticket item");
     const ItemNestingGuard nesting;
     const auto f = readJsonFields<kItemKeys>(record);
-    // Filled in place and returned as it is: an item is large, and each move of it costs.
-    OrderItemModel model;
-    OrderItemEntity& item = model;
+    item.kind = ValueKind::model;
     item.id = readId(f[kItemKeys("id")]);
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
     item.information = decodedText(f[kItemKeys("information")]);
@@ -125,7 +132,6 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
     item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
     item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
     item.weight = realOrNone(f[kItemKeys("weight")]);
-    return model;
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {
