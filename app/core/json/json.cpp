@@ -637,60 +637,66 @@ std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes, JsonI
 
 namespace {
 
-// An open-addressing table keyed by bytes (kept in one buffer of its own). Each entry keeps
-// its key's first and last eight bytes, so that keys of up to sixteen bytes (nearly all: ids,
-// names, stamps) compare as two words.
+// An open-addressing table keyed by bytes (kept in one buffer of its own). Its slots hold
+// only what a lookup compares, each key's first and last eight bytes and its length, so that
+// keys of up to sixteen bytes (nearly all: ids, names, stamps) compare as two words and the
+// slots stay few cache lines; the values lie apart, in the order they were added.
+//
+// A key's bytes must be followed by at least eight readable bytes from its start on (as the
+// document's string buffer and the callers' own buffers are): its head is read in one load.
 template <typename Value>
 class BytesMap {
 public:
+    BytesMap() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1) {}
+
     // The value under key, made by make(key) when there is none yet.
     template <typename Make>
     Value& at(std::string_view key, Make&& make) {
-        if (m_count * 2 >= m_entries.size()) {
-            grow();
-        }
-        const std::uint64_t head = headOf(key.data(), key.size());
+        const auto size = std::uint32_t(key.size());
+        const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
         const std::uint64_t hash = hashOf(key, head, tail);
-        const std::size_t mask = m_entries.size() - 1;
-        std::size_t slot = std::size_t(hash) & mask;
-        while (m_entries[slot].used) {
-            Entry& entry = m_entries[slot];
-            if (entry.hash == hash && entry.size == key.size() && entry.head == head && entry.tail == tail
-                && (key.size() <= 16
-                    || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, key.size() - 16) == 0)) {
-                return entry.value;
+        std::size_t slot = std::size_t(hash) & m_mask;
+        for (;; slot = (slot + 1) & m_mask) {
+            const Slot& found = m_slots[slot];
+            if (found.entry == 0) {
+                return add(slot, key, hash, head, tail, make);
             }
-            slot = (slot + 1) & mask;
+            if (found.head == head && found.tail == tail && found.size == size) {
+                Entry& entry = m_entries[found.entry - 1];
+                if (size <= 16 || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, size - 16) == 0) {
+                    return entry.value;
+                }
+            }
         }
-        return add(m_entries[slot], key, hash, head, tail, make);
     }
 
 private:
-    struct Entry {
-        std::uint64_t hash = 0;
+    static constexpr std::size_t kFirstSlots = 256;
+
+    struct Slot {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        std::size_t offset = 0;
-        std::size_t size = 0;
+        std::uint32_t size = 0;
+        std::uint32_t entry = 0;  // its entry's place plus one; none in an empty slot
+    };
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::size_t offset = 0;  // of the key's bytes
         Value value{};
-        bool used = false;
     };
 
     // Each text is added once per decode and looked up thousands of times.
     template <typename Make>
-    [[gnu::noinline]] Value& add(Entry& added, std::string_view key, std::uint64_t hash, std::uint64_t head,
+    [[gnu::noinline]] Value& add(std::size_t slot, std::string_view key, std::uint64_t hash, std::uint64_t head,
                                  std::uint64_t tail, Make& make) {
-        added.hash = hash;
-        added.head = head;
-        added.tail = tail;
-        added.offset = m_bytes.size();
-        added.size = key.size();
-        added.value = make(key);
-        added.used = true;
+        m_entries.push_back({hash, m_bytes.size(), make(key)});
         m_bytes.append(key);
-        ++m_count;
-        return added.value;
+        m_slots[slot] = {head, tail, std::uint32_t(key.size()), std::uint32_t(m_entries.size())};
+        if (m_entries.size() * 2 > m_slots.size()) {
+            grow();
+        }
+        return m_entries.back().value;
     }
 
     static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
@@ -714,22 +720,25 @@ private:
     }
 
     void grow() {
-        std::vector<Entry> old = std::move(m_entries);
-        m_entries = std::vector<Entry>(std::max<std::size_t>(old.size() * 2, 256));
-        for (Entry& entry : old) {
-            if (!entry.used) {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots = std::vector<Slot>(old.size() * 2);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& moved : old) {
+            if (moved.entry == 0) {
                 continue;
             }
-            std::size_t slot = std::size_t(entry.hash) & (m_entries.size() - 1);
-            while (m_entries[slot].used) {
-                slot = (slot + 1) & (m_entries.size() - 1);
+            std::size_t slot = std::size_t(m_entries[moved.entry - 1].hash) & m_mask;
+            while (m_slots[slot].entry != 0) {
+                slot = (slot + 1) & m_mask;
             }
-            m_entries[slot] = std::move(entry);
+            m_slots[slot] = moved;
         }
     }
 
+    std::vector<Slot> m_slots;
+    std::size_t m_mask;
+    // In the order they were added; a reference to a value holds until the next addition.
     std::vector<Entry> m_entries;
-    std::size_t m_count = 0;
     std::string m_bytes;
 };
 

@@ -28,7 +28,7 @@ void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValu
     model_reading::ensureObject(record, "choice");
     const auto f = readJsonFields<kChoiceKeys>(record);
     model.kind = ValueKind::model;
-    model.id = readInt(f[kChoiceKeys("id")]);
+    model.id = readId(f[kChoiceKeys("id")]);
     model.fkChoiceGroup = readId(f[kChoiceKeys("fk_choice_group")]);
     model.fkChoice = readId(f[kChoiceKeys("fk_choice")]);
     model.choiceGroupName = decodedText(f[kChoiceKeys("choice_group_name")]).value_or(QString());
@@ -37,7 +37,7 @@ void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValu
     model.choiceGst = realOrZero(f[kChoiceKeys("choice_gst")]);
     model.choicePrice = realOrZero(f[kChoiceKeys("choice_price")]);
     model.choiceOpen = integerOrZero(f[kChoiceKeys("choice_open")]);
-    model.choiceDefaultQty = readInt(f[kChoiceKeys("choice_default_qty")]);
+    model.choiceDefaultQty = integerOrNone(f[kChoiceKeys("choice_default_qty")]);
     model.qty = integerOrZero(f[kChoiceKeys("qty")]);
     model.total = realOrZero(f[kChoiceKeys("total")]);
     model.gst = realOrZero(f[kChoiceKeys("gst")]);

@@ -126,8 +126,8 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
     if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
-    item.estimatedCookTime = readInt(f[kItemKeys("estimated_cook_time")]);
-    item.ordinal = readInt(f[kItemKeys("ordinal")]);
+    item.estimatedCookTime = integerOrNone(f[kItemKeys("estimated_cook_time")]);
+    item.ordinal = integerOrNone(f[kItemKeys("ordinal")]);
     item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
     item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
     item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
