@@ -951,9 +951,10 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
     const std::uint8_t* const strings = tape.strings;
     JsonValue* const out = values.data();
     const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
-    quint64 seen = 0;
+    Remembered* remembered = order.data();
+    Remembered* const lastRemembered = order.data() + order.size();
     std::size_t index = JsonTape::indexOf(object) + 1;
-    for (std::size_t place = 0; index < end; ++place) {
+    while (index < end) {
         const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
         std::uint32_t size = 0;
         std::memcpy(&size, at, sizeof size);
@@ -968,31 +969,27 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
         index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
 
         int found = 0;
-        if (place < kRememberedPlaces) {
-            Remembered& remembered = order[place];
-            bool same = remembered.size == size && (first & remembered.headMask) == remembered.head;
+        if (remembered != lastRemembered) {
+            bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
             if (same && size >= 8) {
-                same = tailOf(key, size) == remembered.tail;
+                same = tailOf(key, size) == remembered->tail;
                 if (same && size > 16) {
                     std::uint64_t middle = 0;
                     std::uint64_t lateMiddle = 0;
                     std::memcpy(&middle, key + 8, 8);
                     std::memcpy(&lateMiddle, key + size - 16, 8);
-                    same = middle == remembered.middle && lateMiddle == remembered.lateMiddle;
+                    same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
                 }
             }
-            found = same ? remembered.index : lookUp(key, size, &remembered);
+            found = same ? remembered->index : lookUp(key, size, remembered);
+            ++remembered;
         } else {
             found = lookUp(key, size, nullptr);
         }
-        if (found < 0) {
-            continue;
-        }
-        // The first of duplicate keys counts, as in jsonField.
-        const quint64 bit = quint64(1) << found;
-        if ((seen & bit) == 0) {
-            seen |= bit;
-            out[std::size_t(found)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+        // The first of duplicate keys counts, as in jsonField: a field holds no document until
+        // a member fills it (a null member included).
+        if (found >= 0 && JsonTape::isNull(out[found])) {
+            out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }
 }
