@@ -66,7 +66,23 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
 
 void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
 {
-    const auto ordinalValue = map.find(kOrdinalKey);
+    // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
+    // Their index is made in the same walk that finds the "ordinal" list: each step of a walk
+    // over a large map goes to memory the one before did not bring in.
+    const std::size_t members = map.size();
+    std::unordered_map<std::string_view, JsonValue> index;
+    std::optional<JsonValue> ordinalValue;
+    if (members > kIndexThreshold) {
+        index.reserve(members);
+        for (const auto [key, value] : map) {
+            if (!ordinalValue && key == kOrdinalKey) {
+                ordinalValue = value;
+            }
+            index.try_emplace(key, value); // the first of duplicates, as at_key
+        }
+    } else {
+        ordinalValue = map.find(kOrdinalKey);
+    }
     const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt;
 
     if (!ordinal) {
@@ -78,15 +94,6 @@ void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
         return;
     }
 
-    // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
-    std::unordered_map<std::string_view, JsonValue> index;
-    const std::size_t members = map.size();
-    if (members > kIndexThreshold) {
-        index.reserve(members);
-        for (const auto [key, value] : map) {
-            index.try_emplace(key, value); // the first of duplicates, as at_key
-        }
-    }
     // Ids may repeat, but a reservation beyond the members would be a guess.
     records.reserve(records.size() + qsizetype(std::min(ordinal->size(), members)));
     QByteArray otherKey;

@@ -84,6 +84,11 @@ public:
     }
 
 private:
+    // The records of map appended to records by read(value), as the walk of
+    // visitOrdinalRecordsInPlace meets them or else in the "ordinal" order.
+    template <class Record, class Read>
+    static void readOrdinalRecords(JsonObject map, QList<Record>& records, Read&& read);
+
     // The bookkeeping of visitOrdinalRecordsInPlace: each member in turn is a record to
     // visit or a member to pass over; after the last, whether the records visited were the
     // map's.
@@ -134,11 +139,25 @@ bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit)
     return walk.complete();
 }
 
+template <class Record, class Read>
+void ResponseUtil::readOrdinalRecords(JsonObject map, QList<Record>& records, Read&& read)
+{
+    // A map holding no more than its "ordinal" list allocates nothing.
+    if (const qsizetype expected = expectedRecords(map); expected > 0) {
+        records.reserve(expected);
+    }
+    if (visitOrdinalRecordsInPlace(map, read)) {
+        return;
+    }
+    records.clear();
+    forEachOrdinalRecord(map, read);
+}
+
 template <class Record, class Fill>
 QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
 {
     QList<Record> records;
-    const auto read = [&](JsonValue value) {
+    readOrdinalRecords(map, records, [&](JsonValue value) {
         Record& record = records.emplaceBack();
         try {
             fill(record, value);
@@ -146,16 +165,7 @@ QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
             records.removeLast();
             throw;
         }
-    };
-    // A map holding no more than its "ordinal" list allocates nothing.
-    if (const qsizetype expected = expectedRecords(map); expected > 0) {
-        records.reserve(expected);
-    }
-    if (visitOrdinalRecordsInPlace(map, read)) {
-        return records;
-    }
-    records.clear();
-    forEachOrdinalRecord(map, read);
+    });
     return records;
 }
 
@@ -169,25 +179,13 @@ auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader)
     using Record = std::remove_cvref_t<std::invoke_result_t<Reader&, Argument>>;
 
     QList<Record> records;
-    const auto read = [&](JsonValue record) {
+    readOrdinalRecords(map, records, [&](JsonValue record) {
         if constexpr (takesObject) {
             records.append(std::invoke(reader, *record.get_object()));
         } else {
             records.append(std::invoke(reader, record));
         }
-    };
-    // A map holding no more than its "ordinal" list allocates nothing.
-    if (const qsizetype expected = expectedRecords(map); expected > 0) {
-        records.reserve(expected);
-    }
-    if (visitOrdinalRecordsInPlace(map, read)) {
-        return records;
-    }
-    records.clear();
-    if (map.size() > 1) {
-        records.reserve(qsizetype(map.size()));
-    }
-    forEachOrdinalRecord(map, read);
+    });
     return records;
 }
 
