@@ -76,6 +76,19 @@ protected:
         EngineServices::resetForTesting();
     }
 
+    // Until the item stands where it stood the turn before, fully shown.
+    bool waitUntilStill(const QString& name)
+    {
+        QPointF last(-1, -1);
+        return m_bench.waitUntil([&] {
+            QQuickItem* item = m_bench.find(name);
+            const QPointF at = item != nullptr ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+            const bool still = item != nullptr && at == last && item->window() != nullptr && item->opacity() == 1.0;
+            last = at;
+            return still;
+        });
+    }
+
     // Through the app menu and the service dialog, with only the services of these labels
     // ticked ("Dine In", "Take Away", ...; empty keeps every box as the dialog offers it).
     bool openCustomerDisplay(const QSet<QString>& keep = {})
@@ -86,15 +99,7 @@ protected:
         }
         // The menu opens with a movement: the entry is tapped once it stands still, so the tap
         // does not land on its neighbour.
-        QPointF last(-1, -1);
-        if (!m_bench.waitUntil([&] {
-                QQuickItem* entry = m_bench.find(QStringLiteral("appMenuEntry:customerPage"));
-                const QPointF at = entry != nullptr ? entry->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-                const bool still = entry != nullptr && at == last && entry->window() != nullptr
-                                   && entry->opacity() == 1.0;
-                last = at;
-                return still;
-            })
+        if (!waitUntilStill(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.click(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.waitForVisible(QStringLiteral("serviceFilterTile_0"))) {
             return false;
@@ -115,7 +120,10 @@ protected:
             })) {
             return false;
         }
-        if (!m_bench.click(QStringLiteral("serviceFilterShow")) || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
+        // The dialog settles after its tiles show (its body changes size): "Show" is tapped
+        // where it comes to rest.
+        if (!waitUntilStill(QStringLiteral("serviceFilterShow")) || !m_bench.click(QStringLiteral("serviceFilterShow"))
+            || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
             return false;
         }
         // The closed dialog's popup, which would take the page's taps, goes with the deferred
