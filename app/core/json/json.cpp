@@ -379,11 +379,15 @@ struct JsonDocument::Parser {
 
 namespace {
 
-// A parser whose capacity grew past this for one large payload gives that memory back
-// rather than keep it for good.
+// The parsers kept for the usual payloads: as many as the board's fetches decode at once,
+// none grown past this.
 constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
-// As many as the board's fetches decode at once.
 constexpr std::size_t kKeptParsers = 3;
+// One more is kept for the largest payloads (a history of thousands of tickets), which a
+// fresh parser would make pay for all its memory anew on every fetch, its cost growing
+// faster than the payload. Past this nothing is kept: the memory of one payload that
+// large is given back.
+constexpr std::size_t kKeptLargeParserCapacity = 64 * 1024 * 1024;
 
 struct SpareParsers {
     std::mutex mutex;
@@ -421,15 +425,29 @@ std::unique_ptr<JsonDocument::Parser> takeParser(std::size_t size) {
 }
 
 // A parser kept is taken out of `parser`; one that is too large, or past the number kept,
-// stays there for its owner to free.
+// stays there for its owner to free (of two large ones, the larger is kept).
 void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
-    if (!parser || parser->dom.capacity() > kKeptParserCapacity) {
+    if (!parser || parser->dom.capacity() > kKeptLargeParserCapacity) {
         return;
     }
+    const auto isLarge = [](const std::unique_ptr<JsonDocument::Parser>& kept) {
+        return kept->dom.capacity() > kKeptParserCapacity;
+    };
     SpareParsers& spare = spareParsers();
     const std::lock_guard lock(spare.mutex);
-    if (spare.parsers.size() < kKeptParsers) {
-        spare.parsers.push_back(std::move(parser));
+    auto& kept = spare.parsers;
+    if (!isLarge(parser)) {
+        if (std::size_t(std::count_if(kept.begin(), kept.end(), [&](const auto& p) { return !isLarge(p); }))
+            < kKeptParsers) {
+            kept.push_back(std::move(parser));
+        }
+        return;
+    }
+    const auto large = std::find_if(kept.begin(), kept.end(), isLarge);
+    if (large == kept.end()) {
+        kept.push_back(std::move(parser));
+    } else if ((*large)->dom.capacity() < parser->dom.capacity()) {
+        std::swap(*large, parser);
     }
 }
 
@@ -619,60 +637,66 @@ std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes, JsonI
 
 namespace {
 
-// An open-addressing table keyed by bytes (kept in one buffer of its own). Each entry keeps
-// its key's first and last eight bytes, so that keys of up to sixteen bytes (nearly all: ids,
-// names, stamps) compare as two words.
+// An open-addressing table keyed by bytes (kept in one buffer of its own). Its slots hold
+// only what a lookup compares, each key's first and last eight bytes and its length, so that
+// keys of up to sixteen bytes (nearly all: ids, names, stamps) compare as two words and the
+// slots stay few cache lines; the values lie apart, in the order they were added.
+//
+// A key's bytes must be followed by at least eight readable bytes from its start on (as the
+// document's string buffer and the callers' own buffers are): its head is read in one load.
 template <typename Value>
 class BytesMap {
 public:
+    BytesMap() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1) {}
+
     // The value under key, made by make(key) when there is none yet.
     template <typename Make>
     Value& at(std::string_view key, Make&& make) {
-        if (m_count * 2 >= m_entries.size()) {
-            grow();
-        }
-        const std::uint64_t head = headOf(key.data(), key.size());
+        const auto size = std::uint32_t(key.size());
+        const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
         const std::uint64_t hash = hashOf(key, head, tail);
-        const std::size_t mask = m_entries.size() - 1;
-        std::size_t slot = std::size_t(hash) & mask;
-        while (m_entries[slot].used) {
-            Entry& entry = m_entries[slot];
-            if (entry.hash == hash && entry.size == key.size() && entry.head == head && entry.tail == tail
-                && (key.size() <= 16
-                    || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, key.size() - 16) == 0)) {
-                return entry.value;
+        std::size_t slot = std::size_t(hash) & m_mask;
+        for (;; slot = (slot + 1) & m_mask) {
+            const Slot& found = m_slots[slot];
+            if (found.entry == 0) {
+                return add(slot, key, hash, head, tail, make);
             }
-            slot = (slot + 1) & mask;
+            if (found.head == head && found.tail == tail && found.size == size) {
+                Entry& entry = m_entries[found.entry - 1];
+                if (size <= 16 || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, size - 16) == 0) {
+                    return entry.value;
+                }
+            }
         }
-        return add(m_entries[slot], key, hash, head, tail, make);
     }
 
 private:
-    struct Entry {
-        std::uint64_t hash = 0;
+    static constexpr std::size_t kFirstSlots = 256;
+
+    struct Slot {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        std::size_t offset = 0;
-        std::size_t size = 0;
+        std::uint32_t size = 0;
+        std::uint32_t entry = 0;  // its entry's place plus one; none in an empty slot
+    };
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::size_t offset = 0;  // of the key's bytes
         Value value{};
-        bool used = false;
     };
 
     // Each text is added once per decode and looked up thousands of times.
     template <typename Make>
-    [[gnu::noinline]] Value& add(Entry& added, std::string_view key, std::uint64_t hash, std::uint64_t head,
+    [[gnu::noinline]] Value& add(std::size_t slot, std::string_view key, std::uint64_t hash, std::uint64_t head,
                                  std::uint64_t tail, Make& make) {
-        added.hash = hash;
-        added.head = head;
-        added.tail = tail;
-        added.offset = m_bytes.size();
-        added.size = key.size();
-        added.value = make(key);
-        added.used = true;
+        m_entries.push_back({hash, m_bytes.size(), make(key)});
         m_bytes.append(key);
-        ++m_count;
-        return added.value;
+        m_slots[slot] = {head, tail, std::uint32_t(key.size()), std::uint32_t(m_entries.size())};
+        if (m_entries.size() * 2 > m_slots.size()) {
+            grow();
+        }
+        return m_entries.back().value;
     }
 
     static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
@@ -696,22 +720,25 @@ private:
     }
 
     void grow() {
-        std::vector<Entry> old = std::move(m_entries);
-        m_entries = std::vector<Entry>(std::max<std::size_t>(old.size() * 2, 256));
-        for (Entry& entry : old) {
-            if (!entry.used) {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots = std::vector<Slot>(old.size() * 2);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& moved : old) {
+            if (moved.entry == 0) {
                 continue;
             }
-            std::size_t slot = std::size_t(entry.hash) & (m_entries.size() - 1);
-            while (m_entries[slot].used) {
-                slot = (slot + 1) & (m_entries.size() - 1);
+            std::size_t slot = std::size_t(m_entries[moved.entry - 1].hash) & m_mask;
+            while (m_slots[slot].entry != 0) {
+                slot = (slot + 1) & m_mask;
             }
-            m_entries[slot] = std::move(entry);
+            m_slots[slot] = moved;
         }
     }
 
+    std::vector<Slot> m_slots;
+    std::size_t m_mask;
+    // In the order they were added; a reference to a value holds until the next addition.
     std::vector<Entry> m_entries;
-    std::size_t m_count = 0;
     std::string m_bytes;
 };
 
@@ -878,36 +905,62 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
 
 
 
-void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) const {
+int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* remembered) const {
+    const std::uint64_t head = paddedHeadOf(key, size);
+    const std::uint64_t tail = tailOf(key, size);
+    const Slot& slot = m_slots[slotOf(size, head, tail)];
+    // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
+    const int found = slot.head == head && slot.tail == tail && slot.size == size
+                              && (size <= 16 || middleEquals(slot.key, key, size))
+                          ? slot.index
+                          : -1;
+    if (remembered != nullptr) {
+        if (size <= 32) {
+            const bool isLong = size > 16;
+            std::uint64_t middle = 0;
+            std::uint64_t lateMiddle = 0;
+            if (isLong) {
+                std::memcpy(&middle, key + 8, 8);
+                std::memcpy(&lateMiddle, key + size - 16, 8);
+            }
+            *remembered = {head,
+                           size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1,
+                           tail,
+                           middle,
+                           lateMiddle,
+                           size,
+                           found};
+        } else {
+            *remembered = Remembered{};
+        }
+    }
+    return found;
+}
+
+void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
     Q_ASSERT(values.size() == m_keyCount);
     if (object.type() != JsonType::object) {
         return;
     }
     // The loop every record's every member passes through: the tape read by hand, the key
-    // compared as words, everything it needs held in locals.
+    // compared as words with the one its place held last time; the table only when that
+    // differs.
     const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
     const std::uint64_t* const words = tape.words;
     const std::uint8_t* const strings = tape.strings;
-    const Slot* const table = m_slots.data();
-    const std::uint64_t multiplier = m_multiplier;
-    const int shift = m_shift;
     JsonValue* const out = values.data();
     const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
-    quint64 seen = 0;
+    Remembered* remembered = order.data();
+    Remembered* const lastRemembered = order.data() + order.size();
     std::size_t index = JsonTape::indexOf(object) + 1;
     while (index < end) {
         const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
         std::uint32_t size = 0;
         std::memcpy(&size, at, sizeof size);
         const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        const std::uint64_t head = paddedHeadOf(key, size);
-        std::uint64_t tail = 0;
-        if (size >= 8) {
-            std::memcpy(&tail, key + size - 8, 8);
-        }
-        const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
-        const Slot& slot = table[std::size_t((mixed * multiplier) >> shift)];
+        std::uint64_t first = 0;
+        std::memcpy(&first, key, 8);  // the buffer is padded (see paddedHeadOf)
 
         const std::size_t valueIndex = index + 1;
         const std::uint64_t valueWord = words[valueIndex];
@@ -915,16 +968,28 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values) co
         const std::size_t step = kStepOfTag[tag];
         index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
 
-        // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
-        if (slot.head != head || slot.tail != tail || slot.size != size
-            || (size > 16 && !middleEquals(slot.key, key, size))) {
-            continue;
+        int found = 0;
+        if (remembered != lastRemembered) {
+            bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
+            if (same && size >= 8) {
+                same = tailOf(key, size) == remembered->tail;
+                if (same && size > 16) {
+                    std::uint64_t middle = 0;
+                    std::uint64_t lateMiddle = 0;
+                    std::memcpy(&middle, key + 8, 8);
+                    std::memcpy(&lateMiddle, key + size - 16, 8);
+                    same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
+                }
+            }
+            found = same ? remembered->index : lookUp(key, size, remembered);
+            ++remembered;
+        } else {
+            found = lookUp(key, size, nullptr);
         }
-        // The first of duplicate keys counts, as in jsonField.
-        const quint64 bit = quint64(1) << slot.index;
-        if ((seen & bit) == 0) {
-            seen |= bit;
-            out[std::size_t(slot.index)] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+        // The first of duplicate keys counts, as in jsonField: a field holds no document until
+        // a member fills it (a null member included).
+        if (found >= 0 && JsonTape::isNull(out[found])) {
+            out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }
 }
@@ -1223,35 +1288,43 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     if (table == nullptr || !list) {
         return make(array);
     }
-    // The key spells each element: its kind, and a string's length and bytes or an integer's
-    // value; a list with other kinds of elements is made afresh.
-    char buffer[256];
+    // The key spells each element: its kind, and a string's length (a byte) and bytes or an
+    // integer's value; a list with other kinds of elements, or longer, is made afresh. Bytes
+    // are copied eight at a time: the document's string buffer is padded (see paddedHeadOf),
+    // and the key's buffer has room for the last copy's overshoot.
+    constexpr std::size_t kKeyBytes = 192;
+    char buffer[kKeyBytes + 8];
     std::size_t used = 0;
     const TapeView tape(JsonTape::documentOf(array));
     const std::size_t end = tape.after(JsonTape::indexOf(array)) - 1;
     for (std::size_t at = JsonTape::indexOf(array) + 1; at < end; at = tape.after(at)) {
         const auto tag = char(tape.tag(at));
-        std::string_view bytes;
-        std::uint64_t number = 0;
         if (tag == '"') {
-            bytes = tape.string(at);
-        } else if (tag == 'l') {
-            number = tape.words[at + 1];
-            bytes = std::string_view(reinterpret_cast<const char*>(&number), sizeof number);
-        } else if (tag != 'n') {
-            return make(array);
-        }
-        const auto size = std::uint32_t(bytes.size());
-        if (used + 1 + sizeof size + bytes.size() > sizeof buffer) {
-            return make(array);
-        }
-        buffer[used++] = tag;
-        std::memcpy(buffer + used, &size, sizeof size);
-        used += sizeof size;
-        // A null element has no bytes, and no address either: memcpy must not see it.
-        if (!bytes.empty()) {
-            std::memcpy(buffer + used, bytes.data(), bytes.size());
+            const std::string_view bytes = tape.string(at);
+            if (bytes.size() > 0xFF || used + 2 + bytes.size() > kKeyBytes) {
+                return make(array);
+            }
+            buffer[used] = tag;
+            buffer[used + 1] = char(std::uint8_t(bytes.size()));
+            used += 2;
+            for (std::size_t i = 0; i < bytes.size(); i += 8) {
+                std::memcpy(buffer + used + i, bytes.data() + i, 8);
+            }
             used += bytes.size();
+        } else if (tag == 'l') {
+            if (used + 1 + 8 > kKeyBytes) {
+                return make(array);
+            }
+            buffer[used] = tag;
+            std::memcpy(buffer + used + 1, &tape.words[at + 1], 8);
+            used += 9;
+        } else if (tag == 'n') {
+            if (used + 1 > kKeyBytes) {
+                return make(array);
+            }
+            buffer[used++] = tag;
+        } else {
+            return make(array);
         }
     }
     return table->list(std::string_view(buffer, used), array, make);

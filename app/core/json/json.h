@@ -322,9 +322,30 @@ public:
     explicit JsonKeyIndex(std::span<const std::string_view> keys);
 
     [[nodiscard]] std::size_t size() const { return m_keyCount; }
+
+    // The keys the last object read held, place by place, as the words a key is compared
+    // with, and which key of the list each was (-1 for one not in the list). Records of one
+    // kind come with their keys in one order, so a member's key is nearly always the one
+    // the last record held at its place, and is known by comparing it with that alone. Each
+    // thread reading records keeps one per key list (see readJsonFields).
+    struct Remembered {
+        std::uint64_t head = 0;
+        std::uint64_t headMask = 0;  // keys under eight bytes compare fewer bytes
+        std::uint64_t tail = 0;
+        // Bytes 8 to 16, and the eight before the tail, of a key above sixteen bytes (keys
+        // above 32 bytes are not remembered).
+        std::uint64_t middle = 0;
+        std::uint64_t lateMiddle = 0;
+        std::uint32_t size = ~std::uint32_t(0);  // nothing remembered: matches no key
+        int index = -1;
+    };
+    static constexpr std::size_t kRememberedPlaces = 48;
+    using MemberOrder = std::array<Remembered, kRememberedPlaces>;
+
     // Fills values (one per key, null to start with) from the members of object; leaves
-    // them null when object is not an object.
-    void read(const JsonValue& object, std::span<JsonValue> values) const;
+    // them null when object is not an object. order is what this thread's last read with this
+    // index remembered, and is brought up to date.
+    void read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const;
 
 private:
     // The table is collision-free (its multiplier is searched for when it is built), so a
@@ -336,6 +357,9 @@ private:
         int index = -1;
         const char* key = nullptr;
     };
+    // The key's place in the list (-1 when it is not in it), from the table; remembered when
+    // given.
+    [[nodiscard]] int lookUp(const char* key, std::uint32_t size, Remembered* remembered) const;
     [[nodiscard]] std::size_t slotOf(std::size_t size, std::uint64_t head, std::uint64_t tail) const {
         const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
         return std::size_t((mixed * m_multiplier) >> m_shift);
@@ -374,7 +398,9 @@ JsonKeys(const Names&...) -> JsonKeys<sizeof...(Names)>;
 template <std::size_t N>
 class JsonFields {
 public:
-    JsonFields(const JsonKeyIndex& index, const JsonValue& object) { index.read(object, m_values); }
+    JsonFields(const JsonKeyIndex& index, const JsonValue& object, JsonKeyIndex::MemberOrder& order) {
+        index.read(object, m_values, order);
+    }
 
     // The member's value; null when absent or null.
     [[nodiscard]] const JsonValue& operator[](std::size_t key) const { return m_values[key]; }
@@ -386,11 +412,12 @@ private:
 };
 
 // The fields of object under the keys of Keys (a JsonKeys at namespace scope), found in
-// one pass; the lookup table is built once per list.
+// one pass; the lookup table is built once per list, the member order kept per thread.
 template <const auto& Keys>
 [[nodiscard]] JsonFields<Keys.size()> readJsonFields(const JsonValue& object) {
     static const JsonKeyIndex index(Keys.names);
-    return JsonFields<Keys.size()>(index, object);
+    static thread_local JsonKeyIndex::MemberOrder order;
+    return JsonFields<Keys.size()>(index, object, order);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -136,6 +136,20 @@ struct ZoneInfo {
     bool remembersPeriod = false;
     mutable std::optional<Period> period;
 
+    // The last few texts in the server's usual stamp form read in a LocalZoneScope, with what
+    // they read as: one decode's tickets repeat the same stamps on their items and choices.
+    // Held as the three words the form is tested in, which cover its nineteen bytes.
+    struct RecentStamp {
+        std::uint64_t date = 0;
+        std::uint64_t middle = 0;
+        std::uint64_t time = 0;
+        std::optional<DateTime> value;
+    };
+    static constexpr std::size_t kRecentStamps = 4;
+    mutable std::array<RecentStamp, kRecentStamps> recentStamps{};
+    mutable std::size_t recentStampsHeld = 0;
+    mutable std::size_t nextRecentStamp = 0;
+
     static ZoneInfo of(const QTimeZone& zone) {
         ZoneInfo info;
         info.zone = zone;
@@ -604,6 +618,15 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
         constexpr WordShape kTime = wordShape("DD:DD:DD");
         if (hasShape(date, kDate) & hasShape(middle, kMiddle) & hasShape(time, kTime)
             & (p[10] == ' ' || p[10] == 'T' || p[10] == 't')) {
+            const ZoneInfo* const scoped = t_scopedZone;
+            if (scoped != nullptr) {
+                for (std::size_t i = 0; i < scoped->recentStampsHeld; ++i) {
+                    const ZoneInfo::RecentStamp& recent = scoped->recentStamps[i];
+                    if (recent.date == date && recent.middle == middle && recent.time == time) {
+                        return recent.value;
+                    }
+                }
+            }
             const auto two = [p](std::size_t at) { return int(p[at] - '0') * 10 + (p[at + 1] - '0'); };
             const int year = two(0) * 100 + two(2);
             const int month = two(5);
@@ -611,11 +634,17 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
             const int hour = two(11);
             const int minute = two(14);
             const int second = two(17);
-            if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59
-                || second > 59) {
-                return std::nullopt;
+            std::optional<DateTime> value;
+            if (month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour <= 23 && minute <= 59
+                && second <= 59) {
+                value = fromParts(Spec::Local, year, month, day, hour, minute, second, 0);
             }
-            return fromParts(Spec::Local, year, month, day, hour, minute, second, 0);
+            if (scoped != nullptr) {
+                scoped->recentStamps[scoped->nextRecentStamp] = {date, middle, time, value};
+                scoped->nextRecentStamp = (scoped->nextRecentStamp + 1) % ZoneInfo::kRecentStamps;
+                scoped->recentStampsHeld = std::min(scoped->recentStampsHeld + 1, ZoneInfo::kRecentStamps);
+            }
+            return value;
         }
     }
     // The other shapes stamps come in: "YYYY-MM-DD", then "T", "t" or a blank and

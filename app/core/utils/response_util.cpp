@@ -66,7 +66,23 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
 
 void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
 {
-    const auto ordinalValue = map.find(kOrdinalKey);
+    // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
+    // Their index is made in the same walk that finds the "ordinal" list: each step of a walk
+    // over a large map goes to memory the one before did not bring in.
+    const std::size_t members = map.size();
+    std::unordered_map<std::string_view, JsonValue> index;
+    std::optional<JsonValue> ordinalValue;
+    if (members > kIndexThreshold) {
+        index.reserve(members);
+        for (const auto [key, value] : map) {
+            if (!ordinalValue && key == kOrdinalKey) {
+                ordinalValue = value;
+            }
+            index.try_emplace(key, value); // the first of duplicates, as at_key
+        }
+    } else {
+        ordinalValue = map.find(kOrdinalKey);
+    }
     const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt;
 
     if (!ordinal) {
@@ -78,15 +94,6 @@ void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
         return;
     }
 
-    // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
-    std::unordered_map<std::string_view, JsonValue> index;
-    const std::size_t members = map.size();
-    if (members > kIndexThreshold) {
-        index.reserve(members);
-        for (const auto [key, value] : map) {
-            index.try_emplace(key, value); // the first of duplicates, as at_key
-        }
-    }
     // Ids may repeat, but a reservation beyond the members would be a guess.
     records.reserve(records.size() + qsizetype(std::min(ordinal->size(), members)));
     QByteArray otherKey;
@@ -122,6 +129,73 @@ void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
             records.append(value);
         }
     }
+}
+
+namespace {
+
+// A walk keeps each member's key to tell that no key repeats; beyond this many members the
+// map is read by its index instead.
+constexpr std::size_t kWalkedMembersAtMost = 64;
+
+// Whether an "ordinal" element names key by its text form; only the usual ids, texts and
+// integers, are compared (anything else answers no).
+bool namesKey(const JsonValue& id, std::string_view key)
+{
+    if (const auto text = id.get_string()) {
+        return *text == key;
+    }
+    if (const auto number = id.get_int64(); number && id.is_int64()) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+        return std::string_view(digits, std::size_t(end - digits)) == key;
+    }
+    return false;
+}
+
+} // namespace
+
+ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) : m_walkable(map.size() <= kWalkedMembersAtMost) {}
+
+ResponseUtil::OrdinalWalk::Member ResponseUtil::OrdinalWalk::take(std::string_view key, const JsonValue& value)
+{
+    if (key == kOrdinalKey) {
+        if (!m_ordinalSeen) {
+            m_ordinalSeen = true;
+            m_ordinal = value;
+        }
+        return Member::pass;
+    }
+    m_keys.append(key);
+    return value.is_object() ? Member::record : Member::pass;
+}
+
+bool ResponseUtil::OrdinalWalk::complete() const
+{
+    // Without an "ordinal" list the records are the members in document order.
+    const auto ordinal = m_ordinal.get_array();
+    if (!ordinal) {
+        return true;
+    }
+    // With one, the walk's order is the list's when the list names each other member in turn
+    // and no key repeats (an id names the first member of its key).
+    if (ordinal->size() != std::size_t(m_keys.size())) {
+        return false;
+    }
+    auto key = m_keys.cbegin();
+    for (const JsonValue id : *ordinal) {
+        if (!namesKey(id, *key)) {
+            return false;
+        }
+        ++key;
+    }
+    for (qsizetype i = 1; i < m_keys.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (m_keys[i] == m_keys[j]) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace kds

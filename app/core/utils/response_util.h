@@ -42,6 +42,10 @@ public:
     // the whole call throw.
     template <class Reader>
     [[nodiscard]] static auto parseOrdinalMap(JsonObject map, Reader&& reader);
+    // The same for records too large to move about: fill(record, value) reads each into a
+    // default Record at the end of the list (which is dropped when fill raises).
+    template <class Record, class Fill>
+    [[nodiscard]] static QList<Record> parseOrdinalMapInto(JsonObject map, Fill&& fill);
 
     // The records of parseOrdinalMap, each an element that is an object, appended in order.
     using Records = QVarLengthArray<JsonValue, 16>;
@@ -57,7 +61,113 @@ public:
             visit(record);
         }
     }
+
+    // Visits the records of parseOrdinalMap as a single walk over the map's members reaches
+    // them, when that gives them in their order: a map whose "ordinal" list names each other
+    // member once, in the members' order (the server's own form, which puts the list last),
+    // or a map without an "ordinal" list. Reading each record where the walk stands reads
+    // the map's bytes in the order they lie, instead of first walking the whole map to find
+    // its list. Which form the map has is known once the walk is done: for any other map this
+    // returns false, having visited records that may not be its own (and swallowed what a
+    // visit raised), and the caller discards what those visits made and reads the map with
+    // forEachOrdinalRecord. What a visit raises in a map of either form is raised from here,
+    // after the records before it, as forEachOrdinalRecord would.
+    template <class Visit>
+    [[nodiscard]] static bool visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit);
+
+    // The records to make room for before a walk, known without looking at the members: the
+    // members but the "ordinal" list, which the server's maps always carry (one too few for
+    // a map without one, whose list then grows once).
+    [[nodiscard]] static qsizetype expectedRecords(JsonObject map)
+    {
+        return map.size() > 1 ? qsizetype(map.size()) - 1 : 0;
+    }
+
+private:
+    // The records of map appended to records by read(value), as the walk of
+    // visitOrdinalRecordsInPlace meets them or else in the "ordinal" order.
+    template <class Record, class Read>
+    static void readOrdinalRecords(JsonObject map, QList<Record>& records, Read&& read);
+
+    // The bookkeeping of visitOrdinalRecordsInPlace: each member in turn is a record to
+    // visit or a member to pass over; after the last, whether the records visited were the
+    // map's.
+    class OrdinalWalk {
+    public:
+        explicit OrdinalWalk(JsonObject map);
+        enum class Member : quint8 { record, pass };
+        [[nodiscard]] bool walkable() const { return m_walkable; }
+        [[nodiscard]] Member take(std::string_view key, const JsonValue& value);
+        [[nodiscard]] bool complete() const;
+
+    private:
+        bool m_walkable = true;
+        // The first "ordinal" member decides how the map is read.
+        bool m_ordinalSeen = false;
+        JsonValue m_ordinal;
+        QVarLengthArray<std::string_view, 16> m_keys;
+    };
 };
+
+template <class Visit>
+bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit)
+{
+    OrdinalWalk walk(map);
+    if (!walk.walkable()) {
+        return false;
+    }
+    const auto end = map.end();
+    for (auto at = map.begin(); at != end; ++at) {
+        const JsonMember member = *at;
+        if (walk.take(member.key, member.value) == OrdinalWalk::Member::pass) {
+            continue;
+        }
+        try {
+            visit(member.value);
+        } catch (...) {
+            // Raised only if the walk would have been the map's reading.
+            for (++at; at != end; ++at) {
+                const JsonMember rest = *at;
+                (void)walk.take(rest.key, rest.value);
+            }
+            if (!walk.complete()) {
+                return false;
+            }
+            throw;
+        }
+    }
+    return walk.complete();
+}
+
+template <class Record, class Read>
+void ResponseUtil::readOrdinalRecords(JsonObject map, QList<Record>& records, Read&& read)
+{
+    // A map holding no more than its "ordinal" list allocates nothing.
+    if (const qsizetype expected = expectedRecords(map); expected > 0) {
+        records.reserve(expected);
+    }
+    if (visitOrdinalRecordsInPlace(map, read)) {
+        return;
+    }
+    records.clear();
+    forEachOrdinalRecord(map, read);
+}
+
+template <class Record, class Fill>
+QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
+{
+    QList<Record> records;
+    readOrdinalRecords(map, records, [&](JsonValue value) {
+        Record& record = records.emplaceBack();
+        try {
+            fill(record, value);
+        } catch (...) {
+            records.removeLast();
+            throw;
+        }
+    });
+    return records;
+}
 
 template <class Reader>
 auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader)
@@ -69,11 +179,7 @@ auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader)
     using Record = std::remove_cvref_t<std::invoke_result_t<Reader&, Argument>>;
 
     QList<Record> records;
-    // A map holding no more than its "ordinal" list allocates nothing.
-    if (map.size() > 1) {
-        records.reserve(qsizetype(map.size()));
-    }
-    forEachOrdinalRecord(map, [&](JsonValue record) {
+    readOrdinalRecords(map, records, [&](JsonValue record) {
         if constexpr (takesObject) {
             records.append(std::invoke(reader, *record.get_object()));
         } else {

@@ -112,6 +112,19 @@ TEST(JsonParse, ReportsInvalidInputAsAnError) {
     EXPECT_FALSE(parseJson(std::string_view()));
 }
 
+// Each field of a one-pass read is what a search for its key finds.
+template <std::size_t N>
+void expectFieldsAsJsonFieldFinds(const JsonFields<N>& fields, const JsonKeys<N>& keys, const JsonValue& record,
+                                  std::string_view context) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::string_view key = keys.names[i];
+        const auto expected = jsonField(record, key);
+        EXPECT_EQ(fields.has(i), expected.has_value()) << context << " " << key;
+        EXPECT_EQ(jsonTextForm(fields[i]), expected ? jsonTextForm(*expected) : QStringLiteral("null"))
+            << context << " " << key;
+    }
+}
+
 // A one-pass read must find what a search per key finds, for keys of every length (the
 // lookup compares eight-byte words) and with duplicates and nulls.
 constexpr JsonKeys kManyKeys{"a", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnop",
@@ -127,12 +140,7 @@ TEST(JsonFields, FindWhatJsonFieldFindsInOnePass) {
         "abcdefghijklmnopX": "same head and tail length, other key", "abce": 0, "b": 0, "abcdefgH": 0
     })");
     const auto fields = readJsonFields<kManyKeys>(document.root());
-    for (std::size_t i = 0; i < kManyKeys.size(); ++i) {
-        const std::string_view key = kManyKeys.names[i];
-        const auto expected = jsonField(document.root(), key);
-        EXPECT_EQ(fields.has(i), expected.has_value()) << key;
-        EXPECT_EQ(jsonTextForm(fields[i]), expected ? jsonTextForm(*expected) : QStringLiteral("null")) << key;
-    }
+    expectFieldsAsJsonFieldFinds(fields, kManyKeys, document.root(), "");
     EXPECT_EQ(readText(fields[kManyKeys("dup")]), "first");
     EXPECT_FALSE(fields.has(kManyKeys("nul")));
 
@@ -159,13 +167,38 @@ TEST(JsonFields, ReadEscapedKeysAndKeysThatEndShortAsJsonFieldDoes) {
     for (const char* text : documents) {
         const JsonDocument document = parsed(text);
         const auto fields = readJsonFields<kNearKeys>(document.root());
-        for (std::size_t i = 0; i < kNearKeys.size(); ++i) {
-            const std::string_view key = kNearKeys.names[i];
-            const auto expected = jsonField(document.root(), key);
-            EXPECT_EQ(fields.has(i), expected.has_value()) << text << " " << key;
-            EXPECT_EQ(jsonTextForm(fields[i]), expected ? jsonTextForm(*expected) : QStringLiteral("null"))
-                << text << " " << key;
-        }
+        expectFieldsAsJsonFieldFinds(fields, kNearKeys, document.root(), text);
+    }
+}
+
+// Each thread remembers, per key list, which key the last record held at each place and
+// compares the next record's key there with it first. Records that differ from the one before
+// at a place, in a key's middle, tail or length, by order, duplicates or keys beyond 32 bytes,
+// must still read as jsonField reads them.
+constexpr JsonKeys kOrderKeys{"id", "ab", "abcdefgh", "abcdefghijklmnopq", "abcdefghijklmnopqrstuvwxyz0123456789",
+                              "fk_category_kds_many"};
+
+TEST(JsonFields, ReadRecordsWhoseKeysChangeFromOneToTheNextAsJsonFieldDoes) {
+    const char* const records[] = {
+        R"({"id": 1, "ab": 2, "abcdefgh": 3, "abcdefghijklmnopq": 4, "fk_category_kds_many": 5})",
+        R"({"id": 1, "ab": 2, "abcdefgh": 3, "abcdefghijklmnopq": 4, "fk_category_kds_many": 5})",
+        R"({"id": 1, "ac": 2, "abcdefgX": 3, "abcdefghXjklmnopq": 4, "fk_categXry_kds_many": 5})",
+        R"({"id": 1, "ab": 2, "abcdefgh": 3, "abcdefghijklmnopq": 4, "fk_category_kds_many": 5})",
+        R"({"id": 1, "ab": 2, "abcdefgh": 3, "abcdefghiJklmnopq": 4, "fk_category_kds_mAny": 5})",
+        R"({"id": 1, "ab": 2, "abcdefgh": 3, "abcdefghijklmnopq": 4, "fk_category_kds_many": 5})",
+        R"({"ab": 2, "id": 1, "abcdefghijklmnopq": 4, "abcdefgh": 3, "fk_category_kds_many": 5})",
+        R"({"i": 1, "abc": 2, "abcdefghi": 3, "abcdefghijklmnop": 4, "fk_category_kds_man": 5})",
+        R"({"id": 1, "id": 2, "ab": null, "ab": 3})",
+        R"({"id": 9, "abcdefghijklmnopqrstuvwxyz0123456789": "long", "ab": 1})",
+        R"({"id": 9, "abcdefghijklmnopqrstuvwxyZ0123456789": "long, other", "ab": 1})",
+        R"({"x": 0, "id": 9, "abcdefghijklmnopqrstuvwxyz0123456789": "long", "ab": 1})",
+        R"({})",
+        R"({"id": 1, "ab": 2, "abcdefgh": 3, "abcdefghijklmnopq": 4, "fk_category_kds_many": 5})",
+    };
+    for (const char* text : records) {
+        const JsonDocument document = parsed(text);
+        const auto fields = readJsonFields<kOrderKeys>(document.root());
+        expectFieldsAsJsonFieldFinds(fields, kOrderKeys, document.root(), text);
     }
 }
 
@@ -374,6 +407,25 @@ TEST(JsonTextSharing, ListsWithNullsAreMadeOnceAndShared) {
     EXPECT_EQ(readSharedList(lists[2], &jsonTestTextsOf), QList<QString>({"null"}));
     EXPECT_EQ(readSharedList(lists[3], &jsonTestTextsOf), QList<QString>({"null", "null"}));
     EXPECT_EQ(jsonTestListsMade, 3);
+}
+
+// Lists are told apart by a key spelling their elements; lists whose elements differ only in
+// kind, in how their bytes fall into elements, past eight bytes, or in length are each their
+// own, and long elements are read as they are.
+TEST(JsonTextSharing, ListsThatDifferAreEachTheirOwn) {
+    const std::string longText(300, 'x');
+    const JsonDocument document = parsed(R"([["12"], [12], ["ab"], ["a", "b"], ["a\"b"], ["abcdefghijk"], ["abcdefghijX"],
+        ["abcdefgh"], ["abcdefgh", ""], [""], [], [null, "1"], ["1", null], [")" + longText + R"("], [")" + longText +
+                                         R"("]])");
+    const JsonArray outer = *asArray(document.root());
+    const JsonTextSharing sharing;
+    QList<QList<QString>> read;
+    QList<QList<QString>> expected;
+    for (const JsonValue list : outer) {
+        read.append(readSharedList(list, &jsonTestTextsOf));
+        expected.append(jsonTestTextsOf(list));
+    }
+    EXPECT_EQ(read, expected);
 }
 
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {

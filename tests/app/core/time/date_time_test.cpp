@@ -132,6 +132,32 @@ TEST(DateTimeParse, ReadsBytesAsTheGeneralReaderReadsText) {
     }
 }
 
+// A scope remembers the last few stamps it read; stamps that come again, near one another or
+// after others have pushed them out, read as on their own, refused ones included.
+TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
+    const char* const texts[] = {
+        "2024-05-01 10:00:00", "2024-05-01 10:00:01", "2024-05-01T10:00:00", "2024-05-02 10:00:00",
+        "2024-05-01 11:00:00", "2024-04-31 10:00:00", "2024-10-06 02:30:00", "2024-11-03 01:30:00",
+        "2025-05-01 10:00:00", "2024-05-01 10:00:00",
+    };
+    for (const char* zone : {"Australia/Sydney", "America/New_York", "UTC"}) {
+        SCOPED_TRACE(zone);
+        test::ScopedLocalTimeZone local(zone);
+        const LocalZoneScope scope;
+        // Each text after each other one, and again after all the others.
+        for (int round = 0; round < 2; ++round) {
+            for (const char* first : texts) {
+                for (const char* second : texts) {
+                    for (const char* text : {first, second, first}) {
+                        EXPECT_EQ(DateTime::parseIso(std::string_view(text)), DateTime::parseIso(QString::fromUtf8(text)))
+                            << text;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Fields in their usual ranges are turned into an instant by a shortcut; the same instant
 // written with carried fields (month 13 of the year before, day 0 of the next month) takes
 // the general way.

@@ -33,6 +33,19 @@ QList<qint64> idsOf(JsonObject map)
         map, [](JsonObject record) { return qint64(record["id"].get_int64().value()); });
 }
 
+// A record reader that counts the records it is handed and fails on one without an integer id.
+auto countingIdReader(int& read)
+{
+    return [&read](JsonObject record) {
+        ++read;
+        const auto id = record["id"].get_int64();
+        if (!id) {
+            throw std::runtime_error("bad id");
+        }
+        return qint64(*id);
+    };
+}
+
 TEST_F(ResponseUtilTest, ParseOrdinalMapOrdersRecords)
 {
     struct Case {
@@ -107,17 +120,67 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapFailsWhenAReaderFails)
 {
     const auto map = parseObject(R"({"1": {"id": 1}, "2": {"id": "two"}, "3": {"id": 3}})");
     int read = 0;
-    EXPECT_THROW((void)ResponseUtil::parseOrdinalMap(map,
-                                                     [&](JsonObject record) {
-                                                         ++read;
-                                                         const auto id = record["id"].get_int64();
-                                                         if (!id) {
-                                                             throw std::runtime_error("bad id");
-                                                         }
-                                                         return qint64(*id);
-                                                     }),
-                 std::runtime_error);
+    EXPECT_THROW((void)ResponseUtil::parseOrdinalMap(map, countingIdReader(read)), std::runtime_error);
     EXPECT_EQ(read, 2);
+}
+
+// The server puts "ordinal" last; such maps are read as their members are walked, which must
+// give what the lookup by "ordinal" gives whenever the list does not simply name the members
+// before it in their order.
+TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
+{
+    struct Case {
+        const char* name;
+        std::string json;
+        QList<qint64> ids;
+    };
+    std::string many = "{";
+    std::string manyIds;
+    for (int id = 1; id <= 70; ++id) {
+        many += "\"" + std::to_string(id) + "\": {\"id\": " + std::to_string(id) + "}, ";
+        manyIds += (id > 1 ? ", " : "") + std::to_string(71 - id);
+    }
+    many += "\"ordinal\": [" + manyIds + "]}";
+    QList<qint64> manyExpected;
+    for (int id = 70; id >= 1; --id) {
+        manyExpected.append(id);
+    }
+    const Case cases[] = {
+        {"the server's form", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": ["1", "2"]})", {1, 2}},
+        {"ids as numbers", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": [1, 2]})", {1, 2}},
+        {"the list alone", R"({"ordinal": []})", {}},
+        {"another order", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": ["2", "1"]})", {2, 1}},
+        {"an id twice", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": ["1", "2", "1"]})", {1, 2, 1}},
+        {"a member left out", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": ["2"]})", {2}},
+        {"an id without a member", R"({"1": {"id": 1}, "ordinal": ["1", "9"]})", {1}},
+        {"a key twice", R"({"1": {"id": 1}, "1": {"id": 11}, "ordinal": ["1", "1"]})", {1, 1}},
+        {"a listed member that is not a record", R"({"1": {"id": 1}, "2": 5, "ordinal": ["1", "2"]})", {1}},
+        {"a null id", R"({"null": {"id": 99}, "ordinal": [null]})", {99}},
+        {"an id as a real", R"({"1.5": {"id": 15}, "ordinal": [1.5]})", {15}},
+        {"an earlier list decides", R"({"ordinal": ["2"], "1": {"id": 1}, "2": {"id": 2}, "ordinal": ["1", "2"]})",
+         {2}},
+        {"an earlier \"ordinal\" that is no list: document order",
+         R"({"ordinal": "x", "2": {"id": 2}, "1": {"id": 1}, "ordinal": ["1", "2"]})",
+         {2, 1}},
+        {"an \"ordinal\" record", R"({"2": {"id": 2}, "ordinal": {"id": 7}})", {2}},
+        {"more members than a walk keeps", many, manyExpected},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(idsOf(parseObject(c.json)), c.ids) << c.name;
+    }
+}
+
+TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastFailsAtTheFirstRecordThatFails)
+{
+    const auto readCount = [&](const std::string& json) {
+        int read = 0;
+        EXPECT_THROW((void)ResponseUtil::parseOrdinalMap(parseObject(json), countingIdReader(read)), std::runtime_error)
+            << json;
+        return read;
+    };
+    EXPECT_EQ(readCount(R"({"1": {"id": 1}, "2": {"id": "two"}, "3": {"id": 3}, "ordinal": ["1", "2", "3"]})"), 2);
+    // A record the list leaves out does not fail the map, though the walk meets it first.
+    EXPECT_EQ(idsOf(parseObject(R"({"1": {"id": "one"}, "2": {"id": 2}, "ordinal": ["2"]})")), QList<qint64>{2});
 }
 
 TEST_F(ResponseUtilTest, IsErrorEnvelope)

@@ -138,8 +138,7 @@ QList<OrderModel> OrderMapper::parseTicketRecords(std::span<const JsonValue> rec
     orders.reserve(qsizetype(records.size()));
     for (const JsonValue& ticket : records) {
         try {
-            if (auto order = parseOrderData(ticket))
-                orders.append(std::move(*order));
+            parseOrderInto(ticket, orders);
         } catch (...) {
             const auto error = ReportedError::from(std::current_exception());
             qCWarning(lcOrderMapper).noquote() << "ticket" << recordIdText(ticket) << "skipped:" << error.message;
@@ -278,60 +277,85 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
         return orders;
     // No catching here: a ticket the action's answer cannot describe fails the action.
     ResponseUtil::forEachOrdinalRecord(*tickets, [&](JsonValue record) {
-        if (auto order = parseOrderData(record))
-            orders.append(std::move(*order));
+        parseOrderInto(record, orders);
     });
     return orders;
 }
 
-std::optional<OrderModel> OrderMapper::parseOrderData(const JsonValue& ticket) const {
+void OrderMapper::parseOrderInto(const JsonValue& ticket, QList<OrderModel>& orders) const {
     const OrderModel::Fields fields = OrderModel::fieldsOf(ticket);
-    RawItems rawItems;
-    extractOrderItems(fields[kTicketKeys("TicketItem_")], rawItems);
-    if (rawItems.isEmpty())
-        return std::nullopt;
-    OrderModel order = createOrder(ticket, fields, fields.has(kTicketKeys("fk_void")), rawItems);
-    if (order.orderItems.isEmpty()) {
+    const JsonValue& itemMap = fields[kTicketKeys("TicketItem_")];
+    if (itemMap.is_null())
+        return;
+    const auto map = asObject(itemMap);
+    if (!map)
+        throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
+    const bool isOrderVoided = fields.has(kTicketKeys("fk_void"));
+    ReadItems read;
+    if (!readItemsInPlace(ticket, *map, isOrderVoided, read)) {
+        RawItems rawItems;
+        ResponseUtil::appendOrdinalRecords(*map, rawItems);
+        read = ReadItems();
+        read.items.reserve(rawItems.size());
+        for (const JsonValue& rawItem : rawItems)
+            readItem(ticket, rawItem, isOrderVoided, read);
+    }
+    if (read.rawItemCount == 0)
+        return;
+    for (Skipped& skipped : read.skipped) {
+        qCWarning(lcOrderMapper).noquote() << skipped.log;
+        report(std::move(skipped.report));
+    }
+    const bool allUnreadable = read.items.isEmpty();
+    const qsizetype before = orders.size();
+    try {
+        OrderModel::readFieldsInto(orders.emplaceBack(), ticket, fields, std::move(read.items));
+    } catch (...) {
+        if (orders.size() > before)
+            orders.removeLast();
+        throw;
+    }
+    if (allUnreadable) {
         const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
         qCWarning(lcOrderMapper).noquote() << message;
         report({ReportedError::stateError(message),
                 kTicketAllItemsUnreadable,
                 QString(),
                 {{QStringLiteral("ticket_id"), idOf(ticket)},
-                 {QStringLiteral("raw_item_count"), qint64(rawItems.size())}}});
+                 {QStringLiteral("raw_item_count"), read.rawItemCount}}});
     }
-    return order;
 }
 
-void OrderMapper::extractOrderItems(const JsonValue& itemMap, RawItems& items) {
-    if (itemMap.is_null())
-        return;
-    const auto map = asObject(itemMap);
-    if (!map)
-        throw ModelReadError(QStringLiteral("\"TicketItem_\" is not a map"));
-    ResponseUtil::appendOrdinalRecords(*map, items);
+bool OrderMapper::readItemsInPlace(const JsonValue& ticket, JsonObject itemMap, bool isOrderVoided,
+                                   ReadItems& read) const {
+    if (const qsizetype expected = ResponseUtil::expectedRecords(itemMap); expected > 0)
+        read.items.reserve(expected);
+    return ResponseUtil::visitOrdinalRecordsInPlace(
+        itemMap, [&](const JsonValue& rawItem) { readItem(ticket, rawItem, isOrderVoided, read); });
 }
 
-OrderModel OrderMapper::createOrder(const JsonValue& ticket, const OrderModel::Fields& fields, bool isOrderVoided,
-                                    const RawItems& rawItems) const {
-    QList<OrderItemEntity> items;
-    items.reserve(rawItems.size());
-    for (const JsonValue& rawItem : rawItems) {
-        try {
-            items.append(OrderItemModel::fromMap(isOrderVoided, rawItem, std::nullopt, *m_clock));
-        } catch (...) {
-            const auto error = ReportedError::from(std::current_exception());
-            qCWarning(lcOrderMapper).noquote()
-                << "item" << recordIdText(rawItem) << "of ticket" << recordIdText(ticket) << "skipped:" << error.message;
-            report({error,
-                    kTicketItemParseSkipped,
-                    QString(),
-                    {{QStringLiteral("ticket_id"), idOf(ticket)},
-                     {QStringLiteral("item_id"), idOf(rawItem)},
-                     {QStringLiteral("item_keys"), keysOf(rawItem)}}});
-        }
+void OrderMapper::readItem(const JsonValue& ticket, const JsonValue& rawItem, bool isOrderVoided,
+                           ReadItems& read) const {
+    ++read.rawItemCount;
+    const qsizetype before = read.items.size();
+    try {
+        OrderItemModel::readInto(read.items.emplaceBack(), isOrderVoided, rawItem, std::nullopt, *m_clock);
+    } catch (...) {
+        if (read.items.size() > before)
+            read.items.removeLast();
+        // Held until the ticket's items are known to be these: a map read again in its
+        // "ordinal" order must not report twice.
+        const auto error = ReportedError::from(std::current_exception());
+        read.skipped.push_back(
+            {QStringLiteral("item %1 of ticket %2 skipped: %3")
+                 .arg(recordIdText(rawItem), recordIdText(ticket), error.message),
+             {error,
+              kTicketItemParseSkipped,
+              QString(),
+              {{QStringLiteral("ticket_id"), idOf(ticket)},
+               {QStringLiteral("item_id"), idOf(rawItem)},
+               {QStringLiteral("item_keys"), keysOf(rawItem)}}}});
     }
-    return OrderModel::fromFields(ticket, fields, std::move(items));
 }
 
 void OrderMapper::report(TicketSkipReport skipped) const {

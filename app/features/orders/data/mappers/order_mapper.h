@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/json/json.h"
 #include "core/services/error_report_client.h"
@@ -121,15 +122,28 @@ private:
     [[nodiscard]] QList<OrderModel> parseTicketRecordsShared(std::span<const JsonValue> records) const;
     static void readSharedChunks(SharedRead& read);
 
-    // None for a ticket without raw items; raises when the ticket itself cannot be read.
-    // The ticket and its items are objects (as the ordinal maps hand them over).
-    [[nodiscard]] std::optional<OrderModel> parseOrderData(const JsonValue& ticket) const;
-    // A ticket's raw items; on the stack for the usual few.
+    // Appends the ticket to orders, read where it is to stay; nothing for a ticket without
+    // raw items; raises (appending nothing) when the ticket itself cannot be read. The ticket
+    // and its items are objects (as the ordinal maps hand them over).
+    void parseOrderInto(const JsonValue& ticket, QList<OrderModel>& orders) const;
+    // A ticket's raw items, when its item map is read by its "ordinal" order; on the stack
+    // for the usual few.
     using RawItems = ResponseUtil::Records;
-    // The raw items of a ticket's "TicketItem_" value (null when absent), in item-map order.
-    static void extractOrderItems(const JsonValue& itemMap, RawItems& items);
-    [[nodiscard]] OrderModel createOrder(const JsonValue& ticket, const OrderModel::Fields& fields,
-                                         bool isOrderVoided, const RawItems& rawItems) const;
+    // An item that could not be read: its log line and report, made once the ticket's items
+    // are known.
+    struct Skipped {
+        QString log;
+        TicketSkipReport report;
+    };
+    struct ReadItems {
+        QList<OrderItemEntity> items;
+        qint64 rawItemCount = 0;
+        std::vector<Skipped> skipped;
+    };
+    // The items of a ticket's item map, read as the map is walked; false when the map must be
+    // read by its "ordinal" order instead (see ResponseUtil::visitOrdinalRecordsInPlace).
+    bool readItemsInPlace(const JsonValue& ticket, JsonObject itemMap, bool isOrderVoided, ReadItems& read) const;
+    void readItem(const JsonValue& ticket, const JsonValue& rawItem, bool isOrderVoided, ReadItems& read) const;
     [[nodiscard]] QList<OrderModel> parseTicketsOf(JsonObject result) const;
     void report(TicketSkipReport report) const;
 

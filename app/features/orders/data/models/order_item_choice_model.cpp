@@ -19,10 +19,16 @@ constexpr JsonKeys kChoiceKeys{
 } // namespace
 
 OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, const Clock& clock) {
+    OrderItemChoiceModel model;
+    readInto(model, record, clock);
+    return model;
+}
+
+void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValue& record, const Clock& clock) {
     model_reading::ensureObject(record, "choice");
     const auto f = readJsonFields<kChoiceKeys>(record);
-    OrderItemChoiceModel model;
-    model.id = readInt(f[kChoiceKeys("id")]);
+    model.kind = ValueKind::model;
+    model.id = readId(f[kChoiceKeys("id")]);
     model.fkChoiceGroup = readId(f[kChoiceKeys("fk_choice_group")]);
     model.fkChoice = readId(f[kChoiceKeys("fk_choice")]);
     model.choiceGroupName = decodedText(f[kChoiceKeys("choice_group_name")]).value_or(QString());
@@ -31,7 +37,7 @@ OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, cons
     model.choiceGst = realOrZero(f[kChoiceKeys("choice_gst")]);
     model.choicePrice = realOrZero(f[kChoiceKeys("choice_price")]);
     model.choiceOpen = integerOrZero(f[kChoiceKeys("choice_open")]);
-    model.choiceDefaultQty = readInt(f[kChoiceKeys("choice_default_qty")]);
+    model.choiceDefaultQty = integerOrNone(f[kChoiceKeys("choice_default_qty")]);
     model.qty = integerOrZero(f[kChoiceKeys("qty")]);
     model.total = realOrZero(f[kChoiceKeys("total")]);
     model.gst = realOrZero(f[kChoiceKeys("gst")]);
@@ -40,7 +46,6 @@ OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, cons
     const auto created = dateText(f[kChoiceKeys("created")]);
     model.created = created ? *created : clock.now().toLocal();
     model.updated = dateText(f[kChoiceKeys("updated")]);
-    return model;
 }
 
 } // namespace kds

@@ -17,6 +17,8 @@ public:
     // A choice without a readable "created" is stamped with the clock's now, as a local time.
     // ModelReadError when the record is not an object.
     [[nodiscard]] static OrderItemChoiceModel fromMap(const JsonValue& record, const Clock& clock = *appClock());
+    // The same into a default choice where it is to stay; left half read when this raises.
+    static void readInto(OrderItemChoiceEntity& choice, const JsonValue& record, const Clock& clock);
 };
 
 } // namespace kds

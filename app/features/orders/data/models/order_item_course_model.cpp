@@ -27,9 +27,10 @@ OrderItemCourseModel OrderItemCourseModel::fromMap(bool isOrderVoided, const Jso
         const auto map = asObject(options);
         if (!map)
             throw ModelReadError(QStringLiteral("\"TicketItemPackageOption_\" is not a map"));
-        model.items = ResponseUtil::parseOrdinalMap(*map, [&](const JsonValue& item) -> OrderItemEntity {
-            return OrderItemModel::fromMap(isOrderVoided, item, packageItemId, clock);
-        });
+        model.items = ResponseUtil::parseOrdinalMapInto<OrderItemEntity>(
+            *map, [&](OrderItemEntity& line, const JsonValue& item) {
+                OrderItemModel::readInto(line, isOrderVoided, item, packageItemId, clock);
+            });
     }
     return model;
 }

@@ -1,5 +1,7 @@
 #include "features/orders/data/models/order_item_model.h"
 
+#include "core/utils/response_util.h"
+
 #include "features/orders/data/models/order_item_choice_model.h"
 #include "features/orders/data/models/order_item_package_model.h"
 #include "features/orders/data/models/ticket_reading.h"
@@ -51,16 +53,15 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
     if (!map)
         return choices;
     // Most items have no choices: their map holds the "ordinal" list alone and costs nothing.
-    const qsizetype count = qsizetype(map->size()) - (map->find("ordinal") ? 1 : 0);
-    if (count <= 0)
-        return choices;
-    choices.reserve(count);
+    if (const qsizetype expected = ResponseUtil::expectedRecords(*map); expected > 0)
+        choices.reserve(expected);
     for (const auto [key, choice] : *map) {
         if (key == "ordinal")
             continue;
         if (!choice.is_object())
             throw ModelReadError(QStringLiteral("choice \"%1\" is not a map").arg(toQString(key)));
-        choices.append(OrderItemChoiceModel::fromMap(choice, clock));
+        // A choice that cannot be read fails its item, whose list goes with it.
+        OrderItemChoiceModel::readInto(choices.emplaceBack(), choice, clock);
     }
     return choices;
 }
@@ -88,12 +89,18 @@ public:
 
 OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& record, std::optional<qint64> parentId,
                                        const Clock& clock) {
+    // Filled in place and returned as it is: an item is large, and each move of it costs.
+    OrderItemModel model;
+    readInto(model, isOrderVoided, record, parentId, clock);
+    return model;
+}
+
+void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const JsonValue& record,
+                              std::optional<qint64> parentId, const Clock& clock) {
     model_reading::ensureObject(record, "ticket item");
     const ItemNestingGuard nesting;
     const auto f = readJsonFields<kItemKeys>(record);
-    // Filled in place and returned as it is: an item is large, and each move of it costs.
-    OrderItemModel model;
-    OrderItemEntity& item = model;
+    item.kind = ValueKind::model;
     item.id = readId(f[kItemKeys("id")]);
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
     item.information = decodedText(f[kItemKeys("information")]);
@@ -119,13 +126,12 @@ OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& reco
     item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
     if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
-    item.estimatedCookTime = readInt(f[kItemKeys("estimated_cook_time")]);
-    item.ordinal = readInt(f[kItemKeys("ordinal")]);
+    item.estimatedCookTime = integerOrNone(f[kItemKeys("estimated_cook_time")]);
+    item.ordinal = integerOrNone(f[kItemKeys("ordinal")]);
     item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
     item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
     item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
     item.weight = realOrNone(f[kItemKeys("weight")]);
-    return model;
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {

@@ -28,6 +28,10 @@ public:
     [[nodiscard]] static OrderItemModel fromMap(bool isOrderVoided, const JsonValue& record,
                                                 std::optional<qint64> parentId = std::nullopt,
                                                 const Clock& clock = *appClock());
+    // The same into a default item where it is to stay (a line of its ticket's list), which
+    // spares moving a large value; the item is left half read when this raises.
+    static void readInto(OrderItemEntity& item, bool isOrderVoided, const JsonValue& record,
+                         std::optional<qint64> parentId, const Clock& clock);
 
     // The same 30 field values, as a model.
     [[nodiscard]] static OrderItemModel fromEntity(const OrderItemEntity& entity) { return OrderItemModel(entity); }

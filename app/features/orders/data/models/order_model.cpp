@@ -77,8 +77,14 @@ OrderModel OrderModel::fromMap(const JsonValue& record, QList<OrderItemEntity> i
 }
 
 OrderModel OrderModel::fromFields(const JsonValue& record, const Fields& f, QList<OrderItemEntity> items) {
-    model_reading::ensureObject(record, "ticket");
     OrderModel model;
+    readFieldsInto(model, record, f, std::move(items));
+    return model;
+}
+
+void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, const Fields& f,
+                                QList<OrderItemEntity> items) {
+    model_reading::ensureObject(record, "ticket");
     model.id = readId(f[kTicketKeys("id")]);
     model.fkTable = readId(f[kTicketKeys("fk_table")]);
     model.fkCustomer = readId(f[kTicketKeys("fk_customer")]);
@@ -116,7 +122,6 @@ OrderModel OrderModel::fromFields(const JsonValue& record, const Fields& f, QLis
     model.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
     model.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
     model.deviceLabel = textOrNone(f[kTicketKeys("device_label")]);
-    return model;
 }
 
 QList<OrderEntity> toOrderEntities(QList<OrderModel> models) {

@@ -37,6 +37,10 @@ public:
     [[nodiscard]] static Fields fieldsOf(const JsonValue& record);
     [[nodiscard]] static OrderModel fromFields(const JsonValue& record, const Fields& fields,
                                                QList<OrderItemEntity> items);
+    // The same into a default ticket where it is to stay (an entry of a fetch's list), which
+    // spares moving a large value; the ticket is left half read when this raises.
+    static void readFieldsInto(OrderModel& order, const JsonValue& record, const Fields& fields,
+                               QList<OrderItemEntity> items);
 
     // The service kind named by "Service"."name", trimmed and matched exactly; delivery
     // when there is none or it is not known.

@@ -15,11 +15,11 @@ constexpr qsizetype kIdListScanLimit = 8;
 
 } // namespace
 
-std::optional<QString> decodedText(const JsonValue& value) {
+std::optional<QString> detail::decodedText(const JsonValue& value) {
     return readSharedText(value, [](const QString& text) { return HtmlUtil::decodeEntities(text); });
 }
 
-std::optional<DateTime> dateText(const JsonValue& value) {
+std::optional<DateTime> detail::dateText(const JsonValue& value) {
     if (const auto text = value.get_string())
         return DateTime::parseIso(*text);
     if (value.is_null())
@@ -31,7 +31,7 @@ std::optional<DateTime> dateText(const JsonValue& record, std::string_view key) 
     return dateText(jsonField(record, key).value_or(JsonValue()));
 }
 
-std::optional<DateTime> stageTime(const JsonValue& value) {
+std::optional<DateTime> detail::stageTime(const JsonValue& value) {
     std::optional<qint64> milliseconds;
     bool isCount = false;
     switch (value.type()) {

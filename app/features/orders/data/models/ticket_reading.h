@@ -19,38 +19,57 @@
 
 namespace kds::ticket_reading {
 
+// Every reader gives none for null, which a record holds for many of its members: that is
+// answered here, without a call.
+
 // The text form parsed as a whole number: 5 and "5" give 5; 5.0, "5.0" and "x" give none.
+[[nodiscard]] inline std::optional<qint64> integerOrNone(const JsonValue& value) {
+    return value.is_null() ? std::nullopt : readInt(value);
+}
 [[nodiscard]] inline std::optional<qint64> readId(const JsonValue& value) {
-    return readInt(value);
+    return integerOrNone(value);
 }
 [[nodiscard]] inline qint64 integerOrZero(const JsonValue& value) {
-    return readInt(value).value_or(0);
+    return integerOrNone(value).value_or(0);
 }
 [[nodiscard]] inline std::optional<double> realOrNone(const JsonValue& value) {
-    return readDouble(value);
+    return value.is_null() ? std::nullopt : readDouble(value);
 }
 [[nodiscard]] inline double realOrZero(const JsonValue& value) {
-    return readDouble(value).value_or(0.0);
+    return realOrNone(value).value_or(0.0);
 }
 // Texts are shared while the mapper's JsonTextSharing scope lives (see order_mapper.cpp).
 [[nodiscard]] inline std::optional<QString> textOrNone(const JsonValue& value) {
-    return readSharedText(value);
+    return value.is_null() ? std::nullopt : readSharedText(value);
 }
 [[nodiscard]] inline QString textOrEmpty(const JsonValue& value) {
-    return readSharedText(value).value_or(QString());
+    return textOrNone(value).value_or(QString());
 }
-// The text form with HTML character references decoded.
+
+namespace detail {
 [[nodiscard]] std::optional<QString> decodedText(const JsonValue& value);
+[[nodiscard]] std::optional<DateTime> dateText(const JsonValue& value);
+[[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& value);
+}  // namespace detail
+
+// The text form with HTML character references decoded.
+[[nodiscard]] inline std::optional<QString> decodedText(const JsonValue& value) {
+    return value.is_null() ? std::nullopt : detail::decodedText(value);
+}
 
 // An ISO-8601 date or date and time; without a zone a local time, with one a UTC time.
 // A millisecond count or an unparsable text gives none.
-[[nodiscard]] std::optional<DateTime> dateText(const JsonValue& value);
+[[nodiscard]] inline std::optional<DateTime> dateText(const JsonValue& value) {
+    return value.is_null() ? std::nullopt : detail::dateText(value);
+}
 [[nodiscard]] std::optional<DateTime> dateText(const JsonValue& record, std::string_view key);
 
 // A stage stamp: a whole number (or a text holding one) counts milliseconds since the epoch
 // and is taken as a local time; anything else is read as a date text. A count outside the
 // range of DateTime raises ModelReadError.
-[[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& value);
+[[nodiscard]] inline std::optional<DateTime> stageTime(const JsonValue& value) {
+    return value.is_null() ? std::nullopt : detail::stageTime(value);
+}
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& record, std::string_view key);
 
 // "H:M" as that hour and minute of 1 January of year 0, local; anything else gives none.

@@ -138,6 +138,44 @@ TEST_F(OrderMapperTest, UnreadableItemsAreLeftOutAndReported) {
                                                   {"item_keys", QStringList{"id", "menu_name", "TicketItemChoice_"}}}));
 }
 
+// The server's item maps end with their "ordinal" list and are read as they are walked; when
+// the list names the items in another order, or leaves one out, the walk's reading is thrown
+// away: the items and their reports are those of the list, each report made once.
+TEST_F(OrderMapperTest, ItemMapsWithTheListLastAreReadInTheListsOrderReportingOnce) {
+    const std::string items = R"({
+        "a": {"id": 1, "menu_name": "Soup"},
+        "b": {"id": "2", "menu_name": "Salad", "TicketItemChoice_": {"c": 7}},
+        "c": {"id": 3, "menu_name": "Bread"},
+        "d": {"id": 4, "cooking": 9000000000000000},)";
+    struct Case {
+        const char* ordinal;
+        QList<qint64> itemIds;
+        QList<QVariant> skippedIds;
+    };
+    const Case cases[] = {
+        {R"(["a", "b", "c", "d"])", {1, 3}, {QStringLiteral("2"), QStringLiteral("4")}},
+        {R"(["d", "c", "b", "a"])", {3, 1}, {QStringLiteral("4"), QStringLiteral("2")}},
+        {R"(["c", "a", "d"])", {3, 1}, {QStringLiteral("4")}},
+        {R"(["a", "a", "b"])", {1, 1}, {QStringLiteral("2")}},
+    };
+    for (const Case& c : cases) {
+        reports.clear();
+        const auto doc = parse("{\"1\": " + ticket(5, items + " \"ordinal\": " + c.ordinal + "}") + "}");
+        const auto orders = mapper.parseOrders(doc.root());
+        ASSERT_EQ(orders.size(), 1) << c.ordinal;
+        QList<qint64> itemIds;
+        for (const auto& item : orders[0].orderItems)
+            itemIds.append(item.id.value_or(-1));
+        EXPECT_EQ(itemIds, c.itemIds) << c.ordinal;
+        QList<QVariant> skippedIds;
+        for (const auto& report : reports) {
+            EXPECT_EQ(report.reason, QStringLiteral("ticket-item-parse-skipped")) << c.ordinal;
+            skippedIds.append(report.extra[1].value);
+        }
+        EXPECT_EQ(skippedIds, c.skippedIds) << c.ordinal;
+    }
+}
+
 TEST_F(OrderMapperTest, TicketWhoseItemsAllFailStaysWithNoItems) {
     const auto doc = parse(R"({"1": {"TicketItem_": {"a": {"cooking": 9000000000000000}, "b": {"Package_":
         {"c": {"TicketItemPackageOption_": "x"}}}}}})");
