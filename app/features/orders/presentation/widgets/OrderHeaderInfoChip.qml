@@ -3,8 +3,9 @@ import Kds.Theme
 import Kds.Widgets
 
 // OrderHeaderInfoChip: the service chip of a ticket header: the service's icon and a title
-// ("Dine In | 19:45", "Held") in white on a rounded box in the primary colour, one line,
-// clipped at the chip's edge when the header is narrow.
+// ("Dine In | 19:45", "Held") in white on a rounded box in the primary colour. Given its
+// implicit width the title stands on one line; a chip made narrower wraps it (over a word
+// that does not fit, anywhere) and grows in height, so the eta is never cut.
 //   title         the chip's text (plain text)
 //   serviceIcon   an icon file of assets/icons; "" for none
 //   textScale     the ticket text scale
@@ -22,7 +23,7 @@ Rectangle {
     radius: 8
     color: AppColor.primaryColor
     implicitWidth: 16 + iconPart + label.implicitWidth
-    implicitHeight: 12 + Math.max(icon.visible ? icon.height : 0, label.implicitHeight)
+    implicitHeight: 12 + Math.max(icon.visible ? icon.height : 0, label.height)
 
     KdsIcon {
         id: icon
@@ -39,11 +40,13 @@ Rectangle {
         objectName: "chipTitle"
         x: 8 + root.iconPart
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, root.width - 16 - root.iconPart)
+        // The chip's width less its padding comes back a hair short of the title's own
+        // width when the chip is given exactly its implicit width, which would wrap it.
+        readonly property real room: root.width - 16 - root.iconPart
+        width: room + 0.5 >= implicitWidth ? implicitWidth : Math.max(0, room)
         text: root.title
         textFormat: Text.PlainText
-        wrapMode: Text.NoWrap
-        clip: true
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         font.family: AppTheme.labelSmall.family
         font.pixelSize: Math.floor(8 * root.s)
         font.weight: Font.DemiBold

@@ -40,23 +40,27 @@ Rectangle {
         width: parent.width - 2 * x
         spacing: root.card.headerSpacing * root.t
 
-        RowLayout {
+        // The mark keeps its whole width at the row's far end; the chip takes what is left
+        // and wraps its title there when one line does not fit beside the mark.
+        Item {
             visible: root.card.chipVisible
             width: parent.width
-            spacing: 6 * root.t
+            implicitHeight: Math.max(chip.height, trailingOfChip.visible ? trailingOfChip.height : 0)
 
             OrderHeaderInfoChip {
+                id: chip
                 objectName: "cardChip:" + root.key
-                Layout.maximumWidth: parent.width - (trailingOfChip.visible ? trailingOfChip.implicitWidth + 6 * root.t : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, parent.width - (trailingOfChip.visible ? trailingOfChip.width + 5 * root.t : 0)))
                 title: root.card.chipTitle
                 serviceIcon: root.card.serviceIcon
                 textScale: root.textScale
             }
-            Item {
-                Layout.fillWidth: true
-            }
             TicketTrailingMark {
                 id: trailingOfChip
+                objectName: "chipMark:" + root.key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 card: root.card
                 textScale: root.textScale
             }
@@ -78,6 +82,7 @@ Rectangle {
             spacing: 6 * root.t
 
             TicketSenderLabel {
+                objectName: "cardSender:" + root.key
                 Layout.fillWidth: true
                 text: root.card.sender
                 textScale: root.textScale
@@ -85,6 +90,8 @@ Rectangle {
             TicketTrailingMark {
                 id: senderMark
                 Layout.alignment: Qt.AlignBottom
+                // A long sender stops short of the mark, never the other way round.
+                Layout.minimumWidth: implicitWidth
                 visible: !root.card.chipVisible && shown
                 card: root.card
                 textScale: root.textScale
@@ -100,6 +107,7 @@ Rectangle {
                 visible: root.card.eyeVisible
                 implicitWidth: 16 * root.s
                 implicitHeight: 16 * root.s
+                Layout.minimumWidth: implicitWidth
 
                 KdsIcon {
                     anchors.fill: parent

@@ -158,30 +158,97 @@ protected:
             EXPECT_NEAR(card->height(), card->implicitHeight(), 0.5) << where << ": the card is not as tall as its content";
             const QRectF box = sceneBox(card).adjusted(-0.5, -0.5, 0.5, 0.5);
             visit(card, [&](QQuickItem* at) {
-                if (!visibleWithin(at, card) || at->width() <= 0 || at->height() <= 0) {
+                if (!visibleWithin(at, card)) {
                     return;
                 }
                 const QString name = at->objectName();
                 const QRectF drawn = sceneBox(at);
-                if (name.startsWith(QStringLiteral("row:")) || name.startsWith(QStringLiteral("cardNote:"))) {
-                    EXPECT_TRUE(box.contains(drawn)) << where << ": " << nameOf(at) << " lies outside its card";
-                    expectTextsInside(at, where);
-                }
-                if (at->inherits("QQuickText")) {
-                    EXPECT_GE(drawn.top(), box.top()) << where << ": " << nameOf(at);
-                    EXPECT_LE(drawn.bottom(), box.bottom()) << where << ": " << nameOf(at) << " runs below its card";
-                    // Only a text that the card cuts with an ellipsis on purpose may be cut.
-                    if (at->property("elide").toInt() == int(Qt::ElideNone)) {
-                        EXPECT_FALSE(at->property("truncated").toBool()) << where << ": " << nameOf(at) << " is cut";
-                    }
-                }
                 if (name == QStringLiteral("rowQuantity") || name == QStringLiteral("noteText")) {
                     EXPECT_EQ(at->property("font").value<QFont>().pixelSize(), fontSize)
                         << where << ": " << nameOf(at) << " is not drawn at the chosen text size";
                 }
+                // A text squeezed to nothing is cut as well as one drawn past its box.
+                if (at->inherits("QQuickText") && !at->property("text").toString().isEmpty()) {
+                    expectTextWhole(at, card, box, where);
+                }
+                if (at->width() <= 0 || at->height() <= 0) {
+                    return;
+                }
+                if (name.startsWith(QStringLiteral("row:")) || name.startsWith(QStringLiteral("cardNote:"))) {
+                    EXPECT_TRUE(box.contains(drawn)) << where << ": " << nameOf(at) << " lies outside its card";
+                    expectTextsInside(at, where);
+                }
             });
+            expectChipRowWhole(card, textScale, where);
         }
         expectColumnsApart(step);
+    }
+    // A text lies inside its card and inside every box that clips it, drawn in full unless the
+    // card cuts it with an ellipsis on purpose, or it is one of the header's one-line labels
+    // that stop at the header's end (who sent the ticket, the pick-up time).
+    static void expectTextWhole(QQuickItem* text, QQuickItem* card, const QRectF& cardBox, const std::string& where) {
+        const QString name = text->objectName();
+        const QRectF drawn = sceneBox(text);
+        EXPECT_TRUE(drawn.left() >= cardBox.left() && drawn.right() <= cardBox.right() &&
+                    drawn.top() >= cardBox.top() && drawn.bottom() <= cardBox.bottom())
+            << where << ": " << nameOf(text) << " \"" << text->property("text").toString().toStdString()
+            << "\" lies outside its card";
+        if (name.startsWith(QStringLiteral("cardSender:")) || name == QStringLiteral("pickUpTime")) {
+            return;
+        }
+        if (text->property("elide").toInt() != int(Qt::ElideNone)) {
+            return;
+        }
+        const std::string shown = nameOf(text) + " \"" + text->property("text").toString().toStdString() + "\"";
+        EXPECT_FALSE(text->property("truncated").toBool()) << where << ": " << shown << " is cut";
+        EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5)
+            << where << ": " << shown << " runs past its box";
+        EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5)
+            << where << ": " << shown << " runs below its box";
+        for (QQuickItem* up = text; up != card; up = up->parentItem()) {
+            if (up->clip()) {
+                const QRectF kept = sceneBox(up).adjusted(-0.5, -0.5, 0.5, 0.5);
+                EXPECT_TRUE(kept.contains(drawn)) << where << ": " << shown << " is clipped by " << nameOf(up);
+            }
+        }
+    }
+    // The header's first row: the mark at its end (the clock, the finish time, the void mark)
+    // whole at the far end and clear of the chip; the chip's title wraps only where the chip
+    // has taken all the room the mark leaves it.
+    static void expectChipRowWhole(QQuickItem* card, double textScale, const std::string& where) {
+        QQuickItem* chip = nullptr;
+        QQuickItem* mark = nullptr;
+        QQuickItem* title = nullptr;
+        visit(card, [&](QQuickItem* at) {
+            const QString name = at->objectName();
+            if (!visibleWithin(at, card)) {
+                return;
+            }
+            if (name.startsWith(QStringLiteral("cardChip:"))) {
+                chip = at;
+            } else if (name.startsWith(QStringLiteral("chipMark:"))) {
+                mark = at;
+            } else if (name == QStringLiteral("chipTitle")) {
+                title = at;
+            }
+        });
+        if (chip == nullptr) {
+            return;
+        }
+        ASSERT_NE(title, nullptr) << where;
+        const QRectF row = sceneBox(chip->parentItem());
+        double room = row.right();
+        if (mark != nullptr) {
+            const QRectF markBox = sceneBox(mark);
+            EXPECT_NEAR(markBox.right(), row.right(), 0.5) << where << ": the mark does not stand at the row's end";
+            EXPECT_LE(sceneBox(chip).right(), markBox.left() + 0.5) << where << ": the chip runs into the mark";
+            room = markBox.left() - 5 * textScale;
+        }
+        if (title->property("lineCount").toInt() > 1) {
+            EXPECT_GE(sceneBox(chip).right(), room - 1)
+                << where << ": the chip's title \"" << title->property("text").toString().toStdString()
+                << "\" wraps with room left beside it";
+        }
     }
     // Every text of a row lies within the row's height.
     static void expectTextsInside(QQuickItem* row, const std::string& where) {
@@ -257,6 +324,9 @@ TEST_F(BoardCardsWholeUi, EveryChangeLeavesEachCardWholeAtTheChosenTextSize) {
         {"text scale 1.5", 1.5, [&] { m_stand.textScale.change(1.5); }},
         {"summary panel wider", 1.5, [&] { m_stand.summaryLayout.changeWidth(true, 400); }},
         {"service names on", 1.5, [&] { m_stand.kdsSettings.setShowService(true); }},
+        {"wide screen", 1.5, [&] { m_view->resize(1920, 1080); }},
+        {"text scale 1.0", 1.0, [&] { m_stand.textScale.change(1.0); }},
+        {"narrow screen", 1.0, [&] { m_view->resize(1280, 800); }},
         {"text scale 0.8", 0.8, [&] { m_stand.textScale.change(0.8); }},
     };
     for (const Step& step : steps) {
@@ -295,6 +365,35 @@ TEST_F(BoardCardsWholeUi, LongTextsWrapOnEachBoard) {
             }
         }
     }
+}
+
+// The first row of each board's header: the service chip and the mark at its end (the clock,
+// the finish time) both whole at every text size, on narrow columns and on a wide screen; a
+// chip that cannot stand on one line beside its mark wraps its title.
+TEST_F(BoardCardsWholeUi, ChipRowKeepsTitleAndMarkWhole) {
+    m_stand.kdsSettings.setShowService(true);
+    m_stand.summaryLayout.changeWidth(true, 400);
+    bool wrapped = false;
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        m_view->resize(size);
+        for (const Mode mode : {Mode::currentOrders, Mode::hold, Mode::recentOrders}) {
+            showBoard(mode, sample().tickets());
+            for (const double textScale : {0.8, 1.0, 1.5}) {
+                m_stand.textScale.change(textScale);
+                const std::string step = boardName(mode) + " at " + std::to_string(textScale) + ", " +
+                                         std::to_string(size.width()) + " wide";
+                ASSERT_TRUE(QTest::qWaitFor([&] { return firstShownWithPrefix(QStringLiteral("cardChip:")); }, 10'000))
+                    << step;
+                expectCardsWhole(textScale, step);
+                visit(m_view->contentItem(), [&](QQuickItem* at) {
+                    if (at->objectName() == QStringLiteral("chipTitle") && visibleWithin(at, m_view->contentItem())) {
+                        wrapped = wrapped || at->property("lineCount").toInt() > 1;
+                    }
+                });
+            }
+        }
+    }
+    EXPECT_TRUE(wrapped) << "no chip title had to wrap: the steps do not narrow the header enough";
 }
 
 // Input that pushes the layout draws whole on every board, at a small and the largest text
