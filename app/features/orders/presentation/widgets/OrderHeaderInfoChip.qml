@@ -9,6 +9,7 @@ import Kds.Widgets
 //   title         the chip's text (plain text)
 //   serviceIcon   an icon file of assets/icons; "" for none
 //   textScale     the ticket text scale
+//   wordWidth     read-only: the narrowest chip that breaks none of the title's words
 // Inner parts: "chipIcon", "chipTitle".
 Rectangle {
     id: root
@@ -19,10 +20,11 @@ Rectangle {
 
     readonly property real s: AppTheme.scaleSize(1) * textScale
     readonly property real iconPart: serviceIcon !== "" ? icon.width + 6 : 0
+    readonly property real wordWidth: 16 + iconPart + widestWord.contentWidth
 
     radius: 8
     color: AppColor.primaryColor
-    implicitWidth: 16 + iconPart + label.implicitWidth
+    implicitWidth: 16 + iconPart + oneLine.implicitWidth
     implicitHeight: 12 + Math.max(icon.visible ? icon.height : 0, label.height)
 
     KdsIcon {
@@ -43,7 +45,7 @@ Rectangle {
         // The chip's width less its padding comes back a hair short of the title's own
         // width when the chip is given exactly its implicit width, which would wrap it.
         readonly property real room: root.width - 16 - root.iconPart
-        width: room + 0.5 >= implicitWidth ? implicitWidth : Math.max(0, room)
+        width: room + 0.5 >= oneLine.implicitWidth ? oneLine.implicitWidth : Math.max(0, room)
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -51,5 +53,24 @@ Rectangle {
         font.pixelSize: Math.floor(8 * root.s)
         font.weight: Font.DemiBold
         color: AppColor.whiteTextColor
+    }
+    // The title's width on one line, measured apart: a wrapped text's own implicit width
+    // follows the width it is given.
+    Text {
+        id: oneLine
+        visible: false
+        text: root.title
+        textFormat: Text.PlainText
+        font: label.font
+    }
+    // Laid out a word a line, it is as wide as the title's widest word.
+    Text {
+        id: widestWord
+        visible: false
+        width: 1
+        text: root.title
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font: label.font
     }
 }
