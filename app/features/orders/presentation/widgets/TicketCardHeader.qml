@@ -99,8 +99,6 @@ Rectangle {
             TicketTrailingMark {
                 id: senderMark
                 Layout.alignment: Qt.AlignBottom
-                // A long sender stops short of the mark, never the other way round.
-                Layout.minimumWidth: implicitWidth
                 visible: !root.card.chipVisible && shown
                 card: root.card
                 textScale: root.textScale
@@ -116,7 +114,6 @@ Rectangle {
                 visible: root.card.eyeVisible
                 implicitWidth: 16 * root.s
                 implicitHeight: 16 * root.s
-                Layout.minimumWidth: implicitWidth
 
                 KdsIcon {
                     anchors.fill: parent

@@ -10,7 +10,7 @@ import Kds.Orders
 //   card        the TicketCardPresenter
 //   textScale   the ticket text scale
 //   shown       read-only: whether there is a mark to show
-// Inner parts: "cardClock:<key>", "cardTime:<key>", "cardVoidMark:<key>".
+// Inner parts: "cardClock:<key>", "cardTime:<key>".
 Item {
     id: root
 
@@ -26,7 +26,6 @@ Item {
 
     KdsIcon {
         id: voidIcon
-        objectName: root.card ? "cardVoidMark:" + root.card.cardKey : ""
         anchors.verticalCenter: parent.verticalCenter
         visible: !root.timeGroup && root.card !== null && root.card.voidMark
         name: "void_status.svg"
@@ -67,7 +66,6 @@ Item {
             height: 1
         }
         KdsIcon {
-            objectName: root.card ? "cardVoidMark:" + root.card.cardKey : ""
             anchors.verticalCenter: parent.verticalCenter
             visible: root.card !== null && root.card.voidMark
             name: "void_status.svg"
