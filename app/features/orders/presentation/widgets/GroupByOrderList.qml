@@ -14,7 +14,8 @@ import Kds.Orders
 // it with: the estimate only places cards, and a column taller than the board scrolls.
 //
 // Inner parts: "card:<key>" (this), "cardHeader:<key>", "eye:<key>", "cardIdentifier:<key>",
-// "cardClock:<key>", "cardChip:<key>", "cardNote:<key>", "row:<key>:<rowKey>" for each body
+// "cardClock:<key>", "cardChip:<key>", "chipMark:<key>" (the mark beside the chip),
+// "cardSender:<key>", "cardNote:<key>", "row:<key>:<rowKey>" for each body
 // row (course headers included), "cardBody:<key>".
 Rectangle {
     id: root

@@ -40,23 +40,36 @@ Rectangle {
         width: parent.width - 2 * x
         spacing: root.card.headerSpacing * root.t
 
-        RowLayout {
+        // The mark keeps its whole width at the row's far end; the chip takes what is left
+        // and wraps its title there at its words when one line does not fit beside the mark.
+        // A chip with a word too wide to stand beside the mark takes the whole row, and the
+        // mark goes under it, still at the far end, rather than break the word.
+        Item {
+            id: chipRow
+
+            readonly property bool markShown: trailingOfChip.visible
+            readonly property real roomBeside: width - (markShown ? trailingOfChip.width + 5 * root.t : 0)
+            readonly property bool markBelow: markShown && chip.wordWidth > roomBeside
+
             visible: root.card.chipVisible
             width: parent.width
-            spacing: 6 * root.t
+            implicitHeight: markBelow ? chip.height + 2 * root.t + trailingOfChip.height
+                                      : Math.max(chip.height, markShown ? trailingOfChip.height : 0)
 
             OrderHeaderInfoChip {
+                id: chip
                 objectName: "cardChip:" + root.key
-                Layout.maximumWidth: parent.width - (trailingOfChip.visible ? trailingOfChip.implicitWidth + 6 * root.t : 0)
+                y: chipRow.markBelow ? 0 : (chipRow.height - height) / 2
+                width: Math.max(0, Math.min(implicitWidth, chipRow.markBelow ? chipRow.width : chipRow.roomBeside))
                 title: root.card.chipTitle
                 serviceIcon: root.card.serviceIcon
                 textScale: root.textScale
             }
-            Item {
-                Layout.fillWidth: true
-            }
             TicketTrailingMark {
                 id: trailingOfChip
+                objectName: "chipMark:" + root.key
+                anchors.right: parent.right
+                y: chipRow.markBelow ? chip.height + 2 * root.t : (chipRow.height - height) / 2
                 card: root.card
                 textScale: root.textScale
             }
@@ -78,6 +91,7 @@ Rectangle {
             spacing: 6 * root.t
 
             TicketSenderLabel {
+                objectName: "cardSender:" + root.key
                 Layout.fillWidth: true
                 text: root.card.sender
                 textScale: root.textScale

@@ -5,6 +5,7 @@
 // after each change that redraws the cards and on each of the three boards.
 
 #include "support/dashboard_stand.h"
+#include "support/log_capture.h"
 #include "support/long_text_tickets.h"
 #include "support/sample_board_cards.h"
 
@@ -15,6 +16,7 @@
 #include "core/widgets/widget_registration.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -86,6 +88,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     }
     void TearDown() override {
+        // A binding loop leaves a card laid out for a width it no longer has.
+        for (const QString& message : m_log.messages()) {
+            EXPECT_FALSE(message.contains(QStringLiteral("Binding loop"))) << message.toStdString();
+        }
         m_view.reset();
         // The cards a page change removed go as they would in the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -158,30 +164,118 @@ protected:
             EXPECT_NEAR(card->height(), card->implicitHeight(), 0.5) << where << ": the card is not as tall as its content";
             const QRectF box = sceneBox(card).adjusted(-0.5, -0.5, 0.5, 0.5);
             visit(card, [&](QQuickItem* at) {
-                if (!visibleWithin(at, card) || at->width() <= 0 || at->height() <= 0) {
+                if (!visibleWithin(at, card)) {
                     return;
                 }
                 const QString name = at->objectName();
                 const QRectF drawn = sceneBox(at);
-                if (name.startsWith(QStringLiteral("row:")) || name.startsWith(QStringLiteral("cardNote:"))) {
-                    EXPECT_TRUE(box.contains(drawn)) << where << ": " << nameOf(at) << " lies outside its card";
-                    expectTextsInside(at, where);
-                }
-                if (at->inherits("QQuickText")) {
-                    EXPECT_GE(drawn.top(), box.top()) << where << ": " << nameOf(at);
-                    EXPECT_LE(drawn.bottom(), box.bottom()) << where << ": " << nameOf(at) << " runs below its card";
-                    // Only a text that the card cuts with an ellipsis on purpose may be cut.
-                    if (at->property("elide").toInt() == int(Qt::ElideNone)) {
-                        EXPECT_FALSE(at->property("truncated").toBool()) << where << ": " << nameOf(at) << " is cut";
-                    }
-                }
                 if (name == QStringLiteral("rowQuantity") || name == QStringLiteral("noteText")) {
                     EXPECT_EQ(at->property("font").value<QFont>().pixelSize(), fontSize)
                         << where << ": " << nameOf(at) << " is not drawn at the chosen text size";
                 }
+                // A text squeezed to nothing is cut as well as one drawn past its box.
+                if (at->inherits("QQuickText") && !at->property("text").toString().isEmpty()) {
+                    expectTextWhole(at, card, box, where);
+                }
+                if (at->width() <= 0 || at->height() <= 0) {
+                    return;
+                }
+                if (name.startsWith(QStringLiteral("row:")) || name.startsWith(QStringLiteral("cardNote:"))) {
+                    EXPECT_TRUE(box.contains(drawn)) << where << ": " << nameOf(at) << " lies outside its card";
+                    expectTextsInside(at, where);
+                }
             });
+            expectChipRowWhole(card, textScale, where);
         }
         expectColumnsApart(step);
+    }
+    // A text lies inside its card and inside every box that clips it, drawn in full unless the
+    // card cuts it with an ellipsis on purpose, or it is one of the header's one-line labels
+    // that stop at the header's end (who sent the ticket, the pick-up time).
+    static void expectTextWhole(QQuickItem* text, QQuickItem* card, const QRectF& cardBox, const std::string& where) {
+        const QString name = text->objectName();
+        const QRectF drawn = sceneBox(text);
+        EXPECT_TRUE(drawn.left() >= cardBox.left() && drawn.right() <= cardBox.right() &&
+                    drawn.top() >= cardBox.top() && drawn.bottom() <= cardBox.bottom())
+            << where << ": " << nameOf(text) << " \"" << text->property("text").toString().toStdString()
+            << "\" lies outside its card";
+        if (name.startsWith(QStringLiteral("cardSender:")) || name == QStringLiteral("pickUpTime")) {
+            return;
+        }
+        if (text->property("elide").toInt() != int(Qt::ElideNone)) {
+            return;
+        }
+        const std::string shown = nameOf(text) + " \"" + text->property("text").toString().toStdString() + "\"";
+        EXPECT_FALSE(text->property("truncated").toBool()) << where << ": " << shown << " is cut";
+        EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5)
+            << where << ": " << shown << " runs past its box";
+        EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5)
+            << where << ": " << shown << " runs below its box";
+        for (QQuickItem* up = text; up != card; up = up->parentItem()) {
+            if (up->clip()) {
+                const QRectF kept = sceneBox(up).adjusted(-0.5, -0.5, 0.5, 0.5);
+                EXPECT_TRUE(kept.contains(drawn)) << where << ": " << shown << " is clipped by " << nameOf(up);
+            }
+        }
+    }
+    // The header's first row: the mark at its end (the clock, the finish time, the void mark)
+    // whole at the far end and clear of the chip. The chip's title wraps only where the chip
+    // has taken all the room the mark leaves it, and the mark goes under the chip only when
+    // a word of the title could not stand beside it.
+    void expectChipRowWhole(QQuickItem* card, double textScale, const std::string& where) {
+        QQuickItem* chip = nullptr;
+        QQuickItem* mark = nullptr;
+        QQuickItem* title = nullptr;
+        visit(card, [&](QQuickItem* at) {
+            const QString name = at->objectName();
+            if (!visibleWithin(at, card)) {
+                return;
+            }
+            if (name.startsWith(QStringLiteral("cardChip:"))) {
+                chip = at;
+            } else if (name.startsWith(QStringLiteral("chipMark:"))) {
+                mark = at;
+            } else if (name == QStringLiteral("chipTitle")) {
+                title = at;
+            }
+        });
+        if (chip == nullptr) {
+            return;
+        }
+        ASSERT_NE(title, nullptr) << where;
+        const std::string shown = "\"" + title->property("text").toString().toStdString() + "\"";
+        const QRectF row = sceneBox(chip->parentItem());
+        const QRectF chipBox = sceneBox(chip);
+        const QRectF titleBox = sceneBox(title);
+        const QFontMetricsF metrics(title->property("font").value<QFont>());
+        double widestWord = 0;
+        for (const QString& word : title->property("text").toString().split(u' ', Qt::SkipEmptyParts)) {
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+        }
+        double room = row.right();
+        if (mark != nullptr) {
+            const QRectF markBox = sceneBox(mark);
+            EXPECT_NEAR(markBox.right(), row.right(), 0.5) << where << ": the mark does not stand at the row's end";
+            EXPECT_FALSE(chipBox.adjusted(0.5, 0.5, -0.5, -0.5).intersects(markBox))
+                << where << ": the chip " << shown << " runs into the mark";
+            const double besideMark = markBox.left() - 5 * textScale;
+            if (markBox.top() + 0.5 >= chipBox.bottom()) {
+                m_markBelowSeen = true;
+                const double rightPadding = chipBox.right() - titleBox.right();
+                EXPECT_GT(titleBox.left() + widestWord + rightPadding, besideMark + 0.5)
+                    << where << ": the mark stands under the chip " << shown << " though it fits beside it";
+            } else {
+                room = besideMark;
+            }
+        }
+        if (title->property("lineCount").toInt() > 1) {
+            m_chipWrapSeen = true;
+            EXPECT_GE(chipBox.right(), room - 1) << where << ": the chip's title " << shown << " wraps with room left beside it";
+        }
+        if (title->width() + 0.5 < widestWord) {
+            EXPECT_GE(chipBox.right(), row.right() - 1)
+                << where << ": the chip's title " << shown << " breaks a word while the mark stands beside it";
+        }
     }
     // Every text of a row lies within the row's height.
     static void expectTextsInside(QQuickItem* row, const std::string& where) {
@@ -230,8 +324,12 @@ protected:
         return board;
     }
 
+    test::LogCapture m_log;
     stand::DashboardStand m_stand{sample().now, quietSettings()};
     std::unique_ptr<QQuickView> m_view;
+    // Whether a chip's title wrapped, and whether a mark went under its chip, in the checks so far.
+    bool m_chipWrapSeen = false;
+    bool m_markBelowSeen = false;
 };
 
 // The sample board with the long-text tickets: each change that redraws the cards leaves
@@ -257,6 +355,9 @@ TEST_F(BoardCardsWholeUi, EveryChangeLeavesEachCardWholeAtTheChosenTextSize) {
         {"text scale 1.5", 1.5, [&] { m_stand.textScale.change(1.5); }},
         {"summary panel wider", 1.5, [&] { m_stand.summaryLayout.changeWidth(true, 400); }},
         {"service names on", 1.5, [&] { m_stand.kdsSettings.setShowService(true); }},
+        {"wide screen", 1.5, [&] { m_view->resize(1920, 1080); }},
+        {"text scale 1.0", 1.0, [&] { m_stand.textScale.change(1.0); }},
+        {"narrow screen", 1.0, [&] { m_view->resize(1280, 800); }},
         {"text scale 0.8", 0.8, [&] { m_stand.textScale.change(0.8); }},
     };
     for (const Step& step : steps) {
@@ -295,6 +396,37 @@ TEST_F(BoardCardsWholeUi, LongTextsWrapOnEachBoard) {
             }
         }
     }
+}
+
+// The first row of each board's header: the service chip and the mark at its end (the clock,
+// the finish time) both whole at every text size, on narrow columns and on a wide screen; a
+// chip that cannot stand on one line beside its mark wraps its title, and one whose word
+// cannot stand beside it puts the mark under it.
+TEST_F(BoardCardsWholeUi, ChipRowKeepsTitleAndMarkWhole) {
+    m_stand.kdsSettings.setShowService(true);
+    m_stand.summaryLayout.changeWidth(true, 400);
+    // The sample board's first page has the overdue clock and chips with an eta; the long-text
+    // tickets are take-aways with a running clock.
+    const QList<OrderEntity> boards[] = {sample().tickets(), samples::longTextTickets(sample().now)};
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        m_view->resize(size);
+        for (const Mode mode : {Mode::currentOrders, Mode::hold, Mode::recentOrders}) {
+            for (const QList<OrderEntity>& tickets : boards) {
+                showBoard(mode, tickets);
+                for (const double textScale : {0.8, 1.0, 1.5}) {
+                    m_stand.textScale.change(textScale);
+                    const std::string step = boardName(mode) + " at " + std::to_string(textScale) + ", " +
+                                             std::to_string(size.width()) + " wide, " +
+                                             std::to_string(tickets.first().id.value_or(0));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return firstShownWithPrefix(QStringLiteral("cardChip:")); }, 10'000))
+                        << step;
+                    expectCardsWhole(textScale, step);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(m_chipWrapSeen) << "no chip title had to wrap: the steps do not narrow the header enough";
+    EXPECT_TRUE(m_markBelowSeen) << "no mark had to go under its chip: the steps do not narrow the header enough";
 }
 
 // Input that pushes the layout draws whole on every board, at a small and the largest text
