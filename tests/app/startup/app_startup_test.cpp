@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kds {
@@ -117,26 +119,78 @@ TEST_F(AppStartupTest, StopsAtTheEnvironmentFileWhenAnAddressIsMissingOrUnsafe)
     }
 }
 
+// A file system of its own over a folder, for root, to whom a folder's permissions do not
+// apply: read-only, as on a locked-down kiosk, or a tiny one filled up. Taken off again
+// when the test ends; where root may not mount either, mounted() says so.
+class MountedOver {
+public:
+    MountedOver(const QString& path, bool readOnly) : m_path(QFile::encodeName(path))
+    {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=256k") == 0;
+        if (m_mounted && !readOnly) {
+            // Filled to the last byte, as a disk that ran full.
+            QFile filler(QDir(path).filePath(QStringLiteral("filler")));
+            if (filler.open(QIODevice::WriteOnly)) {
+                const QByteArray block(4096, '\0');
+                while (filler.write(block) == block.size() && filler.flush()) {
+                }
+            }
+        }
+    }
+    ~MountedOver()
+    {
+        if (m_mounted) {
+            ::umount2(m_path.constData(), MNT_DETACH);
+        }
+    }
+    MountedOver(const MountedOver&) = delete;
+    MountedOver& operator=(const MountedOver&) = delete;
+
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
 // The person at the screen reads what is wrong with the data folder; SQLite's text stays
 // below for whoever follows up.
-TEST_F(AppStartupTest, AReadOnlyDataFolderIsNamedInPlainWords)
+TEST_F(AppStartupTest, AReadOnlyOrFullDataFolderIsNamedInPlainWords)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into a folder without write permission";
-    }
     writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n");
-    ASSERT_TRUE(QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const StartupOutcome outcome = start();
-    QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(outcome.completed);
-    EXPECT_EQ(outcome.failedStep, "box storage");
-    const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << outcome.message.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The data folder %1 is read-only.")
-                                        .arg(QDir::toNativeSeparators(m_support.path()))))
-        << outcome.message.toStdString();
-    EXPECT_TRUE(lines[1].startsWith("Box storage could not be opened: ")) << outcome.message.toStdString();
-    EXPECT_EQ(m_rootViews, 0);
+    const QString folder = QDir::toNativeSeparators(m_support.path());
+    const struct {
+        const char* name;
+        bool readOnly;
+        QString firstLine;
+    } cases[] = {
+        {"read-only", true, QStringLiteral("The data folder %1 is read-only.").arg(folder)},
+        {"full", false, QStringLiteral("The data folder %1 cannot be written: the disk is full.").arg(folder)},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::optional<MountedOver> mount;
+        if (::geteuid() == 0) {
+            mount.emplace(m_support.path(), each.readOnly);
+            if (!mount->mounted()) {
+                GTEST_SKIP() << "root writes into any folder and may not mount one here";
+            }
+        } else if (each.readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else {
+            continue;  // Only root can make a full disk of its own.
+        }
+        const StartupOutcome outcome = start();
+        QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        mount.reset();
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.failedStep, "box storage");
+        const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << outcome.message.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(each.firstLine)) << outcome.message.toStdString();
+        EXPECT_TRUE(lines[1].startsWith("Box storage could not be opened: ")) << outcome.message.toStdString();
+        EXPECT_EQ(m_rootViews, 0);
+    }
 }
 
 TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce)
