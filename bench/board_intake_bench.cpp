@@ -140,15 +140,15 @@ QList<OrderEntity> boardTickets(int n, quint64 seed, qint64 idBase, bool history
         kds::test::TicketJsonBuilder::fetchBody(builder.ticketMap(kds::test::generateTickets(n, seed))), "result");
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         OrderEntity& ticket = tickets[i];
-        ticket.id = idBase + i;
-        ticket.preparing = kIntakeNow.addSecs(-60 * (1 + (i * 7) % 110));
-        ticket.status = history ? OrderStatus::done : OrderStatus::process;
-        if (ticket.bistroGroup) {
-            ticket.bistroGroup->id = idBase + 500'000 + *ticket.bistroGroup->id;
-            ticket.fkBistroGroup = ticket.bistroGroup->id;
-            ticket.bistroGroup->status = history ? OrderBistroGroupStatus::done : OrderBistroGroupStatus::process;
+        ticket.edit().id = idBase + i;
+        ticket.edit().preparing = kIntakeNow.addSecs(-60 * (1 + (i * 7) % 110));
+        ticket.edit().status = history ? OrderStatus::done : OrderStatus::process;
+        if (ticket->bistroGroup) {
+            ticket.edit().bistroGroup->id = idBase + 500'000 + *ticket->bistroGroup->id;
+            ticket.edit().fkBistroGroup = ticket->bistroGroup->id;
+            ticket.edit().bistroGroup->status = history ? OrderBistroGroupStatus::done : OrderBistroGroupStatus::process;
         }
-        for (OrderItemEntity& item : ticket.orderItems) {
+        for (OrderItemEntity& item : ticket.edit().orderItems) {
             item.status = history ? OrderItemStatus::done : OrderItemStatus::cook;
             renumberLines(item, idBase * 1000);
         }
@@ -186,16 +186,16 @@ struct IntakeBoard {
         QList<OrderItemPair> lines;
         for (int i = 0; i < 10 && i + 1 < current.size(); ++i) {
             const OrderEntity& order = current[i + 1];
-            lines.append(OrderItemPair{order.orderItems.first(), order});
+            lines.append(OrderItemPair{order->orderItems.first(), order});
         }
         selection->startMultiSelectFlat(SelectedCategoryType::currentOrders, lines, lines.first().item);
 
         // The pushed ticket is the first current one, alternately cooking and ready.
         pushed[0] = current.first();
         pushed[1] = current.first();
-        pushed[1].status = finishing ? OrderStatus::done : OrderStatus::ready;
+        pushed[1].edit().status = finishing ? OrderStatus::done : OrderStatus::ready;
         if (finishing) {
-            for (OrderItemEntity& item : pushed[1].orderItems) {
+            for (OrderItemEntity& item : pushed[1].edit().orderItems) {
                 item.status = OrderItemStatus::done;
             }
         }
@@ -277,12 +277,12 @@ void OfflineAction(benchmark::State& state) {
     StageRow row = stageRow(StageTarget::order, StageAction::markDone);
     switch (state.range(2)) {
     case 0:
-        action = OfflineStageAction::ticket(OrderStage::done, *middle.id);
+        action = OfflineStageAction::ticket(OrderStage::done, *middle->id);
         break;
     case 1: {
         QList<qint64> lines;
         for (qsizetype i = 0; i < 3; ++i) {
-            lines.append(*current[current.size() / 2 + i].orderItems.first().id);
+            lines.append(*current[current.size() / 2 + i]->orderItems.first().id);
         }
         action = OfflineStageAction::items(OrderStage::ready, lines);
         row = stageRow(StageTarget::orderItems, StageAction::markReady);
@@ -290,12 +290,12 @@ void OfflineAction(benchmark::State& state) {
     }
     default: {
         const auto grouped = std::find_if(current.cbegin(), current.cend(),
-                                          [](const OrderEntity& ticket) { return ticket.bistroGroup.has_value(); });
+                                          [](const OrderEntity& ticket) { return ticket->bistroGroup.has_value(); });
         if (grouped == current.cend()) {
             state.SkipWithError("no bistro group on the board");
             return;
         }
-        action = OfflineStageAction::group(OrderStage::hold, *grouped->bistroGroup->id);
+        action = OfflineStageAction::group(OrderStage::hold, *grouped->fields().bistroGroup->id);
         row = stageRow(StageTarget::bistroGroup, StageAction::markHold);
         break;
     }

@@ -13,7 +13,7 @@ namespace {
 using Pairs = QList<OrderItemPair>;
 
 bool isVoidedLine(const OrderItemPair& pair) {
-    return pair.item.isVoid || pair.item.isOrderVoided || pair.order.status == OrderStatus::voided;
+    return pair.item.isVoid || pair.item.isOrderVoided || pair.order->status == OrderStatus::voided;
 }
 
 bool hasItemId(const Pairs& pairs, const std::optional<qint64>& id) {
@@ -37,7 +37,7 @@ Pairs withoutItemIdsOf(const Pairs& pairs, const Pairs& removed) {
 
 template <typename Visit>
 void forEachLine(const OrderEntity& ticket, Visit visit) {
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         visit(item);
         if (!item.package) {
             continue;
@@ -51,7 +51,7 @@ void forEachLine(const OrderEntity& ticket, Visit visit) {
 }
 
 bool belongsToGroup(const OrderEntity& ticket, qint64 groupId) {
-    return ticket.fkBistroGroup == groupId || (ticket.bistroGroup && ticket.bistroGroup->id == groupId);
+    return ticket->fkBistroGroup == groupId || (ticket->bistroGroup && ticket->bistroGroup->id == groupId);
 }
 
 }  // namespace
@@ -107,8 +107,8 @@ void OrderSelectionManagerCubit::select(OrderSelectionType type, std::optional<O
     OrderSelectionManagerState next = current;
     switch (type) {
     case OrderSelectionType::order:
-        if (current.orderSelectionType == type && current.selectedOrder && current.selectedOrder->id && selectedOrder
-            && current.selectedOrder->id == selectedOrder->id) {
+        if (current.orderSelectionType == type && current.selectedOrder && current.selectedOrder->fields().id && selectedOrder
+            && current.selectedOrder->fields().id == selectedOrder->fields().id) {
             deselect();
             return;
         }
@@ -333,7 +333,7 @@ OrderSelectionManagerCubit::ListScan OrderSelectionManagerCubit::scan(const QLis
     found.groupId = groupId;
     found.lines.resize(found.lineIds.size());
     for (const OrderEntity& ticket : std::as_const(found.list)) {
-        if (orderId && ticket.id == orderId) {
+        if (orderId && ticket->id == orderId) {
             found.order = &ticket;
         }
         if (groupId && belongsToGroup(ticket, *groupId)) {
@@ -381,7 +381,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
     }
     std::sort(lineIds.begin(), lineIds.end());
     lineIds.erase(std::unique(lineIds.begin(), lineIds.end()), lineIds.end());
-    const std::optional<qint64> orderId = current.selectedOrder ? current.selectedOrder->id : std::nullopt;
+    const std::optional<qint64> orderId = current.selectedOrder ? current.selectedOrder->fields().id : std::nullopt;
     const std::optional<qint64> groupId =
         current.selectedGroup ? current.selectedGroup->bistroGroupId : std::nullopt;
 

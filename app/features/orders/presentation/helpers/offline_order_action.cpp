@@ -61,15 +61,15 @@ QString pickUpWord(PickUpStage stage)
 // "#" and the first ticket's daily number as stored.
 QString labelNumber(const QList<OrderEntity>& tickets)
 {
-    return u'#' + (tickets.isEmpty() ? QString() : tickets.first().dailyNumber);
+    return u'#' + (tickets.isEmpty() ? QString() : tickets.first()->dailyNumber);
 }
 
 QString labelGroupCode(const QList<OrderEntity>& tickets)
 {
-    if (tickets.isEmpty() || !tickets.first().bistroGroup) {
+    if (tickets.isEmpty() || !tickets.first()->bistroGroup) {
         return QStringLiteral("group");
     }
-    return tickets.first().bistroGroup->code;
+    return tickets.first()->bistroGroup->code;
 }
 
 const OrderItemEntity* labelItemIn(const QList<OrderItemEntity>& items, qint64 itemId)
@@ -95,7 +95,7 @@ QString labelItemName(const QList<OrderEntity>& tickets, std::optional<qint64> i
     if (tickets.isEmpty() || !itemId) {
         return QStringLiteral("item");
     }
-    const OrderItemEntity* item = labelItemIn(tickets.first().orderItems, *itemId);
+    const OrderItemEntity* item = labelItemIn(tickets.first()->orderItems, *itemId);
     return item != nullptr ? item->menuName : QStringLiteral("item");
 }
 
@@ -108,7 +108,7 @@ QList<OrderEntity> ticketsOfGroup(const TicketsById& tickets, qint64 groupId)
 {
     QList<OrderEntity> members;
     for (const auto& [id, ticket] : tickets) {
-        if (ticket.bistroGroup && ticket.bistroGroup->id == groupId) {
+        if (ticket->bistroGroup && ticket->bistroGroup->id == groupId) {
             members.append(ticket);
         }
     }

@@ -43,7 +43,7 @@ void forEachCourseLine(const OrderItemEntity& packageItem, Visit visit) {
 // its course lines instead of itself.
 void appendBoardItems(bool fineDining, const OrderEntity& ticket, QList<OrderItemEntity>& into) {
     const bool expand = ticket.isFineDining(fineDining);
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (expand && isPackageItem(item)) {
             forEachCourseLine(item, [&](const OrderItemEntity& line) { into.append(line); });
         } else {
@@ -97,7 +97,7 @@ QList<OrderEntity>& listOf(BucketedOrders& lists, Bucket bucket) {
 }
 
 std::optional<qint64> bistroGroupIdOf(const OrderEntity& ticket) {
-    return ticket.bistroGroup ? ticket.bistroGroup->id : std::nullopt;
+    return ticket->bistroGroup ? ticket->bistroGroup->id : std::nullopt;
 }
 
 // A ticket passes when its own test holds, or, on a fine-dining ticket, a set menu's
@@ -105,7 +105,7 @@ std::optional<qint64> bistroGroupIdOf(const OrderEntity& ticket) {
 template <typename Test>
 bool anyBoardItem(bool fineDining, const OrderEntity& ticket, Test test) {
     const bool expand = ticket.isFineDining(fineDining);
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (expand && isPackageItem(item)) {
             bool found = false;
             forEachCourseLine(item, [&](const OrderItemEntity& line) { found = found || test(line); });
@@ -127,8 +127,8 @@ QString cardKey(const OrderEntity& ticket, qsizetype position) {
     if (const auto group = bistroGroupIdOf(ticket)) {
         return QStringLiteral("g:") + QString::number(*group);
     }
-    if (ticket.id) {
-        return QStringLiteral("o:") + QString::number(*ticket.id);
+    if (ticket->id) {
+        return QStringLiteral("o:") + QString::number(*ticket->id);
     }
     return QStringLiteral("#") + QString::number(position);
 }
@@ -203,18 +203,18 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
     OrderedMap<qint64, QList<OrderEntity>> groups;
     QList<OrderItemEntity> boardItems;
     for (const OrderEntity& ticket : tickets) {
-        if (ticket.id) {
-            if (seen.contains(*ticket.id)) {
+        if (ticket->id) {
+            if (seen.contains(*ticket->id)) {
                 continue;
             }
-            seen.insert(*ticket.id);
+            seen.insert(*ticket->id);
         }
-        QList<OrderItemEntity> items = getFilteredItemsByCategoryKds(categories, selected, ticket.orderItems);
+        QList<OrderItemEntity> items = getFilteredItemsByCategoryKds(categories, selected, ticket->orderItems);
         if (items.isEmpty()) {
             continue;
         }
         OrderEntity narrowed = ticket;
-        narrowed.orderItems = std::move(items);
+        narrowed.edit().orderItems = std::move(items);
         if (const auto groupId = bistroGroupIdOf(narrowed)) {
             if (QList<OrderEntity>* members = groups.find(*groupId)) {
                 members->append(std::move(narrowed));
@@ -225,8 +225,8 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         }
         boardItems.clear();
         appendBoardItems(fineDining, narrowed, boardItems);
-        const Bucket bucket = placeByItems(narrowed.status == OrderStatus::hold,
-                                           narrowed.status == OrderStatus::voidNoticed, boardItems);
+        const Bucket bucket = placeByItems(narrowed->status == OrderStatus::hold,
+                                           narrowed->status == OrderStatus::voidNoticed, boardItems);
         listOf(lists, bucket).append(std::move(narrowed));
     }
     for (auto& [groupId, members] : groups) {
@@ -235,7 +235,7 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         for (const OrderEntity& member : members) {
             appendBoardItems(fineDining, member, boardItems);
         }
-        const std::optional<OrderBistroGroupStatus> status = members.first().bistroGroup->status;
+        const std::optional<OrderBistroGroupStatus> status = members.first()->bistroGroup->status;
         const Bucket bucket = placeByItems(status == OrderBistroGroupStatus::hold,
                                            status == OrderBistroGroupStatus::voidNoticed, boardItems);
         listOf(lists, bucket).append(members);
@@ -245,7 +245,7 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
 
 bool OrderHelper::shouldIncludeInCurrentOrders(bool fineDining, const OrderEntity& ticket) {
     const bool expand = ticket.isFineDining(fineDining);
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (!expand || !isPackageItem(item)) {
             return true;
         }
@@ -267,7 +267,7 @@ bool OrderHelper::shouldIncludeInRecentOrders(bool fineDining, const OrderEntity
     if (!isWithinRecentOrdersWindow(ticket, now)) {
         return false;
     }
-    if (ticket.status == OrderStatus::done || ticket.status == OrderStatus::voidNoticed) {
+    if (ticket->status == OrderStatus::done || ticket->status == OrderStatus::voidNoticed) {
         return true;
     }
     return anyBoardItem(fineDining, ticket, [](const OrderItemEntity& item) {
@@ -277,7 +277,7 @@ bool OrderHelper::shouldIncludeInRecentOrders(bool fineDining, const OrderEntity
 
 bool OrderHelper::isWithinRecentOrdersWindow(const OrderEntity& ticket, const DateTime& now) {
     // Instants are compared as they are: the branch's zone would not move them.
-    return ticket.preparing && *ticket.preparing > now.addSecs(-kRecentOrdersWindowSeconds);
+    return ticket->preparing && *ticket->preparing > now.addSecs(-kRecentOrdersWindowSeconds);
 }
 
 QList<OrderEntity> OrderHelper::withinRecentOrdersWindow(const QList<OrderEntity>& tickets, const DateTime& now) {
@@ -285,7 +285,7 @@ QList<OrderEntity> OrderHelper::withinRecentOrdersWindow(const QList<OrderEntity
     kept.reserve(tickets.size());
     const DateTime from = now.addSecs(-kRecentOrdersWindowSeconds);
     for (const OrderEntity& ticket : tickets) {
-        if (ticket.preparing && *ticket.preparing > from) {
+        if (ticket->preparing && *ticket->preparing > from) {
             kept.append(ticket);
         }
     }
@@ -303,7 +303,7 @@ QList<OrderEntity> OrderHelper::removeClearedTickets(const QList<OrderEntity>& t
         bool anyItem = false;
         bool anyOutstanding = false;
         for (const OrderEntity& member : members) {
-            for (const OrderItemEntity& item : member.orderItems) {
+            for (const OrderItemEntity& item : member->orderItems) {
                 anyItem = true;
                 anyOutstanding = anyOutstanding || isOutstandingItem(item);
             }
@@ -369,7 +369,7 @@ QList<OrderGroupEntity> OrderHelper::getGroupedOrders(const QList<OrderEntity>& 
     for (auto& [key, members] : cards) {
         (void)key;
         OrderGroupEntity group;
-        if (const auto& bistroGroup = members.first().bistroGroup) {
+        if (const auto& bistroGroup = members.first()->bistroGroup) {
             group.bistroGroupId = bistroGroup->id;
             group.code = bistroGroup->code;
         }
@@ -399,7 +399,7 @@ bool OrderHelper::canJoinMixedSelection(const std::optional<SelectedCategoryType
     if (!isLiveItem(item)) {
         return false;
     }
-    if (ticket.status == OrderStatus::voided || ticket.status == OrderStatus::voidNoticed) {
+    if (ticket->status == OrderStatus::voided || ticket->status == OrderStatus::voidNoticed) {
         return false;
     }
     if (item.status == OrderItemStatus::voidNoticed || item.status == OrderItemStatus::done
@@ -414,7 +414,7 @@ bool OrderHelper::isRowVoided(const OrderItemEntity& representative, const QList
         return true;
     }
     return std::any_of(constituents.begin(), constituents.end(), [](const OrderItemPair& pair) {
-        return OrderExtension::isTicketVoided(pair.order) || pair.order.status == OrderStatus::voidNoticed;
+        return OrderExtension::isTicketVoided(pair.order) || pair.order->status == OrderStatus::voidNoticed;
     });
 }
 

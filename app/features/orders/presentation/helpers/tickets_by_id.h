@@ -83,8 +83,8 @@ public:
         m_lists.push_back(list);
         const QList<OrderEntity>& kept = m_lists.back();
         for (const OrderEntity& ticket : kept) {
-            if (ticket.id) {
-                put(*ticket.id, &ticket);
+            if (ticket->id) {
+                put(*ticket->id, &ticket);
             }
         }
     }

@@ -24,7 +24,7 @@ using Mode = SelectedCategoryType;
 QList<qint64> cardIds(const OrderColumn& column) {
     QList<qint64> ids;
     for (const OrderGroupEntity& card : column)
-        ids.append(card.orders.last().id.value_or(-1));
+        ids.append(card.orders.last()->id.value_or(-1));
     return ids;
 }
 
@@ -68,7 +68,7 @@ TEST(PaginateIntoColumns, GreedyPackingInOrder) {
         SCOPED_TRACE(c.name);
         const QList<OrderGroupEntity> given = cards(int(c.heights.size()));
         const auto heightOf = [&](const OrderGroupEntity& card) {
-            return c.heights[qsizetype(card.orders.last().id.value() - 1)];
+            return c.heights[qsizetype(card.orders.last()->id.value() - 1)];
         };
         EXPECT_EQ(layoutOf(paginateIntoColumns(given, c.columns, c.columnHeight, heightOf)), c.expected);
     }
@@ -79,8 +79,8 @@ protected:
     PaginationTest()
         : m_cubit(&OrderHelper::getGroupedOrders,
                   [this](const QList<CourseAliasEntity>&, const OrderGroupEntity& card, const TicketEstimateOptions& o) {
-                      m_estimated.push_back({card.orders.last().id.value_or(-1), o});
-                      const auto height = m_heights.find(card.orders.last().id.value_or(-1));
+                      m_estimated.push_back({card.orders.last()->id.value_or(-1), o});
+                      const auto height = m_heights.find(card.orders.last()->id.value_or(-1));
                       return height != m_heights.end() ? height->second : 100.0;
                   }),
           m_subscription(m_cubit.listen([this](const OrderPaginationState& s) { m_states.push_back(s); })) {}
@@ -152,7 +152,7 @@ TEST_F(PaginationTest, UnchangedInputsAreNotWorkedOutAgain) {
         {"search text", [](OrderPaginationInputs& i) { i.searchText = QStringLiteral("a"); }},
         {"show-completed", [](OrderPaginationInputs& i) { i.showCompletedState.globalShowCompleted = true; }},
         {"course aliases", [](OrderPaginationInputs& i) { i.courseAliases = {{.courseNumber = 1}}; }},
-        {"a ticket's status", [](OrderPaginationInputs& i) { i.tickets[1].status = OrderStatus::cook; }},
+        {"a ticket's status", [](OrderPaginationInputs& i) { i.tickets[1].edit().status = OrderStatus::cook; }},
         {"category", [](OrderPaginationInputs& i) { i.selectedCategoryKds = category(QStringLiteral("7")); }},
         {"mode", [](OrderPaginationInputs& i) { i.mode = Mode::hold; }},
     };
@@ -237,7 +237,7 @@ TEST_F(PaginationTest, TheGridsHearOfTheCurrentPageOnly) {
 
     // A change on the second page leaves the first page's grid alone.
     OrderPaginationInputs laterChanged = inputs(Mode::currentOrders, 4);
-    laterChanged.tickets[3].status = OrderStatus::cook;
+    laterChanged.tickets[3].edit().status = OrderStatus::cook;
     m_cubit.initPages(laterChanged);
     EXPECT_EQ(boardChanged.count(), 1);
     m_cubit.toggleHighlight(QStringLiteral("Line"));
@@ -251,7 +251,7 @@ TEST_F(PaginationTest, CardsAreGroupedEstimatedAsTheirModeAndOrderedNewestFirstI
     OrderPaginationInputs history = inputs(Mode::recentOrders, 0);
     const auto doneAt = [](qint64 id, int minute) {
         OrderEntity ticket = ticketOf(id, {lineItem(id * 10, QStringLiteral("Line"))}, OrderStatus::done);
-        ticket.done = DateTime::utc(2024, 5, 1, 10, minute);
+        ticket.edit().done = DateTime::utc(2024, 5, 1, 10, minute);
         return ticket;
     };
     history.tickets = {doneAt(1, 5), test::inGroup(doneAt(2, 30), group), doneAt(3, 20),
@@ -279,7 +279,7 @@ TEST_F(PaginationTest, CardsAreGroupedEstimatedAsTheirModeAndOrderedNewestFirstI
 TEST_F(PaginationTest, TicketsThatBreakAssumptionsStillGetCards) {
     OrderPaginationInputs odd = inputs(Mode::recentOrders, 0);
     OrderEntity noStatus = ticketOf(std::nullopt, {});
-    noStatus.status.reset();
+    noStatus.edit().status.reset();
     odd.tickets = {noStatus, ticketOf(std::nullopt, {lineItem(1, QStringLiteral("Line"))}),
                    // A bistro group with only one of its tickets on the board.
                    test::inGroup(ticketOf(5, {}), test::bistroGroup(77))};

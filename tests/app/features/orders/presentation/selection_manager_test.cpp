@@ -47,7 +47,7 @@ TEST_F(SelectionTest, SelectingTheSameThingAgainDeselects) {
 
     selection.select(OrderSelectionType::orderItem, std::nullopt, ticket(2), line(20));
     EXPECT_EQ(selection.state().selectedOrderItem->id, 20);
-    EXPECT_EQ(selection.state().selectedOrder->id, 2);
+    EXPECT_EQ(selection.state().selectedOrder->fields().id, 2);
     selection.select(OrderSelectionType::orderItem, std::nullopt, ticket(2), line(20));
     EXPECT_TRUE(selection.state().isEmpty());
 
@@ -147,7 +147,7 @@ TEST_F(SelectionTest, FollowingTheBoardRepointsOrDropsTheSelection) {
     // The selected ticket is replaced by its fresh copy, then dropped when it leaves.
     selection.select(OrderSelectionType::order, std::nullopt, ticket(1));
     selection.syncWithOrders(QList<OrderEntity>{ticket(1, OrderStatus::cook), ticket(2)});
-    EXPECT_EQ(selection.state().selectedOrder->status, OrderStatus::cook);
+    EXPECT_EQ(selection.state().selectedOrder->fields().status, OrderStatus::cook);
     selection.syncWithOrders(QList<OrderEntity>{ticket(2)});
     EXPECT_TRUE(selection.state().isEmpty());
 
