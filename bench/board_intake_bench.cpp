@@ -15,7 +15,12 @@
 //                      label) and the placement of the predicted tickets on the board; K
 //                      picks the action: 0 a ticket marked done (it moves to the history
 //                      list), 1 three lines of three tickets marked ready, 2 a bistro group
-//                      marked hold
+//                      marked hold, 3 a ticket marked cook, 4 a ticket held (onto the held
+//                      list), 5 a finished ticket's done reverted from the history tab (back
+//                      onto the current list), 6 a line's note edited; the board alternates
+//                      between the one before and the one after the action, so the tickets by
+//                      id are made again for every action, as the board holder makes them
+//                      once per board, and its line index reads the changed tickets
 //
 // Tickets come from the ticket fixture builder (server form: ordinal lists, ids as texts,
 // date texts, nulls, HTML references), decoded once, then given their board roles: the
@@ -27,6 +32,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +46,7 @@
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/bloc/order_stage_table.h"
+#include "features/orders/presentation/helpers/board_line_index.h"
 #include "features/orders/presentation/helpers/offline_order_action.h"
 #include "features/orders/presentation/helpers/returned_orders.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
@@ -267,6 +274,31 @@ void measureIntake(benchmark::State& state, bool finishing) {
 void SocketIntake(benchmark::State& state) { measureIntake(state, false); }
 void SocketIntakeFinishing(benchmark::State& state) { measureIntake(state, true); }
 
+// The board's tickets by id as OrderBloc keeps them: made once per board, with the line and
+// bistro group index kept from one board to the next.
+struct BoardLookup {
+    TicketsById ticketsOf(const BucketedOrders& board) {
+        const auto same = [](const QList<OrderEntity>& a, const QList<OrderEntity>& b) {
+            return a.size() == b.size() && a.constData() == b.constData();
+        };
+        if (!lists || !same(lists->current, board.current) || !same(lists->hold, board.hold)
+            || !same(lists->recent, board.recent)) {
+            tickets = ReturnedOrders::ordersById(board);
+            index->syncWith(tickets);
+            tickets.attachIndex(index);
+            lists = board;
+        }
+        return tickets;
+    }
+
+    std::optional<BucketedOrders> lists;
+    TicketsById tickets;
+    std::shared_ptr<BoardLineIndex> index = std::make_shared<BoardLineIndex>();
+};
+
+// The offline actions measured, by the benchmark's `kind`.
+enum class OfflineKind { done, ready, group, cook, hold, revert, note };
+
 void OfflineAction(benchmark::State& state) {
     const QList<OrderEntity> current = boardTickets(int(state.range(0)), 2024, 1, false);
     const QList<OrderEntity> history = boardTickets(int(state.range(1)), 2025, 1'000'000, true);
@@ -274,12 +306,14 @@ void OfflineAction(benchmark::State& state) {
     const OrderEntity& middle = current[current.size() / 2];
 
     std::optional<OfflineOrderAction> action;
-    StageRow row = stageRow(StageTarget::order, StageAction::markDone);
-    switch (state.range(2)) {
-    case 0:
+    // None for a note, which replaces the ticket on its tab's list.
+    std::optional<StageRow> row = stageRow(StageTarget::order, StageAction::markDone);
+    StageOrigin origin{SelectedCategoryType::currentOrders};
+    switch (OfflineKind(state.range(2))) {
+    case OfflineKind::done:
         action = OfflineStageAction::ticket(OrderStage::done, *middle->id);
         break;
-    case 1: {
+    case OfflineKind::ready: {
         QList<qint64> lines;
         for (qsizetype i = 0; i < 3; ++i) {
             lines.append(*current[current.size() / 2 + i]->orderItems.first().id);
@@ -288,32 +322,71 @@ void OfflineAction(benchmark::State& state) {
         row = stageRow(StageTarget::orderItems, StageAction::markReady);
         break;
     }
-    default: {
+    case OfflineKind::group: {
         const auto grouped = std::find_if(current.cbegin(), current.cend(),
                                           [](const OrderEntity& ticket) { return ticket->bistroGroup.has_value(); });
         if (grouped == current.cend()) {
             state.SkipWithError("no bistro group on the board");
             return;
         }
-        action = OfflineStageAction::group(OrderStage::hold, *grouped->fields().bistroGroup->id);
+        action = OfflineStageAction::group(OrderStage::hold, *(*grouped)->bistroGroup->id);
         row = stageRow(StageTarget::bistroGroup, StageAction::markHold);
         break;
     }
+    case OfflineKind::cook:
+        action = OfflineStageAction::ticket(OrderStage::cook, *middle->id);
+        row = stageRow(StageTarget::order, StageAction::markCook);
+        break;
+    case OfflineKind::hold:
+        action = OfflineStageAction::ticket(OrderStage::hold, *middle->id);
+        row = stageRow(StageTarget::order, StageAction::markHold);
+        break;
+    case OfflineKind::revert:
+        // A finished ticket brought back from the history tab.
+        action = OfflineStageAction::ticket(OrderStage::done, *history[history.size() / 2]->id, true);
+        row = stageRow(StageTarget::order, StageAction::revertMarkDone);
+        origin = StageOrigin{SelectedCategoryType::recentOrders, false, true};
+        break;
+    case OfflineKind::note:
+        action = OfflineNoteAction{true, *middle->orderItems.first().id, QStringLiteral("no onions")};
+        row.reset();
+        break;
     }
 
-    const StageOrigin origin{SelectedCategoryType::currentOrders};
-    qsizetype placed = 0;
-    for (auto _ : state) {
-        const TicketsById tickets = ReturnedOrders::ordersById(board);
+    // Each action finds the board changed by the one before: the two boards alternate, so the
+    // tickets by id are made again and the index reads the changed tickets every time.
+    BoardLookup lookup;
+    std::array<BucketedOrders, 2> boards{board, board};
+    const auto act = [&](const BucketedOrders& on) -> std::optional<BucketedOrders> {
+        const TicketsById tickets = lookup.ticketsOf(on);
         const std::optional<QList<OrderEntity>> predicted = action->predict(tickets, kIntakeNow);
         if (!predicted || predicted->isEmpty()) {
-            state.SkipWithError("nothing predicted");
-            return;
+            return std::nullopt;
         }
         QueuedRequest request = action->toQueuedRequest(*predicted, kIntakeNow);
         benchmark::DoNotOptimize(request);
-        const BucketedOrders after = applyStageUpdate(row, origin, board, *predicted, kIntakeNow);
-        placed = after.current.size() + after.hold.size() + after.recent.size();
+        if (!row) {
+            BucketedOrders after = on;
+            after.current = ReturnedOrders::replaceWhenPresent(on.current, predicted->first());
+            return after;
+        }
+        return applyStageUpdate(*row, origin, on, *predicted, kIntakeNow);
+    };
+    const std::optional<BucketedOrders> second = act(board);
+    if (!second) {
+        state.SkipWithError("nothing predicted");
+        return;
+    }
+    boards[1] = *second;
+    qsizetype placed = 0;
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        const std::optional<BucketedOrders> after = act(boards[std::size_t(turn++ % 2)]);
+        if (!after) {
+            state.SkipWithError("nothing predicted");
+            return;
+        }
+        placed = after->current.size() + after->hold.size() + after->recent.size();
     }
     if (placed != current.size() + history.size()) {
         state.SkipWithError("the board lost tickets");
@@ -321,7 +394,7 @@ void OfflineAction(benchmark::State& state) {
 }
 
 BENCHMARK(OfflineAction)
-    ->ArgsProduct({{300}, {2000}, {0, 1, 2}})
+    ->ArgsProduct({{300}, {2000}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"current", "history", "kind"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SocketIntake)

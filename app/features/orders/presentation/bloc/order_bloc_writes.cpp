@@ -26,6 +26,16 @@ BucketedOrders listsOf(const OrderLoaded& board) {
     return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
 }
 
+// The very same lists: a list shares its tickets with a kept copy until either is changed, and a
+// change gives the changed one tickets of its own.
+bool sameList(const QList<OrderEntity>& a, const QList<OrderEntity>& b) {
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+bool sameLists(const BucketedOrders& a, const BucketedOrders& b) {
+    return sameList(a.current, b.current) && sameList(a.hold, b.hold) && sameList(a.recent, b.recent);
+}
+
 TicketsById withOverrides(TicketsById tickets, const TicketsById& overrides) {
     for (const auto& [id, ticket] : overrides) {
         tickets.insertOrAssign(id, ticket);
@@ -84,7 +94,17 @@ void OrderBloc::registerWriteHandlers() {
 TicketsById OrderBloc::ordersById() const {
     const OrderState current = state();
     const OrderLoaded* board = loadedBoard(current);
-    return board ? ReturnedOrders::ordersById(listsOf(*board)) : TicketsById{};
+    if (!board) {
+        return {};
+    }
+    BucketedOrders lists = listsOf(*board);
+    if (!m_boardTickets || !sameLists(m_boardTickets->lists, lists)) {
+        TicketsById tickets = ReturnedOrders::ordersById(lists);
+        m_lineIndex->syncWith(tickets);
+        tickets.attachIndex(m_lineIndex);
+        m_boardTickets = BoardTickets{std::move(lists), std::move(tickets)};
+    }
+    return m_boardTickets->tickets;
 }
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::sendOrQueue(OfflineOrderAction action, OnlineCall online,

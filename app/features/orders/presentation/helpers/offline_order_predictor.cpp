@@ -254,11 +254,9 @@ QList<OrderEntity> OfflineOrderPredictor::rollUpGroups(const QList<OrderEntity>&
         }
         const qint64 groupId = *ticket->bistroGroup->id;
         std::vector<StageTicket> members;
-        for (const auto& [id, onBoard] : all) {
-            if (onBoard->bistroGroup && onBoard->bistroGroup->id == groupId) {
-                const OrderEntity* current = changedById.value(id, nullptr);
-                members.push_back(stageTicketOf(current != nullptr ? *current : onBoard));
-            }
+        for (const auto& [id, onBoard] : all.ofBistroGroup(groupId)) {
+            const OrderEntity* current = changedById.value(id, nullptr);
+            members.push_back(stageTicketOf(current != nullptr ? *current : *onBoard));
         }
         std::vector<const StageTicket*> memberViews;
         for (const StageTicket& member : members) {

@@ -491,5 +491,71 @@ TEST(OfflinePredictionTest, AnActionWhoseSubjectLeftTheBoardPredictsNone)
     EXPECT_FALSE(OfflineStageAction::ticket(OrderStage::done, 1).predict(TicketsById(), kNow));
 }
 
+// The board's line and group index, kept from one board to the next as the board holder keeps it,
+// must find what reading every ticket finds: lines moved between tickets, dropped, added in a set
+// menu, a ticket leaving its group or the board, and a ticket put in by hand over the board.
+TEST(OfflinePredictionTest, TheBoardIndexFindsWhatReadingEveryTicketFinds)
+{
+    const OrderBistroGroupEntity group = bistroGroup(7, QStringLiteral("B7"));
+    const auto menu = [](qint64 id, qint64 child) {
+        return setMenu(id, QStringLiteral("Menu"), {{item(child, OrderItemStatus::cook)}});
+    };
+    const OrderEntity one = ticketOf(1, {item(11, OrderItemStatus::cook), item(12, OrderItemStatus::cook)});
+    const OrderEntity two = inGroup(ticketOf(2, {item(21, OrderItemStatus::cook)}), group);
+    const OrderEntity three = inGroup(ticketOf(3, {item(31, OrderItemStatus::cook), menu(33, 32)}), group);
+    const QList<QList<QList<OrderEntity>>> boards{
+        {{one, two}, {}, {three}},
+        // 12 moves to a new ticket of the group, 13 is new, 2 leaves the board.
+        {{ticketOf(1, {item(11, OrderItemStatus::cook), item(13, OrderItemStatus::cook)}),
+          inGroup(ticketOf(4, {item(12, OrderItemStatus::ready)}), group)},
+         {},
+         {three}},
+        // 3 leaves its group and gains a set menu line; the held copy of 1 is replaced by the current one.
+        {{one}, {ticketOf(1, {item(14, OrderItemStatus::cook)})}, {ticketOf(3, {item(31, OrderItemStatus::cook), menu(35, 34)})}},
+        {},
+    };
+    const QList<qint64> lines{11, 12, 13, 14, 21, 31, 32, 34, 99};
+    const auto answers = [&](const TicketsById& tickets) {
+        std::string text;
+        for (const qint64 line : lines) {
+            const auto predicted = OfflineStageAction::items(OrderStage::done, {line}).predict(tickets, kNow);
+            text += std::to_string(line) + ":";
+            for (const OrderEntity& ticket : predicted.value_or(QList<OrderEntity>{})) {
+                text += " " + std::to_string(*ticket->id) + " " + summary(ticket);
+            }
+            const auto note = OfflineNoteAction{true, line, QStringLiteral("n")}.predict(tickets, kNow);
+            text += note ? " note " + std::to_string(*note->first()->id) : " no note";
+            text += "\n";
+        }
+        const auto members = OfflineStageAction::group(OrderStage::hold, 7).predict(tickets, kNow);
+        for (const OrderEntity& ticket : members.value_or(QList<OrderEntity>{})) {
+            text += "group " + std::to_string(*ticket->id) + " " + summary(ticket) + "\n";
+        }
+        return text;
+    };
+    const auto index = std::make_shared<BoardLineIndex>();
+    for (const auto& lists : boards) {
+        TicketsById read;
+        for (const auto& list : lists) {
+            read.insertList(list);
+        }
+        TicketsById indexed = read;
+        index->syncWith(indexed);
+        indexed.attachIndex(index);
+        EXPECT_EQ(index->ticketCount(), read.size());
+        EXPECT_EQ(answers(indexed), answers(read));
+        // By hand over the board: 5 takes line 11 and joins the group.
+        TicketsById overRead = read;
+        TicketsById overIndexed = indexed;
+        for (TicketsById* map : {&overRead, &overIndexed}) {
+            map->insertOrAssign(5, inGroup(ticketOf(5, {item(11, OrderItemStatus::cook)}), group));
+        }
+        EXPECT_EQ(answers(overIndexed), answers(overRead));
+    }
+    EXPECT_EQ(index->ticketCount(), 0);
+    EXPECT_EQ(index->lineCount(), 0);
+    EXPECT_EQ(index->groupCount(), 0);
+}
+
 }  // namespace
 }  // namespace kds::test
