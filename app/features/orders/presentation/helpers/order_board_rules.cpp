@@ -123,21 +123,24 @@ bool anyBoardItem(bool fineDining, const OrderEntity& ticket, Test test) {
 // Group and ticket ids are counted apart on the server, so the prefixes keep a lone ticket
 // out of a group whose id happens to equal its own. A lone ticket without id gets a key no
 // other ticket shares.
-QString cardKey(const OrderEntity& ticket, qsizetype position) {
+// A card by its bistro group, else its ticket, else (no id) its place: kept apart by the kind.
+using CardKey = std::pair<int, qint64>;
+
+CardKey cardKey(const OrderEntity& ticket, qsizetype position) {
     if (const auto group = bistroGroupIdOf(ticket)) {
-        return QStringLiteral("g:") + QString::number(*group);
+        return {0, *group};
     }
     if (ticket->id) {
-        return QStringLiteral("o:") + QString::number(*ticket->id);
+        return {1, *ticket->id};
     }
-    return QStringLiteral("#") + QString::number(position);
+    return {2, qint64(position)};
 }
 
 // The tickets of each card, cards in order of first appearance.
-OrderedMap<QString, QList<OrderEntity>> ticketsByCard(const QList<OrderEntity>& tickets) {
-    OrderedMap<QString, QList<OrderEntity>> cards;
+OrderedMap<CardKey, QList<OrderEntity>> ticketsByCard(const QList<OrderEntity>& tickets) {
+    OrderedMap<CardKey, QList<OrderEntity>> cards;
     for (qsizetype i = 0; i < tickets.size(); ++i) {
-        const QString key = cardKey(tickets[i], i);
+        const CardKey key = cardKey(tickets[i], i);
         if (QList<OrderEntity>* members = cards.find(key)) {
             members->append(tickets[i]);
         } else {
@@ -296,7 +299,7 @@ QList<OrderEntity> OrderHelper::removeClearedTickets(const QList<OrderEntity>& t
     if (showCompleted) {
         return tickets;
     }
-    const OrderedMap<QString, QList<OrderEntity>> cards = ticketsByCard(tickets);
+    const auto cards = ticketsByCard(tickets);
     QList<OrderEntity> kept;
     for (const auto& [key, members] : cards) {
         (void)key;
@@ -363,7 +366,7 @@ QList<OrderItemEntity> OrderHelper::visibleItems(const QList<OrderItemEntity>& i
 }
 
 QList<OrderGroupEntity> OrderHelper::getGroupedOrders(const QList<OrderEntity>& tickets) {
-    OrderedMap<QString, QList<OrderEntity>> cards = ticketsByCard(tickets);
+    auto cards = ticketsByCard(tickets);
     QList<OrderGroupEntity> groups;
     groups.reserve(cards.size());
     for (auto& [key, members] : cards) {

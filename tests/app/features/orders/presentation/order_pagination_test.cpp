@@ -4,11 +4,13 @@
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 
 #include "board_fixtures.h"
+#include "support/fake_clock.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -165,6 +167,57 @@ TEST_F(PaginationTest, UnchangedInputsAreNotWorkedOutAgain) {
         EXPECT_GT(m_estimated.size(), before);
         m_cubit.initPages(in);
     }
+}
+
+TEST_F(PaginationTest, ARebuildEstimatesOnlyTheCardsThatChangedOrWhoseClockIconsDid) {
+    const auto estimatedIds = [&](const OrderPaginationInputs& in) {
+        m_estimated.clear();
+        m_cubit.initPages(in);
+        std::vector<qint64> ids;
+        for (const Estimated& e : m_estimated)
+            ids.push_back(e.cardId);
+        return ids;
+    };
+    OrderPaginationInputs in = inputs(Mode::currentOrders, 3);
+    EXPECT_EQ(estimatedIds(in), (std::vector<qint64>{1, 2, 3}));
+    OrderPaginationInputs edited = in;
+    edited.tickets[1].edit().orderItems.first().note = QStringLiteral("no salt");
+    EXPECT_EQ(estimatedIds(edited), (std::vector<qint64>{2}));
+    // A return to a mode laid out before with the same inputs estimates nothing.
+    OrderPaginationInputs history = inputs(Mode::recentOrders, 2, 10);
+    EXPECT_EQ(estimatedIds(history), (std::vector<qint64>{11, 10}));
+    EXPECT_EQ(estimatedIds(edited), (std::vector<qint64>{}));
+    EXPECT_EQ(estimatedIds(history), (std::vector<qint64>{}));
+    // A ticket edited back to what it was is a new value all the same.
+    EXPECT_EQ(estimatedIds(in), (std::vector<qint64>{2}));
+
+    // A preparing line with a cook time runs against the clock: without the clock the card is
+    // estimated at every run, with it whenever its icons change. Ticket 2 takes turns between two
+    // notes so that every step is a run.
+    OrderPaginationInputs timed = in;
+    OrderItemEntity& line = timed.tickets[2].edit().orderItems.first();
+    line.status = OrderItemStatus::preparing;
+    line.estimatedCookTime = 10;
+    line.preparing = DateTime::utc(2024, 1, 1);
+    EXPECT_EQ(estimatedIds(timed), (std::vector<qint64>{3}));
+    const std::array<OrderEntity, 2> notes{in.tickets[1], edited.tickets[1]};
+    std::size_t turn = 1;
+    const auto step = [&] {
+        timed.tickets[1] = notes[turn++ % 2];
+        return estimatedIds(timed);
+    };
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    const auto clock = std::make_shared<test::FakeClock>(DateTime::utc(2024, 1, 1, 0, 1));
+    m_cubit.setEstimateClock(clock);
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 5));
+    EXPECT_EQ(step(), (std::vector<qint64>{2}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 9, 30));  // close to serve
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 11));  // overtime
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 12));
+    EXPECT_EQ(step(), (std::vector<qint64>{2}));
 }
 
 TEST_F(PaginationTest, EachModeKeepsItsPageUntilTheStationChanges) {
