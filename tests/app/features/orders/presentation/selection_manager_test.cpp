@@ -205,6 +205,27 @@ TEST_F(SelectionTest, AnUnchangedSelectionIsNotRepublished) {
 }
 
 
+TEST_F(SelectionTest, AListChangedByATicketOrTwoIsFollowedAsIfReadAfresh) {
+    // The lists share their unchanged tickets, as the board's do from one board to the next.
+    const OrderEntity a = ticket(1);
+    const OrderEntity b = ticket(2);
+    const OrderEntity holder = ticket(3, OrderStatus::process, {line(30, S::cook)});
+    const auto statusAfter = [&](const QList<OrderEntity>& list) -> std::optional<S> {
+        selection.syncWithOrders(list);
+        const auto& shown = selection.state().selectedOrderItem;
+        return shown ? std::optional(shown->status) : std::nullopt;
+    };
+    selection.select(OrderSelectionType::orderItem, std::nullopt, std::nullopt, line(30));
+    EXPECT_EQ(statusAfter({a, b, holder}), S::cook);
+    EXPECT_EQ(statusAfter({a, ticket(5), b, holder}), S::cook);
+    // A ticket that held nothing, edited to hold the line, is read again.
+    OrderEntity edited = b;
+    edited.edit().orderItems = {line(30, S::hold)};
+    EXPECT_EQ(statusAfter({a, holder, edited}), S::hold);
+    EXPECT_EQ(statusAfter({a, holder, b}), S::cook);
+    EXPECT_EQ(statusAfter({a, b}), std::nullopt);
+}
+
 TEST_F(SelectionTest, ListsTheBoardKeepsAsTheyWereStillGiveTheLastCopyOfALine) {
     const QList<OrderEntity> current{ticket(1)};
     const QList<OrderEntity> recent{ticket(2, OrderStatus::done, {line(20, S::done)})};
