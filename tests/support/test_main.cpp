@@ -14,7 +14,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QUICK_BACKEND", "software");
     }
     ::testing::InitGoogleTest(&argc, argv);
-    // The engine reuses the application that already exists.
-    QGuiApplication app(argc, argv);
+    // The engine reuses the application that already exists. Like the engine's own, it is
+    // never deleted: the process-wide services (the offline queue and the store it writes
+    // to) live on after the last test, and a storage thread that finishes a job during the
+    // exit hands its completion to the application's event loop, which must still be there.
+    static int appArgc = argc;
+    new QGuiApplication(appArgc, argv);
     return RUN_ALL_TESTS();
 }

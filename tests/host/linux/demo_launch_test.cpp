@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,13 @@ TEST(KdsLaunchDemo, ASecondDisplayOnTheSameDataShowsWhyItCannotStartAndTouchesNo
     QProcess first;
     launch(first, QStringLiteral("loginForm"), false);
     ASSERT_TRUE(waitForShown(first, "loginForm", kGuardMs).has_value());
+    // The first one goes on with its own reads and writes after its form shows (a read
+    // alone rewrites a database's shared memory), so it stands still, lock held, while the
+    // second one runs: whatever changes then is the second one's doing.
+    const auto firstPid = static_cast<pid_t>(first.processId());
+    ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
+    siginfo_t stopped{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(firstPid), &stopped, WSTOPPED), 0);
     const QMap<QString, QString> before = filesUnder(device);
     ASSERT_FALSE(before.isEmpty());
 
@@ -248,11 +256,12 @@ TEST(KdsLaunchDemo, ASecondDisplayOnTheSameDataShowsWhyItCannotStartAndTouchesNo
     EXPECT_TRUE(log.contains(QStringLiteral("Start-up stopped at data folder"))) << log.toStdString();
     EXPECT_FALSE(QImage(shot, "PNG").isNull());
     EXPECT_EQ(filesUnder(device), before);
+    ::kill(firstPid, SIGCONT);
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // A display that ended without a word (a crash, a power cut) leaves its lock behind;
     // the next one takes the data over.
-    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ::kill(firstPid, SIGKILL);
     ASSERT_TRUE(first.waitForFinished(5000));
     QProcess third;
     launch(third, QStringLiteral("loginForm"), true);

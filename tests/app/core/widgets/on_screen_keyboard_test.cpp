@@ -10,10 +10,18 @@
 namespace kds {
 namespace {
 
-// A field that lives only in memory; its focus moves when a test says so.
+// A field that lives only in memory; its focus moves when a test says so. Like a field's
+// real binding, it lets go of the keyboard when it goes: the keyboard outlives it.
 class FakeField final : public KeyboardTarget {
 public:
-    explicit FakeField(QString text = {}) : m_value(KeyboardValue::atEnd(std::move(text))) {}
+    explicit FakeField(OnScreenKeyboard& keyboard, QString text = {})
+        : m_keyboard(keyboard)
+        , m_value(KeyboardValue::atEnd(std::move(text)))
+    {
+    }
+    ~FakeField() override { m_keyboard.detach(this); }
+    FakeField(const FakeField&) = delete;
+    FakeField& operator=(const FakeField&) = delete;
 
     [[nodiscard]] KeyboardValue value() const override { return m_value; }
     void setValue(const KeyboardValue& value) override
@@ -42,6 +50,7 @@ public:
     bool gone = false;
 
 private:
+    OnScreenKeyboard& m_keyboard;
     KeyboardValue m_value;
     bool m_focus = false;
     FocusListener m_listener;
@@ -72,7 +81,7 @@ TEST(OnScreenKeyboardHeight, IsFortyTwoPercentOfTheViewWithinBounds)
 TEST_F(OnScreenKeyboardTest, ShowsWhileABoundFieldHasTheFocus)
 {
     keyboard.setViewHeight(500);
-    FakeField field;
+    FakeField field{keyboard};
     keyboard.attach(&field);
     EXPECT_FALSE(keyboard.isVisible());
     EXPECT_DOUBLE_EQ(keyboard.panelHeight(), 0);
@@ -87,7 +96,7 @@ TEST_F(OnScreenKeyboardTest, ShowsWhileABoundFieldHasTheFocus)
 
 TEST_F(OnScreenKeyboardTest, AFieldAttachedWhileFocusedIsServedAtOnce)
 {
-    FakeField field;
+    FakeField field{keyboard};
     field.setFocus(true);
     keyboard.attach(&field);
     EXPECT_EQ(keyboard.served(), &field);
@@ -95,8 +104,8 @@ TEST_F(OnScreenKeyboardTest, AFieldAttachedWhileFocusedIsServedAtOnce)
 
 TEST_F(OnScreenKeyboardTest, FocusMovingToAnotherFieldServesIt)
 {
-    FakeField first;
-    FakeField second;
+    FakeField first{keyboard};
+    FakeField second{keyboard};
     keyboard.attach(&first);
     keyboard.attach(&second);
     first.setFocus(true);
@@ -108,8 +117,8 @@ TEST_F(OnScreenKeyboardTest, FocusMovingToAnotherFieldServesIt)
 
 TEST_F(OnScreenKeyboardTest, DetachingTheServedFieldHidesAndStopsListening)
 {
-    FakeField served;
-    FakeField other;
+    FakeField served{keyboard};
+    FakeField other{keyboard};
     keyboard.attach(&served);
     keyboard.attach(&other);
     served.setFocus(true);
@@ -125,7 +134,7 @@ TEST_F(OnScreenKeyboardTest, DetachingTheServedFieldHidesAndStopsListening)
 
 TEST_F(OnScreenKeyboardTest, AFieldBoundTwiceKeepsOnlyItsNewestBinding)
 {
-    FakeField field;
+    FakeField field{keyboard};
     QStringList seen;
     keyboard.attach(&field, {.onChanged = [&](const QString& t) { seen << QStringLiteral("old ") + t; }});
     keyboard.attach(&field, {.onChanged = [&](const QString& t) { seen << QStringLiteral("new ") + t; }});
@@ -136,7 +145,7 @@ TEST_F(OnScreenKeyboardTest, AFieldBoundTwiceKeepsOnlyItsNewestBinding)
 
 TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheServedFieldAndReportChanges)
 {
-    FakeField field(QStringLiteral("ab"));
+    FakeField field(keyboard, QStringLiteral("ab"));
     QStringList changes;
     keyboard.attach(&field, {.onChanged = [&](const QString& t) { changes << t; }});
     field.setFocus(true);
@@ -154,7 +163,7 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheServedFieldAndReportChanges)
 
 TEST_F(OnScreenKeyboardTest, AFullFieldStaysAsItIsAndReportsNothing)
 {
-    FakeField field(QStringLiteral("abc"));
+    FakeField field(keyboard, QStringLiteral("abc"));
     int changes = 0;
     keyboard.attach(&field, {.maxLength = 3, .onChanged = [&](const QString&) { ++changes; }});
     field.setFocus(true);
@@ -167,7 +176,7 @@ TEST_F(OnScreenKeyboardTest, AFullFieldStaysAsItIsAndReportsNothing)
 
 TEST_F(OnScreenKeyboardTest, OneShiftTapGivesOneCapitalTwoQuickTapsLockCapitals)
 {
-    FakeField field;
+    FakeField field{keyboard};
     keyboard.attach(&field);
     field.setFocus(true);
 
@@ -206,7 +215,7 @@ TEST(KeyboardPanelState, ShiftTapsAtLeast400MsApartToggle)
 
 TEST_F(OnScreenKeyboardTest, TheRowsFollowTheModeAndTheShift)
 {
-    FakeField field;
+    FakeField field{keyboard};
     keyboard.attach(&field);
     field.setFocus(true);
 
@@ -243,8 +252,8 @@ TEST_F(OnScreenKeyboardTest, TheRowsFollowTheModeAndTheShift)
 
 TEST_F(OnScreenKeyboardTest, ServingAnotherFieldStartsAFreshPanel)
 {
-    FakeField first;
-    FakeField second;
+    FakeField first{keyboard};
+    FakeField second{keyboard};
     keyboard.attach(&first);
     keyboard.attach(&second);
     first.setFocus(true);
@@ -259,7 +268,7 @@ TEST_F(OnScreenKeyboardTest, ServingAnotherFieldStartsAFreshPanel)
 
 TEST_F(OnScreenKeyboardTest, HideKeepsTheFocusDoneSubmitsWithoutIt)
 {
-    FakeField field;
+    FakeField field{keyboard};
     int submits = 0;
     bool visibleAtSubmit = true;
     keyboard.attach(&field, {.onSubmit = [&] {
@@ -284,7 +293,7 @@ TEST_F(OnScreenKeyboardTest, HideKeepsTheFocusDoneSubmitsWithoutIt)
 
 TEST_F(OnScreenKeyboardTest, AnEditThatFailsHidesTheKeyboard)
 {
-    FakeField field;
+    FakeField field{keyboard};
     keyboard.attach(&field);
     field.setFocus(true);
     field.gone = true;
@@ -297,7 +306,7 @@ TEST_F(OnScreenKeyboardTest, LeavingAScreenHidesItPushingOneDoesNot)
     NavigationService navigation;
     OnScreenKeyboardRouteObserver observer(keyboard);
     navigation.addObserver(&observer);
-    FakeField field;
+    FakeField field{keyboard};
     keyboard.attach(&field);
 
     const struct {

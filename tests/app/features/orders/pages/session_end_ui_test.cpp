@@ -69,19 +69,25 @@ protected:
     }
 
     // An open ticket at a table, on a card of its own, shown on the board, and not the one
-    // selected now (the selection outlives a session).
+    // selected now (the selection outlives a session). A card fades in from nothing when it
+    // first shows, after the fetch that brought it: the first such card once it shows.
     [[nodiscard]] std::optional<qint64> ticketAtATable()
     {
         const std::optional<OrderEntity> selected =
             serviceLocator().get<OrderSelectionManagerCubit>()->state().selectedOrder;
-        for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
-            const StoredTicket* stored = store().ticket(id);
-            if (stored->tableId && !stored->bistroGroupId && !stored->isVoid && m_bench.isVisible(headerOf(id))
-                && !(selected && selected->fields().id == id)) {
-                return id;
+        std::optional<qint64> shown;
+        m_bench.waitUntil([&] {
+            for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
+                const StoredTicket* stored = store().ticket(id);
+                if (stored->tableId && !stored->bistroGroupId && !stored->isVoid && m_bench.isVisible(headerOf(id))
+                    && !(selected && selected->fields().id == id)) {
+                    shown = id;
+                    return true;
+                }
             }
-        }
-        return std::nullopt;
+            return false;
+        });
+        return shown;
     }
 
     // A tap once the item shows in a drawn frame: a row is laid out only before the frame
