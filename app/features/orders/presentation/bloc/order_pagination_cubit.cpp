@@ -33,8 +33,11 @@ bool cardRunsAgainstTime(const OrderGroupEntity& card) {
 // The icons the clock gives each line of the card at now, as the estimate reads them.
 void addIcons(const QList<OrderItemEntity>& items, const DateTime& now, std::vector<quint8>& icons) {
     for (const OrderItemEntity& item : items) {
-        icons.push_back(quint8(int(OrderItemExtension::isCloseToServe(item, now))
-                               | int(OrderItemExtension::isOvertime(item, now)) << 1));
+        // Only a preparing line with a cook time ever shows either.
+        const bool timed = item.estimatedCookTime && item.status == OrderItemStatus::preparing;
+        icons.push_back(timed ? quint8(int(OrderItemExtension::isCloseToServe(item, now))
+                                       | int(OrderItemExtension::isOvertime(item, now)) << 1)
+                              : quint8(0));
         if (item.package) {
             for (const OrderItemCourseEntity& course : item.package->courses)
                 addIcons(course.items, now, icons);
