@@ -82,6 +82,19 @@ TEST(OrderEntityTest, SettledWaitsForVoidedItems) {
     EXPECT_FALSE(ticket.isSettled());
     ticket.edit().orderItems[0].status = OrderItemStatus::voidNoticed;
     EXPECT_TRUE(ticket.isSettled());
+
+    // Asked of shared fields, the answer is kept; an edited copy answers for its own fields.
+    const OrderEntity shown = ticket;
+    EXPECT_TRUE(shown.isSettled());
+    OrderEntity edited = shown;
+    edited.edit().orderItems[0].status = OrderItemStatus::ready;
+    EXPECT_FALSE(edited.isSettled());
+    EXPECT_TRUE(shown.isSettled());
+    // Written through the reference edit() gave, an unshared ticket answers afresh.
+    OrderFields& fields = edited.edit();
+    EXPECT_FALSE(edited.isSettled());
+    fields.orderItems[0].status = OrderItemStatus::voidNoticed;
+    EXPECT_TRUE(edited.isSettled());
 }
 
 TEST(OrderEntityTest, TableStickNeedsNoTableId) {

@@ -134,7 +134,9 @@ OrderEntity::OrderEntity(OrderFields fields) : m_fields(new Shared) {
 }
 
 OrderFields& OrderEntity::edit() {
-    return m_fields->fields;
+    Shared* own = m_fields.data();
+    own->unnoticedVoidItem.store(-1, std::memory_order_relaxed);
+    return own->fields;
 }
 
 OrderEntity OrderEntity::copyWith(const OrderChanges& changes) const {
@@ -190,9 +192,17 @@ bool OrderEntity::isSettled() const {
 }
 
 bool OrderEntity::hasUnnoticedVoidItem() const {
-    return std::ranges::any_of(fields().orderItems, [](const OrderItemEntity& item) {
+    const qint8 known = m_fields->unnoticedVoidItem.load(std::memory_order_relaxed);
+    if (known >= 0)
+        return known == 1;
+    const bool found = std::ranges::any_of(fields().orderItems, [](const OrderItemEntity& item) {
         return item.isVoid && item.status != OrderItemStatus::voidNoticed && item.status != OrderItemStatus::done;
     });
+    // Kept only while the fields are shared: then no write can reach them (edit() copies them
+    // first), whereas an unshared ticket may still be written through a reference edit() gave.
+    if (m_fields->ref.loadRelaxed() > 1)
+        m_fields->unnoticedVoidItem.store(found ? 1 : 0, std::memory_order_relaxed);
+    return found;
 }
 
 bool OrderEntity::isTableStick() const {

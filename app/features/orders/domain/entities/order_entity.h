@@ -5,6 +5,7 @@
 #include <QSharedDataPointer>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 #include "core/enums/enums.h"
@@ -156,7 +157,15 @@ struct OrderEntity {
 
 private:
     struct Shared : QSharedData {
+        Shared() = default;
+        // A copy is made to be edited: what was worked out from the fields is worked out again.
+        Shared(const Shared& other) : QSharedData(other), fields(other.fields) {}
+        Shared& operator=(const Shared&) = delete;
+
         OrderFields fields;
+        // hasUnnoticedVoidItem, read once per shared (so unchanging) fields: the board's bucketing
+        // asks it of every settled ticket at every push. -1 until known; any thread may ask.
+        mutable std::atomic<qint8> unnoticedVoidItem{-1};
     };
     QSharedDataPointer<Shared> m_fields;
 };
