@@ -71,6 +71,41 @@ bool OrderItemExtension::isCloseToServe(const OrderItemEntity& item, const DateT
            && item.status == OrderItemStatus::preparing;
 }
 
+std::optional<DateTime> OrderItemExtension::timingIconsHoldUntil(const OrderItemEntity& item, const DateTime& now) {
+    // Without a start the elapsed time stays 0; without a cook time or out of preparing neither
+    // icon shows.
+    if (!item.estimatedCookTime || item.status != OrderItemStatus::preparing || !item.preparing)
+        return std::nullopt;
+    const qint64 budget = cookBudgetSecs(item);
+    const auto threshold = static_cast<qint64>(std::floor(0.9 * static_cast<double>(budget)));
+    const qint64 elapsed = elapsedPreparingSecs(item, now);
+    const qint64 startUs = item.preparing->toUtc().usSinceEpoch();
+    std::optional<DateTime> until;
+    for (const qint64 mark : {threshold, budget}) {
+        // Whole seconds only grow with the clock: a mark reached stays reached.
+        if (elapsed >= mark)
+            continue;
+        // The seconds are cut towards zero: a mark above 0 is reached mark seconds after the
+        // start, any other a second and less before it.
+        qint64 secs = 0;
+        qint64 offsetUs = 0;
+        qint64 atUs = 0;
+        const bool overflows = (mark <= 0 && qSubOverflow(mark, qint64(1), &secs))
+                               || qMulOverflow(mark > 0 ? mark : secs, qint64(1000000), &offsetUs)
+                               || qAddOverflow(startUs, offsetUs + (mark > 0 ? 0 : 1), &atUs);
+        const std::optional<DateTime> at = overflows ? std::nullopt : DateTime::fromUsSinceEpoch(atUs);
+        if (!at) {
+            // Beyond any time a clock shows, or (far back) not worth a guess.
+            if (mark > 0)
+                continue;
+            return now;
+        }
+        if (!until || *at < *until)
+            until = *at;
+    }
+    return until;
+}
+
 bool OrderItemExtension::isDifferentStation(const OrderItemEntity& item,
                                             const std::optional<CategoryKdsEntity>& category) {
     if (!category || category->name == QLatin1String("ALL") || !category->isSubCategory)

@@ -29,6 +29,11 @@ namespace OrderItemExtension {
 [[nodiscard]] bool isOvertime(const OrderItemEntity& item, const DateTime& now);
 // Still preparing, not overtime, and past 90% of the cook time.
 [[nodiscard]] bool isCloseToServe(const OrderItemEntity& item, const DateTime& now);
+// Until when, from now on, isCloseToServe and isOvertime keep the answers they give at now (the
+// moment itself excluded: the moment the elapsed seconds reach 90% of the cook time or all of
+// it); none: for ever after.
+// The answers hold only from now forwards: a clock set back must ask again.
+[[nodiscard]] std::optional<DateTime> timingIconsHoldUntil(const OrderItemEntity& item, const DateTime& now);
 // The chosen sub-category (not "ALL") is none of the item's categories; an item without
 // categories belongs to every station.
 [[nodiscard]] bool isDifferentStation(const OrderItemEntity& item, const std::optional<CategoryKdsEntity>& category);

@@ -4,6 +4,8 @@
 #include "core/theme/app_color.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kds {
 namespace {
@@ -57,6 +59,65 @@ TEST(OrderItemExtensionTest, CookBudgetsBeyondRangeSaturate) {
         item.estimatedCookTime = c.minutes;
         EXPECT_EQ(OrderItemExtension::isOvertime(item, kNow), c.overtime);
         EXPECT_FALSE(OrderItemExtension::isCloseToServe(item, kNow));
+    }
+}
+
+// The pagination keeps a card's estimate while its icons hold: they must not change before the
+// moment given, from any moment on, and (tight cases) change at it.
+TEST(OrderItemExtensionTest, TimingIconsHoldUntilTheMomentGiven) {
+    constexpr qint64 kSecond = 1'000'000;
+    const auto icons = [](const OrderItemEntity& item, const DateTime& at) {
+        return std::pair(OrderItemExtension::isCloseToServe(item, at), OrderItemExtension::isOvertime(item, at));
+    };
+    const auto startingAt = [](qint64 us) {
+        OrderItemEntity item = preparingFor(0);
+        item.preparing = kNow.addUs(us);
+        return item;
+    };
+    OrderItemEntity noEstimate = startingAt(0);
+    noEstimate.estimatedCookTime.reset();
+    OrderItemEntity cooking = startingAt(0);
+    cooking.status = OrderItemStatus::cook;
+    OrderItemEntity notStarted = startingAt(0);
+    notStarted.preparing.reset();
+    OrderItemEntity negativeBudget = startingAt(0);
+    negativeBudget.quantity = -1;
+    OrderItemEntity hugeBudget = startingAt(0);
+    hugeBudget.quantity = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char* name;
+        OrderItemEntity item;
+        bool tight;
+    };
+    const std::vector<Case> cases = {
+        {"started now", startingAt(0), true},
+        {"starts later", startingAt(30 * kSecond), true},
+        {"started between two seconds", startingAt(400'000), true},
+        {"started before, between two seconds", startingAt(-1'600'000), true},
+        {"no cook time", noEstimate, true},
+        {"not preparing", cooking, true},
+        {"no start", notStarted, true},
+        {"a budget below zero", negativeBudget, false},
+        {"a budget beyond any time", hugeBudget, true},
+    };
+    for (const Case& c : cases) {
+        for (const qint64 fromUs : {-400 * kSecond, qint64(0), 539 * kSecond, 539 * kSecond + 999'999, 540 * kSecond,
+                                    599 * kSecond + 500'000, 600 * kSecond, 2000 * kSecond}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", from " << fromUs << " us");
+            const DateTime from = kNow.addUs(fromUs);
+            const std::optional<DateTime> until = OrderItemExtension::timingIconsHoldUntil(c.item, from);
+            ASSERT_TRUE(!until || *until >= from);
+            const auto atFrom = icons(c.item, from);
+            const DateTime end = until ? *until : from.addUs(1300 * kSecond);
+            for (DateTime at = from; at < end; at = at.addUs(137'000))
+                ASSERT_EQ(icons(c.item, at), atFrom) << (at.usSinceEpoch() - kNow.usSinceEpoch()) << " us";
+            if (until && *until > from) {
+                EXPECT_EQ(icons(c.item, until->addUs(-1)), atFrom);
+            }
+            if (until && c.tight) {
+                EXPECT_NE(icons(c.item, *until), atFrom);
+            }
+        }
     }
 }
 

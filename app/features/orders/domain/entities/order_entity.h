@@ -101,6 +101,9 @@ struct OrderEntity {
     [[nodiscard]] bool sharesFieldsWith(const OrderEntity& other) const noexcept {
         return m_fields == other.m_fields;
     }
+    // Where the shared fields live: the same for tickets that share them. A cache that keeps the
+    // ticket may key on it without reading the fields (the address is not reused while kept).
+    [[nodiscard]] const void* fieldsAddress() const noexcept { return m_fields.constData(); }
 
     // Keeps the kind: a server model stays a model.
     [[nodiscard]] OrderEntity copyWith(const OrderChanges& changes) const;

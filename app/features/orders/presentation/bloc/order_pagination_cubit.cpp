@@ -45,6 +45,27 @@ void addIcons(const QList<OrderItemEntity>& items, const DateTime& now, std::vec
     }
 }
 
+// Until when the card's icons stay as at now (none: for ever after).
+void narrowIconsHold(const QList<OrderItemEntity>& items, const DateTime& now, std::optional<DateTime>& until) {
+    for (const OrderItemEntity& item : items) {
+        if (const std::optional<DateTime> line = OrderItemExtension::timingIconsHoldUntil(item, now)) {
+            if (!until || *line < *until)
+                until = line;
+        }
+        if (item.package) {
+            for (const OrderItemCourseEntity& course : item.package->courses)
+                narrowIconsHold(course.items, now, until);
+        }
+    }
+}
+
+std::optional<DateTime> iconsHoldUntil(const OrderGroupEntity& card, const DateTime& now) {
+    std::optional<DateTime> until;
+    for (const OrderEntity& ticket : card.orders)
+        narrowIconsHold(ticket->orderItems, now, until);
+    return until;
+}
+
 std::vector<quint8> iconsOf(const OrderGroupEntity& card, const DateTime& now) {
     std::vector<quint8> icons;
     for (const OrderEntity& ticket : card.orders)
@@ -62,6 +83,21 @@ bool sameCard(const OrderGroupEntity& a, const OrderGroupEntity& b) {
     }
     return true;
 }
+
+// A card's key in the caches: its group, else where its last ticket's fields live (read without
+// touching the fields; the cached card keeps them, so the address is not reused meanwhile).
+// Two cards may share one (tickets that share the empty fields); the cached card is then not
+// the same card and is worked out again.
+quint64 cardCacheKey(const OrderGroupEntity& card) {
+    // Fields are allocated at least four-byte aligned, so their addresses end in two zero bits.
+    if (card.bistroGroupId)
+        return (quint64(*card.bistroGroupId) << 2) | 1U;
+    return card.orders.isEmpty() ? 2U : quint64(quintptr(card.orders.last().fieldsAddress()));
+}
+
+// Past this many menu names (a menu renamed again and again over a long day) the numbering
+// starts afresh.
+constexpr qsizetype kMaxMenuNames = 100000;
 
 } // namespace
 
@@ -131,12 +167,7 @@ double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const
         .uiScale = inputs.uiScale,
         .textScale = inputs.textScale,
         .variant = ticketCardVariantOf(inputs.mode)};
-    // By the card's group, else its last ticket; a card of the same key that is not the same
-    // card is estimated again.
-    const std::optional<qint64> id = card.bistroGroupId ? card.bistroGroupId
-                                     : card.orders.isEmpty() ? std::nullopt
-                                                             : card.orders.last()->id;
-    const quint64 key = (quint64(id.value_or(0)) << 2) | (card.bistroGroupId ? 1U : 0U) | (id ? 2U : 0U);
+    const quint64 key = cardCacheKey(card);
     QHash<quint64, CachedEstimate>& known = m_estimates[inputs.mode].cards;
     const auto found = known.find(key);
     const bool same = found != known.end() && found->options == options && sameCard(found->card, card);
@@ -144,17 +175,26 @@ double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const
     const bool timed = same ? found->timed : cardRunsAgainstTime(card);
     if (timed && !m_estimateClock)
         return m_estimateCardHeight(inputs.courseAliases, card, options);
-    std::vector<quint8> icons = timed ? iconsOf(card, m_estimateClock->now()) : std::vector<quint8>{};
+    const std::optional<DateTime> now = timed ? std::optional(m_estimateClock->now()) : std::nullopt;
+    if (same && (!timed || found->holdsIconsAt(*now))) {
+        found->run = m_run;
+        return found->height;
+    }
+    std::vector<quint8> icons = timed ? iconsOf(card, *now) : std::vector<quint8>{};
     if (same && found->icons == icons) {
+        found->iconsFrom = now;
+        found->iconsUntil = iconsHoldUntil(card, *now);
         found->run = m_run;
         return found->height;
     }
     const double height = m_estimateCardHeight(inputs.courseAliases, card, options);
     // Kept only when the icons were the same before and after the estimate read the clock.
-    if (!timed || iconsOf(card, m_estimateClock->now()) == icons)
-        known.insert(key, CachedEstimate{card, options, timed, std::move(icons), height, m_run});
-    else
+    if (!timed || iconsOf(card, m_estimateClock->now()) == icons) {
+        const std::optional<DateTime> until = timed ? iconsHoldUntil(card, *now) : std::nullopt;
+        known.insert(key, CachedEstimate{card, options, timed, std::move(icons), now, until, height, m_run});
+    } else {
         known.remove(key);
+    }
     return height;
 }
 
@@ -240,8 +280,67 @@ QVariantList OrderPaginationCubit::currentPageColumns() const {
 
 QList<MenuItemTotal> OrderPaginationCubit::allPagesMenuItemTotals() const {
     if (!m_totals)
-        m_totals = state().allPagesMenuItemTotals();
+        m_totals = addUpTotals();
     return *m_totals;
+}
+
+QList<MenuItemTotal> OrderPaginationCubit::addUpTotals() const {
+    const OrderPaginationState& current = state();
+    if (!current.activeCategoryType)
+        return current.allPagesMenuItemTotals();
+    if (m_menuNames.size() > kMaxMenuNames) {
+        m_cardTotals.clear();
+        m_menuNameIds.clear();
+        m_menuNames.clear();
+    }
+    ModeTotals& known = m_cardTotals[*current.activeCategoryType];
+    if (known.category != current.selectedCategoryKds) {
+        known.cards.clear();
+        known.category = current.selectedCategoryKds;
+    }
+    const quint64 pass = ++m_totalsPass;
+    QList<MenuItemTotal> totals;
+    // Each name's place in totals, by its number; -1 until the name is counted.
+    std::vector<qsizetype> placeOfName(std::size_t(m_menuNames.size()), -1);
+    for (const OrderPage& page : current.pages) {
+        for (const OrderColumn& column : page) {
+            for (const OrderGroupEntity& card : column) {
+                const quint64 key = cardCacheKey(card);
+                auto found = known.cards.find(key);
+                if (found == known.cards.end() || !sameCard(found->card, card)) {
+                    CardTotals read{.card = card, .lines = {}, .pass = pass};
+                    forEachTotalledLine(card, current.selectedCategoryKds, [&](const OrderItemEntity& item) {
+                        read.lines.push_back({menuNameId(item.menuName), item.quantity, item.menuWeightable});
+                    });
+                    found = known.cards.insert(key, std::move(read));
+                    placeOfName.resize(std::size_t(m_menuNames.size()), -1);
+                }
+                found->pass = pass;
+                for (const TotalledLine& line : found->lines) {
+                    qsizetype& place = placeOfName[std::size_t(line.name)];
+                    if (place < 0) {
+                        place = totals.size();
+                        totals.append(MenuItemTotal{.name = m_menuNames[line.name]});
+                    }
+                    MenuItemTotal& total = totals[place];
+                    total.quantity += line.quantity;
+                    total.isWeighted = total.isWeighted || line.weighted;
+                }
+            }
+        }
+    }
+    known.cards.removeIf([pass](const QHash<quint64, CardTotals>::iterator& entry) { return entry->pass != pass; });
+    return sortedByLowerCaseName(totals);
+}
+
+int OrderPaginationCubit::menuNameId(const QString& name) const {
+    const auto found = m_menuNameIds.constFind(name);
+    if (found != m_menuNameIds.constEnd())
+        return *found;
+    const int id = int(m_menuNames.size());
+    m_menuNameIds.insert(name, id);
+    m_menuNames.append(name);
+    return id;
 }
 
 QVariantList OrderPaginationCubit::menuItemTotals() const {

@@ -118,14 +118,26 @@ private:
     [[nodiscard]] double estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card);
     // Forgets the estimates of the mode's cards that the run did not lay out.
     void dropUnusedEstimates(SelectedCategoryType mode);
+    // The menu totals of the pages, each card's counted lines read again only when the card no
+    // longer holds the very same tickets or the category changed.
+    [[nodiscard]] QList<MenuItemTotal> addUpTotals() const;
+    [[nodiscard]] int menuNameId(const QString& name) const;
 
     struct CachedEstimate {
         OrderGroupEntity card;
         TicketEstimateOptions options;
         bool timed = false;
         std::vector<quint8> icons;
+        // The icons were those from iconsFrom on and stay so until iconsUntil (none: for ever
+        // after): a run in between need not read them again.
+        std::optional<DateTime> iconsFrom;
+        std::optional<DateTime> iconsUntil;
         double height = 0;
         quint64 run = 0;
+
+        [[nodiscard]] bool holdsIconsAt(const DateTime& now) const {
+            return iconsFrom && *iconsFrom <= now && (!iconsUntil || now < *iconsUntil);
+        }
     };
 
     GroupTickets m_groupTickets;
@@ -144,6 +156,28 @@ private:
     std::map<SelectedCategoryType, ModeEstimates> m_estimates;
     quint64 m_run = 0;
     ClockPtr m_estimateClock;
+
+    // What a card adds to the menu totals, its lines in order, kept per mode like the
+    // estimates; the last totals' cards are kept. Names are numbers here, so that adding up the
+    // totals of unchanged cards hashes no text.
+    struct TotalledLine {
+        int name = 0;
+        qint64 quantity = 0;
+        bool weighted = false;
+    };
+    struct CardTotals {
+        OrderGroupEntity card;
+        std::vector<TotalledLine> lines;
+        quint64 pass = 0;
+    };
+    struct ModeTotals {
+        std::optional<CategoryKdsEntity> category;
+        QHash<quint64, CardTotals> cards;
+    };
+    mutable std::map<SelectedCategoryType, ModeTotals> m_cardTotals;
+    mutable quint64 m_totalsPass = 0;
+    mutable QHash<QString, int> m_menuNameIds;
+    mutable QList<QString> m_menuNames;
 };
 
 } // namespace kds

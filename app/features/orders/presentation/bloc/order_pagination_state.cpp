@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace kds {
@@ -33,31 +34,19 @@ OrderPage OrderPaginationState::currentPageOrderColumns() const {
     return index >= 0 && index < pages.size() ? pages[index] : pages.last();
 }
 
-QList<MenuItemTotal> OrderPaginationState::allPagesMenuItemTotals() const {
-    QList<MenuItemTotal> totals;
-    QHash<QString, qsizetype> indexByName;
-    for (const OrderPage& page : pages) {
-        for (const OrderColumn& column : page) {
-            for (const OrderGroupEntity& card : column) {
-                for (const OrderEntity& ticket : card.orders) {
-                    if (ticket->status == OrderStatus::voidNoticed || OrderExtension::isTicketVoided(ticket))
-                        continue;
-                    for (const OrderItemEntity& item : ticket->orderItems) {
-                        if (!countsTowardsTotals(item, selectedCategoryKds))
-                            continue;
-                        auto found = indexByName.constFind(item.menuName);
-                        if (found == indexByName.constEnd()) {
-                            found = indexByName.insert(item.menuName, totals.size());
-                            totals.append(MenuItemTotal{.name = item.menuName});
-                        }
-                        MenuItemTotal& total = totals[*found];
-                        total.quantity += item.quantity;
-                        total.isWeighted = total.isWeighted || item.menuWeightable;
-                    }
-                }
-            }
+void forEachTotalledLine(const OrderGroupEntity& card, const std::optional<CategoryKdsEntity>& category,
+                         const std::function<void(const OrderItemEntity&)>& visit) {
+    for (const OrderEntity& ticket : card.orders) {
+        if (ticket->status == OrderStatus::voidNoticed || OrderExtension::isTicketVoided(ticket))
+            continue;
+        for (const OrderItemEntity& item : ticket->orderItems) {
+            if (countsTowardsTotals(item, category))
+                visit(item);
         }
     }
+}
+
+QList<MenuItemTotal> sortedByLowerCaseName(const QList<MenuItemTotal>& totals) {
     std::vector<std::pair<QString, qsizetype>> keyed;
     keyed.reserve(std::size_t(totals.size()));
     for (qsizetype i = 0; i < totals.size(); ++i)
@@ -68,6 +57,28 @@ QList<MenuItemTotal> OrderPaginationState::allPagesMenuItemTotals() const {
     for (const auto& entry : keyed)
         sorted.append(totals[entry.second]);
     return sorted;
+}
+
+QList<MenuItemTotal> OrderPaginationState::allPagesMenuItemTotals() const {
+    QList<MenuItemTotal> totals;
+    QHash<QString, qsizetype> indexByName;
+    for (const OrderPage& page : pages) {
+        for (const OrderColumn& column : page) {
+            for (const OrderGroupEntity& card : column) {
+                forEachTotalledLine(card, selectedCategoryKds, [&](const OrderItemEntity& item) {
+                    auto found = indexByName.constFind(item.menuName);
+                    if (found == indexByName.constEnd()) {
+                        found = indexByName.insert(item.menuName, totals.size());
+                        totals.append(MenuItemTotal{.name = item.menuName});
+                    }
+                    MenuItemTotal& total = totals[*found];
+                    total.quantity += item.quantity;
+                    total.isWeighted = total.isWeighted || item.menuWeightable;
+                });
+            }
+        }
+    }
+    return sortedByLowerCaseName(totals);
 }
 
 bool OrderPaginationState::orderBoardChanged(const OrderPaginationState& previous, const OrderPaginationState& next) {

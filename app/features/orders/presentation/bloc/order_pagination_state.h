@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kds {
@@ -20,6 +21,13 @@ struct MenuItemTotal {
 
     bool operator==(const MenuItemTotal&) const = default;
 };
+
+// The card's lines that count towards the menu totals (as allPagesMenuItemTotals counts them),
+// ticket by ticket in the card's order.
+void forEachTotalledLine(const OrderGroupEntity& card, const std::optional<CategoryKdsEntity>& category,
+                         const std::function<void(const OrderItemEntity&)>& visit);
+// The totals by menu name in lower-case order; names equal but for case keep their order.
+[[nodiscard]] QList<MenuItemTotal> sortedByLowerCaseName(const QList<MenuItemTotal>& totals);
 
 // The board's cards packed into pages of columns, with the page shown in each mode.
 struct OrderPaginationState {

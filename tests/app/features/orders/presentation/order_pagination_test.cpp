@@ -18,7 +18,9 @@
 namespace kds {
 namespace {
 
+using test::bistroGroup;
 using test::cardOf;
+using test::inGroup;
 using test::lineItem;
 using test::ticketOf;
 using Mode = SelectedCategoryType;
@@ -400,6 +402,77 @@ TEST_F(PaginationTest, TheCubitServesTheTotalsOfItsPages) {
     m_cubit.goNext();
     m_cubit.toggleHighlight(QStringLiteral("Line"));
     EXPECT_EQ(totalsChanged.count(), 1);
+}
+
+// The cubit keeps each card's counted lines from one set of pages to the next; whatever changed
+// on the board, its totals are those read afresh from its pages.
+TEST_F(PaginationTest, TheTotalsAfterAnyChangeAreThoseReadAfreshFromThePages) {
+    const auto line = [](qint64 id, const char* name, qint64 quantity = 1) {
+        return lineItem(id, QString::fromUtf8(name), OrderItemStatus::preparing, quantity);
+    };
+    const OrderBistroGroupEntity group = bistroGroup(50);
+    const QList<OrderEntity> start = {
+        ticketOf(1, {line(1, "Soup", 2), line(2, "fries")}),
+        ticketOf(2, {line(3, "Fries", 3)}),
+        inGroup(ticketOf(3, {line(4, "Soup")}), group),
+        inGroup(ticketOf(4, {line(5, "Apple", 4)}), group),
+        ticketOf(std::nullopt, {line(6, "Soup", 5)}),
+        ticketOf(std::nullopt, {line(7, "Pie", 6)}),
+    };
+    const auto editLine = [](QList<OrderEntity> tickets, qsizetype at, const std::function<void(OrderItemEntity&)>& change) {
+        change(tickets[at].edit().orderItems.first());
+        return tickets;
+    };
+    const auto withTicket = [](QList<OrderEntity> tickets, qsizetype at, OrderEntity ticket) {
+        tickets[at] = std::move(ticket);
+        return tickets;
+    };
+    QList<OrderEntity> reordered = start;
+    std::swap(reordered[0], reordered[1]);
+    QList<OrderEntity> shorter = start;
+    shorter.removeAt(2);
+    const QList<OrderEntity> barLine =
+        editLine(shorter, 0, [](OrderItemEntity& l) { l.fkCategoryKds = QStringLiteral("bar"); });
+    CategoryKdsEntity grill = category(QStringLiteral("grill"));
+    grill.isSubCategory = true;
+    struct Step {
+        const char* name;
+        Mode mode;
+        QList<OrderEntity> tickets;
+        std::optional<CategoryKdsEntity> category{};
+    };
+    const std::vector<Step> steps = {
+        {"the first pages", Mode::currentOrders, start},
+        {"a line's quantity", Mode::currentOrders, editLine(start, 1, [](OrderItemEntity& l) { l.quantity = 7; })},
+        {"a line made ready", Mode::currentOrders,
+         editLine(start, 0, [](OrderItemEntity& l) { l.status = OrderItemStatus::ready; })},
+        {"a line renamed, equal but for case", Mode::currentOrders,
+         editLine(start, 1, [](OrderItemEntity& l) { l.menuName = QStringLiteral("fries"); })},
+        {"a line weighed", Mode::currentOrders, editLine(start, 1, [](OrderItemEntity& l) { l.menuWeightable = true; })},
+        {"a ticket voided", Mode::currentOrders,
+         withTicket(start, 1, ticketOf(2, {line(3, "Fries", 3)}, OrderStatus::voided))},
+        {"a group's ticket changed", Mode::currentOrders,
+         editLine(start, 3, [](OrderItemEntity& l) { l.quantity = 9; })},
+        {"a ticket left its group", Mode::currentOrders, withTicket(start, 2, ticketOf(3, {line(4, "Soup")}))},
+        {"a ticket without id changed", Mode::currentOrders,
+         editLine(start, 5, [](OrderItemEntity& l) { l.menuName = QStringLiteral("Tart"); })},
+        {"the cards in another order", Mode::currentOrders, reordered},
+        {"a card gone", Mode::currentOrders, shorter},
+        {"a line of the bar", Mode::currentOrders, barLine},
+        {"the grill chosen", Mode::currentOrders, barLine, grill},
+        {"every station again", Mode::currentOrders, barLine},
+        {"another mode", Mode::recentOrders, start},
+        {"back to the first mode", Mode::currentOrders, shorter},
+        {"the first board again", Mode::currentOrders, start},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        OrderPaginationInputs in = inputs(step.mode, 0);
+        in.tickets = step.tickets;
+        in.selectedCategoryKds = step.category;
+        m_cubit.initPages(in);
+        EXPECT_EQ(m_cubit.allPagesMenuItemTotals(), m_cubit.state().allPagesMenuItemTotals());
+    }
 }
 
 } // namespace
