@@ -99,7 +99,11 @@ def main(folder):
             run["real_ms"] / base["real_ms"], goal, None if goal_ms is None else run["real_ms"] < goal_ms)
 
     against_decode("Pipeline/current/300", "rebuild: search, order, pagination, totals, 300 current", 2, "< 2 ms")
-    against_decode("Pipeline/history/2000", "the same in the history mode, 2,000 tickets")
+    against_decode("Pipeline/history/2000", "the same in the history mode, 2,000 tickets, a new pagination")
+    against_decode("ModeSwitch/history/2000", "switch to the history mode and its rebuild, 2,000 tickets", 1, "< 1 ms")
+    against_decode("OneChanged/current/300", "rebuild with one changed card, 300 current", 0.2, "< 0.2 ms")
+    against_decode("OneChanged/history/2000", "rebuild with one changed card, 2,000 in the history mode", 0.2,
+                   "< 0.2 ms")
     against_decode("UnchangedRebuilt/current/300", "pagination with equal inputs in a new list, 300", 0.05,
                    "< 50 µs")
     searches = [(k, v) for k, v in rules.items() if k.startswith("Search/")]
@@ -117,19 +121,35 @@ def main(folder):
             "< 3 ms", worst["real_ms"] < 3)
 
     # What a push and an offline action cost the UI thread, 300 current / 2,000 history.
-    for name, figure in (("SocketIntake/current:300/history:2000", "socket push updating an open ticket"),
-                         ("SocketIntakeFinishing/current:300/history:2000", "socket push finishing a ticket")):
+    for name, figure, goal_ms in (
+            ("SocketIntake/current:300/history:2000", "socket push updating an open ticket", 0.25),
+            ("SocketIntakeFinishing/current:300/history:2000", "socket push finishing a ticket", 0.5)):
         run = get(intake, name)
         if run:
             row("intake", figure + ", 300 / 2,000", ms(run["real_ms"]),
                 f"decode of that ticket {ms(run['decode_us'] / 1000)}", run["real_ms"] / (run["decode_us"] / 1000),
-                "< 1 ms", run["real_ms"] < 1)
+                f"< {goal_ms} ms", run["real_ms"] < goal_ms)
     for kind, figure in ((0, "a ticket marked done"), (1, "three lines of three tickets ready"),
-                         (2, "a bistro group held")):
+                         (2, "a bistro group held"), (3, "a ticket marked cook"), (4, "a ticket held"),
+                         (5, "a finished ticket reverted"), (6, "a line's note")):
         run = get(intake, f"OfflineAction/current:300/history:2000/kind:{kind}")
         if run:
-            row("intake", f"offline action: {figure}, 300 / 2,000", ms(run["real_ms"]), "", None, "< 0.5 ms",
-                run["real_ms"] < 0.5)
+            row("intake", f"offline action: {figure}, 300 / 2,000", ms(run["real_ms"]), "", None, "< 0.25 ms",
+                run["real_ms"] < 0.25)
+
+    # A busy shift on the shift's clock, and bad input: memory and the UI thread's longest gap.
+    shift = next((v for k, v in intake.items() if k.startswith("BusyShift")), None)
+    if shift:
+        row("shift", "busy shift, 1,200 orders and 1,000 actions: resident growth after the first 200",
+            f"{shift['rss_growth_mb']:.1f} MB", f"after 200 {shift['rss_after_200_mb']:.0f} MB", None, "< 10 MB",
+            shift["rss_growth_mb"] < 10)
+        row("shift", "  the longest a change kept the UI thread over the shift", ms(shift["max_gap_ms"]))
+    for kind, figure in ((0, "a push of 1,000 tickets at once"), (1, "a board of 10,000 history tickets"),
+                         (2, "a ticket with 500 lines")):
+        run = next((v for k, v in intake.items() if k.startswith(f"BadInput/kind:{kind}")), None)
+        if run:
+            row("shift", f"bad input, {figure}: longest UI-thread gap", ms(run["max_gap_ms"]), "", None, "< 50 ms",
+                run["max_gap_ms"] < 50)
 
     # The cards' presenters.
     for name, figure, goal_ms in (("Build/40", "forty cards built afresh", 16), ("Tick/40", "the one-second tick", 2),
@@ -146,8 +166,12 @@ def main(folder):
         row("screen", f"the frame after a push, {screen['cards']} cards (median; worst {ms(push['worst_ms'])})",
             ms(push["median_ms"]), f"grab alone {ms(grab['median_ms'])}", push["median_ms"] / grab["median_ms"],
             "< 16 ms", push["median_ms"] < 16)
+        row("screen", "  the frame after a push, at its worst", ms(push["worst_ms"]), "", None, "< 8 ms",
+            push["worst_ms"] < 8)
         row("screen", f"the one-second tick, to the frame (median; worst {ms(screen['tick']['worst_ms'])})",
             ms(screen["tick"]["median_ms"]))
+        row("screen", "  the one-second tick's frame, at its worst", ms(screen["tick"]["worst_ms"]), "", None, "< 8 ms",
+            screen["tick"]["worst_ms"] < 8)
         row("screen", "the one-second tick, the cards' work alone (median)", ms(screen["tick_alone"]["median_ms"]),
             "", None, "< 2 ms", screen["tick_alone"]["median_ms"] < 2)
         row("screen", f"idle CPU, forty cards ticking, {screen['idle_seconds']:.0f} s",

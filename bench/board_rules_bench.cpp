@@ -6,6 +6,10 @@
 //                          preparing time, then a pagination run (cards, the estimate of every
 //                          card, packing) and the menu totals
 //   Pipeline/history/N     the same in the history mode (cards ordered newest first)
+//   OneChanged/<mode>/N    the same on the board's long-lived pagination, one card changed since
+//                          the last run (the estimates of the others kept)
+//   ModeSwitch/history/2000  the history mode's rebuild on that pagination after the current
+//                          mode's (300 tickets), both laid out before
 //   Unchanged/current/N    a pagination run with the very inputs of the last run
 //   UnchangedRebuilt/current/N  a run with equal inputs whose ticket list was built anew (the
 //                          tickets themselves shared, as a rebuild of the pipeline makes them)
@@ -23,6 +27,7 @@
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -108,12 +113,14 @@ std::unique_ptr<kds::OrderPaginationCubit> boardPagination() {
     auto estimator = std::make_shared<kds::TicketHeightEstimator>(
         [](const QList<kds::OrderItemEntity>& items) { return kds::OrderHelper::visibleItems(items, false); },
                                                                   std::make_shared<FixedClock>());
-    return std::make_unique<kds::OrderPaginationCubit>(
+    auto pagination = std::make_unique<kds::OrderPaginationCubit>(
         &kds::OrderHelper::getGroupedOrders,
         [estimator](const QList<kds::CourseAliasEntity>& aliases, const kds::OrderGroupEntity& card,
                     const kds::TicketEstimateOptions& options) {
             return estimator->estimateOrderGroup(aliases, card, options);
         });
+    pagination->setEstimateClock(std::make_shared<FixedClock>());
+    return pagination;
 }
 
 void Decode(benchmark::State& state, int n) {
@@ -134,6 +141,51 @@ void Pipeline(benchmark::State& state, kds::SelectedCategoryType mode, int n) {
         const QList<kds::MenuItemTotal> totals = pagination->allPagesMenuItemTotals();
         benchmark::DoNotOptimize(totals);
         pages = pagination->pageCount();
+    }
+    state.counters["pages"] = double(pages);
+}
+
+// The rebuild the board runs after a change: search, order, a pagination run on the board's
+// long-lived pagination (which keeps its cards' estimates) and the totals.
+qsizetype rebuild(kds::OrderPaginationCubit& pagination, kds::SelectedCategoryType mode,
+                  const QList<OrderEntity>& tickets) {
+    const QList<OrderEntity> searched = kds::searchOrders(tickets, QString());
+    pagination.initPages(boardInputs(mode, kds::OrderListExtension::sortByPreparing(searched)));
+    const QList<kds::MenuItemTotal> totals = pagination.allPagesMenuItemTotals();
+    benchmark::DoNotOptimize(totals);
+    return pagination.pageCount();
+}
+
+// A rebuild in which one card changed: the board alternates between its tickets and the same
+// tickets with one of them edited (a line's note), as a push or an action changes it.
+void OneChanged(benchmark::State& state, kds::SelectedCategoryType mode, int n) {
+    const QList<OrderEntity>& tickets = boardTickets(n);
+    QList<OrderEntity> edited = tickets;
+    OrderEntity& changed = edited[edited.size() / 2];
+    changed.edit().orderItems.first().note = QStringLiteral("no onions, extra sauce");
+    const std::array<const QList<OrderEntity>*, 2> boards{&tickets, &edited};
+    const auto pagination = boardPagination();
+    rebuild(*pagination, mode, tickets);
+    qsizetype pages = 0;
+    std::size_t turn = 1;
+    for (auto _ : state)
+        pages = rebuild(*pagination, mode, *boards[turn++ % 2]);
+    state.counters["pages"] = double(pages);
+}
+
+// Switching from the current mode to the history mode and its rebuild, on the board's
+// pagination, which laid both modes out before (only the switch to history is timed).
+void ModeSwitch(benchmark::State& state, int current, int history) {
+    const QList<OrderEntity>& currentTickets = boardTickets(current);
+    const QList<OrderEntity>& historyTickets = boardTickets(history);
+    const auto pagination = boardPagination();
+    rebuild(*pagination, kds::SelectedCategoryType::recentOrders, historyTickets);
+    qsizetype pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rebuild(*pagination, kds::SelectedCategoryType::currentOrders, currentTickets);
+        state.ResumeTiming();
+        pages = rebuild(*pagination, kds::SelectedCategoryType::recentOrders, historyTickets);
     }
     state.counters["pages"] = double(pages);
 }
@@ -255,6 +307,15 @@ void registerBoardBenchmarks() {
         benchmark::RegisterBenchmark(("TicketHash/" + std::to_string(n)).c_str(), TicketHash, n)
             ->Unit(benchmark::kMicrosecond);
     }
+    for (const int n : {300, 2000}) {
+        benchmark::RegisterBenchmark(("OneChanged/current/" + std::to_string(n)).c_str(), OneChanged,
+                                     SelectedCategoryType::currentOrders, n)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("OneChanged/history/" + std::to_string(n)).c_str(), OneChanged,
+                                     SelectedCategoryType::recentOrders, n)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("ModeSwitch/history/2000", ModeSwitch, 300, 2000)->Unit(benchmark::kMicrosecond);
     // Typing "chicken" one key at a time, then a text that matches nothing (every ticket read).
     for (const char* text : {"c", "ch", "chi", "chic", "chick", "chicke", "chicken", "zzz"}) {
         benchmark::RegisterBenchmark((std::string("Search/") + text + "/3000").c_str(), Search,

@@ -55,18 +55,18 @@ QList<OrderEntity> benchTickets() {
     QList<OrderEntity> tickets;
     for (qint64 n = 1; n <= kCards; ++n) {
         OrderEntity ticket;
-        ticket.id = 900 + n;
-        ticket.dailyNumber = QString::number(n);
-        ticket.preparing = kBenchNow.addSecs(-60 * (kCards + 5 - n));
+        ticket.edit().id = 900 + n;
+        ticket.edit().dailyNumber = QString::number(n);
+        ticket.edit().preparing = kBenchNow.addSecs(-60 * (kCards + 5 - n));
         for (qint64 line = 0; line < 1 + n % 4 / 3; ++line) {
             OrderItemEntity item;
-            item.id = ticket.id.value() * 10 + line;
+            item.id = ticket->id.value() * 10 + line;
             item.quantity = 1;
             item.menuName = line == 0 ? QStringLiteral("Grilled barramundi") : QStringLiteral("Chips");
             item.status = OrderItemStatus::cook;
-            item.cookingAt = ticket.preparing;
-            item.preparing = ticket.preparing;
-            ticket.orderItems.append(item);
+            item.cookingAt = ticket->preparing;
+            item.preparing = ticket->preparing;
+            ticket.edit().orderItems.append(item);
         }
         tickets.append(ticket);
     }
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     // A push: one line of the middle ticket moves between cooking and ready.
     bool flip = false;
     const Figures push = timed([&] {
-        OrderItemEntity& line = tickets[kCards / 2].orderItems.first();
+        OrderItemEntity& line = tickets[kCards / 2].edit().orderItems.first();
         line.status = flip ? OrderItemStatus::cook : OrderItemStatus::ready;
         flip = !flip;
         stand.showBoard(tickets);

@@ -116,7 +116,7 @@ void PushOne(benchmark::State& state) {
     Board board;
     QList<OrderGroupEntity> pushed = board.cards;
     kds::OrderEntity& ticket = pushed[kCards / 2].orders.last();
-    ticket.orderItems.first().status = ticket.orderItems.first().status == kds::OrderItemStatus::cook
+    ticket.edit().orderItems.first().status = ticket->orderItems.first().status == kds::OrderItemStatus::cook
                                            ? kds::OrderItemStatus::ready
                                            : kds::OrderItemStatus::cook;
     bool flip = false;
@@ -131,8 +131,8 @@ void Selection(benchmark::State& state) {
     const kds::OrderEntity& ticket = board.cards.first().orders.last();
     kds::OrderSelectionManagerState multi;
     multi.orderSelectionType = kds::OrderSelectionType::multiItem;
-    multi.selectedOrderItems = QList<kds::OrderItemPair>{{ticket.orderItems.first(), ticket}};
-    multi.multiSelectStatus = ticket.orderItems.first().status;
+    multi.selectedOrderItems = QList<kds::OrderItemPair>{{ticket->orderItems.first(), ticket}};
+    multi.multiSelectStatus = ticket->orderItems.first().status;
     multi.multiSelectCategoryType = kds::SelectedCategoryType::currentOrders;
     bool flip = false;
     for (auto _ : state) {

@@ -153,12 +153,14 @@ void OrderInjectionContainer::setup()
         auto estimator = std::make_shared<TicketHeightEstimator>(
             [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); },
             appClock(), TicketTextMetrics::fromFont(QFont(FontLoader::interFamily.toString())));
-        return std::make_shared<OrderPaginationCubit>(
+        auto pagination = std::make_shared<OrderPaginationCubit>(
             &OrderHelper::getGroupedOrders,
             [estimator](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
                         const TicketEstimateOptions& options) {
                 return estimator->estimateOrderGroup(aliases, card, options);
             });
+        pagination->setEstimateClock(appClock());
+        return pagination;
     });
     locator.registerLazySingleton<ShowCompletedCubit>(
         [](ServiceLocator&) { return std::make_shared<ShowCompletedCubit>(); });

@@ -19,12 +19,12 @@ QString longModifier() {
 
 OrderEntity openTicket(qint64 id, QList<OrderItemEntity> lines, const DateTime& now) {
     OrderEntity ticket;
-    ticket.id = id;
-    ticket.dailyNumber = QString::number(id);
-    ticket.type = OrderType::takeaway;
-    ticket.status = OrderStatus::process;
-    ticket.preparing = now.addSecs(-240);
-    ticket.orderItems = std::move(lines);
+    ticket.edit().id = id;
+    ticket.edit().dailyNumber = QString::number(id);
+    ticket.edit().type = OrderType::takeaway;
+    ticket.edit().status = OrderStatus::process;
+    ticket.edit().preparing = now.addSecs(-240);
+    ticket.edit().orderItems = std::move(lines);
     return ticket;
 }
 
@@ -38,12 +38,12 @@ OrderItemEntity kitchenLine(qint64 id, const QString& name) {
 }
 
 void seatAt(OrderEntity& ticket, int count) {
-    ticket.type = OrderType::dinein;
-    ticket.fkTable = 1;
-    ticket.table = TableEntity{.id = QStringLiteral("1"), .name = QStringLiteral("Table 1")};
-    ticket.ticketTables.clear();
+    ticket.edit().type = OrderType::dinein;
+    ticket.edit().fkTable = 1;
+    ticket.edit().table = TableEntity{.id = QStringLiteral("1"), .name = QStringLiteral("Table 1")};
+    ticket.edit().ticketTables.clear();
     for (int i = 1; i <= count; ++i) {
-        ticket.ticketTables.append(TicketTableEntity{.id = i, .name = QStringLiteral("Table %1").arg(i)});
+        ticket.edit().ticketTables.append(TicketTableEntity{.id = i, .name = QStringLiteral("Table %1").arg(i)});
     }
 }
 
@@ -51,9 +51,9 @@ QList<OrderEntity> longTextTickets(const DateTime& now) {
     OrderItemEntity burger = kitchenLine(9111, QStringLiteral("Cheeseburger"));
     burger.choices = {choiceOf(longModifier()), choiceOf(QStringLiteral("Extra pickles"))};
     OrderEntity modifier = openTicket(9101, {burger, kitchenLine(9112, QStringLiteral("Shoestring Fries"))}, now);
-    modifier.note = QStringLiteral("Allergy at this table: sesame. Change gloves and use the separate fryer.");
+    modifier.edit().note = QStringLiteral("Allergy at this table: sesame. Change gloves and use the separate fryer.");
     OrderEntity guest = openTicket(9102, {kitchenLine(9121, QStringLiteral("Pan-fried Barramundi"))}, now);
-    guest.guest = QStringLiteral("Wolfgang Amadeus Montgomery-Whitaker and the birthday party of twelve");
+    guest.edit().guest = QStringLiteral("Wolfgang Amadeus Montgomery-Whitaker and the birthday party of twelve");
     OrderEntity tables = openTicket(9103, {kitchenLine(9131, QStringLiteral("Lamb Rump")),
                                            kitchenLine(9132, QStringLiteral("Caesar Salad"))}, now);
     seatAt(tables, 40);
@@ -74,14 +74,14 @@ QList<OrderEntity> outsizedTickets(const DateTime& now) {
     burger.choices = {choiceOf(choice)};
     burger.note = note;
     OrderEntity first = openTicket(9201, {burger}, now);
-    first.note = note;
+    first.edit().note = note;
     OrderEntity guest = openTicket(
         9202,
         {kitchenLine(9221, QString::fromUtf8("\u05E9\u05E0\u05D9\u05E6\u05DC \u05E2\u05D5\u05E3 \u0645\u0634\u0648\u064A "
                                              "\u0645\u0639 \u0627\u0644\u0623\u0631\u0632")),
          kitchenLine(9222, QString::fromUtf8("Cre\u0300me bru\u0302le\u0301e a\u0300 la Z\u0361a\u0301l\u0327g\u030Co\u0308"))},
         now);
-    guest.guest = QString(200, u'G');
+    guest.edit().guest = QString(200, u'G');
     OrderEntity tables = openTicket(9203, {kitchenLine(9231, QStringLiteral("Lamb Rump"))}, now);
     seatAt(tables, 160);
     return {first, guest, tables};
@@ -93,16 +93,16 @@ OrderLoaded boardOf(SelectedCategoryType mode, const QList<OrderEntity>& tickets
     QList<OrderEntity> held;
     for (OrderEntity ticket : tickets) {
         if (mode == SelectedCategoryType::hold) {
-            ticket.status = OrderStatus::hold;
-            ticket.hold = now.addSecs(-120);
-            for (OrderItemEntity& line : ticket.orderItems) {
+            ticket.edit().status = OrderStatus::hold;
+            ticket.edit().hold = now.addSecs(-120);
+            for (OrderItemEntity& line : ticket.edit().orderItems) {
                 line.status = OrderItemStatus::hold;
             }
             held.append(ticket);
         } else if (mode == SelectedCategoryType::recentOrders) {
-            ticket.status = OrderStatus::done;
-            ticket.done = now.addSecs(-60);
-            for (OrderItemEntity& line : ticket.orderItems) {
+            ticket.edit().status = OrderStatus::done;
+            ticket.edit().done = now.addSecs(-60);
+            for (OrderItemEntity& line : ticket.edit().orderItems) {
                 line.status = OrderItemStatus::done;
             }
             recent.append(ticket);

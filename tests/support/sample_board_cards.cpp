@@ -96,10 +96,10 @@ QString describeCard(const OrderGroupEntity& card) {
         return QString();
     const OrderEntity& last = card.orders.last();
     QString text = card.bistroGroupId ? QStringLiteral("bistro-%1").arg(*card.bistroGroupId)
-                                      : QStringLiteral("order-%1").arg(last.id.value_or(0));
+                                      : QStringLiteral("order-%1").arg(last->id.value_or(0));
     text += u' ' + last.getUniqueIndentifier();
-    if (last.type)
-        text += QStringLiteral(" (") + enumName(*last.type) + u')';
+    if (last->type)
+        text += QStringLiteral(" (") + enumName(*last->type) + u')';
     return text;
 }
 

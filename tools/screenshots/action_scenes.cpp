@@ -111,13 +111,13 @@ const OrderEntity* firstTicket(bool (*wanted)(const OrderEntity&)) {
 }
 
 const OrderEntity& tableTicket() {
-    const OrderEntity* found = firstTicket([](const OrderEntity& t) { return t.fkTable.has_value() && !t.bistroGroup; });
+    const OrderEntity* found = firstTicket([](const OrderEntity& t) { return t->fkTable.has_value() && !t->bistroGroup; });
     return found != nullptr ? *found : sample().cards.first().orders.first();
 }
 
 QCoro::Task<void> ticketRow(SceneContext& scene) {
     stand::DashboardStand& dashboard = load(scene);
-    dashboard.previousNotes.insert(QStringLiteral("order_%1_previous").arg(tableTicket().id.value_or(0)));
+    dashboard.previousNotes.insert(QStringLiteral("order_%1_previous").arg(tableTicket()->id.value_or(0)));
     dashboard.selection.select(OrderSelectionType::order, std::nullopt, tableTicket());
     scene.settle(400);
     co_return;
@@ -151,10 +151,10 @@ QCoro::Task<void> pendingButton(SceneContext& scene) {
 QCoro::Task<void> pendingOtherTicket(SceneContext& scene) {
     stand::DashboardStand& dashboard = awaitTableChange(scene);
     scene.settle(200);
-    const qint64 awaited = tableTicket().id.value_or(0);
+    const qint64 awaited = tableTicket()->id.value_or(0);
     for (const OrderGroupEntity& card : sample().cards) {
         const OrderEntity& ticket = card.orders.last();
-        if (!card.bistroGroupId && ticket.fkTable && ticket.id != awaited) {
+        if (!card.bistroGroupId && ticket->fkTable && ticket->id != awaited) {
             dashboard.selection.select(OrderSelectionType::order, std::nullopt, ticket);
             break;
         }
@@ -166,7 +166,7 @@ QCoro::Task<void> pendingOtherTicket(SceneContext& scene) {
 QCoro::Task<void> itemRow(SceneContext& scene) {
     stand::DashboardStand& dashboard = load(scene);
     const OrderEntity& ticket = tableTicket();
-    dashboard.selection.select(OrderSelectionType::orderItem, std::nullopt, ticket, ticket.orderItems.first());
+    dashboard.selection.select(OrderSelectionType::orderItem, std::nullopt, ticket, ticket->orderItems.first());
     scene.settle(400);
     co_return;
 }
@@ -174,7 +174,7 @@ QCoro::Task<void> itemRow(SceneContext& scene) {
 QCoro::Task<void> mergedRow(SceneContext& scene) {
     stand::DashboardStand& dashboard = load(scene);
     const OrderEntity& ticket = tableTicket();
-    dashboard.selection.selectFlatItem({OrderItemPair{ticket.orderItems.first(), ticket}}, ticket.orderItems.first());
+    dashboard.selection.selectFlatItem({OrderItemPair{ticket->orderItems.first(), ticket}}, ticket->orderItems.first());
     scene.settle(400);
     co_return;
 }
@@ -182,7 +182,7 @@ QCoro::Task<void> mergedRow(SceneContext& scene) {
 QCoro::Task<void> multiRow(SceneContext& scene) {
     stand::DashboardStand& dashboard = load(scene);
     const OrderEntity& ticket = tableTicket();
-    dashboard.selection.startMultiSelect(SelectedCategoryType::currentOrders, ticket.orderItems.first(), ticket);
+    dashboard.selection.startMultiSelect(SelectedCategoryType::currentOrders, ticket->orderItems.first(), ticket);
     scene.settle(400);
     co_return;
 }
@@ -233,7 +233,7 @@ QCoro::Task<void> changeStick(SceneContext& scene) {
 QCoro::Task<void> addText(SceneContext& scene) {
     load(scene);
     OrderEntity ticket = tableTicket();
-    ticket.note = QStringLiteral("Birthday table");
+    ticket.edit().note = QStringLiteral("Birthday table");
     ModalUtils::showOrderAddText([](const QString&) {}, ticket);
     scene.settle(300);
     scene.click(QStringLiteral("noteChip:Extra hot"));
@@ -246,8 +246,8 @@ QCoro::Task<void> bistroAddText(SceneContext& scene) {
     QList<OrderItemWithTicket> items;
     for (const OrderGroupEntity& card : sample().cards) {
         for (const OrderEntity& ticket : card.orders) {
-            if (items.size() < 4 && !ticket.orderItems.isEmpty()) {
-                items.append({ticket.orderItems.first(), ticket});
+            if (items.size() < 4 && !ticket->orderItems.isEmpty()) {
+                items.append({ticket->orderItems.first(), ticket});
             }
         }
     }
@@ -266,7 +266,7 @@ QCoro::Task<void> bistroAddTextChip(SceneContext& scene) {
     load(scene);
     const OrderEntity ticket = tableTicket();
     QList<OrderItemWithTicket> items;
-    for (const OrderItemEntity& line : ticket.orderItems.mid(0, 2)) {
+    for (const OrderItemEntity& line : ticket->orderItems.mid(0, 2)) {
         items.append({line, ticket});
     }
     if (items.size() > 1) {
@@ -286,26 +286,26 @@ QCoro::Task<void> bistroAddTextChip(SceneContext& scene) {
 OrderEntity ticketWithHistory() {
     OrderEntity ticket = tableTicket();
     const DateTime now = sample().now;
-    ticket.created = now.addSecs(-14 * 60 - 20);
-    ticket.preparing = now.addSecs(-13 * 60 - 5);
-    ticket.cooking = now.addSecs(-9 * 60 - 42);
-    ticket.updated = now.addSecs(-3 * 60 - 7);
-    ticket.note = QStringLiteral("Birthday table - bring the cake out with dessert");
-    ticket.deviceLabel = QStringLiteral("Front till");
+    ticket.edit().created = now.addSecs(-14 * 60 - 20);
+    ticket.edit().preparing = now.addSecs(-13 * 60 - 5);
+    ticket.edit().cooking = now.addSecs(-9 * 60 - 42);
+    ticket.edit().updated = now.addSecs(-3 * 60 - 7);
+    ticket.edit().note = QStringLiteral("Birthday table - bring the cake out with dessert");
+    ticket.edit().deviceLabel = QStringLiteral("Front till");
     TicketUserEntity clerk;
     clerk.name = QStringLiteral("Priya");
-    ticket.user = clerk;
-    QList<OrderItemEntity>& items = ticket.orderItems;
+    ticket.edit().user = clerk;
+    QList<OrderItemEntity>& items = ticket.edit().orderItems;
     for (qsizetype i = 0; i < items.size(); ++i) {
         OrderItemEntity& item = items[i];
-        item.preparing = ticket.preparing;
+        item.preparing = ticket->preparing;
         switch (i % 4) {
         case 0:
-            item.cookingAt = ticket.cooking;
+            item.cookingAt = ticket->cooking;
             item.readyAt = now.addSecs(-2 * 60 - 30);
             break;
         case 1:
-            item.cookingAt = ticket.cooking;
+            item.cookingAt = ticket->cooking;
             break;
         case 2:
             item.readyAt = now.addSecs(-60);

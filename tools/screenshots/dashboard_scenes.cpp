@@ -92,8 +92,8 @@ void showCustomerDisplay(SceneContext& scene, bool withBoard) {
     const QList<OrderEntity> tickets = sceneTickets();
     for (qsizetype i = 0; i < std::min<qsizetype>(7, tickets.size()); ++i) {
         OrderEntity done = tickets[i];
-        done.status = OrderStatus::done;
-        done.done = sample().now.addSecs(-60 * (i + 1));
+        done.edit().status = OrderStatus::done;
+        done.edit().done = sample().now.addSecs(-60 * (i + 1));
         ready.append(done);
     }
     if (withBoard) {
@@ -149,8 +149,8 @@ stand::DashboardStand& loadChrome(SceneContext& scene, const QUrl& page = dashbo
     QList<OrderEntity> hold;
     if (!current.isEmpty()) {
         OrderEntity held = current.takeLast();
-        held.status = OrderStatus::hold;
-        for (OrderItemEntity& item : held.orderItems) {
+        held.edit().status = OrderStatus::hold;
+        for (OrderItemEntity& item : held.edit().orderItems) {
             item.status = OrderItemStatus::hold;
         }
         hold.append(held);
@@ -167,18 +167,18 @@ QList<OrderEntity> heldTickets() {
     const QList<OrderEntity> tickets = sceneTickets();
     for (qsizetype i = 0; i < tickets.size() && held.size() < 8; i += 2) {
         OrderEntity ticket = tickets[i];
-        ticket.status = OrderStatus::hold;
-        ticket.hold = sample().now.addSecs(-60 * (50 - 4 * i));
-        if (ticket.bistroGroup)
-            ticket.bistroGroup->status = OrderBistroGroupStatus::hold;
-        for (OrderItemEntity& item : ticket.orderItems) {
+        ticket.edit().status = OrderStatus::hold;
+        ticket.edit().hold = sample().now.addSecs(-60 * (50 - 4 * i));
+        if (ticket->bistroGroup)
+            ticket.edit().bistroGroup->status = OrderBistroGroupStatus::hold;
+        for (OrderItemEntity& item : ticket.edit().orderItems) {
             if (item.status != OrderItemStatus::done)
                 item.status = OrderItemStatus::hold;
         }
         held.append(ticket);
     }
     if (held.size() > 2)
-        held[2].note = QStringLiteral("Customer stepped out: hold until they are back at the table");
+        held[2].edit().note = QStringLiteral("Customer stepped out: hold until they are back at the table");
     return held;
 }
 
@@ -201,23 +201,23 @@ QList<OrderEntity> historyTickets() {
     const QList<OrderEntity> tickets = sceneTickets();
     for (qsizetype i = 0; i < tickets.size() && done.size() < 10; ++i) {
         OrderEntity ticket = tickets[i];
-        ticket.status = OrderStatus::done;
-        ticket.done = sample().now.addSecs(-60 * (5 + 9 * i));
+        ticket.edit().status = OrderStatus::done;
+        ticket.edit().done = sample().now.addSecs(-60 * (5 + 9 * i));
         // The history keeps the tickets started within its window.
-        ticket.preparing = ticket.done->addSecs(-60 * 20);
-        if (ticket.bistroGroup)
-            ticket.bistroGroup->status = OrderBistroGroupStatus::done;
-        for (OrderItemEntity& item : ticket.orderItems)
-            markDone(item, *ticket.done);
+        ticket.edit().preparing = ticket->done->addSecs(-60 * 20);
+        if (ticket->bistroGroup)
+            ticket.edit().bistroGroup->status = OrderBistroGroupStatus::done;
+        for (OrderItemEntity& item : ticket.edit().orderItems)
+            markDone(item, *ticket->done);
         done.append(ticket);
     }
     if (done.size() > 3) {
-        done[1].status = OrderStatus::voidNoticed;
-        done[1].done.reset();
-        done[1].voidNoticed = sample().now.addSecs(-60 * 12);
-        for (OrderItemEntity& item : done[1].orderItems)
+        done[1].edit().status = OrderStatus::voidNoticed;
+        done[1].edit().done.reset();
+        done[1].edit().voidNoticed = sample().now.addSecs(-60 * 12);
+        for (OrderItemEntity& item : done[1].edit().orderItems)
             item.status = OrderItemStatus::voidNoticed;
-        done[3].done.reset();
+        done[3].edit().done.reset();
     }
     return done;
 }
@@ -226,7 +226,7 @@ QList<OrderEntity> historyTickets() {
 QList<OrderEntity> othersThan(const QList<OrderEntity>& moved) {
     QList<OrderEntity> rest;
     for (const OrderEntity& ticket : sceneTickets()) {
-        if (std::ranges::none_of(moved, [&](const OrderEntity& m) { return m.id == ticket.id; }))
+        if (std::ranges::none_of(moved, [&](const OrderEntity& m) { return m->id == ticket->id; }))
             rest.append(ticket);
     }
     return rest;

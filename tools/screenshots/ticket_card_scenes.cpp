@@ -63,8 +63,8 @@ void showBoard(SceneContext& scene, bool fineDining, bool withSelection) {
         // A line of the first card with open lines, as a tap starts a multi-selection.
         for (const kds::OrderGroupEntity& card : board.cards) {
             const kds::OrderEntity& ticket = card.orders.last();
-            if (!card.bistroGroupId && ticket.orderItems.size() > 1) {
-                const kds::OrderItemEntity& line = ticket.orderItems.first();
+            if (!card.bistroGroupId && ticket->orderItems.size() > 1) {
+                const kds::OrderItemEntity& line = ticket->orderItems.first();
                 kds::OrderSelectionManagerState selection;
                 selection.orderSelectionType = kds::OrderSelectionType::multiItem;
                 selection.selectedOrderItems = QList<kds::OrderItemPair>{{line, ticket}};

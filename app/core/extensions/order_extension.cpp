@@ -42,15 +42,15 @@ qint64 cookBudgetSecs(const OrderItemEntity& item) {
 } // namespace
 
 bool OrderExtension::isTicketVoided(const OrderEntity& order) {
-    if (order.status == OrderStatus::voidNoticed)
+    if (order->status == OrderStatus::voidNoticed)
         return false;
-    if (order.status == OrderStatus::voided)
+    if (order->status == OrderStatus::voided)
         return true;
-    return std::ranges::any_of(order.orderItems, &OrderItemEntity::isOrderVoided);
+    return std::ranges::any_of(order->orderItems, &OrderItemEntity::isOrderVoided);
 }
 
 bool OrderExtension::isVoidNoticed(const OrderEntity& order) {
-    return order.status == OrderStatus::voidNoticed;
+    return order->status == OrderStatus::voidNoticed;
 }
 
 bool OrderItemExtension::isVoidNoticed(const OrderItemEntity& item) {
@@ -81,7 +81,7 @@ bool OrderItemExtension::isDifferentStation(const OrderItemEntity& item,
 
 QColor OrderItemExtension::getBgColor(const OrderItemEntity& item, const std::optional<CategoryKdsEntity>& category,
                                       const OrderEntity& order, const DateTime& now) {
-    if (item.status == OrderItemStatus::voidNoticed || order.status == OrderStatus::voidNoticed)
+    if (item.status == OrderItemStatus::voidNoticed || order->status == OrderStatus::voidNoticed)
         return AppColor::voidNoticeStatusColor();
     switch (item.status) {
     case OrderItemStatus::hold:
@@ -93,7 +93,7 @@ QColor OrderItemExtension::getBgColor(const OrderItemEntity& item, const std::op
     default:
         break;
     }
-    if (isOvertime(item, now) && order.status != OrderStatus::voided && !item.isVoid)
+    if (isOvertime(item, now) && order->status != OrderStatus::voided && !item.isVoid)
         return AppColor::overtimeColor();
     if (isCloseToServe(item, now))
         return AppColor::closeToServeColor();
@@ -108,8 +108,8 @@ QList<OrderEntity> OrderListExtension::sortByPreparing(const QList<OrderEntity>&
     std::iota(positions.begin(), positions.end(), qsizetype(0));
     // Tickets not yet preparing compare as earliest.
     std::stable_sort(positions.begin(), positions.end(), [&](qsizetype x, qsizetype y) {
-        const std::optional<DateTime>& a = orders[x].preparing;
-        const std::optional<DateTime>& b = orders[y].preparing;
+        const std::optional<DateTime>& a = orders[x]->preparing;
+        const std::optional<DateTime>& b = orders[y]->preparing;
         if (!a || !b)
             return !a && b.has_value();
         return *a < *b;

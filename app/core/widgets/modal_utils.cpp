@@ -88,7 +88,7 @@ void ModalUtils::showOrderAddText(std::function<void(const QString&)> onSave, co
         return MyDialog::myAlertDialog(modalDependencies().contents.addText(AddTextDialogInput{
                                            .onSave = std::move(onSave),
                                            .presetNotes = session.notes,
-                                           .initialText = order.note,
+                                           .initialText = order->note,
                                        }),
                                        addTextTitle);
     });
@@ -153,15 +153,15 @@ void ModalUtils::showExpiredTokenModal(std::function<void()> onOk)
 
 QString ModalUtils::changeTableExtraTitle(const OrderEntity& order, const std::optional<QString>& subtitle)
 {
-    return subtitle.value_or(QStringLiteral("#") + order.dailyNumber);
+    return subtitle.value_or(QStringLiteral("#") + order->dailyNumber);
 }
 
 QString ModalUtils::changeTableStickTitle(const QString& title, const OrderEntity& order,
                                           const std::optional<QString>& subtitle)
 {
     QString line = subtitle.value_or(QString());
-    if (!subtitle && order.isTableStick() && order.table && !order.table->name.isEmpty()) {
-        line = order.table->name;
+    if (!subtitle && order.isTableStick() && order->table && !order->table->name.isEmpty()) {
+        line = order->table->name;
     }
     return (title + QLatin1Char(' ') + line).trimmed();
 }

@@ -184,7 +184,7 @@ protected:
     {
         QList<qint64> ids;
         for (const OrderEntity& ticket : tickets) {
-            ids.append(ticket.id.value_or(-1));
+            ids.append(ticket->id.value_or(-1));
         }
         std::ranges::sort(ids);
         return ids;
@@ -254,7 +254,7 @@ protected:
         for (const QList<OrderEntity>* list :
              {&shown->loadedInitialOrders(), &shown->loadedInitialHoldOrders(), &shown->loadedInitialRecentOrders()}) {
             for (const OrderEntity& ticket : *list) {
-                if (ticket.id == id) {
+                if (ticket->id == id) {
                     return ticket;
                 }
             }
@@ -267,7 +267,7 @@ protected:
         if (!ticket) {
             return std::nullopt;
         }
-        for (const OrderItemEntity& line : ticket->orderItems) {
+        for (const OrderItemEntity& line : ticket->fields().orderItems) {
             if (line.id == itemId) {
                 return line.status;
             }
@@ -558,7 +558,7 @@ protected:
                                 &OrderRemoteDataSource::fetchCurrentOrders}) {
                 const QList<OrderModel> tickets = QCoro::waitFor(((*source).*fetch)(token));
                 for (const OrderModel& ticket : tickets) {
-                    board.insertOrAssign(*ticket.id, ticket);
+                    board.insertOrAssign(*ticket->id, ticket);
                 }
             }
         } catch (const std::exception& error) {
@@ -584,11 +584,11 @@ protected:
             for (const QList<OrderEntity>* list :
                  {&shown->loadedInitialOrders(), &shown->loadedInitialHoldOrders(), &shown->loadedInitialRecentOrders()}) {
                 for (const OrderEntity& ticket : *list) {
-                    const OrderEntity* theirs = server->find(ticket.id.value_or(-1));
+                    const OrderEntity* theirs = server->find(ticket->id.value_or(-1));
                     if (theirs == nullptr) {
-                        found += "\n ticket " + std::to_string(ticket.id.value_or(-1)) + " is not the back office's";
+                        found += "\n ticket " + std::to_string(ticket->id.value_or(-1)) + " is not the back office's";
                     } else if (const std::string differing = differences(ticket, *theirs); !differing.empty()) {
-                        found += "\n ticket " + std::to_string(*ticket.id) + ":" + differing;
+                        found += "\n ticket " + std::to_string(*ticket->id) + ":" + differing;
                     }
                 }
             }
@@ -744,18 +744,18 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     m_bench.hideKeyboard();
     ASSERT_TRUE(m_bench.click(QStringLiteral("addTextSave")));
     EXPECT_TRUE(settled([&] { return store().ticket(party)->note == QStringLiteral("no chilli, mild"); },
-                        [&] { return shownTicket(party) && shownTicket(party)->note == QStringLiteral("no chilli, mild"); }));
+                        [&] { return shownTicket(party) && shownTicket(party)->fields().note == QStringLiteral("no chilli, mild"); }));
     ASSERT_TRUE(doubleTapHeader(cardOf(party)));
     ASSERT_TRUE(pressAction(QStringLiteral("UNDO TEXT")));
     EXPECT_TRUE(settled([&] { return store().ticket(party)->note.value_or(QString()).isEmpty(); },
-                        [&] { return shownTicket(party) && shownTicket(party)->note.value_or(QString()).isEmpty(); }));
+                        [&] { return shownTicket(party) && shownTicket(party)->fields().note.value_or(QString()).isEmpty(); }));
 
     // A ticket moves to another table, and one on a table stick to another stick.
     const qint64 movingTable = ticketWhere([&](const StoredTicket& ticket) {
         return store().shelfOf(ticket) == TicketStore::Shelf::current && ticket.tableId && !ticket.bistroGroupId
                && ticket.ticketTableIds.isEmpty();
     });
-    const QString oldTable = shownTicket(movingTable) && shownTicket(movingTable)->table ? shownTicket(movingTable)->table->name : QString();
+    const QString oldTable = shownTicket(movingTable) && shownTicket(movingTable)->fields().table ? shownTicket(movingTable)->fields().table->name : QString();
     ASSERT_TRUE(doubleTapHeader(cardOf(movingTable)));
     ASSERT_TRUE(pressAction(QStringLiteral("CHANGE TABLE")));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("changeTableContent")));
@@ -778,7 +778,7 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     EXPECT_TRUE(settled([&] { return store().ticket(movingTable)->tableId == store().tableIdByName(newTable); },
                         [&] {
                             const std::optional<OrderEntity> shown = shownTicket(movingTable);
-                            return shown && shown->table && shown->table->name == newTable;
+                            return shown && shown->fields().table && shown->fields().table->name == newTable;
                         }))
         << newTable.toStdString();
 
@@ -794,7 +794,7 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
         [&] { return store().ticket(onStick)->stick && store().ticket(onStick)->stick->name == QStringLiteral("TABLE STICK 7"); },
         [&] {
             const std::optional<OrderEntity> shown = shownTicket(onStick);
-            return shown && shown->table && shown->table->name == QStringLiteral("TABLE STICK 7");
+            return shown && shown->fields().table && shown->fields().table->name == QStringLiteral("TABLE STICK 7");
         }));
     EXPECT_TRUE(boardHoldsTheShelves());
 
@@ -826,7 +826,7 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     ASSERT_TRUE(m_bench.click(QStringLiteral("addTextSave")));
     EXPECT_TRUE(m_bench.waitUntil([&] {
         return OfflineRequestQueue::shared().pendingCount() == 10 && shownTicket(party)
-               && shownTicket(party)->note == QStringLiteral("table of ten");
+               && shownTicket(party)->fields().note == QStringLiteral("table of ten");
     }));
     EXPECT_FALSE(store().ticket(party)->note.has_value());
     EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("connectionBanner")));
@@ -862,7 +862,7 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     ASSERT_TRUE(m_bench.waitUntil([] { return signedInAtBranch(kBranchId); }));
     EXPECT_TRUE(m_bench.waitUntil([&] {
         return OfflineRequestQueue::shared().pendingCount() == 10 && shownTicket(party)
-               && shownTicket(party)->note == QStringLiteral("table of ten")
+               && shownTicket(party)->fields().note == QStringLiteral("table of ten")
                && shownLineStatus(mia, lineId(mia, 0)) == OrderItemStatus::ready
                && shownLineStatus(onStick, lineId(onStick, 1)) == OrderItemStatus::cook;
     }));
@@ -931,7 +931,7 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     const auto ids = [](const QList<OrderEntity>& orders) {
         QList<qint64> found;
         for (const OrderEntity& order : orders) {
-            found.append(order.id.value_or(-1));
+            found.append(order->id.value_or(-1));
         }
         return found;
     };
@@ -942,7 +942,7 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
         return done.contains(merged) && done.contains(takeAway) && ids(customer->prepOrders()).contains(mia);
     }));
     for (const OrderEntity& order : customer->prepOrders() + customer->doneOrders()) {
-        const StoredTicket* stored = store().ticket(order.id.value_or(-1));
+        const StoredTicket* stored = store().ticket(order->id.value_or(-1));
         ASSERT_NE(stored, nullptr);
         EXPECT_TRUE(stored->service.contains(QStringLiteral("TAKE AWAY"))) << stored->service.toStdString();
     }

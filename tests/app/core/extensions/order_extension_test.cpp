@@ -61,18 +61,18 @@ TEST(OrderItemExtensionTest, CookBudgetsBeyondRangeSaturate) {
 }
 
 TEST(OrderItemExtensionTest, BackgroundColourPrecedence) {
-    const OrderEntity ticket{.status = OrderStatus::process};
+    const OrderEntity ticket({.status = OrderStatus::process});
     OrderItemEntity cookOvertime = preparingFor(10'000);
     cookOvertime.status = OrderItemStatus::cook;
     EXPECT_EQ(OrderItemExtension::getBgColor(cookOvertime, std::nullopt, ticket, kNow), AppColor::cookStatusColor());
 
     EXPECT_EQ(OrderItemExtension::getBgColor(preparingFor(600), std::nullopt, ticket, kNow), AppColor::overtimeColor());
 
-    const OrderEntity noticed{.status = OrderStatus::voidNoticed};
+    const OrderEntity noticed({.status = OrderStatus::voidNoticed});
     EXPECT_EQ(OrderItemExtension::getBgColor(cookOvertime, std::nullopt, noticed, kNow),
               AppColor::voidNoticeStatusColor());
 
-    const OrderEntity voided{.status = OrderStatus::voided};
+    const OrderEntity voided({.status = OrderStatus::voided});
     EXPECT_EQ(OrderItemExtension::getBgColor(preparingFor(600), std::nullopt, voided, kNow), QColor(Qt::transparent));
     EXPECT_EQ(OrderItemExtension::getBgColor(preparingFor(550), std::nullopt, voided, kNow),
               AppColor::closeToServeColor());
@@ -104,27 +104,27 @@ TEST(OrderItemExtensionTest, DifferentStationOnlyForAChosenSubCategory) {
 }
 
 TEST(OrderExtensionTest, TicketVoided) {
-    OrderEntity ticket{.orderItems = {OrderItemEntity{.isOrderVoided = true}}, .status = OrderStatus::process};
+    OrderEntity ticket({.orderItems = {OrderItemEntity{.isOrderVoided = true}}, .status = OrderStatus::process});
     EXPECT_TRUE(OrderExtension::isTicketVoided(ticket));
-    ticket.status = OrderStatus::voidNoticed;
+    ticket.edit().status = OrderStatus::voidNoticed;
     EXPECT_FALSE(OrderExtension::isTicketVoided(ticket));
     EXPECT_TRUE(OrderExtension::isVoidNoticed(ticket));
-    EXPECT_TRUE(OrderExtension::isTicketVoided(OrderEntity{.status = OrderStatus::voided}));
+    EXPECT_TRUE(OrderExtension::isTicketVoided(OrderEntity({.status = OrderStatus::voided})));
     EXPECT_FALSE(OrderExtension::isTicketVoided(OrderEntity{}));
 }
 
 TEST(OrderListExtensionTest, SortByPreparingPutsUnstartedFirst) {
-    const QList<OrderEntity> orders{OrderEntity{.id = 1, .preparing = kNow},
-                                    OrderEntity{.id = 2},
-                                    OrderEntity{.id = 3, .preparing = kNow.addSecs(-60)},
-                                    OrderEntity{.id = 4}};
+    const QList<OrderEntity> orders{OrderEntity({.id = 1, .preparing = kNow}),
+                                    OrderEntity({.id = 2}),
+                                    OrderEntity({.id = 3, .preparing = kNow.addSecs(-60)}),
+                                    OrderEntity({.id = 4})};
     const QList<OrderEntity> sorted = OrderListExtension::sortByPreparing(orders);
     ASSERT_EQ(sorted.size(), 4);
-    EXPECT_FALSE(sorted[0].preparing);
-    EXPECT_FALSE(sorted[1].preparing);
-    EXPECT_EQ(sorted[2].id, 3);
-    EXPECT_EQ(sorted[3].id, 1);
-    EXPECT_EQ(orders[0].id, 1) << "the given list is left alone";
+    EXPECT_FALSE(sorted[0]->preparing);
+    EXPECT_FALSE(sorted[1]->preparing);
+    EXPECT_EQ(sorted[2]->id, 3);
+    EXPECT_EQ(sorted[3]->id, 1);
+    EXPECT_EQ(orders[0]->id, 1) << "the given list is left alone";
 }
 
 } // namespace

@@ -10,10 +10,10 @@ OrderEntity ticket(const QString& dailyNumber, std::optional<TableEntity> table 
                    std::optional<qint64> fkTable = std::nullopt)
 {
     OrderEntity order;
-    order.dailyNumber = dailyNumber;
-    order.table = std::move(table);
-    order.fkTable = fkTable;
-    order.note = QStringLiteral("no onions");
+    order.edit().dailyNumber = dailyNumber;
+    order.edit().table = std::move(table);
+    order.edit().fkTable = fkTable;
+    order.edit().note = QStringLiteral("no onions");
     return order;
 }
 

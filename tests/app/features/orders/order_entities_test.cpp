@@ -17,13 +17,13 @@ OrderEntity tableTicket() {
                                                                  .name = QStringLiteral("Main"),
                                                                  .courseNumber = 1,
                                                                  .items = {child}}}}};
-    return OrderEntity{.id = 1,
+    return OrderEntity({.id = 1,
                        .fkTable = 4,
                        .dailyNumber = QStringLiteral("17"),
                        .orderItems = {parent},
                        .status = OrderStatus::process,
                        .table = TableEntity{.name = QStringLiteral("T4")},
-                       .ticketTables = {TicketTableEntity{.id = 5, .name = QStringLiteral("T5")}}};
+                       .ticketTables = {TicketTableEntity{.id = 5, .name = QStringLiteral("T5")}}});
 }
 
 TEST(OrderEntityTest, EqualityCoversNestedFieldsAndKind) {
@@ -31,11 +31,11 @@ TEST(OrderEntityTest, EqualityCoversNestedFieldsAndKind) {
     EXPECT_EQ(a, tableTicket());
 
     OrderEntity deepChange = tableTicket();
-    deepChange.orderItems[0].package->courses[0].items[0].menuName = QStringLiteral("Other");
+    deepChange.edit().orderItems[0].package->courses[0].items[0].menuName = QStringLiteral("Other");
     EXPECT_NE(a, deepChange);
 
     OrderEntity asModel = tableTicket();
-    asModel.kind = ValueKind::model;
+    asModel.edit().kind = ValueKind::model;
     EXPECT_NE(a, asModel);
 
     OrderGroupEntity g1{.bistroGroupId = 3, .code = QStringLiteral("A"), .orders = {a}};
@@ -49,58 +49,71 @@ TEST(OrderEntityTest, EqualityCoversNestedFieldsAndKind) {
 
 TEST(OrderEntityTest, CopyWithKeepsLeftOutFieldsAndWithTableClears) {
     OrderEntity ticket = tableTicket();
-    ticket.note = QStringLiteral("no salt");
-    ticket.kind = ValueKind::model;
+    ticket.edit().note = QStringLiteral("no salt");
+    ticket.edit().kind = ValueKind::model;
 
     const OrderEntity same = ticket.copyWith({.note = std::nullopt});
     EXPECT_EQ(same, ticket);
-    EXPECT_EQ(ticket.copyWith({.note = QStringLiteral("extra")}).note, QStringLiteral("extra"));
+    EXPECT_EQ(ticket.copyWith({.note = QStringLiteral("extra")})->note, QStringLiteral("extra"));
 
     const OrderEntity cleared = ticket.withTable(std::nullopt, std::nullopt, {});
-    EXPECT_FALSE(cleared.fkTable);
-    EXPECT_FALSE(cleared.table);
-    EXPECT_TRUE(cleared.ticketTables.isEmpty());
-    EXPECT_EQ(cleared.note, ticket.note);
-    EXPECT_EQ(cleared.kind, ValueKind::model);
+    EXPECT_FALSE(cleared->fkTable);
+    EXPECT_FALSE(cleared->table);
+    EXPECT_TRUE(cleared->ticketTables.isEmpty());
+    EXPECT_EQ(cleared->note, ticket->note);
+    EXPECT_EQ(cleared->kind, ValueKind::model);
 }
 
 TEST(OrderEntityTest, WithStageStampsClearsStampsButKeepsPreparing) {
     OrderEntity ticket = tableTicket();
-    ticket.preparing = DateTime::utc(2026, 1, 1, 10);
-    ticket.cooking = DateTime::utc(2026, 1, 1, 10, 5);
+    ticket.edit().preparing = DateTime::utc(2026, 1, 1, 10);
+    ticket.edit().cooking = DateTime::utc(2026, 1, 1, 10, 5);
     const OrderEntity reset =
         ticket.withStageStamps(std::nullopt, std::nullopt, std::nullopt, std::nullopt, OrderStatus::process, std::nullopt);
-    EXPECT_FALSE(reset.cooking);
-    EXPECT_EQ(reset.preparing, ticket.preparing);
+    EXPECT_FALSE(reset->cooking);
+    EXPECT_EQ(reset->preparing, ticket->preparing);
 }
 
 TEST(OrderEntityTest, SettledWaitsForVoidedItems) {
     OrderEntity ticket = tableTicket();
-    ticket.status = OrderStatus::done;
-    ticket.orderItems[0].isVoid = true;
-    ticket.orderItems[0].status = OrderItemStatus::ready;
+    ticket.edit().status = OrderStatus::done;
+    ticket.edit().orderItems[0].isVoid = true;
+    ticket.edit().orderItems[0].status = OrderItemStatus::ready;
     EXPECT_FALSE(ticket.isSettled());
-    ticket.orderItems[0].status = OrderItemStatus::voidNoticed;
+    ticket.edit().orderItems[0].status = OrderItemStatus::voidNoticed;
     EXPECT_TRUE(ticket.isSettled());
+
+    // Asked of shared fields, the answer is kept; an edited copy answers for its own fields.
+    const OrderEntity shown = ticket;
+    EXPECT_TRUE(shown.isSettled());
+    OrderEntity edited = shown;
+    edited.edit().orderItems[0].status = OrderItemStatus::ready;
+    EXPECT_FALSE(edited.isSettled());
+    EXPECT_TRUE(shown.isSettled());
+    // Written through the reference edit() gave, an unshared ticket answers afresh.
+    OrderFields& fields = edited.edit();
+    EXPECT_FALSE(edited.isSettled());
+    fields.orderItems[0].status = OrderItemStatus::voidNoticed;
+    EXPECT_TRUE(edited.isSettled());
 }
 
 TEST(OrderEntityTest, TableStickNeedsNoTableId) {
     OrderEntity ticket = tableTicket();
-    ticket.table->name = QStringLiteral("TABLE STICK 12");
+    ticket.edit().table->name = QStringLiteral("TABLE STICK 12");
     EXPECT_FALSE(ticket.isTableStick());
-    ticket.fkTable.reset();
+    ticket.edit().fkTable.reset();
     EXPECT_TRUE(ticket.isTableStick());
 }
 
 TEST(OrderEntityTest, HandledByAndDeviceLabel) {
     OrderEntity ticket = tableTicket();
     EXPECT_FALSE(ticket.handledByAndDeviceLabel());
-    ticket.deviceLabel = QStringLiteral("  ");
+    ticket.edit().deviceLabel = QStringLiteral("  ");
     EXPECT_FALSE(ticket.handledByAndDeviceLabel());
-    ticket.user = TicketUserEntity{.name = QStringLiteral(" Sam ")};
-    ticket.deviceLabel = QStringLiteral("Bar");
+    ticket.edit().user = TicketUserEntity{.name = QStringLiteral(" Sam ")};
+    ticket.edit().deviceLabel = QStringLiteral("Bar");
     EXPECT_EQ(ticket.handledByAndDeviceLabel(), QStringLiteral("Sam | Bar"));
-    ticket.userAlias = TicketUserEntity{.name = QStringLiteral(" ")};
+    ticket.edit().userAlias = TicketUserEntity{.name = QStringLiteral(" ")};
     EXPECT_EQ(ticket.handledByAndDeviceLabel(), QStringLiteral("Bar")) << "a blank alias hides the user";
 }
 

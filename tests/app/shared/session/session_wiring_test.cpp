@@ -104,9 +104,9 @@ TEST_F(SessionWiringTest, ASaveKeepsTheBoardOnScreenAndNeverStartsTheBoard) {
 
     const auto ticket = [](qint64 id) {
         OrderEntity order;
-        order.id = id;
-        order.dailyNumber = QStringLiteral("D%1").arg(id);
-        order.status = OrderStatus::process;
+        order.edit().id = id;
+        order.edit().dailyNumber = QStringLiteral("D%1").arg(id);
+        order.edit().status = OrderStatus::process;
         return order;
     };
     board->add(OrderRestoreBoardEvent({ticket(7), ticket(5)}, {ticket(9)}, {}));
@@ -115,10 +115,10 @@ TEST_F(SessionWiringTest, ASaveKeepsTheBoardOnScreenAndNeverStartsTheBoard) {
     const std::optional<OfflineBoard> shown = savedBoard();
     ASSERT_TRUE(shown.has_value());
     ASSERT_EQ(shown->current.size(), 2);
-    EXPECT_EQ(shown->current.at(0)->id, 7);
-    EXPECT_EQ(shown->current.at(1)->id, 5);
+    EXPECT_EQ(shown->current.at(0)->fields().id, 7);
+    EXPECT_EQ(shown->current.at(1)->fields().id, 5);
     ASSERT_EQ(shown->hold.size(), 1);
-    EXPECT_EQ(shown->hold.at(0)->id, 9);
+    EXPECT_EQ(shown->hold.at(0)->fields().id, 9);
     EXPECT_TRUE(shown->recent.isEmpty());
 }
 

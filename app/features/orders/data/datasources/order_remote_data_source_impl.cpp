@@ -48,8 +48,8 @@ QString ticketText(const std::optional<OrderModel>& order)
         return QStringLiteral("null");
     }
     return QStringLiteral("OrderModel(id: %1, items: %2)")
-        .arg(order->id ? QString::number(*order->id) : QStringLiteral("null"))
-        .arg(order->orderItems.size());
+        .arg(order->fields().id ? QString::number(*order->fields().id) : QStringLiteral("null"))
+        .arg(order->fields().orderItems.size());
 }
 
 // The raw body of a ticket fetch's answer, taken out of it so that the worker owns the only

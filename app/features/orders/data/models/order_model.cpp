@@ -85,43 +85,44 @@ OrderModel OrderModel::fromFields(const JsonValue& record, const Fields& f, QLis
 void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, const Fields& f,
                                 QList<OrderItemEntity> items) {
     model_reading::ensureObject(record, "ticket");
-    model.id = readId(f[kTicketKeys("id")]);
-    model.fkTable = readId(f[kTicketKeys("fk_table")]);
-    model.fkCustomer = readId(f[kTicketKeys("fk_customer")]);
-    model.note = decodedText(f[kTicketKeys("note")]);
-    model.barcode = model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode").value_or(QString());
-    model.dailyNumber =
+    OrderFields& m = model.edit();
+    m.id = readId(f[kTicketKeys("id")]);
+    m.fkTable = readId(f[kTicketKeys("fk_table")]);
+    m.fkCustomer = readId(f[kTicketKeys("fk_customer")]);
+    m.note = decodedText(f[kTicketKeys("note")]);
+    m.barcode = model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode").value_or(QString());
+    m.dailyNumber =
         model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number").value_or(QString());
-    model.orderItems = std::move(items);
-    model.type = orderTypeOfService(f[kTicketKeys("Service")]);
-    model.status = orderStatusOf(f);
-    model.created = dateText(f[kTicketKeys("created")]);
-    model.updated = dateText(f[kTicketKeys("updated")]);
-    model.done = stageTime(f[kTicketKeys("done")]);
-    model.eta = timeOfDay(f[kTicketKeys("eta")]);
-    model.preparing = dateText(f[kTicketKeys("preparing")]);
-    model.cooking = stageTime(f[kTicketKeys("cooking")]);
-    model.ready = stageTime(f[kTicketKeys("ready")]);
-    model.hold = stageTime(f[kTicketKeys("hold")]);
-    model.pickUpPreparingAt = stageTime(f[kTicketKeys("preparing_at")]);
-    model.pickUpReadyAt = stageTime(f[kTicketKeys("ready_at")]);
-    model.pickUpClosedAt = stageTime(f[kTicketKeys("closed_at")]);
-    model.pickupAt = stageTime(f[kTicketKeys("pickup_at")]);
-    model.voidNoticed = stageTime(f[kTicketKeys("void_noticed")]);
-    model.fkBistroGroup = readId(f[kTicketKeys("fk_bistro_group")]);
+    m.orderItems = std::move(items);
+    m.type = orderTypeOfService(f[kTicketKeys("Service")]);
+    m.status = orderStatusOf(f);
+    m.created = dateText(f[kTicketKeys("created")]);
+    m.updated = dateText(f[kTicketKeys("updated")]);
+    m.done = stageTime(f[kTicketKeys("done")]);
+    m.eta = timeOfDay(f[kTicketKeys("eta")]);
+    m.preparing = dateText(f[kTicketKeys("preparing")]);
+    m.cooking = stageTime(f[kTicketKeys("cooking")]);
+    m.ready = stageTime(f[kTicketKeys("ready")]);
+    m.hold = stageTime(f[kTicketKeys("hold")]);
+    m.pickUpPreparingAt = stageTime(f[kTicketKeys("preparing_at")]);
+    m.pickUpReadyAt = stageTime(f[kTicketKeys("ready_at")]);
+    m.pickUpClosedAt = stageTime(f[kTicketKeys("closed_at")]);
+    m.pickupAt = stageTime(f[kTicketKeys("pickup_at")]);
+    m.voidNoticed = stageTime(f[kTicketKeys("void_noticed")]);
+    m.fkBistroGroup = readId(f[kTicketKeys("fk_bistro_group")]);
     if (const JsonValue& group = f[kTicketKeys("BistroGroup")]; group.is_object() && group.get_object()->size() > 0)
-        model.bistroGroup = OrderBistroGroupModel::fromMap(group);
-    model.guest = textOrNone(f[kTicketKeys("guest")]);
+        m.bistroGroup = OrderBistroGroupModel::fromMap(group);
+    m.guest = textOrNone(f[kTicketKeys("guest")]);
     if (const JsonValue& customer = f[kTicketKeys("Customer")]; customer.is_object())
-        model.customer = CustomerModel::fromMap(customer);
+        m.customer = CustomerModel::fromMap(customer);
     if (const JsonValue& table = f[kTicketKeys("Table")]; table.is_object())
-        model.table = TableModel::fromMap(table);
-    model.statusTicket = textOrEmpty(f[kTicketKeys("status")]);
-    model.ticketTables = TicketTableModel::listFromMap(f[kTicketKeys("TicketTable_")]);
-    model.userAlias = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserAlias")]);
-    model.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
-    model.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
-    model.deviceLabel = textOrNone(f[kTicketKeys("device_label")]);
+        m.table = TableModel::fromMap(table);
+    m.statusTicket = textOrEmpty(f[kTicketKeys("status")]);
+    m.ticketTables = TicketTableModel::listFromMap(f[kTicketKeys("TicketTable_")]);
+    m.userAlias = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserAlias")]);
+    m.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
+    m.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
+    m.deviceLabel = textOrNone(f[kTicketKeys("device_label")]);
 }
 
 QList<OrderEntity> toOrderEntities(QList<OrderModel> models) {

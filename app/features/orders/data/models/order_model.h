@@ -25,8 +25,8 @@ public:
     // from them and hands them back to fromFields, so that a ticket is walked once.
     using Fields = JsonFields<kTicketKeys.size()>;
 
-    OrderModel() { kind = ValueKind::model; }
-    explicit OrderModel(const OrderEntity& entity) : OrderEntity(entity) { kind = ValueKind::model; }
+    OrderModel() { edit().kind = ValueKind::model; }
+    explicit OrderModel(const OrderEntity& entity) : OrderEntity(entity) { edit().kind = ValueKind::model; }
 
     // Raises ModelReadError when the ticket is not an object, "barcode" or "daily_number" is
     // present and not a text, a stamp is out of range, or the customer or table fails to read.

@@ -87,11 +87,11 @@ QCoro::Task<Result<EntityOf<ModelOf<Token, Call>>>> guarded(std::shared_ptr<Shar
 // customer or notes.
 QString textForm(const OrderEntity& order)
 {
-    const QString id = order.id ? QString::number(*order.id) : QStringLiteral("null");
-    const QString status = order.status ? enumName(*order.status) : QStringLiteral("null");
+    const QString id = order->id ? QString::number(*order->id) : QStringLiteral("null");
+    const QString status = order->status ? enumName(*order->status) : QStringLiteral("null");
     return QStringLiteral("OrderEntity(id: %1, dailyNumber: %2, status: %3, items: %4)")
-        .arg(id, order.dailyNumber, status)
-        .arg(order.orderItems.size());
+        .arg(id, order->dailyNumber, status)
+        .arg(order->orderItems.size());
 }
 
 } // namespace
@@ -415,7 +415,7 @@ QCoro::Task<Result<OrderEntity>> OrderRepositoryImpl::orderChangeTable(OrderEnti
                                                                        std::optional<qint64> fkArea)
 {
     return guarded<QString>(preferences(), FailureMapping::standard,
-                            bindCall(m_remote, &OrderRemoteDataSource::orderChangeTable, order.id.value_or(0),
+                            bindCall(m_remote, &OrderRemoteDataSource::orderChangeTable, order->id.value_or(0),
                                      fkTable, fkArea));
 }
 
@@ -424,7 +424,7 @@ QCoro::Task<Result<OrderEntity>> OrderRepositoryImpl::orderChangeTableStick(Orde
                                                                             std::optional<QString> tableName)
 {
     return guarded<QString>(preferences(), FailureMapping::apiMessage,
-                            bindCall(m_remote, &OrderRemoteDataSource::orderChangeTableStick, order.id.value_or(0),
+                            bindCall(m_remote, &OrderRemoteDataSource::orderChangeTableStick, order->id.value_or(0),
                                      fkArea, std::move(tableName)));
 }
 
@@ -454,8 +454,8 @@ QCoro::Task<Result<OrderEntity>> OrderRepositoryImpl::orderEditText(OrderEntity 
     std::optional<Failure> failure;
     try {
         const QString token = storedToken(*preferences()).value_or(QString());
-        const std::optional<QString> oldNote = order.note;
-        const std::optional<qint64> orderId = order.id;
+        const std::optional<QString> oldNote = order->note;
+        const std::optional<qint64> orderId = order->id;
         auto updated = co_await m_remote->orderEditText(orderId.value_or(0), std::move(text), token);
         co_await OrderNoteHistory::remember(OrderNoteHistory::orderKey(orderId), oldNote);
         co_return Result<OrderEntity>(toEntity(std::move(updated)));
@@ -487,13 +487,13 @@ QCoro::Task<Result<OrderEntity>> OrderRepositoryImpl::orderUndoText(OrderEntity 
     try {
         const QString token = storedToken(*preferences()).value_or(QString());
         // A ticket without an id has no history of its own to read.
-        if (!order.id)
+        if (!order->id)
             co_return Result<OrderEntity>(std::as_const(order));
-        const QString key = OrderNoteHistory::orderKey(order.id);
+        const QString key = OrderNoteHistory::orderKey(order->id);
         const OrderNoteRecall previous = co_await OrderNoteHistory::recall(key);
         if (!previous.found)
             co_return Result<OrderEntity>(std::as_const(order));
-        auto updated = co_await m_remote->orderEditText(*order.id, previous.note, token);
+        auto updated = co_await m_remote->orderEditText(*order->id, previous.note, token);
         co_await OrderNoteHistory::forget(key);
         co_return Result<OrderEntity>(toEntity(std::move(updated)));
     } catch (...) {

@@ -551,54 +551,54 @@ OrderItemEntity OrderSnapshotCodec::decodeItem(const JsonValue& object) {
 
 void OrderSnapshotCodec::encodeOrder(const OrderEntity& order, JsonWriter& writer) {
     writer.startObject();
-    writer.field("id", order.id);
-    writer.field("fk_table", order.fkTable);
-    writer.field("fk_customer", order.fkCustomer);
-    writer.field("note", order.note);
-    writer.field("barcode", order.barcode);
-    writer.field("daily_number", order.dailyNumber);
+    writer.field("id", order->id);
+    writer.field("fk_table", order->fkTable);
+    writer.field("fk_customer", order->fkCustomer);
+    writer.field("note", order->note);
+    writer.field("barcode", order->barcode);
+    writer.field("daily_number", order->dailyNumber);
     writer.key("items");
     writer.startArray();
-    for (const OrderItemEntity& item : order.orderItems) {
+    for (const OrderItemEntity& item : order->orderItems) {
         encodeItem(item, writer);
     }
     writer.endArray();
-    writeEnum(writer, "type", order.type);
-    writeEnum(writer, "status", order.status);
-    writeDate(writer, "created_at", order.created);
-    writeDate(writer, "updated_at", order.updated);
-    writeDate(writer, "finished_at", order.done);
-    writeDate(writer, "delivery_time", order.eta);
-    writeDate(writer, "preparing_at", order.preparing);
-    writeDate(writer, "cooking_at", order.cooking);
-    writeDate(writer, "ready_at", order.ready);
-    writeDate(writer, "hold_at", order.hold);
-    writeDate(writer, "pick_up_preparing_at", order.pickUpPreparingAt);
-    writeDate(writer, "pick_up_ready_at", order.pickUpReadyAt);
-    writeDate(writer, "pick_up_closed_at", order.pickUpClosedAt);
-    writeDate(writer, "pick_up_at", order.pickupAt);
-    writeDate(writer, "void_notice", order.voidNoticed);
-    writer.field("fk_bistro_group", order.fkBistroGroup);
-    encodeBistroGroup(writer, order.bistroGroup);
-    writer.field("guest", order.guest);
-    encodeCustomer(writer, order.customer);
-    encodeTable(writer, order.table);
-    writer.field("status_ticket", order.statusTicket);
+    writeEnum(writer, "type", order->type);
+    writeEnum(writer, "status", order->status);
+    writeDate(writer, "created_at", order->created);
+    writeDate(writer, "updated_at", order->updated);
+    writeDate(writer, "finished_at", order->done);
+    writeDate(writer, "delivery_time", order->eta);
+    writeDate(writer, "preparing_at", order->preparing);
+    writeDate(writer, "cooking_at", order->cooking);
+    writeDate(writer, "ready_at", order->ready);
+    writeDate(writer, "hold_at", order->hold);
+    writeDate(writer, "pick_up_preparing_at", order->pickUpPreparingAt);
+    writeDate(writer, "pick_up_ready_at", order->pickUpReadyAt);
+    writeDate(writer, "pick_up_closed_at", order->pickUpClosedAt);
+    writeDate(writer, "pick_up_at", order->pickupAt);
+    writeDate(writer, "void_notice", order->voidNoticed);
+    writer.field("fk_bistro_group", order->fkBistroGroup);
+    encodeBistroGroup(writer, order->bistroGroup);
+    writer.field("guest", order->guest);
+    encodeCustomer(writer, order->customer);
+    encodeTable(writer, order->table);
+    writer.field("status_ticket", order->statusTicket);
     writer.key("ticket_tables");
     writer.startArray();
-    for (const TicketTableEntity& table : order.ticketTables) {
+    for (const TicketTableEntity& table : order->ticketTables) {
         encodeTicketTable(writer, table);
     }
     writer.endArray();
-    encodeUser(writer, "user_alias", order.userAlias);
-    encodeUser(writer, "user", order.user);
-    encodeUser(writer, "user_update", order.userUpdate);
-    writer.field("device_label", order.deviceLabel);
+    encodeUser(writer, "user_alias", order->userAlias);
+    encodeUser(writer, "user", order->user);
+    encodeUser(writer, "user_update", order->userUpdate);
+    writer.field("device_label", order->deviceLabel);
     writer.endObject();
 }
 
 OrderEntity OrderSnapshotCodec::decodeOrder(const JsonValue& object) {
-    OrderEntity order;
+    OrderFields order;
     order.id = readSnapshotInt(object, "id");
     order.fkTable = readSnapshotInt(object, "fk_table");
     order.fkCustomer = readSnapshotInt(object, "fk_customer");
@@ -636,7 +636,7 @@ OrderEntity OrderSnapshotCodec::decodeOrder(const JsonValue& object) {
     order.user = decodeUser(object, "user");
     order.userUpdate = decodeUser(object, "user_update");
     order.deviceLabel = readSnapshotText(object, "device_label");
-    return order;
+    return OrderEntity(std::move(order));
 }
 
 }  // namespace kds

@@ -69,35 +69,35 @@ bool containsLowered(const QString& text, const QString& needle) {
 // The texts an identifier search looks in, in order, each handed to visit until it says yes.
 template <class Visit>
 bool anySearchableIdentifier(const OrderEntity& order, Visit&& visit) {
-    if (order.table) {
-        if (visit(order.table->name))
+    if (order->table) {
+        if (visit(order->table->name))
             return true;
-        if (containsTableStick(order.table->name)) {
-            if (visit(withoutFirstTableStick(order.table->name)))
+        if (containsTableStick(order->table->name)) {
+            if (visit(withoutFirstTableStick(order->table->name)))
                 return true;
-            if (order.table->areaName && visit(*order.table->areaName))
+            if (order->table->areaName && visit(*order->table->areaName))
                 return true;
         } else {
-            for (const auto& ticketTable : order.ticketTables) {
+            for (const auto& ticketTable : order->ticketTables) {
                 if (visit(ticketTable.name))
                     return true;
             }
         }
     }
-    if (order.customer) {
-        if (visit(order.customer->firstName))
+    if (order->customer) {
+        if (visit(order->customer->firstName))
             return true;
-        if (order.customer->lastName && visit(*order.customer->lastName))
+        if (order->customer->lastName && visit(*order->customer->lastName))
             return true;
     }
-    return order.guest && visit(*order.guest);
+    return order->guest && visit(*order->guest);
 }
 
 // Each item's menu name, and for package items each course line's name alone and, when asked
 // for, as "Parent - Child".
 template <class Visit>
 bool anySearchableMenuName(const OrderEntity& order, bool withParentNames, Visit&& visit) {
-    for (const auto& item : order.orderItems) {
+    for (const auto& item : order->orderItems) {
         if (visit(item.menuName))
             return true;
         if (!item.package)
@@ -116,26 +116,44 @@ bool anySearchableMenuName(const OrderEntity& order, bool withParentNames, Visit
 
 bool identifierMatches(const OrderEntity& order, const QString& needle) {
     const auto contains = [&](const QString& text) { return containsLowered(text, needle); };
-    return anySearchableIdentifier(order, contains) || contains(order.dailyNumber)
-           || (order.bistroGroup && contains(order.bistroGroup->code));
+    return anySearchableIdentifier(order, contains) || contains(order->dailyNumber)
+           || (order->bistroGroup && contains(order->bistroGroup->code));
 }
 
 } // namespace
 
+OrderEntity::OrderEntity() {
+    // One shared empty ticket: a default value (a list grown, an entry read into later) then
+    // costs no allocation of its own until it is written.
+    static const QSharedDataPointer<Shared> empty(new Shared);
+    m_fields = empty;
+}
+
+OrderEntity::OrderEntity(OrderFields fields) : m_fields(new Shared) {
+    m_fields->fields = std::move(fields);
+}
+
+OrderFields& OrderEntity::edit() {
+    Shared* own = m_fields.data();
+    own->unnoticedVoidItem.store(-1, std::memory_order_relaxed);
+    return own->fields;
+}
+
 OrderEntity OrderEntity::copyWith(const OrderChanges& changes) const {
     OrderEntity copy = *this;
+    OrderFields& edited = copy.edit();
     if (changes.bistroGroup)
-        copy.bistroGroup = changes.bistroGroup;
+        edited.bistroGroup = changes.bistroGroup;
     if (changes.note)
-        copy.note = changes.note;
+        edited.note = changes.note;
     if (changes.orderItems)
-        copy.orderItems = *changes.orderItems;
+        edited.orderItems = *changes.orderItems;
     if (changes.pickUpClosedAt)
-        copy.pickUpClosedAt = changes.pickUpClosedAt;
+        edited.pickUpClosedAt = changes.pickUpClosedAt;
     if (changes.pickUpPreparingAt)
-        copy.pickUpPreparingAt = changes.pickUpPreparingAt;
+        edited.pickUpPreparingAt = changes.pickUpPreparingAt;
     if (changes.pickUpReadyAt)
-        copy.pickUpReadyAt = changes.pickUpReadyAt;
+        edited.pickUpReadyAt = changes.pickUpReadyAt;
     return copy;
 }
 
@@ -143,48 +161,58 @@ OrderEntity OrderEntity::withStageStamps(std::optional<DateTime> newCooking, std
                                          std::optional<DateTime> newHold, std::optional<DateTime> newReady,
                                          OrderStatus newStatus, std::optional<DateTime> newVoidNoticed) const {
     OrderEntity copy = *this;
-    copy.cooking = std::move(newCooking);
-    copy.done = std::move(newDone);
-    copy.hold = std::move(newHold);
-    copy.ready = std::move(newReady);
-    copy.status = newStatus;
-    copy.voidNoticed = std::move(newVoidNoticed);
+    OrderFields& edited = copy.edit();
+    edited.cooking = std::move(newCooking);
+    edited.done = std::move(newDone);
+    edited.hold = std::move(newHold);
+    edited.ready = std::move(newReady);
+    edited.status = newStatus;
+    edited.voidNoticed = std::move(newVoidNoticed);
     return copy;
 }
 
 OrderEntity OrderEntity::withTable(std::optional<qint64> newFkTable, std::optional<TableEntity> newTable,
                                    QList<TicketTableEntity> newTicketTables) const {
     OrderEntity copy = *this;
-    copy.fkTable = newFkTable;
-    copy.table = std::move(newTable);
-    copy.ticketTables = std::move(newTicketTables);
+    OrderFields& edited = copy.edit();
+    edited.fkTable = newFkTable;
+    edited.table = std::move(newTable);
+    edited.ticketTables = std::move(newTicketTables);
     return copy;
 }
 
 bool OrderEntity::isFineDining(bool isEnvFineDining) const {
-    return type == OrderType::dinein && isEnvFineDining && !bistroGroup;
+    return fields().type == OrderType::dinein && isEnvFineDining && !fields().bistroGroup;
 }
 
 bool OrderEntity::isSettled() const {
-    if (status == OrderStatus::voidNoticed)
+    if (fields().status == OrderStatus::voidNoticed)
         return true;
-    return status == OrderStatus::done && !hasUnnoticedVoidItem();
+    return fields().status == OrderStatus::done && !hasUnnoticedVoidItem();
 }
 
 bool OrderEntity::hasUnnoticedVoidItem() const {
-    return std::ranges::any_of(orderItems, [](const OrderItemEntity& item) {
+    const qint8 known = m_fields->unnoticedVoidItem.load(std::memory_order_relaxed);
+    if (known >= 0)
+        return known == 1;
+    const bool found = std::ranges::any_of(fields().orderItems, [](const OrderItemEntity& item) {
         return item.isVoid && item.status != OrderItemStatus::voidNoticed && item.status != OrderItemStatus::done;
     });
+    // Kept only while the fields are shared: then no write can reach them (edit() copies them
+    // first), whereas an unshared ticket may still be written through a reference edit() gave.
+    if (m_fields->ref.loadRelaxed() > 1)
+        m_fields->unnoticedVoidItem.store(found ? 1 : 0, std::memory_order_relaxed);
+    return found;
 }
 
 bool OrderEntity::isTableStick() const {
-    return !fkTable && table && containsTableStick(table->name);
+    return !fields().fkTable && fields().table && containsTableStick(fields().table->name);
 }
 
 QList<QString> OrderEntity::getTicketTableNames() const {
     QList<QString> names;
-    names.reserve(ticketTables.size());
-    for (const auto& ticketTable : ticketTables)
+    names.reserve(fields().ticketTables.size());
+    for (const auto& ticketTable : fields().ticketTables)
         names.append(ticketTable.name);
     return names;
 }
@@ -194,7 +222,7 @@ QString OrderEntity::getTicketTableNamesLabel() const {
 }
 
 std::optional<QString> OrderEntity::handledByName() const {
-    const auto& handler = userAlias ? userAlias : user;
+    const auto& handler = fields().userAlias ? fields().userAlias : fields().user;
     if (!handler)
         return std::nullopt;
     QString name = handler->displayName();
@@ -204,9 +232,9 @@ std::optional<QString> OrderEntity::handledByName() const {
 }
 
 std::optional<QString> OrderEntity::deviceLabelName() const {
-    if (!deviceLabel)
+    if (!fields().deviceLabel)
         return std::nullopt;
-    QString label = deviceLabel->trimmed();
+    QString label = fields().deviceLabel->trimmed();
     if (label.isEmpty())
         return std::nullopt;
     return label;
@@ -224,19 +252,19 @@ std::optional<QString> OrderEntity::handledByAndDeviceLabel() const {
 }
 
 QString OrderEntity::getUniqueIndentifier(bool isCustomerDisplay, bool isFullName) const {
-    if (!table) {
-        if (customer)
-            return isFullName ? customer->firstName : customer->firstNameWord();
-        if (guest)
-            return *guest;
-        if (bistroGroup)
-            return QLatin1Char('#') + bistroGroup->code;
-        return QLatin1Char('#') + dailyNumber;
+    if (!fields().table) {
+        if (fields().customer)
+            return isFullName ? fields().customer->firstName : fields().customer->firstNameWord();
+        if (fields().guest)
+            return *fields().guest;
+        if (fields().bistroGroup)
+            return QLatin1Char('#') + fields().bistroGroup->code;
+        return QLatin1Char('#') + fields().dailyNumber;
     }
-    if (!containsTableStick(table->name))
-        return ticketTables.isEmpty() ? table->name : getTicketTableNamesLabel();
-    const QString stickNumber = withoutFirstTableStick(table->name).trimmed();
-    const QString areaName = table->areaName.value_or(QString()).trimmed();
+    if (!containsTableStick(fields().table->name))
+        return fields().ticketTables.isEmpty() ? fields().table->name : getTicketTableNamesLabel();
+    const QString stickNumber = withoutFirstTableStick(fields().table->name).trimmed();
+    const QString areaName = fields().table->areaName.value_or(QString()).trimmed();
     if (!isCustomerDisplay && !areaName.isEmpty())
         return stickNumber + QLatin1Char(' ') + areaName;
     return stickNumber;
@@ -278,26 +306,26 @@ bool OrderEntity::matchesSearch(const QString& query) const {
 
 QString OrderEntity::getHeaderInfo() const {
     QString header;
-    if (bistroGroup)
+    if (fields().bistroGroup)
         header = QStringLiteral("Held");
-    else if (type)
-        header = OrderTypeString::getOrderTypeShortString(*type);
-    if (eta)
-        header += QStringLiteral(" | ") + DateExtension::formatTime(*eta);
+    else if (fields().type)
+        header = OrderTypeString::getOrderTypeShortString(*fields().type);
+    if (fields().eta)
+        header += QStringLiteral(" | ") + DateExtension::formatTime(*fields().eta);
     return header;
 }
 
 QString OrderEntity::getBistroCustomerName(qsizetype index) const {
-    if (fkCustomer && customer)
-        return customer->firstNameWord();
+    if (fields().fkCustomer && fields().customer)
+        return fields().customer->firstNameWord();
     return QStringLiteral("Person %1").arg(index + 1);
 }
 
 QString OrderEntity::getCustomerName() const {
-    if (guest)
-        return *guest;
-    if (fkCustomer && customer)
-        return customer->firstNameWord();
+    if (fields().guest)
+        return *fields().guest;
+    if (fields().fkCustomer && fields().customer)
+        return fields().customer->firstNameWord();
     return {};
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 #include "core/enums/enums.h"
@@ -28,8 +31,9 @@ struct OrderChanges {
     std::optional<DateTime> pickUpReadyAt{};
 };
 
-// One kitchen ticket.
-struct OrderEntity {
+// What a ticket holds. Read through an OrderEntity (`ticket->id`); made as a value of its own
+// only to build a ticket (`OrderEntity({.id = 1})`) or to edit one (`ticket.edit()`).
+struct OrderFields {
     std::optional<qint64> id{};
     // None for a table stick or a ticket without a table.
     std::optional<qint64> fkTable{};
@@ -70,7 +74,33 @@ struct OrderEntity {
     std::optional<QString> deviceLabel{};
     ValueKind kind = ValueKind::entity;
 
-    bool operator==(const OrderEntity&) const = default;
+    bool operator==(const OrderFields&) const = default;
+
+};
+
+// One kitchen ticket: an immutable value shared between every list that holds it, so that a
+// copy is a reference count and placing, moving or replacing a ticket on the board costs that
+// ticket rather than its list. Fields are read through `->`; edit() gives a ticket of its own
+// (copying the fields when they are shared) to write into.
+struct OrderEntity {
+    // The empty ticket, shared by every default value until one is edited.
+    OrderEntity();
+    // Implicit, so that a ticket can be written as its fields: `OrderEntity({.id = 1})`.
+    OrderEntity(OrderFields fields);
+
+    [[nodiscard]] const OrderFields* operator->() const noexcept { return &m_fields->fields; }
+    [[nodiscard]] const OrderFields& fields() const noexcept { return m_fields->fields; }
+    // The fields to write into; the ticket stops sharing them with its copies first.
+    [[nodiscard]] OrderFields& edit();
+
+    // The same shared fields compare equal without reading them.
+    [[nodiscard]] bool operator==(const OrderEntity& other) const {
+        return m_fields == other.m_fields || m_fields->fields == other.m_fields->fields;
+    }
+    // Whether both hold the very same fields (a copy of one another, neither edited since).
+    [[nodiscard]] bool sharesFieldsWith(const OrderEntity& other) const noexcept {
+        return m_fields == other.m_fields;
+    }
 
     // Keeps the kind: a server model stays a model.
     [[nodiscard]] OrderEntity copyWith(const OrderChanges& changes) const;
@@ -124,6 +154,20 @@ struct OrderEntity {
     [[nodiscard]] QString getBistroCustomerName(qsizetype index) const;
     // The guest, else the customer's first word, else empty.
     [[nodiscard]] QString getCustomerName() const;
+
+private:
+    struct Shared : QSharedData {
+        Shared() = default;
+        // A copy is made to be edited: what was worked out from the fields is worked out again.
+        Shared(const Shared& other) : QSharedData(other), fields(other.fields) {}
+        Shared& operator=(const Shared&) = delete;
+
+        OrderFields fields;
+        // hasUnnoticedVoidItem, read once per shared (so unchanging) fields: the board's bucketing
+        // asks it of every settled ticket at every push. -1 until known; any thread may ask.
+        mutable std::atomic<qint8> unnoticedVoidItem{-1};
+    };
+    QSharedDataPointer<Shared> m_fields;
 };
 
 // Over the fields of the equality, so equal tickets hash alike.

@@ -115,11 +115,11 @@ size_t qHash(const OrderItemEntity& i, size_t seed) noexcept {
 
 size_t qHash(const OrderEntity& o, size_t seed) noexcept {
     return Hasher(seed)
-        .add(o.id, o.fkCustomer, o.fkTable, o.note, o.orderItems, o.type, o.status, o.created, o.updated, o.done,
-             o.voidNoticed, o.eta, o.barcode, o.dailyNumber, o.preparing, o.cooking, o.ready, o.hold,
-             o.pickUpPreparingAt, o.pickUpReadyAt, o.pickUpClosedAt, o.pickupAt, o.fkBistroGroup, o.bistroGroup,
-             o.customer, o.guest, o.table, o.statusTicket, o.ticketTables, o.user, o.userUpdate, o.userAlias,
-             o.deviceLabel, o.kind)
+        .add(o->id, o->fkCustomer, o->fkTable, o->note, o->orderItems, o->type, o->status, o->created, o->updated, o->done,
+             o->voidNoticed, o->eta, o->barcode, o->dailyNumber, o->preparing, o->cooking, o->ready, o->hold,
+             o->pickUpPreparingAt, o->pickUpReadyAt, o->pickUpClosedAt, o->pickupAt, o->fkBistroGroup, o->bistroGroup,
+             o->customer, o->guest, o->table, o->statusTicket, o->ticketTables, o->user, o->userUpdate, o->userAlias,
+             o->deviceLabel, o->kind)
         .result();
 }
 

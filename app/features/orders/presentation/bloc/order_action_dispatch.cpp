@@ -66,10 +66,10 @@ OrderTapEvent orderTapEvent(OrderAction action, SelectedCategoryType tab, const 
 std::optional<OrderTapEvent> revertOrderTapEvent(SelectedCategoryType tab, const OrderEntity& ticket,
                                                  OrderFailedCallback onFailed) {
     const bool fromRecentTab = tab == SelectedCategoryType::recentOrders;
-    if (ticket.status == OrderStatus::voidNoticed) {
+    if (ticket->status == OrderStatus::voidNoticed) {
         return OrderRevertMarkVoidNoticedOrderEvent(ticket, fromRecentTab, tab, std::move(onFailed));
     }
-    if (ticket.status == OrderStatus::done) {
+    if (ticket->status == OrderStatus::done) {
         return OrderRevertMarkDoneOrderEvent(ticket, fromRecentTab, tab, std::move(onFailed));
     }
     return std::nullopt;
@@ -144,10 +144,10 @@ BistroGroupTapEvent bistroGroupTapEvent(OrderBistroGroupAction action, SelectedC
 
 std::optional<BistroGroupTapEvent> revertBistroGroupTapEvent(SelectedCategoryType tab, const OrderGroupEntity& group,
                                                              OrderFailedCallback onFailed) {
-    if (group.orders.isEmpty() || !group.orders.last().bistroGroup) {
+    if (group.orders.isEmpty() || !group.orders.last()->bistroGroup) {
         return std::nullopt;
     }
-    const std::optional<OrderBistroGroupStatus> status = group.orders.last().bistroGroup->status;
+    const std::optional<OrderBistroGroupStatus> status = group.orders.last()->bistroGroup->status;
     if (status == OrderBistroGroupStatus::voidNoticed) {
         return OrderRevertMarkVoidNoticedBistroGroupEvent(group, tab, std::move(onFailed));
     }

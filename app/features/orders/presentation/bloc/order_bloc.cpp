@@ -358,10 +358,10 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
         // Replayed onto the fetched board, whichever of the two finishes last; and, when no
         // board is shown to take it now, onto the board shown should the fetch fail.
         for (const OrderEntity& ticket : event.tickets) {
-            if (ticket.id) {
-                m_socketBuffer.insertOrAssign(*ticket.id, ticket);
+            if (ticket->id) {
+                m_socketBuffer.insertOrAssign(*ticket->id, ticket);
                 if (!shown) {
-                    m_unshownPushes.insertOrAssign(*ticket.id, ticket);
+                    m_unshownPushes.insertOrAssign(*ticket->id, ticket);
                 }
             }
         }

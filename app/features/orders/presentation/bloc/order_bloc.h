@@ -231,6 +231,8 @@ private:
                                                         TicketsById overrides, QueuedMoment queuedAt);
     QCoro::Task<Result<OrderEntity>> undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
                                                      std::optional<OrderItemEntity> item, TicketsById overrides);
+    // The shown board's tickets by id, with its line and bistro group index; made once per
+    // board (the lists it was made from kept to tell).
     [[nodiscard]] TicketsById ordersById() const;
     // The shown board with the ticket replaced on the event's tab list (held on the hold
     // mode, else current), emitted also when it is not there.
@@ -276,6 +278,14 @@ private:
     ClockPtr m_clock;
     std::shared_ptr<ListReleaser<OrderEntity>> m_releaser;
     bool m_sweepPosted = false;
+    // Kept from one board to the next, so that an action reads again only the tickets that
+    // changed; and the last board's tickets by id with the lists they were made from.
+    struct BoardTickets {
+        BucketedOrders lists;
+        TicketsById tickets;
+    };
+    std::shared_ptr<BoardLineIndex> m_lineIndex = std::make_shared<BoardLineIndex>();
+    mutable std::optional<BoardTickets> m_boardTickets;
 
     int m_fetchGeneration = 0;
     bool m_isFetching = false;

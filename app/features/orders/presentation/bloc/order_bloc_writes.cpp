@@ -26,6 +26,16 @@ BucketedOrders listsOf(const OrderLoaded& board) {
     return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
 }
 
+// The very same lists: a list shares its tickets with a kept copy until either is changed, and a
+// change gives the changed one tickets of its own.
+bool sameList(const QList<OrderEntity>& a, const QList<OrderEntity>& b) {
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+bool sameLists(const BucketedOrders& a, const BucketedOrders& b) {
+    return sameList(a.current, b.current) && sameList(a.hold, b.hold) && sameList(a.recent, b.recent);
+}
+
 TicketsById withOverrides(TicketsById tickets, const TicketsById& overrides) {
     for (const auto& [id, ticket] : overrides) {
         tickets.insertOrAssign(id, ticket);
@@ -59,7 +69,7 @@ QString pickUpWord(PickUpStage stage) {
 }
 
 bool hasLoadingItem(const OrderEntity& ticket) {
-    return std::any_of(ticket.orderItems.cbegin(), ticket.orderItems.cend(),
+    return std::any_of(ticket->orderItems.cbegin(), ticket->orderItems.cend(),
                        [](const OrderItemEntity& item) { return item.status == OrderItemStatus::loading; });
 }
 
@@ -84,7 +94,17 @@ void OrderBloc::registerWriteHandlers() {
 TicketsById OrderBloc::ordersById() const {
     const OrderState current = state();
     const OrderLoaded* board = loadedBoard(current);
-    return board ? ReturnedOrders::ordersById(listsOf(*board)) : TicketsById{};
+    if (!board) {
+        return {};
+    }
+    BucketedOrders lists = listsOf(*board);
+    if (!m_boardTickets || !sameLists(m_boardTickets->lists, lists)) {
+        TicketsById tickets = ReturnedOrders::ordersById(lists);
+        m_lineIndex->syncWith(tickets);
+        tickets.attachIndex(m_lineIndex);
+        m_boardTickets = BoardTickets{std::move(lists), std::move(tickets)};
+    }
+    return m_boardTickets->tickets;
 }
 
 QCoro::Task<Result<QList<OrderEntity>>> OrderBloc::sendOrQueue(OfflineOrderAction action, OnlineCall online,
@@ -170,7 +190,7 @@ QCoro::Task<void> OrderBloc::runOrderStage(StageRow row, StageTap tap, Emit emit
         co_return;
     }
     const StageActionInfo& info = stageActionInfo(row.action);
-    const qint64 id = tap.order.id.value_or(0);
+    const qint64 id = tap.order->id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).order;
     OfflineOrderAction action = OfflineStageAction::ticket(info.stage, id, info.revert);
     OnlineCallOne online = [usecase, id] { return usecase->call(id); };
@@ -184,7 +204,7 @@ QCoro::Task<void> OrderBloc::runOrderStage(StageRow row, StageTap tap, Emit emit
         co_return;
     }
     if (!result) {
-        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.order.dailyNumber));
+        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.order->dailyNumber));
         co_return;
     }
     const BucketedOrders lists = applyStageUpdate(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab},
@@ -280,7 +300,7 @@ QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& 
     if (!isLoadedNow()) {
         co_return;
     }
-    const qint64 id = event.order.id.value_or(0);
+    const qint64 id = event.order->id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.pickUp[static_cast<std::size_t>(event.stage)];
     OfflineOrderAction action = OfflinePickUpAction{event.stage, id};
     OnlineCallOne online = [usecase, id] { return usecase->call(id); };
@@ -297,7 +317,7 @@ QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& 
         // The server's own words when it gave some; the event's callback is not called.
         Q_EMIT failedSnackbarRequested(failureMessage(
             result.error(), QStringLiteral("Failed to mark ") + pickUpWord(event.stage) + QStringLiteral(" for order #")
-                                + event.order.dailyNumber + QStringLiteral(". Please try again.")));
+                                + event.order->dailyNumber + QStringLiteral(". Please try again.")));
         co_return;
     }
     emit(board->copyWith(nowLocal(), replaceWhenPresent(board->loadedInitialOrders(), *result),
@@ -344,9 +364,9 @@ QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Em
     const std::shared_ptr<Usecase<OrderEntity, OrderEditTextParams>> usecase = m_usecases.editText;
     const OrderEntity order = event.order;
     const QString text = event.text;
-    const QString key = OrderNoteHistory::orderKey(order.id);
-    const std::optional<QString> previous = order.note;
-    OfflineOrderAction action = OfflineNoteAction{false, order.id.value_or(0), text};
+    const QString key = OrderNoteHistory::orderKey(order->id);
+    const std::optional<QString> previous = order->note;
+    OfflineOrderAction action = OfflineNoteAction{false, order->id.value_or(0), text};
     OnlineCallOne online = [usecase, order, text] { return usecase->call(OrderEditTextParams(order, text)); };
     OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
     Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued));
@@ -389,8 +409,8 @@ QCoro::Task<std::optional<bool>> OrderBloc::runNoteSteps(qsizetype count, NoteSt
         }
         if (!result) {
             anyFailed = true;
-        } else if (result->id) {
-            changed.insertOrAssign(*result->id, *result);
+        } else if (result->fields().id) {
+            changed.insertOrAssign(*result->fields().id, *result);
         }
     }
     emitAllListsReplaced(emit, changed.values());
@@ -408,7 +428,7 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, 
             co_return result;
         }
     }
-    const std::optional<qint64> subjectId = item ? item->id : ticket.id;
+    const std::optional<qint64> subjectId = item ? item->id : ticket->id;
     const QString key = item ? OrderNoteHistory::itemKey(subjectId) : OrderNoteHistory::orderKey(subjectId);
     const Liveness live = liveness();
     const OrderNoteRecall previous = co_await OrderNoteHistory::recall(key);
@@ -426,12 +446,12 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, 
         co_return queued->first();
     }
     // Nothing to undo: the ticket as the board holds it.
-    if (ticket.id) {
-        if (const OrderEntity* overridden = overrides.find(*ticket.id)) {
+    if (ticket->id) {
+        if (const OrderEntity* overridden = overrides.find(*ticket->id)) {
             co_return *overridden;
         }
         const TicketsById board = ordersById();
-        if (const OrderEntity* shown = board.find(*ticket.id)) {
+        if (const OrderEntity* shown = board.find(*ticket->id)) {
             co_return *shown;
         }
     }
@@ -537,7 +557,7 @@ QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& eve
     const std::optional<qint64> table = event.fkTable;
     const std::optional<qint64> area = event.fkArea;
     OfflineTableAction change;
-    change.id = order.id.value_or(0);
+    change.id = order->id.value_or(0);
     change.tableId = table;
     change.areaId = area;
     change.table = savedTable(table, area);
@@ -550,7 +570,7 @@ QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& eve
         co_return;
     }
     if (!result) {
-        reportFailure(event.onFailed, QStringLiteral("Failed to change table for order #") + order.dailyNumber
+        reportFailure(event.onFailed, QStringLiteral("Failed to change table for order #") + order->dailyNumber
                                           + QStringLiteral(". Please try again."));
         co_return;
     }
@@ -569,7 +589,7 @@ QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStick
     const std::optional<qint64> area = event.fkArea;
     const std::optional<QString> name = event.tableName;
     OfflineTableAction change;
-    change.id = order.id.value_or(0);
+    change.id = order->id.value_or(0);
     change.isStick = true;
     change.areaId = area;
     change.tableName = name;
@@ -585,7 +605,7 @@ QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStick
     if (!result) {
         reportFailure(event.onFailed,
                       failureMessage(result.error(), QStringLiteral("Failed to change table stick for order #")
-                                                         + order.dailyNumber + QStringLiteral(". Please try again.")));
+                                                         + order->dailyNumber + QStringLiteral(". Please try again.")));
         co_return;
     }
     emitReplacedInTab(emit, event.categoryType, *result);

@@ -1,5 +1,6 @@
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 
+#include "core/extensions/order_extension.h"
 #include "features/orders/presentation/helpers/order_item_order.h"
 
 #include <QVariantMap>
@@ -12,6 +13,54 @@ namespace {
 
 QString paginationCategoryId(const std::optional<CategoryKdsEntity>& category) {
     return category ? category->id : QString();
+}
+
+// A preparing line with a cook time shows the close-to-serve or overtime icon by the clock.
+bool linesRunAgainstTime(const QList<OrderItemEntity>& items) {
+    return std::ranges::any_of(items, [](const OrderItemEntity& item) {
+        if (item.estimatedCookTime && item.status == OrderItemStatus::preparing)
+            return true;
+        return item.package && std::ranges::any_of(item.package->courses, [](const OrderItemCourseEntity& course) {
+                   return linesRunAgainstTime(course.items);
+               });
+    });
+}
+
+bool cardRunsAgainstTime(const OrderGroupEntity& card) {
+    return std::ranges::any_of(card.orders, [](const OrderEntity& ticket) { return linesRunAgainstTime(ticket->orderItems); });
+}
+
+// The icons the clock gives each line of the card at now, as the estimate reads them.
+void addIcons(const QList<OrderItemEntity>& items, const DateTime& now, std::vector<quint8>& icons) {
+    for (const OrderItemEntity& item : items) {
+        // Only a preparing line with a cook time ever shows either.
+        const bool timed = item.estimatedCookTime && item.status == OrderItemStatus::preparing;
+        icons.push_back(timed ? quint8(int(OrderItemExtension::isCloseToServe(item, now))
+                                       | int(OrderItemExtension::isOvertime(item, now)) << 1)
+                              : quint8(0));
+        if (item.package) {
+            for (const OrderItemCourseEntity& course : item.package->courses)
+                addIcons(course.items, now, icons);
+        }
+    }
+}
+
+std::vector<quint8> iconsOf(const OrderGroupEntity& card, const DateTime& now) {
+    std::vector<quint8> icons;
+    for (const OrderEntity& ticket : card.orders)
+        addIcons(ticket->orderItems, now, icons);
+    return icons;
+}
+
+// The same card: the same group and the very same (shared) tickets in the same order.
+bool sameCard(const OrderGroupEntity& a, const OrderGroupEntity& b) {
+    if (a.bistroGroupId != b.bistroGroupId || a.kind != b.kind || a.orders.size() != b.orders.size())
+        return false;
+    for (qsizetype i = 0; i < a.orders.size(); ++i) {
+        if (!a.orders[i].sharesFieldsWith(b.orders[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -43,9 +92,18 @@ void OrderPaginationCubit::initPages(const OrderPaginationInputs& inputs) {
     QList<OrderGroupEntity> cards = m_groupTickets ? m_groupTickets(inputs.tickets) : QList<OrderGroupEntity>();
     if (inputs.mode == SelectedCategoryType::recentOrders)
         cards = OrderHelper::sortHistoryGroupsNewestFirst(cards);
+    OrderPaginationInputs others = inputs;
+    others.tickets.clear();
+    ModeEstimates& known = m_estimates[inputs.mode];
+    if (!known.inputs.sameLayoutAs(others)) {
+        known.cards.clear();
+        known.inputs = std::move(others);
+    }
+    ++m_run;
     const auto heightOf = [&](const OrderGroupEntity& card) { return estimate(inputs, card); };
     QList<OrderPage> pages =
         paginateIntoColumns(cards, inputs.columns, inputs.maxHeight * inputs.heightRatio, heightOf);
+    dropUnusedEstimates(inputs.mode);
 
     OrderPaginationState next = state();
     if (categoryChanged)
@@ -58,19 +116,51 @@ void OrderPaginationCubit::initPages(const OrderPaginationInputs& inputs) {
     publish(std::move(next));
 }
 
-double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card) const {
+double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card) {
     if (!m_estimateCardHeight)
         return 0.0;
+    const ShowCompletedState& shown = inputs.showCompletedState;
+    const bool everyCardAlike = shown.globalShowCompleted ? shown.hiddenCardIds.isEmpty() : shown.shownCardIds.isEmpty();
     const TicketEstimateOptions options{
         .fineDining = inputs.fineDining,
         .onlineOrderTracking = inputs.onlineOrderTracking,
-        .showCompleted = inputs.showCompletedState.isShown(ShowCompletedCubit::orderGroupCardId(card)),
+        .showCompleted = everyCardAlike ? shown.globalShowCompleted
+                                        : shown.isShown(ShowCompletedCubit::orderGroupCardId(card)),
         .showServiceName = inputs.showServiceName,
         .width = inputs.columnWidth,
         .uiScale = inputs.uiScale,
         .textScale = inputs.textScale,
         .variant = ticketCardVariantOf(inputs.mode)};
-    return m_estimateCardHeight(inputs.courseAliases, card, options);
+    // By the card's group, else its last ticket; a card of the same key that is not the same
+    // card is estimated again.
+    const std::optional<qint64> id = card.bistroGroupId ? card.bistroGroupId
+                                     : card.orders.isEmpty() ? std::nullopt
+                                                             : card.orders.last()->id;
+    const quint64 key = (quint64(id.value_or(0)) << 2) | (card.bistroGroupId ? 1U : 0U) | (id ? 2U : 0U);
+    QHash<quint64, CachedEstimate>& known = m_estimates[inputs.mode].cards;
+    const auto found = known.find(key);
+    const bool same = found != known.end() && found->options == options && sameCard(found->card, card);
+    // The same tickets run against the clock as they did.
+    const bool timed = same ? found->timed : cardRunsAgainstTime(card);
+    if (timed && !m_estimateClock)
+        return m_estimateCardHeight(inputs.courseAliases, card, options);
+    std::vector<quint8> icons = timed ? iconsOf(card, m_estimateClock->now()) : std::vector<quint8>{};
+    if (same && found->icons == icons) {
+        found->run = m_run;
+        return found->height;
+    }
+    const double height = m_estimateCardHeight(inputs.courseAliases, card, options);
+    // Kept only when the icons were the same before and after the estimate read the clock.
+    if (!timed || iconsOf(card, m_estimateClock->now()) == icons)
+        known.insert(key, CachedEstimate{card, options, timed, std::move(icons), height, m_run});
+    else
+        known.remove(key);
+    return height;
+}
+
+void OrderPaginationCubit::dropUnusedEstimates(SelectedCategoryType mode) {
+    QHash<quint64, CachedEstimate>& known = m_estimates[mode].cards;
+    known.removeIf([this](const QHash<quint64, CachedEstimate>::iterator& entry) { return entry->run != m_run; });
 }
 
 void OrderPaginationCubit::movePage(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/time/scheduler.h"
 #include "features/orders/presentation/bloc/order_pagination_state.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "features/orders/presentation/helpers/ticket_height_estimator.h"
@@ -8,8 +9,12 @@
 
 #include <QVariantList>
 
+#include <QHash>
+
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace kds {
 
@@ -75,6 +80,11 @@ public:
     // new page count.
     void initPages(const OrderPaginationInputs& inputs);
 
+    // The clock the height estimate reads. With it, a card whose lines show the close-to-serve or
+    // overtime icon by the clock keeps its estimate while those icons stay as they were; without
+    // it, such a card is estimated again at every run.
+    void setEstimateClock(ClockPtr clock) { m_estimateClock = std::move(clock); }
+
     // Page moves in the active mode; each emits only when the page changes.
     Q_INVOKABLE void goNext();
     Q_INVOKABLE void goPrevious();
@@ -102,7 +112,21 @@ Q_SIGNALS:
 private:
     void publish(OrderPaginationState next);
     void movePage(int index);
-    [[nodiscard]] double estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card) const;
+    // The card's height, from the last run's estimate when the card holds the very same tickets
+    // and is estimated with the same options and, for a card that runs against the clock (a
+    // preparing line with a cook time, whose icons narrow its text), the same icons.
+    [[nodiscard]] double estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card);
+    // Forgets the estimates of the mode's cards that the run did not lay out.
+    void dropUnusedEstimates(SelectedCategoryType mode);
+
+    struct CachedEstimate {
+        OrderGroupEntity card;
+        TicketEstimateOptions options;
+        bool timed = false;
+        std::vector<quint8> icons;
+        double height = 0;
+        quint64 run = 0;
+    };
 
     GroupTickets m_groupTickets;
     EstimateCardHeight m_estimateCardHeight;
@@ -110,6 +134,16 @@ private:
     std::optional<OrderPaginationInputs> m_lastInputs;
     std::optional<QString> m_lastCategoryId;
     mutable std::optional<QList<MenuItemTotal>> m_totals;
+    // Each mode's cards by their group or ticket, with the run's other inputs (its tickets left
+    // out), so that a rebuild, or a return to a mode, estimates only the cards that changed; a
+    // run with any other input changed estimates every card again.
+    struct ModeEstimates {
+        OrderPaginationInputs inputs;
+        QHash<quint64, CachedEstimate> cards;
+    };
+    std::map<SelectedCategoryType, ModeEstimates> m_estimates;
+    quint64 m_run = 0;
+    ClockPtr m_estimateClock;
 };
 
 } // namespace kds

@@ -40,9 +40,9 @@ QList<MenuItemTotal> OrderPaginationState::allPagesMenuItemTotals() const {
         for (const OrderColumn& column : page) {
             for (const OrderGroupEntity& card : column) {
                 for (const OrderEntity& ticket : card.orders) {
-                    if (ticket.status == OrderStatus::voidNoticed || OrderExtension::isTicketVoided(ticket))
+                    if (ticket->status == OrderStatus::voidNoticed || OrderExtension::isTicketVoided(ticket))
                         continue;
-                    for (const OrderItemEntity& item : ticket.orderItems) {
+                    for (const OrderItemEntity& item : ticket->orderItems) {
                         if (!countsTowardsTotals(item, selectedCategoryKds))
                             continue;
                         auto found = indexByName.constFind(item.menuName);

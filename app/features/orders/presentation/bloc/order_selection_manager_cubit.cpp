@@ -13,7 +13,7 @@ namespace {
 using Pairs = QList<OrderItemPair>;
 
 bool isVoidedLine(const OrderItemPair& pair) {
-    return pair.item.isVoid || pair.item.isOrderVoided || pair.order.status == OrderStatus::voided;
+    return pair.item.isVoid || pair.item.isOrderVoided || pair.order->status == OrderStatus::voided;
 }
 
 bool hasItemId(const Pairs& pairs, const std::optional<qint64>& id) {
@@ -37,7 +37,7 @@ Pairs withoutItemIdsOf(const Pairs& pairs, const Pairs& removed) {
 
 template <typename Visit>
 void forEachLine(const OrderEntity& ticket, Visit visit) {
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         visit(item);
         if (!item.package) {
             continue;
@@ -51,7 +51,7 @@ void forEachLine(const OrderEntity& ticket, Visit visit) {
 }
 
 bool belongsToGroup(const OrderEntity& ticket, qint64 groupId) {
-    return ticket.fkBistroGroup == groupId || (ticket.bistroGroup && ticket.bistroGroup->id == groupId);
+    return ticket->fkBistroGroup == groupId || (ticket->bistroGroup && ticket->bistroGroup->id == groupId);
 }
 
 }  // namespace
@@ -107,8 +107,8 @@ void OrderSelectionManagerCubit::select(OrderSelectionType type, std::optional<O
     OrderSelectionManagerState next = current;
     switch (type) {
     case OrderSelectionType::order:
-        if (current.orderSelectionType == type && current.selectedOrder && current.selectedOrder->id && selectedOrder
-            && current.selectedOrder->id == selectedOrder->id) {
+        if (current.orderSelectionType == type && current.selectedOrder && current.selectedOrder->fields().id && selectedOrder
+            && current.selectedOrder->fields().id == selectedOrder->fields().id) {
             deselect();
             return;
         }
@@ -325,32 +325,61 @@ void OrderSelectionManagerCubit::syncWithOrders(const QList<OrderEntity>& ticket
 OrderSelectionManagerCubit::ListScan OrderSelectionManagerCubit::scan(const QList<OrderEntity>& list,
                                                                       std::vector<qint64> lineIds,
                                                                       std::optional<qint64> orderId,
-                                                                      std::optional<qint64> groupId) {
+                                                                      std::optional<qint64> groupId,
+                                                                      const ListScan* previous) {
     ListScan found;
     found.list = list;
     found.lineIds = std::move(lineIds);
     found.orderId = orderId;
     found.groupId = groupId;
     found.lines.resize(found.lineIds.size());
-    for (const OrderEntity& ticket : std::as_const(found.list)) {
-        if (orderId && ticket.id == orderId) {
+    found.matched.assign(static_cast<std::size_t>(found.list.size()), false);
+    // A ticket whose very fields the last scan of this list read, for the same ids, and found
+    // nothing in needs no second reading. The lists change by a ticket or two at a time, so the
+    // two are walked side by side, a ticket left out or put in on the way.
+    const bool alike = previous && previous->lineIds == found.lineIds && previous->orderId == orderId
+                       && previous->groupId == groupId;
+    qsizetype before = 0;
+    const auto knownClean = [&](const OrderEntity& ticket) {
+        if (!alike) {
+            return false;
+        }
+        const qsizetype size = previous->list.size();
+        for (qsizetype at = before; at < size && at <= before + 1; ++at) {
+            if (previous->list[at].sharesFieldsWith(ticket)) {
+                before = at + 1;
+                return !previous->matched[static_cast<std::size_t>(at)];
+            }
+        }
+        return false;
+    };
+    for (qsizetype index = 0; index < found.list.size(); ++index) {
+        const OrderEntity& ticket = std::as_const(found.list)[index];
+        if (knownClean(ticket)) {
+            continue;
+        }
+        bool matched = false;
+        if (orderId && ticket->id == orderId) {
             found.order = &ticket;
+            matched = true;
         }
         if (groupId && belongsToGroup(ticket, *groupId)) {
             found.members.push_back(&ticket);
+            matched = true;
         }
-        if (found.lineIds.empty()) {
-            continue;
+        if (!found.lineIds.empty()) {
+            forEachLine(ticket, [&](const OrderItemEntity& line) {
+                if (!line.id) {
+                    return;
+                }
+                const auto at = std::lower_bound(found.lineIds.begin(), found.lineIds.end(), *line.id);
+                if (at != found.lineIds.end() && *at == *line.id) {
+                    found.lines[static_cast<std::size_t>(at - found.lineIds.begin())] = {&line, &ticket};
+                    matched = true;
+                }
+            });
         }
-        forEachLine(ticket, [&](const OrderItemEntity& line) {
-            if (!line.id) {
-                return;
-            }
-            const auto at = std::lower_bound(found.lineIds.begin(), found.lineIds.end(), *line.id);
-            if (at != found.lineIds.end() && *at == *line.id) {
-                found.lines[static_cast<std::size_t>(at - found.lineIds.begin())] = {&line, &ticket};
-            }
-        });
+        found.matched[static_cast<std::size_t>(index)] = matched;
     }
     return found;
 }
@@ -381,7 +410,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
     }
     std::sort(lineIds.begin(), lineIds.end());
     lineIds.erase(std::unique(lineIds.begin(), lineIds.end()), lineIds.end());
-    const std::optional<qint64> orderId = current.selectedOrder ? current.selectedOrder->id : std::nullopt;
+    const std::optional<qint64> orderId = current.selectedOrder ? current.selectedOrder->fields().id : std::nullopt;
     const std::optional<qint64> groupId =
         current.selectedGroup ? current.selectedGroup->bistroGroupId : std::nullopt;
 
@@ -392,7 +421,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
         const bool unchanged = known.list.isSharedWith(*list) && known.list.size() == list->size()
                                && known.lineIds == lineIds && known.orderId == orderId && known.groupId == groupId;
         if (!unchanged) {
-            known = scan(*list, lineIds, orderId, groupId);
+            known = scan(*list, lineIds, orderId, groupId, &known);
         }
     }
     const OrderEntity* foundOrder = nullptr;

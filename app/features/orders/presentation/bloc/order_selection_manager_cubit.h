@@ -89,10 +89,15 @@ private:
         const OrderEntity* order = nullptr;
         std::vector<Line> lines;
         std::vector<const OrderEntity*> members;
+        // Whether each ticket of the list held any of them.
+        std::vector<bool> matched;
     };
 
+    // previous: the last scan of the same list, whose tickets that held nothing are not read
+    // again.
     [[nodiscard]] static ListScan scan(const QList<OrderEntity>& list, std::vector<qint64> lineIds,
-                                       std::optional<qint64> orderId, std::optional<qint64> groupId);
+                                       std::optional<qint64> orderId, std::optional<qint64> groupId,
+                                       const ListScan* previous = nullptr);
 
     void startMultiSelectWith(std::optional<SelectedCategoryType> tab, QList<OrderItemPair> pairs,
                               OrderItemStatus status);

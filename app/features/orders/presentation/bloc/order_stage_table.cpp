@@ -38,11 +38,11 @@ void applyOne(const StageRow& row, const StageOrigin& origin, BucketedOrders& li
     switch (row.update) {
     case StageUpdate::replaceAndSpread: {
         replaceInPlace(lists.current, t);
-        if (t.bistroGroup && t.bistroGroup->id) {
+        if (t->bistroGroup && t->bistroGroup->id) {
             for (qsizetype i = 0; i < lists.current.size(); ++i) {
                 const OrderEntity& ticket = lists.current.at(i);
-                if (ticket.bistroGroup && ticket.bistroGroup->id == t.bistroGroup->id) {
-                    lists.current[i] = ticket.copyWith({.bistroGroup = t.bistroGroup});
+                if (ticket->bistroGroup && ticket->bistroGroup->id == t->bistroGroup->id) {
+                    lists.current[i] = ticket.copyWith({.bistroGroup = t->bistroGroup});
                 }
             }
         }

@@ -11,7 +11,7 @@ ShowCompletedCubit::ShowCompletedCubit(QObject* parent) : Cubit(ShowCompletedSta
 QString ShowCompletedCubit::orderGroupCardId(const OrderGroupEntity& group) {
     std::optional<qint64> id = group.bistroGroupId;
     if (!id && !group.orders.isEmpty())
-        id = group.orders.last().id;
+        id = group.orders.last()->id;
     return QStringLiteral("order:") + (id ? QString::number(*id) : QString());
 }
 

@@ -21,7 +21,7 @@ struct TicketRef {
     const OrderBistroGroupEntity* group = nullptr;
 
     [[nodiscard]] const OrderBistroGroupEntity* bistroGroup() const {
-        return group ? group : (ticket->bistroGroup ? &*ticket->bistroGroup : nullptr);
+        return group ? group : (ticket->fields().bistroGroup ? &*ticket->fields().bistroGroup : nullptr);
     }
 };
 
@@ -57,10 +57,10 @@ qsizetype firedCount(const QList<OrderItemEntity>& items) {
 
 // Tickets not yet preparing first, then by preparing time.
 bool preparesBefore(const OrderEntity& a, const OrderEntity& b) {
-    if (!a.preparing || !b.preparing) {
-        return !a.preparing && b.preparing.has_value();
+    if (!a->preparing || !b->preparing) {
+        return !a->preparing && b->preparing.has_value();
     }
-    return *a.preparing < *b.preparing;
+    return *a->preparing < *b->preparing;
 }
 
 void sortRefs(Refs& refs) {
@@ -83,14 +83,14 @@ Refs mergeRefs(std::initializer_list<const QList<OrderEntity>*> existing, const 
     QHash<qint64, std::size_t> position;
     position.reserve(total);
     const auto add = [&](const OrderEntity& ticket) {
-        if (!ticket.id) {
+        if (!ticket->id) {
             return;
         }
-        const auto found = position.constFind(*ticket.id);
+        const auto found = position.constFind(*ticket->id);
         if (found != position.cend()) {
             merged[*found].ticket = &ticket;
         } else {
-            position.insert(*ticket.id, merged.size());
+            position.insert(*ticket->id, merged.size());
             merged.push_back({&ticket, nullptr});
         }
     };
@@ -102,14 +102,14 @@ Refs mergeRefs(std::initializer_list<const QList<OrderEntity>*> existing, const 
     QHash<qint64, const OrderBistroGroupEntity*> groups;
     for (const OrderEntity& ticket : incoming) {
         add(ticket);
-        if (ticket.bistroGroup && ticket.bistroGroup->id) {
-            groups.insert(*ticket.bistroGroup->id, &*ticket.bistroGroup);
+        if (ticket->bistroGroup && ticket->bistroGroup->id) {
+            groups.insert(*ticket->bistroGroup->id, &*ticket->bistroGroup);
         }
     }
     if (!groups.isEmpty()) {
         for (TicketRef& ref : merged) {
-            if (ref.ticket->bistroGroup && ref.ticket->bistroGroup->id) {
-                ref.group = groups.value(*ref.ticket->bistroGroup->id, nullptr);
+            if (ref.ticket->fields().bistroGroup && ref.ticket->fields().bistroGroup->id) {
+                ref.group = groups.value(*ref.ticket->fields().bistroGroup->id, nullptr);
             }
         }
     }
@@ -130,10 +130,10 @@ BucketedRefs bucketRefs(const Refs& tickets) {
             continue;
         }
         const OrderEntity& ticket = *ref.ticket;
-        if (ticket.status == OrderStatus::hold) {
+        if (ticket->status == OrderStatus::hold) {
             lists.hold.push_back(ref);
-        } else if (ticket.status == OrderStatus::voidNoticed
-                   || (ticket.status == OrderStatus::done && !ticket.hasUnnoticedVoidItem())) {
+        } else if (ticket->status == OrderStatus::voidNoticed
+                   || (ticket->status == OrderStatus::done && !ticket.hasUnnoticedVoidItem())) {
             lists.recent.push_back(ref);
         } else {
             lists.current.push_back(ref);
@@ -151,7 +151,7 @@ BucketedRefs bucketRefs(const Refs& tickets) {
             bool allResolved = true;
             bool unnoticedVoid = false;
             for (const TicketRef& member : members) {
-                const QList<OrderItemEntity>& items = member.ticket->orderItems;
+                const QList<OrderItemEntity>& items = member.ticket->fields().orderItems;
                 allResolved = allResolved && std::all_of(items.begin(), items.end(), isResolvedLine);
                 unnoticedVoid = unnoticedVoid || member.ticket->hasUnnoticedVoidItem();
             }
@@ -204,10 +204,10 @@ BucketedOrders BoardLists::bucketServerOrders(const QList<OrderEntity>& current,
     seen.reserve(current.size() + hold.size() + recent.size());
     for (const QList<OrderEntity>* list : {&current, &hold, &recent}) {
         for (const OrderEntity& ticket : *list) {
-            if (!ticket.id) {
+            if (!ticket->id) {
                 withoutId.push_back({&ticket, nullptr});
-            } else if (!seen.contains(*ticket.id)) {
-                seen.insert(*ticket.id);
+            } else if (!seen.contains(*ticket->id)) {
+                seen.insert(*ticket->id);
                 joined.push_back({&ticket, nullptr});
             }
         }
@@ -233,7 +233,7 @@ BucketedOrders BoardLists::applyPushedTickets(const BucketedOrders& board, const
     BucketedRefs lists = bucketRefs(mergeRefs({&board.current, &board.hold, &board.recent}, incoming));
     const DateTime windowFrom = now.addSecs(-OrderHelper::kRecentOrdersWindowSeconds);
     std::erase_if(lists.recent, [&](const TicketRef& ref) {
-        return !ref.ticket->preparing || !(*ref.ticket->preparing > windowFrom);
+        return !ref.ticket->fields().preparing || !(*ref.ticket->fields().preparing > windowFrom);
     });
     sortRefs(lists.current);
     sortRefs(lists.hold);
@@ -261,7 +261,7 @@ void BoardLists::sortByPreparing(BucketedOrders& lists) {
 
 QList<OrderItemEntity> BoardLists::collectFiredItems(const OrderEntity& ticket) {
     QList<OrderItemEntity> fired;
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (!isSetMenu(item)) {
             fired.append(item);
         } else if (item.package) {
@@ -281,7 +281,7 @@ bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<Orde
     const auto boardCopyOf = [&](qint64 id) -> const OrderEntity* {
         for (const QList<OrderEntity>* list : {&board.recent, &board.hold, &board.current}) {
             for (auto it = list->crbegin(); it != list->crend(); ++it) {
-                if (it->id == id) {
+                if (it->fields().id == id) {
                     return &*it;
                 }
             }
@@ -289,20 +289,20 @@ bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<Orde
         return nullptr;
     };
     for (const OrderEntity& ticket : incoming) {
-        if (!ticket.id) {
+        if (!ticket->id) {
             continue;
         }
         const QList<OrderItemEntity> items =
-            OrderHelper::getFilteredItemsByCategoryKds(categories, selected, ticket.orderItems);
+            OrderHelper::getFilteredItemsByCategoryKds(categories, selected, ticket->orderItems);
         if (items.isEmpty()) {
             continue;
         }
-        const OrderEntity* shown = boardCopyOf(*ticket.id);
+        const OrderEntity* shown = boardCopyOf(*ticket->id);
         if (!shown) {
             return true;
         }
         const QList<OrderItemEntity> shownItems =
-            OrderHelper::getFilteredItemsByCategoryKds(categories, selected, shown->orderItems);
+            OrderHelper::getFilteredItemsByCategoryKds(categories, selected, shown->fields().orderItems);
         if (shownItems.size() < items.size()) {
             return true;
         }

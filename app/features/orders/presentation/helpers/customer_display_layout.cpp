@@ -22,10 +22,10 @@ bool preparedEarlier(const std::optional<DateTime>& a, const std::optional<DateT
 }
 
 std::optional<DateTime> customerReadyAt(const OrderEntity& order) {
-    if (order.done) {
-        return order.done;
+    if (order->done) {
+        return order->done;
     }
-    return order.updated ? order.updated : order.created;
+    return order->updated ? order->updated : order->created;
 }
 
 QString customerText(const OrderEntity& order) {
@@ -48,10 +48,10 @@ bool matchesServiceFilter(const OrderEntity& order, const QList<CustomerServiceF
     if (filters.isEmpty()) {
         return true;
     }
-    if (!order.type) {
+    if (!order->type) {
         return false;
     }
-    return std::ranges::any_of(filters, [type = *order.type](CustomerServiceFilter filter) {
+    return std::ranges::any_of(filters, [type = *order->type](CustomerServiceFilter filter) {
         return CustomerServiceFilterString::orderTypes(filter).contains(type);
     });
 }
@@ -59,14 +59,14 @@ bool matchesServiceFilter(const OrderEntity& order, const QList<CustomerServiceF
 QList<OrderEntity> customerPrepOrders(const OrderLoaded& board, const QList<CustomerServiceFilter>& filters) {
     QList<OrderEntity> orders;
     for (const OrderEntity& order : board.loadedInitialOrders()) {
-        const bool settledAside = order.status == OrderStatus::hold || order.status == OrderStatus::voided ||
-                                  order.status == OrderStatus::voidNoticed;
+        const bool settledAside = order->status == OrderStatus::hold || order->status == OrderStatus::voided ||
+                                  order->status == OrderStatus::voidNoticed;
         if (!settledAside && matchesServiceFilter(order, filters)) {
             orders.append(order);
         }
     }
     std::ranges::stable_sort(orders, [](const OrderEntity& a, const OrderEntity& b) {
-        return preparedEarlier(a.preparing, b.preparing);
+        return preparedEarlier(a->preparing, b->preparing);
     });
     return orders;
 }
@@ -74,7 +74,7 @@ QList<OrderEntity> customerPrepOrders(const OrderLoaded& board, const QList<Cust
 QList<OrderEntity> customerDoneOrders(const OrderLoaded& board, const QList<CustomerServiceFilter>& filters) {
     QList<OrderEntity> orders;
     for (const OrderEntity& order : board.loadedInitialRecentOrders()) {
-        if (order.status == OrderStatus::done && matchesServiceFilter(order, filters)) {
+        if (order->status == OrderStatus::done && matchesServiceFilter(order, filters)) {
             orders.append(order);
         }
     }

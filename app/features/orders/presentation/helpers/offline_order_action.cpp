@@ -61,15 +61,15 @@ QString pickUpWord(PickUpStage stage)
 // "#" and the first ticket's daily number as stored.
 QString labelNumber(const QList<OrderEntity>& tickets)
 {
-    return u'#' + (tickets.isEmpty() ? QString() : tickets.first().dailyNumber);
+    return u'#' + (tickets.isEmpty() ? QString() : tickets.first()->dailyNumber);
 }
 
 QString labelGroupCode(const QList<OrderEntity>& tickets)
 {
-    if (tickets.isEmpty() || !tickets.first().bistroGroup) {
+    if (tickets.isEmpty() || !tickets.first()->bistroGroup) {
         return QStringLiteral("group");
     }
-    return tickets.first().bistroGroup->code;
+    return tickets.first()->bistroGroup->code;
 }
 
 const OrderItemEntity* labelItemIn(const QList<OrderItemEntity>& items, qint64 itemId)
@@ -95,7 +95,7 @@ QString labelItemName(const QList<OrderEntity>& tickets, std::optional<qint64> i
     if (tickets.isEmpty() || !itemId) {
         return QStringLiteral("item");
     }
-    const OrderItemEntity* item = labelItemIn(tickets.first().orderItems, *itemId);
+    const OrderItemEntity* item = labelItemIn(tickets.first()->orderItems, *itemId);
     return item != nullptr ? item->menuName : QStringLiteral("item");
 }
 
@@ -107,10 +107,8 @@ const OrderEntity* ticketOfId(const TicketsById& tickets, qint64 id)
 QList<OrderEntity> ticketsOfGroup(const TicketsById& tickets, qint64 groupId)
 {
     QList<OrderEntity> members;
-    for (const auto& [id, ticket] : tickets) {
-        if (ticket.bistroGroup && ticket.bistroGroup->id == groupId) {
-            members.append(ticket);
-        }
+    for (const auto& [id, ticket] : tickets.ofBistroGroup(groupId)) {
+        members.append(*ticket);
     }
     return members;
 }
@@ -156,10 +154,11 @@ std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById&
     case OfflineActionTarget::items: {
         const QSet<qint64> itemIds(ids.cbegin(), ids.cend());
         QList<OrderEntity> changed;
-        for (const auto& [id, ticket] : tickets) {
-            if (OfflineOrderPredictor::containsAnyItem(ticket, itemIds)) {
-                changed.append(predictor.applyToItems(ticket, itemIds, stage, revert));
-            }
+        const auto holds = [&](const OrderEntity& ticket) {
+            return OfflineOrderPredictor::containsAnyItem(ticket, itemIds);
+        };
+        for (const auto& [id, ticket] : tickets.holdingAnyLine(itemIds, holds)) {
+            changed.append(predictor.applyToItems(*ticket, itemIds, stage, revert));
         }
         if (changed.isEmpty()) {
             return std::nullopt;
@@ -259,12 +258,12 @@ std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& 
         return QList<OrderEntity>{OfflineOrderPredictor::editTicketNote(*ticket, text)};
     }
     const QSet<qint64> itemIds{id};
-    for (const auto& [ticketId, ticket] : tickets) {
-        if (OfflineOrderPredictor::containsAnyItem(ticket, itemIds)) {
-            return QList<OrderEntity>{OfflineOrderPredictor::editItemNote(ticket, id, text)};
-        }
+    const auto holds = [&](const OrderEntity& ticket) { return OfflineOrderPredictor::containsAnyItem(ticket, itemIds); };
+    const TicketsById::Found holding = tickets.holdingAnyLine(itemIds, holds);
+    if (holding.isEmpty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return QList<OrderEntity>{OfflineOrderPredictor::editItemNote(*holding.first().second, id, text)};
 }
 
 QString OfflineNoteAction::describe(const QList<OrderEntity>& tickets) const

@@ -25,13 +25,13 @@ StageSet predictedItemStages(const OrderItemEntity& item)
 
 StageSet predictedTicketStages(const OrderEntity& ticket)
 {
-    const auto is = [&](OrderStatus status) { return ticket.status == status; };
+    const auto is = [&](OrderStatus status) { return ticket->status == status; };
     StageSet stages;
-    stages.set(OrderStage::cook, ticket.cooking || is(OrderStatus::cook));
-    stages.set(OrderStage::ready, ticket.ready || is(OrderStatus::ready));
-    stages.set(OrderStage::hold, ticket.hold || is(OrderStatus::hold));
-    stages.set(OrderStage::done, ticket.done || is(OrderStatus::done));
-    stages.set(OrderStage::voidNotice, ticket.voidNoticed || is(OrderStatus::voidNoticed));
+    stages.set(OrderStage::cook, ticket->cooking || is(OrderStatus::cook));
+    stages.set(OrderStage::ready, ticket->ready || is(OrderStatus::ready));
+    stages.set(OrderStage::hold, ticket->hold || is(OrderStatus::hold));
+    stages.set(OrderStage::done, ticket->done || is(OrderStatus::done));
+    stages.set(OrderStage::voidNotice, ticket->voidNoticed || is(OrderStatus::voidNoticed));
     return stages;
 }
 
@@ -143,11 +143,11 @@ OrderStageRules::Ticket OfflineOrderPredictor::stageTicketOf(const OrderEntity& 
 {
     StageTicket stages;
     stages.stages = predictedTicketStages(ticket);
-    stages.status = ticket.status;
-    stages.voided = ticket.status == OrderStatus::voided
-                    || std::ranges::any_of(ticket.orderItems, &OrderItemEntity::isOrderVoided);
-    stages.lines.reserve(static_cast<std::size_t>(ticket.orderItems.size()));
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    stages.status = ticket->status;
+    stages.voided = ticket->status == OrderStatus::voided
+                    || std::ranges::any_of(ticket->orderItems, &OrderItemEntity::isOrderVoided);
+    stages.lines.reserve(static_cast<std::size_t>(ticket->orderItems.size()));
+    for (const OrderItemEntity& item : ticket->orderItems) {
         stages.lines.push_back(predictedLineOf(item));
     }
     return stages;
@@ -157,7 +157,7 @@ OrderEntity OfflineOrderPredictor::withStageTicket(const OrderEntity& ticket, co
 {
     OrderEntity result = ticket;
     if (std::ranges::any_of(stages.lines, anyLineRewritten)) {
-        QList<OrderItemEntity> items = ticket.orderItems;
+        QList<OrderItemEntity> items = ticket->orderItems;
         for (qsizetype i = 0; i < items.size(); ++i) {
             items[i] = predictedItem(items[i], stages.lines[static_cast<std::size_t>(i)], m_now);
         }
@@ -165,12 +165,12 @@ OrderEntity OfflineOrderPredictor::withStageTicket(const OrderEntity& ticket, co
     }
     if (stages.rewritten) {
         const StageSet set = stages.stages;
-        result = result.withStageStamps(predictedStamp(set, OrderStage::cook, ticket.cooking, m_now),
-                                        predictedStamp(set, OrderStage::done, ticket.done, m_now),
-                                        predictedStamp(set, OrderStage::hold, ticket.hold, m_now),
-                                        predictedStamp(set, OrderStage::ready, ticket.ready, m_now),
+        result = result.withStageStamps(predictedStamp(set, OrderStage::cook, ticket->cooking, m_now),
+                                        predictedStamp(set, OrderStage::done, ticket->done, m_now),
+                                        predictedStamp(set, OrderStage::hold, ticket->hold, m_now),
+                                        predictedStamp(set, OrderStage::ready, ticket->ready, m_now),
                                         stages.status.value_or(OrderStatus::process),
-                                        predictedStamp(set, OrderStage::voidNotice, ticket.voidNoticed, m_now));
+                                        predictedStamp(set, OrderStage::voidNotice, ticket->voidNoticed, m_now));
     }
     return result;
 }
@@ -222,14 +222,14 @@ QList<OrderEntity> OfflineOrderPredictor::applyToGroup(const QList<OrderEntity>&
         predicted.append(withStageTicket(ticket, stages));
         members.push_back(std::move(stages));
     }
-    if (tickets.isEmpty() || !tickets.first().bistroGroup) {
+    if (tickets.isEmpty() || !tickets.first()->bistroGroup) {
         return predicted;
     }
     std::vector<const StageTicket*> memberViews;
     for (const StageTicket& member : members) {
         memberViews.push_back(&member);
     }
-    const OrderBistroGroupEntity& group = *tickets.first().bistroGroup;
+    const OrderBistroGroupEntity& group = *tickets.first()->bistroGroup;
     const OrderBistroGroupEntity changed =
         changedGroup(group, OrderStageRules::markGroup(group.status, memberViews, stage, revert));
     for (OrderEntity& ticket : predicted) {
@@ -243,34 +243,32 @@ QList<OrderEntity> OfflineOrderPredictor::rollUpGroups(const QList<OrderEntity>&
 {
     QHash<qint64, const OrderEntity*> changedById;
     for (const OrderEntity& ticket : changed) {
-        if (ticket.id) {
-            changedById.insert(*ticket.id, &ticket);
+        if (ticket->id) {
+            changedById.insert(*ticket->id, &ticket);
         }
     }
     QHash<qint64, OrderBistroGroupEntity> groups;
     for (const OrderEntity& ticket : changed) {
-        if (!ticket.bistroGroup || !ticket.bistroGroup->id || groups.contains(*ticket.bistroGroup->id)) {
+        if (!ticket->bistroGroup || !ticket->bistroGroup->id || groups.contains(*ticket->bistroGroup->id)) {
             continue;
         }
-        const qint64 groupId = *ticket.bistroGroup->id;
+        const qint64 groupId = *ticket->bistroGroup->id;
         std::vector<StageTicket> members;
-        for (const auto& [id, onBoard] : all) {
-            if (onBoard.bistroGroup && onBoard.bistroGroup->id == groupId) {
-                const OrderEntity* current = changedById.value(id, nullptr);
-                members.push_back(stageTicketOf(current != nullptr ? *current : onBoard));
-            }
+        for (const auto& [id, onBoard] : all.ofBistroGroup(groupId)) {
+            const OrderEntity* current = changedById.value(id, nullptr);
+            members.push_back(stageTicketOf(current != nullptr ? *current : *onBoard));
         }
         std::vector<const StageTicket*> memberViews;
         for (const StageTicket& member : members) {
             memberViews.push_back(&member);
         }
-        const auto change = OrderStageRules::rollUpGroup(ticket.bistroGroup->status, memberViews, stage, revert);
-        groups.insert(groupId, change ? changedGroup(*ticket.bistroGroup, *change) : *ticket.bistroGroup);
+        const auto change = OrderStageRules::rollUpGroup(ticket->bistroGroup->status, memberViews, stage, revert);
+        groups.insert(groupId, change ? changedGroup(*ticket->bistroGroup, *change) : *ticket->bistroGroup);
     }
     QList<OrderEntity> result = changed;
     for (OrderEntity& ticket : result) {
-        if (ticket.bistroGroup && ticket.bistroGroup->id) {
-            ticket = ticket.copyWith({.bistroGroup = groups.value(*ticket.bistroGroup->id)});
+        if (ticket->bistroGroup && ticket->bistroGroup->id) {
+            ticket = ticket.copyWith({.bistroGroup = groups.value(*ticket->bistroGroup->id)});
         }
     }
     return result;
@@ -279,7 +277,7 @@ QList<OrderEntity> OfflineOrderPredictor::rollUpGroups(const QList<OrderEntity>&
 OrderEntity OfflineOrderPredictor::editItemNote(const OrderEntity& ticket, qint64 itemId,
                                                 const std::optional<QString>& text)
 {
-    auto items = itemsWithNote(ticket.orderItems, itemId, text.value_or(QString()));
+    auto items = itemsWithNote(ticket->orderItems, itemId, text.value_or(QString()));
     return items ? ticket.copyWith({.orderItems = std::move(*items)}) : ticket;
 }
 
@@ -290,7 +288,7 @@ OrderEntity OfflineOrderPredictor::editTicketNote(const OrderEntity& ticket, con
 
 bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds)
 {
-    return itemsContainAny(ticket.orderItems, itemIds);
+    return itemsContainAny(ticket->orderItems, itemIds);
 }
 
 }  // namespace kds

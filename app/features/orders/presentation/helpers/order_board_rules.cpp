@@ -43,7 +43,7 @@ void forEachCourseLine(const OrderItemEntity& packageItem, Visit visit) {
 // its course lines instead of itself.
 void appendBoardItems(bool fineDining, const OrderEntity& ticket, QList<OrderItemEntity>& into) {
     const bool expand = ticket.isFineDining(fineDining);
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (expand && isPackageItem(item)) {
             forEachCourseLine(item, [&](const OrderItemEntity& line) { into.append(line); });
         } else {
@@ -97,7 +97,7 @@ QList<OrderEntity>& listOf(BucketedOrders& lists, Bucket bucket) {
 }
 
 std::optional<qint64> bistroGroupIdOf(const OrderEntity& ticket) {
-    return ticket.bistroGroup ? ticket.bistroGroup->id : std::nullopt;
+    return ticket->bistroGroup ? ticket->bistroGroup->id : std::nullopt;
 }
 
 // A ticket passes when its own test holds, or, on a fine-dining ticket, a set menu's
@@ -105,7 +105,7 @@ std::optional<qint64> bistroGroupIdOf(const OrderEntity& ticket) {
 template <typename Test>
 bool anyBoardItem(bool fineDining, const OrderEntity& ticket, Test test) {
     const bool expand = ticket.isFineDining(fineDining);
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (expand && isPackageItem(item)) {
             bool found = false;
             forEachCourseLine(item, [&](const OrderItemEntity& line) { found = found || test(line); });
@@ -123,21 +123,24 @@ bool anyBoardItem(bool fineDining, const OrderEntity& ticket, Test test) {
 // Group and ticket ids are counted apart on the server, so the prefixes keep a lone ticket
 // out of a group whose id happens to equal its own. A lone ticket without id gets a key no
 // other ticket shares.
-QString cardKey(const OrderEntity& ticket, qsizetype position) {
+// A card by its bistro group, else its ticket, else (no id) its place: kept apart by the kind.
+using CardKey = std::pair<int, qint64>;
+
+CardKey cardKey(const OrderEntity& ticket, qsizetype position) {
     if (const auto group = bistroGroupIdOf(ticket)) {
-        return QStringLiteral("g:") + QString::number(*group);
+        return {0, *group};
     }
-    if (ticket.id) {
-        return QStringLiteral("o:") + QString::number(*ticket.id);
+    if (ticket->id) {
+        return {1, *ticket->id};
     }
-    return QStringLiteral("#") + QString::number(position);
+    return {2, qint64(position)};
 }
 
 // The tickets of each card, cards in order of first appearance.
-OrderedMap<QString, QList<OrderEntity>> ticketsByCard(const QList<OrderEntity>& tickets) {
-    OrderedMap<QString, QList<OrderEntity>> cards;
+OrderedMap<CardKey, QList<OrderEntity>> ticketsByCard(const QList<OrderEntity>& tickets) {
+    OrderedMap<CardKey, QList<OrderEntity>> cards;
     for (qsizetype i = 0; i < tickets.size(); ++i) {
-        const QString key = cardKey(tickets[i], i);
+        const CardKey key = cardKey(tickets[i], i);
         if (QList<OrderEntity>* members = cards.find(key)) {
             members->append(tickets[i]);
         } else {
@@ -203,18 +206,18 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
     OrderedMap<qint64, QList<OrderEntity>> groups;
     QList<OrderItemEntity> boardItems;
     for (const OrderEntity& ticket : tickets) {
-        if (ticket.id) {
-            if (seen.contains(*ticket.id)) {
+        if (ticket->id) {
+            if (seen.contains(*ticket->id)) {
                 continue;
             }
-            seen.insert(*ticket.id);
+            seen.insert(*ticket->id);
         }
-        QList<OrderItemEntity> items = getFilteredItemsByCategoryKds(categories, selected, ticket.orderItems);
+        QList<OrderItemEntity> items = getFilteredItemsByCategoryKds(categories, selected, ticket->orderItems);
         if (items.isEmpty()) {
             continue;
         }
         OrderEntity narrowed = ticket;
-        narrowed.orderItems = std::move(items);
+        narrowed.edit().orderItems = std::move(items);
         if (const auto groupId = bistroGroupIdOf(narrowed)) {
             if (QList<OrderEntity>* members = groups.find(*groupId)) {
                 members->append(std::move(narrowed));
@@ -225,8 +228,8 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         }
         boardItems.clear();
         appendBoardItems(fineDining, narrowed, boardItems);
-        const Bucket bucket = placeByItems(narrowed.status == OrderStatus::hold,
-                                           narrowed.status == OrderStatus::voidNoticed, boardItems);
+        const Bucket bucket = placeByItems(narrowed->status == OrderStatus::hold,
+                                           narrowed->status == OrderStatus::voidNoticed, boardItems);
         listOf(lists, bucket).append(std::move(narrowed));
     }
     for (auto& [groupId, members] : groups) {
@@ -235,7 +238,7 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         for (const OrderEntity& member : members) {
             appendBoardItems(fineDining, member, boardItems);
         }
-        const std::optional<OrderBistroGroupStatus> status = members.first().bistroGroup->status;
+        const std::optional<OrderBistroGroupStatus> status = members.first()->bistroGroup->status;
         const Bucket bucket = placeByItems(status == OrderBistroGroupStatus::hold,
                                            status == OrderBistroGroupStatus::voidNoticed, boardItems);
         listOf(lists, bucket).append(members);
@@ -245,7 +248,7 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
 
 bool OrderHelper::shouldIncludeInCurrentOrders(bool fineDining, const OrderEntity& ticket) {
     const bool expand = ticket.isFineDining(fineDining);
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (!expand || !isPackageItem(item)) {
             return true;
         }
@@ -267,7 +270,7 @@ bool OrderHelper::shouldIncludeInRecentOrders(bool fineDining, const OrderEntity
     if (!isWithinRecentOrdersWindow(ticket, now)) {
         return false;
     }
-    if (ticket.status == OrderStatus::done || ticket.status == OrderStatus::voidNoticed) {
+    if (ticket->status == OrderStatus::done || ticket->status == OrderStatus::voidNoticed) {
         return true;
     }
     return anyBoardItem(fineDining, ticket, [](const OrderItemEntity& item) {
@@ -277,7 +280,7 @@ bool OrderHelper::shouldIncludeInRecentOrders(bool fineDining, const OrderEntity
 
 bool OrderHelper::isWithinRecentOrdersWindow(const OrderEntity& ticket, const DateTime& now) {
     // Instants are compared as they are: the branch's zone would not move them.
-    return ticket.preparing && *ticket.preparing > now.addSecs(-kRecentOrdersWindowSeconds);
+    return ticket->preparing && *ticket->preparing > now.addSecs(-kRecentOrdersWindowSeconds);
 }
 
 QList<OrderEntity> OrderHelper::withinRecentOrdersWindow(const QList<OrderEntity>& tickets, const DateTime& now) {
@@ -285,7 +288,7 @@ QList<OrderEntity> OrderHelper::withinRecentOrdersWindow(const QList<OrderEntity
     kept.reserve(tickets.size());
     const DateTime from = now.addSecs(-kRecentOrdersWindowSeconds);
     for (const OrderEntity& ticket : tickets) {
-        if (ticket.preparing && *ticket.preparing > from) {
+        if (ticket->preparing && *ticket->preparing > from) {
             kept.append(ticket);
         }
     }
@@ -296,14 +299,14 @@ QList<OrderEntity> OrderHelper::removeClearedTickets(const QList<OrderEntity>& t
     if (showCompleted) {
         return tickets;
     }
-    const OrderedMap<QString, QList<OrderEntity>> cards = ticketsByCard(tickets);
+    const auto cards = ticketsByCard(tickets);
     QList<OrderEntity> kept;
     for (const auto& [key, members] : cards) {
         (void)key;
         bool anyItem = false;
         bool anyOutstanding = false;
         for (const OrderEntity& member : members) {
-            for (const OrderItemEntity& item : member.orderItems) {
+            for (const OrderItemEntity& item : member->orderItems) {
                 anyItem = true;
                 anyOutstanding = anyOutstanding || isOutstandingItem(item);
             }
@@ -363,13 +366,13 @@ QList<OrderItemEntity> OrderHelper::visibleItems(const QList<OrderItemEntity>& i
 }
 
 QList<OrderGroupEntity> OrderHelper::getGroupedOrders(const QList<OrderEntity>& tickets) {
-    OrderedMap<QString, QList<OrderEntity>> cards = ticketsByCard(tickets);
+    auto cards = ticketsByCard(tickets);
     QList<OrderGroupEntity> groups;
     groups.reserve(cards.size());
     for (auto& [key, members] : cards) {
         (void)key;
         OrderGroupEntity group;
-        if (const auto& bistroGroup = members.first().bistroGroup) {
+        if (const auto& bistroGroup = members.first()->bistroGroup) {
             group.bistroGroupId = bistroGroup->id;
             group.code = bistroGroup->code;
         }
@@ -399,7 +402,7 @@ bool OrderHelper::canJoinMixedSelection(const std::optional<SelectedCategoryType
     if (!isLiveItem(item)) {
         return false;
     }
-    if (ticket.status == OrderStatus::voided || ticket.status == OrderStatus::voidNoticed) {
+    if (ticket->status == OrderStatus::voided || ticket->status == OrderStatus::voidNoticed) {
         return false;
     }
     if (item.status == OrderItemStatus::voidNoticed || item.status == OrderItemStatus::done
@@ -414,7 +417,7 @@ bool OrderHelper::isRowVoided(const OrderItemEntity& representative, const QList
         return true;
     }
     return std::any_of(constituents.begin(), constituents.end(), [](const OrderItemPair& pair) {
-        return OrderExtension::isTicketVoided(pair.order) || pair.order.status == OrderStatus::voidNoticed;
+        return OrderExtension::isTicketVoided(pair.order) || pair.order->status == OrderStatus::voidNoticed;
     });
 }
 

@@ -96,12 +96,12 @@ QList<CourseEntry> getCourseItemsMapping(const QList<OrderItemEntity>& items,
 }
 
 std::optional<DateTime> getOrderActiveStartTime(const OrderEntity& ticket) {
-    if (ticket.bistroGroup && ticket.bistroGroup->preparing)
-        return ticket.bistroGroup->preparing;
-    if (ticket.preparing)
-        return ticket.preparing;
+    if (ticket->bistroGroup && ticket->bistroGroup->preparing)
+        return ticket->bistroGroup->preparing;
+    if (ticket->preparing)
+        return ticket->preparing;
     std::optional<DateTime> earliest;
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    for (const OrderItemEntity& item : ticket->orderItems) {
         if (item.preparing && (!earliest || *item.preparing < *earliest))
             earliest = item.preparing;
     }
@@ -109,11 +109,11 @@ std::optional<DateTime> getOrderActiveStartTime(const OrderEntity& ticket) {
 }
 
 std::optional<DateTime> getOrderElapsedStartTime(bool fineDining, const OrderEntity& ticket) {
-    if (ticket.bistroGroup)
-        return ticket.bistroGroup->preparing;
-    if (ticket.type != OrderType::dinein || !fineDining)
-        return ticket.preparing;
-    const QList<CourseEntry> courses = getCourseItemsMapping(ticket.orderItems);
+    if (ticket->bistroGroup)
+        return ticket->bistroGroup->preparing;
+    if (ticket->type != OrderType::dinein || !fineDining)
+        return ticket->preparing;
+    const QList<CourseEntry> courses = getCourseItemsMapping(ticket->orderItems);
     const bool courseOpen = std::ranges::any_of(courses, [](const CourseEntry& course) {
         return course.name != kStraightFireCourse
                && std::ranges::any_of(course.items, [](const OrderItemEntity& i) { return !isCourseResolvedStatus(i.status); });

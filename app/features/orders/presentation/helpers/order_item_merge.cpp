@@ -65,8 +65,8 @@ bool itemMergePartsEqual(const OrderItemEntity& a, const OrderItemEntity& b, boo
 
 QString menuRowMergeKey(const OrderEntity& ticket, const OrderItemEntity& item) {
     const QChar bar = u'|';
-    const bool voided = item.isVoid || item.isOrderVoided || ticket.status == OrderStatus::voided;
-    return (ticket.id ? QString::number(*ticket.id) : QString()) % bar % escapedMergePart(item.menuName) % bar
+    const bool voided = item.isVoid || item.isOrderVoided || ticket->status == OrderStatus::voided;
+    return (ticket->id ? QString::number(*ticket->id) : QString()) % bar % escapedMergePart(item.menuName) % bar
            % QString::number(item.course) % bar % escapedMergePart(item.note.value_or(QString())) % bar
            % escapedMergePart(OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices)) % bar
            % enumName(item.status) % bar % mergeFlagText(voided) % bar % mergeWeightText(item.weight);

@@ -16,9 +16,9 @@ int itemOrderThreeWay(const T& a, const T& b) {
 std::optional<DateTime> historyFinishTime(const OrderGroupEntity& group) {
     std::optional<DateTime> latest;
     for (const OrderEntity& ticket : group.orders) {
-        const bool voided = ticket.status == OrderStatus::voided || ticket.status == OrderStatus::voidNoticed;
-        const std::optional<DateTime>& time = voided ? (ticket.voidNoticed ? ticket.voidNoticed : ticket.preparing)
-                                                     : ticket.done;
+        const bool voided = ticket->status == OrderStatus::voided || ticket->status == OrderStatus::voidNoticed;
+        const std::optional<DateTime>& time = voided ? (ticket->voidNoticed ? ticket->voidNoticed : ticket->preparing)
+                                                     : ticket->done;
         if (time && (!latest || *time > *latest))
             latest = time;
     }
@@ -111,7 +111,7 @@ QList<OrderGroupEntity> sortHistoryGroupsNewestFirst(const QList<OrderGroupEntit
     keyed.reserve(static_cast<std::size_t>(groups.size()));
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const OrderGroupEntity& group = groups[i];
-        const qint64 lastId = group.orders.isEmpty() ? 0 : group.orders.last().id.value_or(0);
+        const qint64 lastId = group.orders.isEmpty() ? 0 : group.orders.last()->id.value_or(0);
         keyed.push_back({historyFinishTime(group), lastId, i});
     }
     std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {

@@ -9,7 +9,7 @@ namespace kds {
 namespace {
 
 std::optional<qint64> searchGroupIdOf(const OrderEntity& ticket) {
-    return ticket.bistroGroup ? ticket.bistroGroup->id : std::nullopt;
+    return ticket->bistroGroup ? ticket->bistroGroup->id : std::nullopt;
 }
 
 // The matching tickets, in order, with every ticket of a bistro group one of whose tickets matches.
@@ -63,9 +63,9 @@ void OrderSearchIndex::index(const QList<OrderEntity>& tickets) {
         // The texts OrderEntity::matchesSearch looks in. QString::toLower works character by
         // character, so lower-casing the joined text lower-cases each of them.
         QStringList texts = ticket.getSearchableIdentifiers();
-        texts.append(ticket.dailyNumber);
-        if (ticket.bistroGroup)
-            texts.append(ticket.bistroGroup->code);
+        texts.append(ticket->dailyNumber);
+        if (ticket->bistroGroup)
+            texts.append(ticket->bistroGroup->code);
         texts.append(ticket.getSearchableMenuNames());
         m_texts.append(texts.join(u'\n').toLower());
     }

@@ -10,7 +10,7 @@ namespace kds::ReturnedOrders {
 namespace {
 
 bool sameTicket(const OrderEntity& a, const OrderEntity& b) {
-    return a.id == b.id;
+    return a->id == b->id;
 }
 
 qsizetype indexOfTicket(const QList<OrderEntity>& list, const OrderEntity& ticket) {
@@ -27,7 +27,7 @@ bool loneLeaves(std::optional<SelectedCategoryType> mode, const OrderEntity& tic
     if (!mode) {
         return false;
     }
-    const bool held = ticket.status == OrderStatus::hold;
+    const bool held = ticket->status == OrderStatus::hold;
     switch (*mode) {
     case SelectedCategoryType::currentOrders:
     case SelectedCategoryType::menu:
@@ -43,7 +43,7 @@ bool loneLeaves(std::optional<SelectedCategoryType> mode, const OrderEntity& tic
 // A ticket of the group by its reference or by its group object: the two agree on every
 // ticket the server sends whole, and a ticket missing its object still goes with its group.
 bool namesGroup(const OrderEntity& ticket, qint64 groupId) {
-    return ticket.fkBistroGroup == groupId || (ticket.bistroGroup && ticket.bistroGroup->id == groupId);
+    return ticket->fkBistroGroup == groupId || (ticket->bistroGroup && ticket->bistroGroup->id == groupId);
 }
 
 // The ticket's held copy follows it: replaced while it is held, dropped once it is not.
@@ -80,10 +80,10 @@ QList<qint64> itemIds(const QList<OrderItemPair>& pairs) {
 }
 
 bool isHeld(const OrderEntity& ticket) {
-    if (ticket.bistroGroup) {
-        return ticket.bistroGroup->status == OrderBistroGroupStatus::hold;
+    if (ticket->bistroGroup) {
+        return ticket->bistroGroup->status == OrderBistroGroupStatus::hold;
     }
-    return ticket.status == OrderStatus::hold;
+    return ticket->status == OrderStatus::hold;
 }
 
 bool isBistroGroupSettled(const OrderBistroGroupEntity& group, const QList<OrderEntity>& tickets) {
@@ -98,7 +98,7 @@ bool isBistroGroupSettled(const OrderBistroGroupEntity& group, const QList<Order
 }
 
 bool shouldAddToRecent(const QList<OrderEntity>& tickets, const OrderEntity& ticket) {
-    return ticket.bistroGroup ? isBistroGroupSettled(*ticket.bistroGroup, tickets) : ticket.isSettled();
+    return ticket->bistroGroup ? isBistroGroupSettled(*ticket->bistroGroup, tickets) : ticket.isSettled();
 }
 
 FilterResult filterOnMarkOrder(std::optional<SelectedCategoryType> mode, const QList<OrderEntity>& list,
@@ -114,7 +114,7 @@ QList<OrderEntity> filterInPlace(std::optional<SelectedCategoryType> mode, QList
 
     // Without its group object a ticket's group status cannot be read: on the current-orders
     // mode it is filtered as the lone ticket that the bucketing and the cards take it for.
-    const bool lone = !returned.fkBistroGroup || (!returned.bistroGroup && isCurrentMode(mode));
+    const bool lone = !returned->fkBistroGroup || (!returned->bistroGroup && isCurrentMode(mode));
     if (lone) {
         if (!loneLeaves(mode, returned)) {
             return {};
@@ -123,17 +123,17 @@ QList<OrderEntity> filterInPlace(std::optional<SelectedCategoryType> mode, QList
         return {returned};
     }
 
-    const qint64 groupId = *returned.fkBistroGroup;
+    const qint64 groupId = *returned->fkBistroGroup;
     QList<OrderEntity> moved;
     for (const OrderEntity& ticket : std::as_const(list)) {
         if (namesGroup(ticket, groupId)) {
             // A returned ticket without its group object leaves the members' own in place.
-            moved.append(returned.bistroGroup ? ticket.copyWith({.bistroGroup = returned.bistroGroup}) : ticket);
+            moved.append(returned->bistroGroup ? ticket.copyWith({.bistroGroup = returned->bistroGroup}) : ticket);
         }
     }
     if (isCurrentMode(mode)) {
-        const bool leaves = returned.bistroGroup->status == OrderBistroGroupStatus::hold
-                            || isBistroGroupSettled(*returned.bistroGroup, moved);
+        const bool leaves = returned->bistroGroup->status == OrderBistroGroupStatus::hold
+                            || isBistroGroupSettled(*returned->bistroGroup, moved);
         if (!leaves) {
             return moved;
         }

@@ -51,7 +51,7 @@ public:
     [[nodiscard]] double header(const OrderEntity& ticket, bool someHidden) const {
         const TicketCardVariant variant = m_options.variant;
         const double d = variant == TicketCardVariant::currentOrders ? 0 : 4 * m_t;
-        const bool voidStatus = ticket.status == OrderStatus::voidNoticed || ticket.status == OrderStatus::voided;
+        const bool voidStatus = ticket->status == OrderStatus::voidNoticed || ticket->status == OrderStatus::voided;
         double statusLine = 0;
         switch (variant) {
         case TicketCardVariant::currentOrders:
@@ -65,9 +65,9 @@ public:
             break;
         }
         const double smallLine = lineOf(8 * m_s);
-        const bool chip = m_options.showServiceName && ticket.type.has_value();
+        const bool chip = m_options.showServiceName && ticket->type.has_value();
         // Without a user, an alias or a device label there is no sender line, and no need to build it.
-        const bool mayHaveLabel = ticket.userAlias || ticket.user || ticket.deviceLabel;
+        const bool mayHaveLabel = ticket->userAlias || ticket->user || ticket->deviceLabel;
         const bool senderLine = mayHaveLabel && ticket.handledByAndDeviceLabel();
         double height = std::max(senderLine ? smallLine : 0.0, chip ? 0.0 : statusLine);
         if (chip) {
@@ -212,13 +212,13 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
     if (group.orders.isEmpty())
         return 0;
     const OrderEntity& last = group.orders.last();
-    const bool bistroCard = last.bistroGroup.has_value();
+    const bool bistroCard = last->bistroGroup.has_value();
     QList<OrderItemEntity> items;
     if (bistroCard) {
         for (const OrderEntity& ticket : group.orders)
-            items.append(ticket.orderItems);
+            items.append(ticket->orderItems);
     } else {
-        items = last.orderItems;
+        items = last->orderItems;
     }
 
     const TicketCardEstimate card(options, m_metrics, m_clock ? m_clock->now() : DateTime());
@@ -231,7 +231,7 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
     double height = 4 * t + 5 + card.header(last, someHidden) + (items.isEmpty() ? 0 : 1);
 
     const bool courseLayout = options.fineDining
-                              && (bistroCard || last.type == OrderType::dinein || last.type == OrderType::tableOrder);
+                              && (bistroCard || last->type == OrderType::dinein || last->type == OrderType::tableOrder);
     if (courseLayout) {
         const QList<CourseEntry> courses = OrderHelper::getCourseItemsMapping(items, courseAliases);
         const double s = card.scale();
@@ -249,8 +249,8 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
         height += card.mergedRows(bistroCard, options.showCompleted ? items : visible, items);
     }
 
-    if (!bistroCard && last.note && !last.note->isEmpty())
-        height += card.note(*last.note);
+    if (!bistroCard && last->note && !last->note->isEmpty())
+        height += card.note(*last->note);
     return height;
 }
 

@@ -16,12 +16,18 @@
 //     for (const auto& [id, ticket] : tickets) { ... }
 //
 // Lookups are hashed; iteration walks the entries in order of first arrival. Copies share the
-// lists and the tickets put in by hand, none of which ever changes.
+// lists and the tickets put in by hand, none of which ever changes. The tickets holding a line
+// or of a bistro group are found through a BoardLineIndex when one of this very board is
+// attached, else by reading every ticket; both give the same tickets in the same order.
 
 #include "features/orders/domain/entities/order_entity.h"
+#include "features/orders/presentation/helpers/board_line_index.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cstddef>
 #include <iterator>
@@ -37,6 +43,8 @@ class TicketsById {
 public:
     // What iteration yields: the id and the ticket, which lives as long as the map.
     using value_type = std::pair<qint64, const OrderEntity&>;
+    // What the searches give: each id with its ticket, which lives as long as the map.
+    using Found = QList<std::pair<qint64, const OrderEntity*>>;
 
     class const_iterator {
     public:
@@ -83,8 +91,8 @@ public:
         m_lists.push_back(list);
         const QList<OrderEntity>& kept = m_lists.back();
         for (const OrderEntity& ticket : kept) {
-            if (ticket.id) {
-                put(*ticket.id, &ticket);
+            if (ticket->id) {
+                put(*ticket->id, &ticket);
             }
         }
     }
@@ -92,7 +100,47 @@ public:
     // Appends a new id, or replaces the ticket of a known one in its place.
     void insertOrAssign(qint64 id, OrderEntity ticket) {
         m_own.push_back(std::make_shared<const OrderEntity>(std::move(ticket)));
+        m_ownIds.insert(id);
         put(id, m_own.back().get());
+    }
+
+    // The index to answer holdingAnyLine and ofBistroGroup with; it must have been brought in
+    // step with this map's lists (before any ticket was put in by hand). Once the index moves
+    // on to another board, this map reads its tickets again.
+    void attachIndex(std::shared_ptr<const BoardLineIndex> index) {
+        m_generation = index ? index->generation() : 0;
+        m_lineIndex = std::move(index);
+    }
+
+    // The tickets for which holds(ticket) is true among those with a line of one of the ids
+    // (holds tells whether a ticket has one, at any depth), in the map's order.
+    template <class Holds>
+    [[nodiscard]] Found holdingAnyLine(const QSet<qint64>& lineIds, Holds&& holds) const {
+        if (!hasIndex()) {
+            return matching(holds);
+        }
+        QSet<qint64> candidates = m_ownIds;
+        for (const qint64 line : lineIds) {
+            for (const qint64 id : m_lineIndex->ticketsWithLine(line)) {
+                candidates.insert(id);
+            }
+        }
+        return inOrder(candidates, holds);
+    }
+
+    // The tickets whose bistro group has that id, in the map's order.
+    [[nodiscard]] Found ofBistroGroup(qint64 groupId) const {
+        const auto inGroup = [groupId](const OrderEntity& ticket) {
+            return ticket->bistroGroup && ticket->bistroGroup->id == groupId;
+        };
+        if (!hasIndex()) {
+            return matching(inGroup);
+        }
+        QSet<qint64> candidates = m_ownIds;
+        for (const qint64 id : m_lineIndex->ticketsOfGroup(groupId)) {
+            candidates.insert(id);
+        }
+        return inOrder(candidates, inGroup);
     }
 
     // The ticket of id, or null; valid as long as the map.
@@ -115,6 +163,38 @@ public:
     [[nodiscard]] const_iterator end() const { return const_iterator(m_entries.cend()); }
 
 private:
+    [[nodiscard]] bool hasIndex() const { return m_lineIndex && m_lineIndex->generation() == m_generation; }
+
+    template <class Pred>
+    [[nodiscard]] Found matching(Pred&& pred) const {
+        Found found;
+        for (const Entry& entry : m_entries) {
+            if (pred(*entry.second)) {
+                found.append(entry);
+            }
+        }
+        return found;
+    }
+
+    // The candidates that are in the map and pass pred, in the map's order.
+    template <class Pred>
+    [[nodiscard]] Found inOrder(const QSet<qint64>& candidates, Pred&& pred) const {
+        std::vector<qsizetype> places;
+        for (const qint64 id : candidates) {
+            const auto found = m_index.constFind(id);
+            if (found != m_index.cend() && pred(*m_entries[*found].second)) {
+                places.push_back(*found);
+            }
+        }
+        std::ranges::sort(places);
+        Found tickets;
+        tickets.reserve(qsizetype(places.size()));
+        for (const qsizetype place : places) {
+            tickets.append(m_entries[place]);
+        }
+        return tickets;
+    }
+
     void put(qint64 id, const OrderEntity* ticket) {
         const auto found = m_index.constFind(id);
         if (found != m_index.cend()) {
@@ -131,6 +211,10 @@ private:
     std::vector<std::shared_ptr<const OrderEntity>> m_own;
     std::vector<Entry> m_entries;
     QHash<qint64, qsizetype> m_index;
+    // The ids put in by hand, which the index does not know.
+    QSet<qint64> m_ownIds;
+    std::shared_ptr<const BoardLineIndex> m_lineIndex;
+    quint64 m_generation = 0;
 };
 
 }  // namespace kds

@@ -65,18 +65,18 @@ QList<OrderEntity> boardSectionTickets(const BoardSectionInputs& inputs, const B
             continue;
         }
         if (!stationSelected) {
-            if (!ticket.orderItems.isEmpty()) {
+            if (!ticket->orderItems.isEmpty()) {
                 shown.append(ticket);
             }
             continue;
         }
         QList<OrderItemEntity> items = OrderHelper::getFilteredItemsByCategoryKds(
-            inputs.categories, inputs.selectedCategoryKds, ticket.orderItems);
+            inputs.categories, inputs.selectedCategoryKds, ticket->orderItems);
         if (items.isEmpty()) {
             continue;
         }
         OrderEntity narrowed = ticket;
-        narrowed.orderItems = std::move(items);
+        narrowed.edit().orderItems = std::move(items);
         shown.append(std::move(narrowed));
     }
 

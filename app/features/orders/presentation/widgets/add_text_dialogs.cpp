@@ -31,7 +31,7 @@ QList<ItemNoteGroup> groupItemsByTicket(const QList<OrderItemWithTicket>& items)
     QList<ItemNoteGroup> groups;
     for (const auto& [item, ticket] : items) {
         auto same = std::find_if(groups.begin(), groups.end(), [&](const ItemNoteGroup& group) {
-            return ticket.id ? group.ticket.id == ticket.id : (!group.ticket.id && group.ticket == ticket);
+            return ticket->id ? group.ticket->id == ticket->id : (!group.ticket->id && group.ticket == ticket);
         });
         if (same == groups.end()) {
             groups.append(ItemNoteGroup{ticket, {item}});

@@ -21,7 +21,7 @@ int countModeHeaderCards(const QList<OrderEntity>& tickets, Include include) {
             continue;
         }
         const OrderEntity& representative = card.orders.last();
-        if (!representative.orderItems.isEmpty() && include(representative)) {
+        if (!representative->orderItems.isEmpty() && include(representative)) {
             ++count;
         }
     }

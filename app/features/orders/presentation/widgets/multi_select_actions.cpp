@@ -19,14 +19,14 @@ const QList<OrderEntity>& universeModeList(const BucketedOrders& buckets, std::o
 
 bool universeExpandsPackages(const OrderEntity& ticket, bool fineDining) {
     return fineDining
-           && (ticket.bistroGroup || ticket.type == OrderType::dinein || ticket.type == OrderType::tableOrder);
+           && (ticket->bistroGroup || ticket->type == OrderType::dinein || ticket->type == OrderType::tableOrder);
 }
 
 // The ticket's lines a cook can pick: the station's, with set menus opened into their
 // course lines on a fine-dining ticket.
 QList<OrderItemEntity> universeSelectableItems(const OrderEntity& ticket, const MultiSelectBoardView& view) {
     const QList<OrderItemEntity> items =
-        OrderHelper::getFilteredItemsByCategoryKds(view.categories, view.selectedCategory, ticket.orderItems);
+        OrderHelper::getFilteredItemsByCategoryKds(view.categories, view.selectedCategory, ticket->orderItems);
     if (!universeExpandsPackages(ticket, view.fineDining)) {
         return items;
     }

@@ -47,7 +47,7 @@ RowCommand pairsCommand(RowCommandKind kind, QList<OrderItemPair> pairs) {
 }
 
 bool isTicketVoidNoticed(const OrderEntity& ticket) {
-    return ticket.status == OrderStatus::voidNoticed;
+    return ticket->status == OrderStatus::voidNoticed;
 }
 
 bool isPairNoticed(const OrderItemPair& pair) {
@@ -55,15 +55,15 @@ bool isPairNoticed(const OrderItemPair& pair) {
 }
 
 std::optional<OrderBistroGroupStatus> lastTicketGroupStatus(const OrderGroupEntity& group) {
-    if (group.orders.isEmpty() || !group.orders.last().bistroGroup) {
+    if (group.orders.isEmpty() || !group.orders.last()->bistroGroup) {
         return std::nullopt;
     }
-    return group.orders.last().bistroGroup->status;
+    return group.orders.last()->bistroGroup->status;
 }
 
 bool everyTicketVoided(const OrderGroupEntity& group) {
     return std::all_of(group.orders.cbegin(), group.orders.cend(),
-                       [](const OrderEntity& ticket) { return ticket.status == OrderStatus::voided; });
+                       [](const OrderEntity& ticket) { return ticket->status == OrderStatus::voided; });
 }
 
 // Every item of each bistro ticket of the list that meets the predicate, once per ticket;
@@ -74,11 +74,11 @@ QList<OrderItemPair> expandBistroTicketItems(const QList<OrderItemPair>& pairs, 
     QSet<qint64> seen;
     for (const OrderItemPair& pair : pairs) {
         const OrderEntity& ticket = pair.order;
-        if (!ticket.bistroGroup || !predicate(ticket) || !ticket.id || seen.contains(*ticket.id)) {
+        if (!ticket->bistroGroup || !predicate(ticket) || !ticket->id || seen.contains(*ticket->id)) {
             continue;
         }
-        seen.insert(*ticket.id);
-        for (const OrderItemEntity& item : ticket.orderItems) {
+        seen.insert(*ticket->id);
+        for (const OrderItemEntity& item : ticket->orderItems) {
             result.append(OrderItemPair{item, ticket});
         }
     }
@@ -86,7 +86,7 @@ QList<OrderItemPair> expandBistroTicketItems(const QList<OrderItemPair>& pairs, 
 }
 
 QString ticketTarget(const OrderEntity& ticket) {
-    return QStringLiteral("order-") + QString::number(ticket.id.value_or(0));
+    return QStringLiteral("order-") + QString::number(ticket->id.value_or(0));
 }
 
 QString groupTarget(const OrderGroupEntity& group) {
@@ -127,7 +127,7 @@ void appendPickUp(QList<ActionButtonPlan>& buttons, const OrderEntity& ticket, c
 }  // namespace
 
 bool isPairVoided(const OrderItemEntity& item, const OrderEntity& ticket) {
-    return item.isVoid || item.isOrderVoided || ticket.status == OrderStatus::voided;
+    return item.isVoid || item.isOrderVoided || ticket->status == OrderStatus::voided;
 }
 
 QList<OrderItemPair> livePairs(const QList<OrderItemPair>& pairs) {
@@ -141,25 +141,25 @@ QList<OrderItemPair> livePairs(const QList<OrderItemPair>& pairs) {
 }
 
 std::optional<PickUpStage> offeredPickUpStage(const OrderEntity& ticket, const ActionRowSettings& settings) {
-    if (ticket.type != OrderType::takeawayOnline) {
+    if (ticket->type != OrderType::takeawayOnline) {
         return std::nullopt;
     }
     if (OrderExtension::isTicketVoided(ticket) || isTicketVoidNoticed(ticket) || !settings.onlineOrderTracking) {
         return std::nullopt;
     }
     if (settings.pickUpAutoUpdate) {
-        if (ticket.pickUpReadyAt && !ticket.pickUpClosedAt) {
+        if (ticket->pickUpReadyAt && !ticket->pickUpClosedAt) {
             return PickUpStage::closed;
         }
         return std::nullopt;
     }
-    if (!ticket.pickUpPreparingAt) {
+    if (!ticket->pickUpPreparingAt) {
         return PickUpStage::preparing;
     }
-    if (!ticket.pickUpReadyAt) {
+    if (!ticket->pickUpReadyAt) {
         return PickUpStage::ready;
     }
-    if (!ticket.pickUpClosedAt) {
+    if (!ticket->pickUpClosedAt) {
         return PickUpStage::closed;
     }
     return std::nullopt;
@@ -182,22 +182,22 @@ bool isAssignmentEligible(const OrderEntity& ticket, const std::optional<Selecte
     if (!settings.allowEditTable || mode == SelectedCategoryType::recentOrders) {
         return false;
     }
-    if (ticket.fkTable || ticket.isTableStick()) {
+    if (ticket->fkTable || ticket.isTableStick()) {
         return true;
     }
-    return ticket.type == OrderType::dinein || ticket.type == OrderType::dineinOnline
-           || ticket.type == OrderType::tableOrder || ticket.type == OrderType::kioskDineIn;
+    return ticket->type == OrderType::dinein || ticket->type == OrderType::dineinOnline
+           || ticket->type == OrderType::tableOrder || ticket->type == OrderType::kioskDineIn;
 }
 
 QString tableActionLabel(const OrderEntity& ticket) {
-    if (ticket.fkTable) {
+    if (ticket->fkTable) {
         return QStringLiteral("Change Table");
     }
     return ticket.isTableStick() ? QStringLiteral("Change to Table") : QStringLiteral("Assign Table");
 }
 
 QString stickActionLabel(const OrderEntity& ticket) {
-    if (ticket.fkTable) {
+    if (ticket->fkTable) {
         return QStringLiteral("Change to Stick");
     }
     return ticket.isTableStick() ? QStringLiteral("Change Stick") : QStringLiteral("Assign Stick");
@@ -210,12 +210,12 @@ ActionButtonPlan assignmentButton(const OrderEntity& ticket, const ActionRowSett
             plan.label = QStringLiteral("CHANGE STICK");
             plan.command = plainCommand(RowCommandKind::stickAction);
         } else {
-            plan.label = ticket.fkTable ? QStringLiteral("CHANGE TABLE") : QStringLiteral("ASSIGN TABLE");
+            plan.label = ticket->fkTable ? QStringLiteral("CHANGE TABLE") : QStringLiteral("ASSIGN TABLE");
             plan.command = plainCommand(RowCommandKind::tableAction);
         }
         return plan;
     }
-    if (ticket.fkTable) {
+    if (ticket->fkTable) {
         plan.label = QStringLiteral("CHANGE TABLE");
     } else {
         plan.label = ticket.isTableStick() ? QStringLiteral("CHANGE STICK") : QStringLiteral("ASSIGN");
@@ -247,7 +247,7 @@ ActionRowPlan ticketActionRow(const OrderEntity& ticket, bool ticketActionsOnly,
         stageButton(ActionRowLabels::notice, OrderAction::voidNoticed);
         return row;
     }
-    switch (ticket.status.value_or(OrderStatus::process)) {
+    switch (ticket->status.value_or(OrderStatus::process)) {
     case OrderStatus::hold:
         revert(OrderAction::revertHold);
         break;
@@ -370,7 +370,7 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
                            itemsStageCommand(StageAction::markVoidNoticed,
                                       expandBistroTicketItems(pairs,
                                                               [](const OrderEntity& ticket) {
-                                                                  return ticket.status == OrderStatus::voided;
+                                                                  return ticket->status == OrderStatus::voided;
                                                               }))));
         }
         return row;
@@ -432,7 +432,7 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
 ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketActionsOnly,
                                    const ActionRowInput& input) {
     ActionRowPlan row;
-    if (group.orders.isEmpty() || !group.orders.last().bistroGroup) {
+    if (group.orders.isEmpty() || !group.orders.last()->bistroGroup) {
         return row;
     }
     const OrderEntity& last = group.orders.last();
@@ -448,7 +448,7 @@ ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketAct
             b.append(pendingAssignment(groupTarget(group), last, input));
         }
     };
-    const std::optional<OrderBistroGroupStatus> status = last.bistroGroup->status;
+    const std::optional<OrderBistroGroupStatus> status = last->bistroGroup->status;
     if (ticketActionsOnly || status == OrderBistroGroupStatus::voidNoticed || status == OrderBistroGroupStatus::voided) {
         assignment();
         return row;
@@ -546,7 +546,7 @@ QList<QString> previousNoteKeys(const OrderSelectionManagerState& selection) {
     switch (*selection.orderSelectionType) {
     case OrderSelectionType::order:
         if (selection.selectedOrder) {
-            return {OrderNoteHistory::orderKey(selection.selectedOrder->id)};
+            return {OrderNoteHistory::orderKey(selection.selectedOrder->fields().id)};
         }
         break;
     case OrderSelectionType::orderItem:

@@ -17,7 +17,7 @@ ChangeTableDialogPresenter::ChangeTableDialogPresenter(ChangeTableDialogInput in
                                                        QObject* parent)
     : QObject(parent), m_input(std::move(input)), m_services(std::move(services)) {
     m_selectedArea = initialAreaId(m_input.order, m_input.areas);
-    m_selectedTable = m_input.order.fkTable;
+    m_selectedTable = m_input.order->fkTable;
     load();
 }
 

@@ -11,7 +11,7 @@ bool nameMatches(const QString& name, const QString& query) {
 }
 
 std::optional<qint64> ticketAreaId(const OrderEntity& ticket) {
-    return ticket.table ? parseIdText(ticket.table->areaId) : std::nullopt;
+    return ticket->table ? parseIdText(ticket->table->areaId) : std::nullopt;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ std::optional<qint64> parseIdText(const std::optional<QString>& text) {
 }
 
 std::optional<QString> initialAreaId(const OrderEntity& ticket, const QList<AreaEntity>& areas) {
-    const std::optional<QString> own = ticket.table ? ticket.table->areaId : std::nullopt;
+    const std::optional<QString> own = ticket->table ? ticket->table->areaId : std::nullopt;
     for (const AreaEntity& area : areas) {
         if (own && area.id == own) {
             return own;
@@ -43,13 +43,13 @@ QList<TableEntity> visibleTables(const QList<TableEntity>& tables, const OrderEn
             visible.append(table);
         }
     }
-    if (ticket.table && ticket.fkTable && ticket.table->areaId == selectedAreaId
-        && nameMatches(ticket.table->name, query)) {
+    if (ticket->table && ticket->fkTable && ticket->table->areaId == selectedAreaId
+        && nameMatches(ticket->table->name, query)) {
         const bool listed = std::any_of(visible.cbegin(), visible.cend(), [&](const TableEntity& table) {
-            return parseIdText(table.id) == ticket.fkTable;
+            return parseIdText(table.id) == ticket->fkTable;
         });
         if (!listed) {
-            visible.append(*ticket.table);
+            visible.append(*ticket->table);
         }
     }
     return visible;
@@ -68,12 +68,12 @@ QList<TableEntity> savedActiveTables(const QList<TableEntity>& saved) {
 TableApplyDecision tableApplyDecision(const OrderEntity& ticket, std::optional<qint64> selectedTable,
                                       const QList<TableEntity>& tables) {
     if (!selectedTable) {
-        if (ticket.bistroGroup) {
+        if (ticket->bistroGroup) {
             return {.kind = DialogApplyKind::refuse, .message = kBistroNeedsTableMessage};
         }
         return {.kind = DialogApplyKind::submit};
     }
-    if (selectedTable == ticket.fkTable) {
+    if (selectedTable == ticket->fkTable) {
         return {.kind = DialogApplyKind::close};
     }
     std::optional<TableEntity> found;
@@ -83,8 +83,8 @@ TableApplyDecision tableApplyDecision(const OrderEntity& ticket, std::optional<q
             break;
         }
     }
-    if (!found && ticket.table && parseIdText(ticket.table->id) == selectedTable) {
-        found = ticket.table;
+    if (!found && ticket->table && parseIdText(ticket->table->id) == selectedTable) {
+        found = ticket->table;
     }
     return {.kind = DialogApplyKind::submit,
             .table = selectedTable,
@@ -143,10 +143,10 @@ QString filterStickName(const QString& text) {
 }
 
 std::optional<qint64> currentStickNumber(const OrderEntity& ticket) {
-    if (!ticket.isTableStick() || !ticket.table->name.startsWith(kStickPrefix)) {
+    if (!ticket.isTableStick() || !ticket->table->name.startsWith(kStickPrefix)) {
         return std::nullopt;
     }
-    const QString code = ticket.table->name.mid(kStickPrefix.size());
+    const QString code = ticket->table->name.mid(kStickPrefix.size());
     if (code.isEmpty() || !std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
         return std::nullopt;
     }
@@ -162,7 +162,7 @@ StickApplyDecision stickApplyDecision(const OrderEntity& ticket, const std::opti
         if (text.isEmpty()) {
             return {.kind = DialogApplyKind::refuse, .message = QStringLiteral("Stick code can't be empty")};
         }
-        if (ticket.isTableStick() && ticket.table->name == kStickPrefix + text && sameArea) {
+        if (ticket.isTableStick() && ticket->table->name == kStickPrefix + text && sameArea) {
             return {.kind = DialogApplyKind::close};
         }
         return {.kind = DialogApplyKind::submit, .area = area, .name = text};
@@ -182,14 +182,14 @@ StickApplyDecision stickApplyDecision(const OrderEntity& ticket, const std::opti
 }
 
 StickApplyDecision stickRemoveDecision(const OrderEntity& ticket) {
-    if (ticket.bistroGroup) {
+    if (ticket->bistroGroup) {
         return {.kind = DialogApplyKind::refuse, .message = kBistroNeedsTableMessage};
     }
     return {.kind = DialogApplyKind::submit};
 }
 
 bool offersStickRemoval(const OrderEntity& ticket) {
-    return !ticket.bistroGroup && ticket.isTableStick();
+    return !ticket->bistroGroup && ticket.isTableStick();
 }
 
 }  // namespace kds

@@ -45,7 +45,7 @@ bool cardIsVoidStatus(const std::optional<OrderBistroGroupStatus>& status) {
 }
 
 bool cardTakesCourses(const OrderEntity& ticket) {
-    return ticket.type == OrderType::dinein || ticket.type == OrderType::tableOrder;
+    return ticket->type == OrderType::dinein || ticket->type == OrderType::tableOrder;
 }
 
 // A course list whose every line is done (and live) or void-noticed.
@@ -76,7 +76,7 @@ std::optional<DateTime> cardCourseCompletedAt(const QList<OrderItemEntity>& item
 QList<QList<OrderItemEntity>> cardCoursesByCourseNumber(const QList<OrderEntity>& tickets) {
     std::map<qint64, QList<OrderItemEntity>> byNumber;
     for (const OrderEntity& ticket : tickets) {
-        for (const OrderItemEntity& item : ticket.orderItems)
+        for (const OrderItemEntity& item : ticket->orderItems)
             byNumber[item.course].append(item);
     }
     QList<QList<OrderItemEntity>> lists;
@@ -177,7 +177,7 @@ QList<MergedRow> cardFlatBistroRows(const OrderGroupEntity& group, const ItemOrd
     QList<MergedRow> rows;
     QHash<QString, qsizetype> rowOfKey;
     for (const OrderEntity& ticket : group.orders) {
-        for (const OrderItemEntity& item : ticket.orderItems) {
+        for (const OrderItemEntity& item : ticket->orderItems) {
             const QString key = cardBistroFlatKey(item, keyKind);
             const auto existing = rowOfKey.constFind(key);
             if (existing == rowOfKey.constEnd()) {
@@ -253,7 +253,7 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
                                               const ItemOrder& courseThenItem) {
     CardBistroCourses data;
     for (const OrderEntity& ticket : group.orders) {
-        for (const OrderItemEntity& item : ticket.orderItems) {
+        for (const OrderItemEntity& item : ticket->orderItems) {
             if (item.id)
                 data.itemsById.insert(*item.id, item);
         }
@@ -285,7 +285,7 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
                 if (into == courses.end())
                     into = courses.insert(courses.end(), Course{.name = course.name, .number = course.courseNumber});
                 for (const OrderItemEntity& child : course.items) {
-                    const bool voided = child.isVoid || member.order.status == OrderStatus::voided;
+                    const bool voided = child.isVoid || member.order->status == OrderStatus::voided;
                     QStringList parts{child.menuName, child.note.value_or(QString()),
                                       OrderItemChoiceEntity::getConcatenatedChoicesString(child.choices),
                                       enumName(child.status)};
@@ -500,7 +500,7 @@ void cardFineDiningBody(CardRowsBuilder& rows, const QList<CourseEntry>& courses
         const QList<MergedRow> merged = mergeIdenticalItems(OrderHelper::visibleItems(course.items, showCompleted),
                                                             ticket, rows.traits().mergeByVoidState);
         if (headers)
-            rows.addCourseHeader(false, courses, i, merged, ticket.status == OrderStatus::done, 2, ticket);
+            rows.addCourseHeader(false, courses, i, merged, ticket->status == OrderStatus::done, 2, ticket);
         cardAddMergedRows(rows, course.name, merged, ticket, &itemsById);
     }
 }
@@ -525,7 +525,7 @@ void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& da
     const QList<CourseEntry>& courses = data.courses;
     const bool headers = courses.size() > 1;
     const bool allDone = std::ranges::all_of(group.orders, [](const OrderEntity& ticket) {
-        return ticket.status == OrderStatus::done;
+        return ticket->status == OrderStatus::done;
     });
     bool first = true;
     for (qsizetype i = 0; i < courses.size(); ++i) {
@@ -565,14 +565,14 @@ void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& da
 
 bool TicketCardRowTap::isVoidedRow() const {
     const std::optional<QList<OrderItemPair>>& lines = members();
-    return item.isVoid || item.isOrderVoided || ticket.status == OrderStatus::voided
+    return item.isVoid || item.isOrderVoided || ticket->status == OrderStatus::voided
            || (lines && std::ranges::any_of(*lines, [](const OrderItemPair& pair) {
-                  return pair.order.status == OrderStatus::voided;
+                  return pair.order->status == OrderStatus::voided;
               }));
 }
 
 bool TicketCardRowTap::isInert() const {
-    return isVoidedRow() || item.status == OrderItemStatus::voidNoticed || ticket.status == OrderStatus::voidNoticed;
+    return isVoidedRow() || item.status == OrderItemStatus::voidNoticed || ticket->status == OrderStatus::voidNoticed;
 }
 
 bool TicketCard::ticks() const {
@@ -613,14 +613,14 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     // A card that hides nothing shows its completed lines, whatever its own choice.
     const bool showAll = showCompleted || !traits.hidesCompleted;
     const OrderEntity& last = group.orders.last();
-    const bool lone = !last.bistroGroup.has_value();
+    const bool lone = !last->bistroGroup.has_value();
     const QList<OrderEntity> cardTickets = lone ? QList<OrderEntity>{last} : group.orders;
     const ItemOrder itemOrder = OrderHelper::itemComparatorOf(settings.sortMode, settings.categoryOrdinalById);
     const ItemOrder courseThenItem =
         OrderHelper::courseThenItemComparatorOf(settings.sortMode, settings.categoryOrdinalById);
     const std::optional<DateTime> activeStart = OrderHelper::getOrderActiveStartTime(last);
 
-    QList<OrderItemEntity> sorted = last.orderItems;
+    QList<OrderItemEntity> sorted = last->orderItems;
     courseThenItem.sort(sorted);
     const bool fineDiningLone = lone && settings.fineDining && cardTakesCourses(last);
     const bool fineDiningGroup = !lone && settings.fineDining;
@@ -645,19 +645,19 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
                           });
                       });
     }
-    const bool voidState = lone ? cardIsVoidStatus(last.status) : cardIsVoidStatus(last.bistroGroup->status);
+    const bool voidState = lone ? cardIsVoidStatus(last->status) : cardIsVoidStatus(last->bistroGroup->status);
 
     TicketCardHeader& header = card.header;
-    header.chipVisible = settings.showServiceName && last.type.has_value();
+    header.chipVisible = settings.showServiceName && last->type.has_value();
     if (header.chipVisible) {
         header.chipTitle = last.getHeaderInfo();
-        header.serviceIcon = OrderHelper::buildOrderServiceIcon(last.type).value_or(QString());
+        header.serviceIcon = OrderHelper::buildOrderServiceIcon(last->type).value_or(QString());
     }
     header.pickUpVisible = settings.showServiceName && TicketPickUpDetails::hasContent(last, settings.onlineOrderTracking);
     if (header.pickUpVisible) {
         header.stageMarkerVisible = TicketPickUpDetails::showsStageMarker(last, settings.onlineOrderTracking);
         header.stageMarker = TicketPickUpLabels::stageMarkerText(TicketPickUpLabels::latestStage(last));
-        card.timing.pickUpAt = last.pickupAt;
+        card.timing.pickUpAt = last->pickupAt;
     }
     header.sender = last.handledByAndDeviceLabel().value_or(QString());
     header.identifier = last.getUniqueIndentifier();
@@ -665,7 +665,7 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     header.completedShown = showCompleted;
     // The void icon; a quiet header marks a group by its last ticket, not the group.
     header.voidMark = lone || traits.groupVoidMarkByGroupStatus ? voidState
-                                                                 : last.status == OrderStatus::voidNoticed;
+                                                                 : last->status == OrderStatus::voidNoticed;
     if (traits.headerClock) {
         if (!voidState)
             card.timing.clockStart = OrderHelper::getOrderElapsedStartTime(settings.fineDining, last);
@@ -686,18 +686,18 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
 
     // Frame: the border, the tap and the double tap follow the card's group id.
     TicketCardFrame& frame = card.frame;
-    const bool groupVoided = last.bistroGroup && cardIsVoidStatus(last.bistroGroup->status);
+    const bool groupVoided = last->bistroGroup && cardIsVoidStatus(last->bistroGroup->status);
     if (group.bistroGroupId) {
         frame.selected = selection.orderSelectionType == OrderSelectionType::bistroGroup && selection.selectedGroup
                          && selection.selectedGroup->bistroGroupId == group.bistroGroupId;
         frame.tapEnabled = !traits.cardTapOffWhenVoid || !groupVoided;
     } else {
         frame.selected = selection.orderSelectionType == OrderSelectionType::order && selection.selectedOrder
-                         && selection.selectedOrder->id && selection.selectedOrder->id == last.id;
-        frame.tapEnabled = !traits.cardTapOffWhenVoid || last.status != OrderStatus::voidNoticed;
+                         && selection.selectedOrder->fields().id && selection.selectedOrder->fields().id == last->id;
+        frame.tapEnabled = !traits.cardTapOffWhenVoid || last->status != OrderStatus::voidNoticed;
     }
     frame.doubleTapEnabled = TicketCardTaps::headerTakesDoubleTap(group, settings);
-    frame.lineUnderHeader = !last.orderItems.isEmpty();
+    frame.lineUnderHeader = !last->orderItems.isEmpty();
 
     // Body.
     CardRowsBuilder rows(settings, traits, selection);
@@ -706,7 +706,7 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
             cardFineDiningBody(rows, loneCourses, sorted, last, showAll);
         else
             cardPlainBody(rows, sorted, last, showAll);
-        card.note = last.note.value_or(QString());
+        card.note = last->note.value_or(QString());
     } else if (fineDiningGroup) {
         cardBistroFineDiningBody(rows, bistroCourses, group, showAll);
     } else {
@@ -718,9 +718,9 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
 }
 
 QString recentTicketTimeText(const OrderEntity& ticket, const std::optional<QString>& branchTimeZone) {
-    const std::optional<DateTime> at = ticket.done          ? ticket.done
-                                       : ticket.voidNoticed ? ticket.voidNoticed
-                                                            : ticket.preparing;
+    const std::optional<DateTime> at = ticket->done          ? ticket->done
+                                       : ticket->voidNoticed ? ticket->voidNoticed
+                                                            : ticket->preparing;
     if (!at)
         return QString();
     return DateExtension::toTimeString(DateExtension::convertUtcToBranchtz(*at, branchTimeZone));
@@ -761,13 +761,13 @@ void applyTicketCardTime(TicketCard& card, const DateTime& now) {
             continue;
         const OrderItemEntity& item = rowTiming.item;
         const OrderEntity& ticket = rowTiming.ticket;
-        const bool marked = ticket.status != OrderStatus::voided && !rowTiming.voidedRow;
+        const bool marked = ticket->status != OrderStatus::voided && !rowTiming.voidedRow;
         row.closeToServe = marked && OrderItemExtension::isCloseToServe(item, now);
         row.overtime = marked && OrderItemExtension::isOvertime(item, now);
         // A voided line the kitchen has not acknowledged yet stays white, whatever its status.
         const bool voidUnnoticed = timing.unnoticedVoidRowsWhite && rowTiming.voidedRow
                                    && item.status != OrderItemStatus::voidNoticed
-                                   && ticket.status != OrderStatus::voidNoticed;
+                                   && ticket->status != OrderStatus::voidNoticed;
         row.background = voidUnnoticed ? QColor(Qt::white)
                                        : OrderItemExtension::getBgColor(item, timing.selectedCategoryKds, ticket, now);
     }

@@ -16,8 +16,8 @@ bool presenterSameTickets(const OrderGroupEntity& a, const OrderGroupEntity& b) 
     if (!(a == b))
         return false;
     return std::ranges::equal(a.orders, b.orders, [](const OrderEntity& x, const OrderEntity& y) {
-        return (x.bistroGroup ? x.bistroGroup->status : std::nullopt)
-               == (y.bistroGroup ? y.bistroGroup->status : std::nullopt);
+        return (x->bistroGroup ? x->bistroGroup->status : std::nullopt)
+               == (y->bistroGroup ? y->bistroGroup->status : std::nullopt);
     });
 }
 
@@ -40,7 +40,7 @@ bool presenterSameTime(const TicketCardHeader& a, const TicketCardHeader& b) {
 QString TicketCardPresenter::cardKeyOf(const OrderGroupEntity& group) {
     if (group.bistroGroupId)
         return QStringLiteral("bistro-%1").arg(*group.bistroGroupId);
-    const std::optional<qint64> id = group.orders.isEmpty() ? std::nullopt : group.orders.last().id;
+    const std::optional<qint64> id = group.orders.isEmpty() ? std::nullopt : group.orders.last()->id;
     return QStringLiteral("order-") + (id ? QString::number(*id) : QString());
 }
 

@@ -30,8 +30,8 @@ bool tapsIsVoidStatus(const std::optional<OrderBistroGroupStatus>& status) {
 QList<OrderItemPair> tapsSelectablePairs(const QList<OrderEntity>& tickets, bool fineDining) {
     QList<OrderItemPair> pairs;
     for (const OrderEntity& ticket : tickets) {
-        for (const OrderItemEntity& item : ticket.orderItems) {
-            const bool opened = fineDining && ticket.bistroGroup && (item.menuPackage == 2 || item.menuPackage == 3)
+        for (const OrderItemEntity& item : ticket->orderItems) {
+            const bool opened = fineDining && ticket->bistroGroup && (item.menuPackage == 2 || item.menuPackage == 3)
                                 && item.package;
             if (!opened) {
                 pairs.append({item, ticket});
@@ -54,14 +54,14 @@ std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group,
     const OrderEntity& last = group.orders.last();
     const bool asGroup = group.bistroGroupId.has_value();
     if (!asGroup && ticketCardTraits(settings.variant).voidNoticedTapsAsVoided
-        && last.status == OrderStatus::voidNoticed)
+        && last->status == OrderStatus::voidNoticed)
         return std::nullopt;
     if (!asGroup && OrderExtension::isTicketVoided(last))
         return std::nullopt;
     QList<OrderItemPair> live;
     QList<OrderItemPair> voided;
     for (OrderItemPair& pair : tapsSelectablePairs(asGroup ? group.orders : QList<OrderEntity>{last}, fineDining)) {
-        const bool isLive = !pair.item.isVoid && !pair.item.isOrderVoided && pair.order.status != OrderStatus::voided;
+        const bool isLive = !pair.item.isVoid && !pair.item.isOrderVoided && pair.order->status != OrderStatus::voided;
         (isLive ? live : voided).append(std::move(pair));
     }
     QList<OrderItemPair> candidates = live.isEmpty() ? voided : live;
@@ -93,9 +93,9 @@ std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, const Tic
     const OrderEntity& last = group.orders.last();
     if (ticketCardTraits(settings.variant).cardTapOffWhenVoid) {
         if (group.bistroGroupId) {
-            if (last.bistroGroup && tapsIsVoidStatus(last.bistroGroup->status))
+            if (last->bistroGroup && tapsIsVoidStatus(last->bistroGroup->status))
                 return std::nullopt;
-        } else if (last.status == OrderStatus::voidNoticed) {
+        } else if (last->status == OrderStatus::voidNoticed) {
             return std::nullopt;
         }
     }
@@ -116,7 +116,7 @@ bool headerTakesDoubleTap(const OrderGroupEntity& group, const TicketCardSetting
                                       .pickUpAutoUpdate = settings.pickUpAutoUpdate};
         return (!group.bistroGroupId && offeredPickUpStage(last, offer).has_value()) || settings.showTicketDetailButton;
     }
-    return last.bistroGroup ? !tapsIsVoidStatus(last.bistroGroup->status) : !tapsIsVoidStatus(last.status);
+    return last->bistroGroup ? !tapsIsVoidStatus(last->bistroGroup->status) : !tapsIsVoidStatus(last->status);
 }
 
 std::optional<SelectionCommand> headerDoubleTap(const OrderGroupEntity& group, const TicketCardSettings& settings) {
@@ -137,7 +137,7 @@ std::optional<SelectionCommand> rowTap(const TicketCardRowTap& row, const OrderS
     const bool multi = tapsIsMulti(selection);
 
     const bool ticketVoided = OrderExtension::isTicketVoided(ticket)
-                              || (row.voidNoticedAsVoided && ticket.status == OrderStatus::voidNoticed);
+                              || (row.voidNoticedAsVoided && ticket->status == OrderStatus::voidNoticed);
     if (!bistroRow && ticketVoided && !multi)
         return Select{.type = OrderSelectionType::order, .selectedOrder = ticket};
     if (row.isVoidedRow() && item.status == OrderItemStatus::done)
@@ -177,7 +177,7 @@ std::optional<SelectionCommand> courseHeaderTap(const TicketCardRowTap& course,
         return StartMultiSelectWithConstituents{tab, constituents, constituents.first().item};
     }
     const bool ticketVoided = OrderExtension::isTicketVoided(course.ticket)
-                              || (course.voidNoticedAsVoided && course.ticket.status == OrderStatus::voidNoticed);
+                              || (course.voidNoticedAsVoided && course.ticket->status == OrderStatus::voidNoticed);
     if (ticketVoided && !multi)
         return Select{.type = OrderSelectionType::order, .selectedOrder = course.ticket};
     if (constituents.isEmpty())

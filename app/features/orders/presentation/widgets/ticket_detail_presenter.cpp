@@ -90,21 +90,21 @@ void appendDetailItemRows(QList<TicketDetailEntry>& entries, const OrderEntity& 
 
 // The ticket's heading when several tickets are shown.
 QString detailTicketHeading(const OrderEntity& ticket, qsizetype position) {
-    return ticket.bistroGroup ? ticket.getBistroCustomerName(position) : ticket.getUniqueIndentifier();
+    return ticket->bistroGroup ? ticket.getBistroCustomerName(position) : ticket.getUniqueIndentifier();
 }
 
 void appendTicketItems(QList<TicketDetailEntry>& entries, const OrderEntity& ticket,
                        const TicketDetailSettings& settings, const QTimeZone& zone) {
-    if (ticket.orderItems.isEmpty()) {
+    if (ticket->orderItems.isEmpty()) {
         entries.append(TicketDetailEntry{.kind = TicketDetailEntryKind::emptyTicket,
                                          .text = TicketDetailTexts::emptyTicket});
         return;
     }
-    QList<OrderItemEntity> sorted = ticket.orderItems;
+    QList<OrderItemEntity> sorted = ticket->orderItems;
     OrderHelper::courseThenItemComparatorOf(settings.sortMode, settings.categoryOrdinalById).sort(sorted);
     const bool byCourse =
         settings.fineDining
-        && (ticket.bistroGroup || ticket.type == OrderType::dinein || ticket.type == OrderType::tableOrder);
+        && (ticket->bistroGroup || ticket->type == OrderType::dinein || ticket->type == OrderType::tableOrder);
     if (!byCourse) {
         appendDetailItemRows(entries, ticket, sorted, zone);
         return;
@@ -142,11 +142,11 @@ QList<TicketDetailSummaryRow> detailSummaryOf(const OrderEntity& ticket, const s
         add("Device", *device);
     }
     // As the card headers show it: the server's hour and minute, not converted.
-    if (ticket.eta) {
-        add("ETA", DateExtension::formatTime(*ticket.eta));
+    if (ticket->eta) {
+        add("ETA", DateExtension::formatTime(*ticket->eta));
     }
-    if (ticket.bistroGroup) {
-        add("Group", ticket.bistroGroup->code);
+    if (ticket->bistroGroup) {
+        add("Group", ticket->bistroGroup->code);
     }
     return rows;
 }
@@ -187,20 +187,20 @@ QString detailItemCountLabel(qint64 count) {
 
 QList<TicketDetailTimelineRow> ticketDetailTimeline(const OrderEntity& ticket, const QTimeZone& zone) {
     static const std::optional<DateTime> none;
-    const std::optional<OrderBistroGroupEntity>& group = ticket.bistroGroup;
+    const std::optional<OrderBistroGroupEntity>& group = ticket->bistroGroup;
     struct Entry {
         std::optional<DateTime> at;
         const char* label;
     };
     QList<Entry> entries{
-        {stampOr(ticket.created, group ? group->created : none), "Ordered"},
-        {stampOr(ticket.preparing, group ? group->preparing : none), "Sent to kitchen"},
-        {ticket.cooking, "Cooking started"},
-        {ticket.ready, "Ready"},
-        {ticket.hold, "On hold"},
-        {stampOr(ticket.done, group ? group->done : none), "Done"},
-        {ticket.voidNoticed, "Void noticed"},
-        {ticket.updated, "Last update"},
+        {stampOr(ticket->created, group ? group->created : none), "Ordered"},
+        {stampOr(ticket->preparing, group ? group->preparing : none), "Sent to kitchen"},
+        {ticket->cooking, "Cooking started"},
+        {ticket->ready, "Ready"},
+        {ticket->hold, "On hold"},
+        {stampOr(ticket->done, group ? group->done : none), "Done"},
+        {ticket->voidNoticed, "Void noticed"},
+        {ticket->updated, "Last update"},
     };
     entries.removeIf([](const Entry& entry) { return !entry.at; });
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return *a.at < *b.at; });
@@ -243,7 +243,7 @@ QList<TicketDetailStep> itemProgressSteps(const OrderItemEntity& item, const Ord
         const char* label;
     };
     QList<Step> steps{
-        {stampOr(item.preparing, stampOr(ticket.preparing, ticket.created)), AppColor::brightGreyColor(), "Placed"},
+        {stampOr(item.preparing, stampOr(ticket->preparing, ticket->created)), AppColor::brightGreyColor(), "Placed"},
         {item.cookingAt, AppColor::cookStatusColor(), "Cooking"},
         {item.readyAt, AppColor::readyStatusColor(), "Ready"},
     };
@@ -300,34 +300,34 @@ TicketDetailView ticketDetailView(const OrderEntity& ticket, const std::optional
     const QList<OrderEntity> tickets = group ? group->orders : QList<OrderEntity>{ticket};
 
     std::optional<qsizetype> personIndex;
-    if (ticket.bistroGroup && group) {
-        const auto found = std::ranges::find_if(tickets, [&](const OrderEntity& t) { return t.id == ticket.id; });
+    if (ticket->bistroGroup && group) {
+        const auto found = std::ranges::find_if(tickets, [&](const OrderEntity& t) { return t->id == ticket->id; });
         if (found != tickets.end()) {
             personIndex = found - tickets.begin();
         }
     }
     qint64 itemCount = 0;
     for (const OrderEntity& shown : tickets) {
-        for (const OrderItemEntity& item : shown.orderItems) {
+        for (const OrderItemEntity& item : shown->orderItems) {
             itemCount += item.quantity;
         }
     }
 
     TicketDetailView view;
     view.title = ticket.getUniqueIndentifier();
-    if (ticket.type) {
-        view.serviceBadge = OrderTypeString::getOrderTypeLongString(*ticket.type);
+    if (ticket->type) {
+        view.serviceBadge = OrderTypeString::getOrderTypeLongString(*ticket->type);
     }
     view.itemCountLabel = detailItemCountLabel(itemCount);
     QStringList subtitle;
-    const QString daily = ticket.dailyNumber.trimmed();
+    const QString daily = ticket->dailyNumber.trimmed();
     if (!daily.isEmpty() && view.title != QLatin1Char('#') + daily) {
         subtitle.append(QStringLiteral("Order #") + daily);
     }
     subtitle.append(view.itemCountLabel);
     view.subtitle = subtitle.join(QStringLiteral(" \u2022 "));
     view.summary = detailSummaryOf(ticket, personIndex);
-    view.note = ticket.note.value_or(QString()).trimmed();
+    view.note = ticket->note.value_or(QString()).trimmed();
     view.timeline = ticketDetailTimeline(ticket, zone);
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         if (tickets.size() > 1) {

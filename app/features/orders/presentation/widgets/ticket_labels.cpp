@@ -7,11 +7,11 @@ namespace kds {
 namespace TicketPickUpLabels {
 
 std::optional<PickUpStage> latestStage(const OrderEntity& ticket) {
-    if (ticket.pickUpClosedAt)
+    if (ticket->pickUpClosedAt)
         return PickUpStage::closed;
-    if (ticket.pickUpReadyAt)
+    if (ticket->pickUpReadyAt)
         return PickUpStage::ready;
-    if (ticket.pickUpPreparingAt)
+    if (ticket->pickUpPreparingAt)
         return PickUpStage::preparing;
     return std::nullopt;
 }

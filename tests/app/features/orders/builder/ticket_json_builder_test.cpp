@@ -120,55 +120,55 @@ void expectItemMatches(const ItemSpec& spec, const OrderItemEntity& item, std::o
 
 void expectTicketMatches(const TicketSpec& spec, const OrderEntity& order) {
     SCOPED_TRACE("ticket " + std::to_string(spec.id));
-    EXPECT_EQ(order.id, spec.id);
-    EXPECT_EQ(order.fkTable, spec.fkTable);
-    EXPECT_EQ(order.fkCustomer, spec.fkCustomer);
-    EXPECT_EQ(order.note, spec.note);
-    EXPECT_EQ(order.barcode, spec.barcode);
-    EXPECT_EQ(order.dailyNumber, spec.dailyNumber);
-    EXPECT_EQ(order.created, localMs(spec.createdMs));
-    EXPECT_EQ(order.updated, localMs(spec.updatedMs));
-    EXPECT_EQ(order.preparing, localMs(spec.preparingMs));
-    EXPECT_EQ(order.done, localMs(spec.done));
-    EXPECT_EQ(order.cooking, localMs(spec.cooking));
-    EXPECT_EQ(order.ready, localMs(spec.ready));
-    EXPECT_EQ(order.hold, localMs(spec.hold));
-    EXPECT_EQ(order.voidNoticed, localMs(spec.voidNoticed));
-    EXPECT_EQ(order.pickUpPreparingAt, localMs(spec.preparingAt));
-    EXPECT_EQ(order.pickUpReadyAt, localMs(spec.readyAt));
-    EXPECT_EQ(order.pickUpClosedAt, localMs(spec.closedAt));
-    EXPECT_EQ(order.pickupAt, localMs(spec.pickupAt));
-    EXPECT_EQ(order.eta.has_value(), spec.eta.has_value());
-    if (order.eta && spec.eta) {
-        EXPECT_EQ(QStringLiteral("%1:%2").arg(order.eta->hour(), 2, 10, QLatin1Char('0'))
-                      .arg(order.eta->minute(), 2, 10, QLatin1Char('0')),
+    EXPECT_EQ(order->id, spec.id);
+    EXPECT_EQ(order->fkTable, spec.fkTable);
+    EXPECT_EQ(order->fkCustomer, spec.fkCustomer);
+    EXPECT_EQ(order->note, spec.note);
+    EXPECT_EQ(order->barcode, spec.barcode);
+    EXPECT_EQ(order->dailyNumber, spec.dailyNumber);
+    EXPECT_EQ(order->created, localMs(spec.createdMs));
+    EXPECT_EQ(order->updated, localMs(spec.updatedMs));
+    EXPECT_EQ(order->preparing, localMs(spec.preparingMs));
+    EXPECT_EQ(order->done, localMs(spec.done));
+    EXPECT_EQ(order->cooking, localMs(spec.cooking));
+    EXPECT_EQ(order->ready, localMs(spec.ready));
+    EXPECT_EQ(order->hold, localMs(spec.hold));
+    EXPECT_EQ(order->voidNoticed, localMs(spec.voidNoticed));
+    EXPECT_EQ(order->pickUpPreparingAt, localMs(spec.preparingAt));
+    EXPECT_EQ(order->pickUpReadyAt, localMs(spec.readyAt));
+    EXPECT_EQ(order->pickUpClosedAt, localMs(spec.closedAt));
+    EXPECT_EQ(order->pickupAt, localMs(spec.pickupAt));
+    EXPECT_EQ(order->eta.has_value(), spec.eta.has_value());
+    if (order->eta && spec.eta) {
+        EXPECT_EQ(QStringLiteral("%1:%2").arg(order->eta->hour(), 2, 10, QLatin1Char('0'))
+                      .arg(order->eta->minute(), 2, 10, QLatin1Char('0')),
                   *spec.eta);
     }
-    EXPECT_EQ(order.fkBistroGroup, spec.fkBistroGroup);
-    ASSERT_EQ(order.bistroGroup.has_value(), spec.bistroGroup.has_value());
+    EXPECT_EQ(order->fkBistroGroup, spec.fkBistroGroup);
+    ASSERT_EQ(order->bistroGroup.has_value(), spec.bistroGroup.has_value());
     if (spec.bistroGroup) {
-        EXPECT_EQ(order.bistroGroup->id, spec.bistroGroup->id);
-        EXPECT_EQ(order.bistroGroup->code, spec.bistroGroup->code.value_or(QStringLiteral("null")));
-        EXPECT_EQ(order.bistroGroup->person, spec.bistroGroup->person);
-        EXPECT_EQ(order.bistroGroup->created, localMs(spec.bistroGroup->createdMs));
+        EXPECT_EQ(order->bistroGroup->id, spec.bistroGroup->id);
+        EXPECT_EQ(order->bistroGroup->code, spec.bistroGroup->code.value_or(QStringLiteral("null")));
+        EXPECT_EQ(order->bistroGroup->person, spec.bistroGroup->person);
+        EXPECT_EQ(order->bistroGroup->created, localMs(spec.bistroGroup->createdMs));
     }
-    EXPECT_EQ(order.guest, spec.guest);
-    ASSERT_EQ(order.customer.has_value(), spec.customer.has_value());
+    EXPECT_EQ(order->guest, spec.guest);
+    ASSERT_EQ(order->customer.has_value(), spec.customer.has_value());
     if (spec.customer) {
-        EXPECT_EQ(order.customer->id, QString::number(spec.customer->id));
-        EXPECT_EQ(order.customer->lastName, spec.customer->lastName);
+        EXPECT_EQ(order->customer->id, QString::number(spec.customer->id));
+        EXPECT_EQ(order->customer->lastName, spec.customer->lastName);
     }
-    ASSERT_EQ(order.table.has_value(), spec.table.has_value());
+    ASSERT_EQ(order->table.has_value(), spec.table.has_value());
     if (spec.table) {
-        EXPECT_EQ(order.table->id, QString::number(spec.table->id));
-        EXPECT_EQ(order.table->name, spec.table->name);
+        EXPECT_EQ(order->table->id, QString::number(spec.table->id));
+        EXPECT_EQ(order->table->name, spec.table->name);
     }
-    EXPECT_EQ(order.statusTicket, spec.status);
-    ASSERT_EQ(order.ticketTables.size(), spec.ticketTables.size());
+    EXPECT_EQ(order->statusTicket, spec.status);
+    ASSERT_EQ(order->ticketTables.size(), spec.ticketTables.size());
     for (qsizetype k = 0; k < spec.ticketTables.size(); ++k) {
-        EXPECT_EQ(order.ticketTables[k].id, spec.ticketTables[k].id);
-        EXPECT_EQ(order.ticketTables[k].name, spec.ticketTables[k].name);
-        EXPECT_EQ(order.ticketTables[k].areaName, spec.ticketTables[k].areaName);
+        EXPECT_EQ(order->ticketTables[k].id, spec.ticketTables[k].id);
+        EXPECT_EQ(order->ticketTables[k].name, spec.ticketTables[k].name);
+        EXPECT_EQ(order->ticketTables[k].areaName, spec.ticketTables[k].areaName);
     }
     const auto expectUser = [](const std::optional<UserSpec>& u, const std::optional<TicketUserEntity>& got) {
         ASSERT_EQ(got.has_value(), u.has_value());
@@ -178,13 +178,13 @@ void expectTicketMatches(const TicketSpec& spec, const OrderEntity& order) {
         EXPECT_EQ(got->name, u->name);
         EXPECT_EQ(got->isActive, u->active);
     };
-    expectUser(spec.user, order.user);
-    expectUser(spec.userAlias, order.userAlias);
-    expectUser(spec.userUpdate, order.userUpdate);
-    EXPECT_EQ(order.deviceLabel, spec.deviceLabel);
-    ASSERT_EQ(order.orderItems.size(), spec.items.size());
+    expectUser(spec.user, order->user);
+    expectUser(spec.userAlias, order->userAlias);
+    expectUser(spec.userUpdate, order->userUpdate);
+    EXPECT_EQ(order->deviceLabel, spec.deviceLabel);
+    ASSERT_EQ(order->orderItems.size(), spec.items.size());
     for (qsizetype k = 0; k < spec.items.size(); ++k)
-        expectItemMatches(spec.items[k], order.orderItems[k], std::nullopt);
+        expectItemMatches(spec.items[k], order->orderItems[k], std::nullopt);
 }
 
 // The sample ticket and a generated spread, enough to cover every stage and part.
@@ -199,10 +199,10 @@ void expectSameTickets(const QList<OrderModel>& got, const QList<OrderModel>& wa
     for (qsizetype t = 0; t < want.size(); ++t) {
         if (got[t] == want[t])
             continue;
-        ADD_FAILURE() << "ticket " << want[t].id.value_or(-1) << " reads differently";
-        for (qsizetype i = 0; i < std::min(got[t].orderItems.size(), want[t].orderItems.size()); ++i)
-            EXPECT_TRUE(got[t].orderItems[i] == want[t].orderItems[i])
-                << "item " << want[t].orderItems[i].id.value_or(-1);
+        ADD_FAILURE() << "ticket " << want[t]->id.value_or(-1) << " reads differently";
+        for (qsizetype i = 0; i < std::min(got[t]->orderItems.size(), want[t]->orderItems.size()); ++i)
+            EXPECT_TRUE(got[t]->orderItems[i] == want[t]->orderItems[i])
+                << "item " << want[t]->orderItems[i].id.value_or(-1);
     }
 }
 
@@ -218,19 +218,19 @@ TEST(TicketJsonBuilder, PlainFormReadsBackAsTheSpecs) {
     // The sample's own points: choices in their listed order (not by id), courses in theirs,
     // the nested package's lines under their own package item, a status from the stamps.
     const OrderModel& sample = decoded.orders.first();
-    EXPECT_EQ(sample.status, OrderStatus::ready);
-    EXPECT_EQ(sample.type, OrderType::dinein);
-    EXPECT_EQ(sample.note, QStringLiteral("Birthday – bring the cake & candles"));
-    EXPECT_EQ(sample.orderItems[0].choices[0].choiceName, QStringLiteral("Medium rare"));
-    EXPECT_EQ(sample.orderItems[1].status, OrderItemStatus::hold);
-    const auto& banquet = sample.orderItems[2];
+    EXPECT_EQ(sample->status, OrderStatus::ready);
+    EXPECT_EQ(sample->type, OrderType::dinein);
+    EXPECT_EQ(sample->note, QStringLiteral("Birthday – bring the cake & candles"));
+    EXPECT_EQ(sample->orderItems[0].choices[0].choiceName, QStringLiteral("Medium rare"));
+    EXPECT_EQ(sample->orderItems[1].status, OrderItemStatus::hold);
+    const auto& banquet = sample->orderItems[2];
     EXPECT_EQ(banquet.package->courses[0].name, QStringLiteral("Main"));
     const auto& grill = banquet.package->courses[0].items[0];
     EXPECT_EQ(grill.parentId, banquet.id);
     ASSERT_TRUE(grill.package.has_value());
     EXPECT_EQ(grill.package->courses[0].items[0].parentId, grill.id);
     EXPECT_EQ(grill.package->courses[0].items[0].status, OrderItemStatus::done);
-    EXPECT_EQ(sample.userUpdate->isActive, false);
+    EXPECT_EQ(sample->userUpdate->isActive, false);
 }
 
 struct Knob {
@@ -289,8 +289,8 @@ TEST(TicketJsonBuilder, ShuffleIsSeededAndKeepsMeaningfulOrder) {
     std::reverse(reversed.begin(), reversed.end());
     const Decoded got = decodeMap(TicketJsonBuilder({.ordinal = false, .shuffleKeys = true}).ticketMap(reversed));
     ASSERT_EQ(got.orders.size(), reversed.size());
-    EXPECT_EQ(got.orders.first().id, reversed.first().id);
-    EXPECT_EQ(got.orders.last().id, reversed.last().id);
+    EXPECT_EQ(got.orders.first()->id, reversed.first().id);
+    EXPECT_EQ(got.orders.last()->id, reversed.last().id);
 }
 
 TEST(TicketJsonBuilder, EnvelopesCarryTheSameTicketsOnEachRoad) {
@@ -357,8 +357,8 @@ TEST_P(TicketFaults, SkipOrFailAsTheMapperSays) {
 
     const Decoded fetched = decodeMap(map);
     ASSERT_EQ(fetched.orders.size(), 2);
-    EXPECT_EQ(fetched.orders[0].id, tickets[0].id);
-    EXPECT_EQ(fetched.orders[1].id, tickets[2].id);
+    EXPECT_EQ(fetched.orders[0]->id, tickets[0].id);
+    EXPECT_EQ(fetched.orders[1]->id, tickets[2].id);
     if (c.reported) {
         ASSERT_EQ(fetched.reasons, QList<QString>{OrderMapper::kTicketParseSkipped});
         EXPECT_EQ(fetched.reports[0].extra.first().value, QVariant(QString::number(tickets[1].id)));
@@ -421,7 +421,7 @@ TEST_P(ItemFaults, CostOnlyTheirItem) {
         const QList<OrderModel> orders = asAction ? mapper.parseBistroOrders(*jsonField(doc.root(), "result"))
                                                   : mapper.parseOrders(doc.root());
         ASSERT_EQ(orders.size(), 3);
-        const auto& items = orders[1].orderItems;
+        const auto& items = orders[1]->orderItems;
         if (c.reported) {
             ASSERT_EQ(items.size(), tickets[1].items.size() - 1);
             EXPECT_EQ(items[0].id, tickets[1].items[0].id);
@@ -454,9 +454,9 @@ TEST(TicketJsonBuilder, TicketsWithoutReadableItems) {
 
     const Decoded got = decodeMap(TicketJsonBuilder().ticketMap(tickets));
     ASSERT_EQ(got.orders.size(), 2);
-    EXPECT_EQ(got.orders[0].id, tickets[1].id);
-    EXPECT_TRUE(got.orders[0].orderItems.isEmpty());
-    EXPECT_EQ(got.orders[1].id, tickets[2].id);
+    EXPECT_EQ(got.orders[0]->id, tickets[1].id);
+    EXPECT_TRUE(got.orders[0]->orderItems.isEmpty());
+    EXPECT_EQ(got.orders[1]->id, tickets[2].id);
     QList<QString> want(tickets[1].items.size(), OrderMapper::kTicketItemParseSkipped);
     want.append(OrderMapper::kTicketAllItemsUnreadable);
     EXPECT_EQ(got.reasons, want);

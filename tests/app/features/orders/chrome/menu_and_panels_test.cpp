@@ -205,7 +205,7 @@ TEST(ModeHeaderTest, CountsCardsPerModeAsTheBoardShowsThem) {
                                      ticket(5, OrderStatus::process, {}) /* no items */};
     // A held ticket counts by its held items; one without items counts nowhere.
     OrderEntity noItems = ticket(6);
-    noItems.orderItems.clear();
+    noItems.edit().orderItems.clear();
     const QList<OrderEntity> hold{ticket(7, OrderStatus::hold, {line(71, OrderItemStatus::hold)}), ticket(8, OrderStatus::hold), noItems};
     const QList<OrderEntity> recent{ticket(9, OrderStatus::done), preparedAt(ticket(10, OrderStatus::done), minutesAgo(200))};
     const OrderLoaded board(SelectedCategoryType::hold, std::nullopt, std::nullopt, current, recent, hold, kBoardNow);
@@ -292,13 +292,13 @@ protected:
         inputs.columnWidth = 200;
         inputs.maxHeight = 1000;
         OrderEntity first = ticket(1);
-        first.orderItems.first().menuName = QStringLiteral("Soup");
-        first.orderItems.first().quantity = 3;
+        first.edit().orderItems.first().menuName = QStringLiteral("Soup");
+        first.edit().orderItems.first().quantity = 3;
         OrderEntity second = ticket(2);
-        second.orderItems.first().menuName = QStringLiteral("Bread");
+        second.edit().orderItems.first().menuName = QStringLiteral("Bread");
         OrderEntity third = ticket(3);
-        third.orderItems.first().menuName = QStringLiteral("Fish");
-        third.orderItems.first().menuWeightable = true;
+        third.edit().orderItems.first().menuName = QStringLiteral("Fish");
+        third.edit().orderItems.first().menuWeightable = true;
         inputs.tickets = {first, second, third};
         f.pagination.initPages(inputs);
         f.chrome().summary().setScreenWidth(1280);

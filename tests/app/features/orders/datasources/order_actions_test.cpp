@@ -213,7 +213,7 @@ TEST_F(OrderActionsTest, EveryActionSendsItsPathAndBodyAndReadsItsAnswer)
 
         // The answer lists ticket 2 before ticket 1.
         EXPECT_EQ(call->ids(), action.readsList ? QList<qint64>({2, 1}) : QList<qint64>({2}));
-        EXPECT_EQ(call->orders->front().kind, ValueKind::model);
+        EXPECT_EQ(call->orders->front()->kind, ValueKind::model);
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(OrderActionsTest, AnActionReadsItsAnswerOnTheCallingThread)
                             R"("32":{"id":32,"TicketItemChoice_":{"1":5}}}}}}})";
     const SourceCall call = perform(caseNamed(m_cases, "markCookOrder"), body);
     ASSERT_EQ(call->errorKind(), "");
-    ASSERT_EQ(call->orders->front().orderItems.size(), 1);
+    ASSERT_EQ(call->orders->front()->orderItems.size(), 1);
     EXPECT_EQ(m_skips->reasons(), QStringList{OrderMapper::kTicketItemParseSkipped});
     EXPECT_EQ(m_skips->threads(), QList<QThread*>{QThread::currentThread()});
 }

@@ -65,7 +65,7 @@ struct SourceOutcome {
     {
         QList<qint64> ids;
         for (const OrderModel& order : orders.value_or(QList<OrderModel>())) {
-            ids.append(order.id.value_or(-1));
+            ids.append(order->id.value_or(-1));
         }
         return ids;
     }

@@ -130,9 +130,9 @@ TEST_F(OrderFetchesTest, InvalidTextInOneTicketCostsNoTicket)
     const SourceCall call = fetch(kTicketFetches[0]);
     ASSERT_EQ(call->errorKind(), "");
     ASSERT_EQ(call->ids(), (QList<qint64>{6, 7, 8}));
-    EXPECT_EQ(call->orders->at(1).note, QStringLiteral("bad \uFFFD note"));
-    EXPECT_EQ(call->orders->at(1).orderItems.at(0).menuName, QStringLiteral("Soup \uFFFD"));
-    EXPECT_EQ(call->orders->at(2).note, QStringLiteral("caf\uFFFD"));
+    EXPECT_EQ(call->orders->at(1)->note, QStringLiteral("bad \uFFFD note"));
+    EXPECT_EQ(call->orders->at(1)->orderItems.at(0).menuName, QStringLiteral("Soup \uFFFD"));
+    EXPECT_EQ(call->orders->at(2)->note, QStringLiteral("caf\uFFFD"));
     EXPECT_TRUE(m_skips->reasons().isEmpty());
 }
 
@@ -164,9 +164,9 @@ TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsI
     const QList<OrderModel> tickets = decoding.takeResult();
     EXPECT_EQ(kept, sent);
     ASSERT_EQ(tickets.size(), 2);
-    EXPECT_EQ(tickets[0].dailyNumber, QStringLiteral("7"));
-    ASSERT_EQ(tickets[1].orderItems.size(), 1);
-    EXPECT_EQ(tickets[1].orderItems[0].menuName, QStringLiteral("Soup"));
+    EXPECT_EQ(tickets[0]->dailyNumber, QStringLiteral("7"));
+    ASSERT_EQ(tickets[1]->orderItems.size(), 1);
+    EXPECT_EQ(tickets[1]->orderItems[0].menuName, QStringLiteral("Soup"));
 
     // A body that is not JSON fails on the worker, as before.
     QFuture<QList<OrderModel>> broken = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(

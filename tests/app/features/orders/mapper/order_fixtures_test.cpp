@@ -37,7 +37,7 @@ const TicketUserEntity kMia{.id = 8, .fkDevice = 2, .username = "mia", .name = "
                             .isActive = true, .kind = M};
 
 OrderEntity dineInTicket() {
-    return OrderEntity{
+    return OrderEntity({
         .id = 9001,
         .fkTable = 41,
         .fkCustomer = 77,
@@ -130,7 +130,7 @@ OrderEntity dineInTicket() {
                                       .kind = M},
         .user = kMia,
         .deviceLabel = QString(" POS 2 "),
-        .kind = M};
+        .kind = M});
 }
 
 OrderEntity packageTicket() {
@@ -156,7 +156,7 @@ OrderEntity packageTicket() {
                                    .parentId = 601,
                                    .ordinal = 2,
                                    .kind = M};
-    return OrderEntity{
+    return OrderEntity({
         .id = 9002,
         .barcode = "TA-9002",
         .dailyNumber = "0043",
@@ -216,11 +216,11 @@ OrderEntity packageTicket() {
         .user = kMia,
         .userUpdate = TicketUserEntity{.id = 11, .fkDevice = 4, .username = "kitchen1", .name = "Kitchen",
                                        .type = QString("kds"), .isActive = false, .kind = M},
-        .kind = M};
+        .kind = M});
 }
 
 OrderEntity voidedTicket() {
-    return OrderEntity{
+    return OrderEntity({
         .id = 9003,
         .fkCustomer = 78,
         .note = QStringLiteral("Customer cancelled \u2013 refund issued"),
@@ -259,23 +259,23 @@ OrderEntity voidedTicket() {
                                    .firstName = "Raj", .lastName = QString(""), .type = "guest", .kind = M},
         .statusTicket = "VOID",
         .deviceLabel = QString("Online"),
-        .kind = M};
+        .kind = M});
 }
 
 // Item by item first, so that a mismatch names the line.
 void expectTicket(const OrderEntity& actual, const OrderEntity& expected) {
-    ASSERT_EQ(actual.orderItems.size(), expected.orderItems.size()) << "ticket " << *expected.id;
-    for (qsizetype i = 0; i < expected.orderItems.size(); ++i) {
-        const auto& a = actual.orderItems[i];
-        const auto& e = expected.orderItems[i];
+    ASSERT_EQ(actual->orderItems.size(), expected->orderItems.size()) << "ticket " << *expected->id;
+    for (qsizetype i = 0; i < expected->orderItems.size(); ++i) {
+        const auto& a = actual->orderItems[i];
+        const auto& e = expected->orderItems[i];
         EXPECT_EQ(a.choices, e.choices) << "choices of item " << *e.id;
         EXPECT_EQ(a.package, e.package) << "package of item " << *e.id;
         EXPECT_EQ(a, e) << "item " << *e.id;
     }
-    EXPECT_EQ(actual.customer, expected.customer) << "ticket " << *expected.id;
-    EXPECT_EQ(actual.table, expected.table) << "ticket " << *expected.id;
-    EXPECT_EQ(actual.bistroGroup, expected.bistroGroup) << "ticket " << *expected.id;
-    EXPECT_EQ(actual, expected) << "ticket " << *expected.id;
+    EXPECT_EQ(actual->customer, expected->customer) << "ticket " << *expected->id;
+    EXPECT_EQ(actual->table, expected->table) << "ticket " << *expected->id;
+    EXPECT_EQ(actual->bistroGroup, expected->bistroGroup) << "ticket " << *expected->id;
+    EXPECT_EQ(actual, expected) << "ticket " << *expected->id;
 }
 
 TEST(OrderFixturesTest, CurrentTicketsReadAsWrittenByHand) {
@@ -293,7 +293,7 @@ TEST(OrderFixturesTest, CurrentTicketsReadAsWrittenByHand) {
     EXPECT_EQ(orders[0].handledByAndDeviceLabel(), QStringLiteral("Front & Host | POS 2"));
     EXPECT_EQ(orders[1].getUniqueIndentifier(), QStringLiteral("Lena"));
     EXPECT_TRUE(orders[1].matchesSearch(QStringLiteral("meal deal - kids burger")));
-    EXPECT_EQ(OrderItemChoiceEntity::getConcatenatedChoicesString(orders[0].orderItems[1].choices),
+    EXPECT_EQ(OrderItemChoiceEntity::getConcatenatedChoicesString(orders[0]->orderItems[1].choices),
               QStringLiteral("\u2022 Pepper, -1x Chips"));
 }
 

@@ -33,7 +33,7 @@ protected:
     [[nodiscard]] QList<qint64> ids(const QList<OrderModel>& orders) const {
         QList<qint64> result;
         for (const auto& order : orders)
-            result.append(order.id.value_or(-1));
+            result.append(order->id.value_or(-1));
         return result;
     }
     [[nodiscard]] QStringList reasons() const {
@@ -94,14 +94,14 @@ TEST_F(OrderMapperTest, ItemsFollowTheItemMapAndCourseLinesStayInTheirPackage) {
                            "}");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
-    const auto& items = orders[0].orderItems;
+    const auto& items = orders[0]->orderItems;
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].id, 12);
     EXPECT_EQ(items[1].id, 11);
     EXPECT_EQ(items[0].package->courses[0].items[0].parentId, 12);
     EXPECT_TRUE(items[1].isOrderVoided) << "a present fk_void voids every item, whatever its value";
     EXPECT_TRUE(items[0].package->courses[0].items[0].isOrderVoided);
-    EXPECT_EQ(orders[0].status, OrderStatus::voided);
+    EXPECT_EQ(orders[0]->status, OrderStatus::voided);
 }
 
 TEST_F(OrderMapperTest, UnreadableTicketsAreSkippedAndReportedInAFetch) {
@@ -129,8 +129,8 @@ TEST_F(OrderMapperTest, UnreadableItemsAreLeftOutAndReported) {
         "c": {"id": 3, "menu_name": "Bread"}})") + "}");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
-    ASSERT_EQ(orders[0].orderItems.size(), 2);
-    EXPECT_EQ(orders[0].orderItems[1].id, 3);
+    ASSERT_EQ(orders[0]->orderItems.size(), 2);
+    EXPECT_EQ(orders[0]->orderItems[1].id, 3);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].reason, QStringLiteral("ticket-item-parse-skipped"));
     EXPECT_EQ(reports[0].extra, (ErrorReportExtra{{"ticket_id", QStringLiteral("5")},
@@ -164,7 +164,7 @@ TEST_F(OrderMapperTest, ItemMapsWithTheListLastAreReadInTheListsOrderReportingOn
         const auto orders = mapper.parseOrders(doc.root());
         ASSERT_EQ(orders.size(), 1) << c.ordinal;
         QList<qint64> itemIds;
-        for (const auto& item : orders[0].orderItems)
+        for (const auto& item : orders[0]->orderItems)
             itemIds.append(item.id.value_or(-1));
         EXPECT_EQ(itemIds, c.itemIds) << c.ordinal;
         QList<QVariant> skippedIds;
@@ -181,7 +181,7 @@ TEST_F(OrderMapperTest, TicketWhoseItemsAllFailStaysWithNoItems) {
         {"c": {"TicketItemPackageOption_": "x"}}}}}})");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
-    EXPECT_TRUE(orders[0].orderItems.isEmpty());
+    EXPECT_TRUE(orders[0]->orderItems.isEmpty());
     EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped", "ticket-item-parse-skipped",
                                       "ticket-all-items-unreadable"}));
     EXPECT_EQ(reports[1].extra[1], (ReportField{"item_id", QVariant()}));
@@ -207,9 +207,9 @@ TEST_F(OrderMapperTest, DeeplyNestedPackagesCostOnlyTheirItem) {
                            + ", \"c\": " + kItem + "}") + "}");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
-    ASSERT_EQ(orders[0].orderItems.size(), 2);
-    EXPECT_EQ(orders[0].orderItems[0].id, 1001);
-    EXPECT_EQ(orders[0].orderItems[1].id, 1);
+    ASSERT_EQ(orders[0]->orderItems.size(), 2);
+    EXPECT_EQ(orders[0]->orderItems[0].id, 1001);
+    EXPECT_EQ(orders[0]->orderItems[1].id, 1);
     EXPECT_EQ(reasons(), QStringList{"ticket-item-parse-skipped"});
     EXPECT_EQ(reports[0].extra[1], (ReportField{"item_id", QStringLiteral("2001")}));
 
@@ -233,7 +233,7 @@ TEST_F(OrderMapperTest, DeeplyNestedPackagesCostOnlyTheirItem) {
     const auto board = jsonField(*jsonField(savedDocument->root(), "session"), "board");
     const auto current = asArray(*jsonField(*board, "current"));
     const OrderEntity restored = OrderSnapshotCodec::decodeOrder(*current->begin());
-    const OrderItemEntity* line = &restored.orderItems[0];
+    const OrderItemEntity* line = &restored->orderItems[0];
     int depth = 1;
     while (line->package && !line->package->courses.isEmpty() && !line->package->courses[0].items.isEmpty()) {
         line = &line->package->courses[0].items[0];
@@ -247,7 +247,7 @@ TEST_F(OrderMapperTest, DeeplyNestedPackagesCostOnlyTheirItem) {
     const auto deepest = parse("{\"1\": " + ticket(1, "{\"a\": " + nestedItem(1, 254) + "}") + "}");
     const auto refused = mapper.parseOrders(deepest.root());
     ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused[0].orderItems.isEmpty());
+    EXPECT_TRUE(refused[0]->orderItems.isEmpty());
     EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped", "ticket-all-items-unreadable"}));
 }
 
@@ -338,7 +338,7 @@ TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
     const std::string items = std::string("{\"1\": ") + kItem + "}";
     const auto result = parse("{\"Ticket_\": {\"1\": " + ticket(1, "{}") + ", \"2\": " + ticket(2, items) +
                               ", \"3\": " + ticket(3, items) + "}}");
-    EXPECT_EQ(mapper.parseOrder(result.root())->id, 2) << "the first ticket that has items";
+    EXPECT_EQ(mapper.parseOrder(result.root())->fields().id, 2) << "the first ticket that has items";
     EXPECT_EQ(ids(mapper.parseBistroOrders(result.root())), (QList<qint64>{2, 3}));
 
     const auto none = parse(R"({"Ticket_": null, "other": 1})");
@@ -362,7 +362,7 @@ TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
     // Items still fail one by one in an action's answer.
     const auto oneBad = parse("{\"Ticket_\": {\"1\": " + ticket(1, R"({"a": {"id": 1}, "b": {"hold": "-9000000000000000"}})") +
                               "}}");
-    EXPECT_EQ(mapper.parseOrder(oneBad.root())->orderItems.size(), 1);
+    EXPECT_EQ(mapper.parseOrder(oneBad.root())->fields().orderItems.size(), 1);
     EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped"}));
 }
 

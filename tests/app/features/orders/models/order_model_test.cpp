@@ -54,11 +54,11 @@ TEST(OrderModelTest, TicketStatusFollowsTheFirstStageThatHolds) {
     };
     for (const auto& c : cases) {
         const auto doc = parse(stamped(c.keys));
-        EXPECT_EQ(OrderModel::fromMap(doc.root(), {}).status, c.status) << stamped(c.keys);
+        EXPECT_EQ(OrderModel::fromMap(doc.root(), {})->status, c.status) << stamped(c.keys);
     }
     // A stage holding null is absent.
     const auto nulls = parse(R"({"done": null, "hold": null, "fk_void": null, "cooking": 5})");
-    EXPECT_EQ(OrderModel::fromMap(nulls.root(), {}).status, OrderStatus::cook);
+    EXPECT_EQ(OrderModel::fromMap(nulls.root(), {})->status, OrderStatus::cook);
 }
 
 struct ItemStatusCase {
@@ -119,7 +119,7 @@ TEST(OrderModelTest, ServiceNameGivesTheOrderType) {
     };
     for (const auto& [json, type] : cases) {
         const auto doc = parse(json);
-        EXPECT_EQ(OrderModel::fromMap(doc.root(), {}).type, type) << json;
+        EXPECT_EQ(OrderModel::fromMap(doc.root(), {})->type, type) << json;
     }
 }
 
@@ -137,8 +137,8 @@ TEST(OrderModelTest, StrictTicketValuesFailTheTicket) {
     }
     const auto texts = parse(R"({"daily_number": "17", "barcode": null})");
     const auto order = OrderModel::fromMap(texts.root(), {});
-    EXPECT_EQ(order.dailyNumber, QStringLiteral("17"));
-    EXPECT_EQ(order.barcode, QString());
+    EXPECT_EQ(order->dailyNumber, QStringLiteral("17"));
+    EXPECT_EQ(order->barcode, QString());
 }
 
 TEST(OrderModelTest, TicketTimesKeepTheirOwnForms) {
@@ -147,12 +147,12 @@ TEST(OrderModelTest, TicketTimesKeepTheirOwnForms) {
         "preparing": 1714566600000, "cooking": "1714566600000", "eta": "18:30", "closed_at": 1714566600000
     })");
     const auto order = OrderModel::fromMap(doc.root(), {});
-    EXPECT_EQ(order.created, DateTime::local(2024, 5, 1, 12));
-    EXPECT_EQ(order.updated, DateTime::utc(2024, 5, 1, 2, 5));
-    EXPECT_EQ(order.preparing, std::nullopt) << "a ticket's preparing is a date text only";
-    EXPECT_EQ(order.cooking, DateTime::fromMsSinceEpoch(1714566600000, DateTime::Spec::Local));
-    EXPECT_EQ(order.pickUpClosedAt, order.cooking);
-    EXPECT_EQ(order.eta, DateTime::local(0, 1, 1, 18, 30));
+    EXPECT_EQ(order->created, DateTime::local(2024, 5, 1, 12));
+    EXPECT_EQ(order->updated, DateTime::utc(2024, 5, 1, 2, 5));
+    EXPECT_EQ(order->preparing, std::nullopt) << "a ticket's preparing is a date text only";
+    EXPECT_EQ(order->cooking, DateTime::fromMsSinceEpoch(1714566600000, DateTime::Spec::Local));
+    EXPECT_EQ(order->pickUpClosedAt, order->cooking);
+    EXPECT_EQ(order->eta, DateTime::local(0, 1, 1, 18, 30));
 }
 
 TEST(OrderModelTest, ItemReaderTable) {
@@ -268,21 +268,21 @@ TEST(OrderModelTest, UsersTablesAndGroupsAroundTheTicket) {
                          "fk_area": 3, "area_name": "Bar"}, "3": {"id": 3, "name": "T3"}}
     })");
     const auto order = OrderModel::fromMap(doc.root(), {});
-    EXPECT_EQ(order.userAlias, std::nullopt);
-    ASSERT_TRUE(order.user);
-    EXPECT_EQ(order.user->name, QStringLiteral("Sam & Co"));
-    EXPECT_FALSE(order.user->isActive);
-    EXPECT_EQ(order.user->kind, ValueKind::model);
-    EXPECT_EQ(order.userUpdate, std::nullopt);
-    EXPECT_EQ(order.bistroGroup, std::nullopt) << "an empty group object gives none";
-    ASSERT_TRUE(order.customer) << "an empty customer object still gives a customer";
-    EXPECT_EQ(order.customer->kind, ValueKind::model);
-    ASSERT_TRUE(order.table);
-    EXPECT_EQ(order.table->name, QStringLiteral("TABLE STICK 12"));
-    ASSERT_EQ(order.ticketTables.size(), 2);
-    EXPECT_EQ(order.ticketTables[0], TicketTableModel(TicketTableEntity{
+    EXPECT_EQ(order->userAlias, std::nullopt);
+    ASSERT_TRUE(order->user);
+    EXPECT_EQ(order->user->name, QStringLiteral("Sam & Co"));
+    EXPECT_FALSE(order->user->isActive);
+    EXPECT_EQ(order->user->kind, ValueKind::model);
+    EXPECT_EQ(order->userUpdate, std::nullopt);
+    EXPECT_EQ(order->bistroGroup, std::nullopt) << "an empty group object gives none";
+    ASSERT_TRUE(order->customer) << "an empty customer object still gives a customer";
+    EXPECT_EQ(order->customer->kind, ValueKind::model);
+    ASSERT_TRUE(order->table);
+    EXPECT_EQ(order->table->name, QStringLiteral("TABLE STICK 12"));
+    ASSERT_EQ(order->ticketTables.size(), 2);
+    EXPECT_EQ(order->ticketTables[0], TicketTableModel(TicketTableEntity{
                                           .id = 2, .name = "T2", .fkArea = 3, .areaName = QStringLiteral("Bar")}));
-    EXPECT_EQ(order.ticketTables[1].name, QStringLiteral("T1"));
+    EXPECT_EQ(order->ticketTables[1].name, QStringLiteral("T1"));
 
     const auto noOrdinal = parse(R"({"ordinal": "x", "b": {"name": "B"}, "a": {"name": "A"}, "c": 1})");
     const auto tables = TicketTableModel::listFromMap(noOrdinal.root());
@@ -331,7 +331,7 @@ TEST(OrderModelTest, ServerReadValuesNeverEqualPlainEntities) {
 
     const auto ticket = OrderModel::fromMap(parse(R"({"id": 1})").root(), {});
     OrderEntity sameFields = ticket;
-    sameFields.kind = ValueKind::entity;
+    sameFields.edit().kind = ValueKind::entity;
     EXPECT_NE(OrderEntity(ticket), sameFields);
     EXPECT_EQ(OrderModel(sameFields), ticket);
 }

@@ -109,7 +109,7 @@ BoardFields fieldsOfBoard(const BucketedOrders& board) {
     for (const auto& [name, list] : lists) {
         auto& byId = fields[name];
         for (const OrderEntity& ticket : *list) {
-            byId[ticket.id.value_or(-1)] = fieldsOf(ticket);
+            byId[ticket->id.value_or(-1)] = fieldsOf(ticket);
         }
     }
     return fields;
@@ -318,7 +318,7 @@ protected:
         return std::nullopt;
     }
     [[nodiscard]] OrderItemEntity line(qint64 ticket, qint64 id) const {
-        return findLine(onBoard(ticket).orderItems, id).value_or(OrderItemEntity{});
+        return findLine(onBoard(ticket)->orderItems, id).value_or(OrderItemEntity{});
     }
     [[nodiscard]] OrderItemPair pair(qint64 ticket, qint64 id) const { return {line(ticket, id), onBoard(ticket)}; }
     [[nodiscard]] OrderGroupEntity group() const {
@@ -434,7 +434,7 @@ protected:
             {"and back from done on the history tab",
              [=, this] { add(OrderRevertMarkDoneOrderEvent(onBoard(q), true, T::recentOrders, failure())); }},
             {"burger line done", [=, this] {
-                 add(OrderMarkDoneOrderItemEvent(onBoard(q).orderItems.first(), onBoard(q), current, failure()));
+                 add(OrderMarkDoneOrderItemEvent(onBoard(q)->orderItems.first(), onBoard(q), current, failure()));
              }},
         };
     }
@@ -531,7 +531,7 @@ TEST_F(BoardReplayTest, AnswersTheBoardCannotUseLeaveItAndTheQueueAsTheyWere) {
     m_bloc->add(OrderChangeTableStickEvent(burger, std::nullopt, QStringLiteral("3"), SelectedCategoryType::currentOrders,
                                            failure(), {}));
     ASSERT_TRUE(spinUntil([&] { return m_failures.size() == 2; }, 15'000));
-    EXPECT_EQ(m_failures, (std::vector<std::string>{"Failed to mark cook order #" + burger.dailyNumber.toStdString()
+    EXPECT_EQ(m_failures, (std::vector<std::string>{"Failed to mark cook order #" + burger->dailyNumber.toStdString()
                                                         + ". Please try again.",
                                                     "Stick refused"}));
     EXPECT_EQ(boardDifferences(fieldsOfBoard(shown()), before), "");
@@ -574,12 +574,12 @@ TEST_F(BoardReplayTest, ARowTapReachesTheBackOfficeOrIsQueuedAndReplayed) {
     const auto serverStatus = [&] {
         const TicketsById tickets = ReturnedOrders::ordersById(serverBoard());
         const OrderEntity* found = tickets.find(m_quick);
-        return found != nullptr ? found->status : std::nullopt;
+        return found != nullptr ? found->fields().status : std::nullopt;
     };
 
     selection.select(OrderSelectionType::order, std::nullopt, onBoard(m_quick));
     tap(QStringLiteral("COOK"));
-    EXPECT_EQ(onBoard(m_quick).status, OrderStatus::cook);
+    EXPECT_EQ(onBoard(m_quick)->status, OrderStatus::cook);
     EXPECT_EQ(serverStatus(), OrderStatus::cook);
     EXPECT_TRUE(m_queue->items().isEmpty());
 
@@ -588,7 +588,7 @@ TEST_F(BoardReplayTest, ARowTapReachesTheBackOfficeOrIsQueuedAndReplayed) {
     selection.deselect();
     selection.select(OrderSelectionType::order, std::nullopt, onBoard(m_quick));
     tap(QStringLiteral("READY"));
-    EXPECT_EQ(onBoard(m_quick).status, OrderStatus::ready);
+    EXPECT_EQ(onBoard(m_quick)->status, OrderStatus::ready);
     ASSERT_EQ(m_queue->items().size(), 1);
     EXPECT_EQ(serverStatus(), OrderStatus::cook);
 

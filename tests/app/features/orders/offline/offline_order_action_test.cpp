@@ -23,7 +23,7 @@ OrderEntity labelTicket()
     OrderEntity ticket = ticketOf(5012, {lineItem(81, QStringLiteral("Soup")),
                                          setMenu(82, QStringLiteral("Tasting"), {{lineItem(821, QStringLiteral("Kingfish"))},
                                                                                  {lineItem(822, QStringLiteral("Lamb"))}})});
-    ticket.dailyNumber = QStringLiteral("12");
+    ticket.edit().dailyNumber = QStringLiteral("12");
     return inGroup(ticket, bistroGroup(7, QStringLiteral("B7")));
 }
 

@@ -52,10 +52,10 @@ std::string lineText(const OrderItemEntity& item)
 
 std::string summary(const OrderEntity& ticket)
 {
-    std::string text = enumName(ticket.status.value_or(OrderStatus::process)).toStdString()
-                       + stampsText({{"cook", ticket.cooking}, {"ready", ticket.ready}, {"hold", ticket.hold},
-                                     {"done", ticket.done}, {"notice", ticket.voidNoticed}});
-    for (const OrderItemEntity& item : ticket.orderItems) {
+    std::string text = enumName(ticket->status.value_or(OrderStatus::process)).toStdString()
+                       + stampsText({{"cook", ticket->cooking}, {"ready", ticket->ready}, {"hold", ticket->hold},
+                                     {"done", ticket->done}, {"notice", ticket->voidNoticed}});
+    for (const OrderItemEntity& item : ticket->orderItems) {
         text += " | " + lineText(item);
     }
     return text;
@@ -63,11 +63,11 @@ std::string summary(const OrderEntity& ticket)
 
 std::string groupText(const OrderEntity& ticket)
 {
-    if (!ticket.bistroGroup) {
+    if (!ticket->bistroGroup) {
         return "no group";
     }
-    return enumName(ticket.bistroGroup->status.value_or(OrderBistroGroupStatus::process)).toStdString()
-           + stampsText({{"done", ticket.bistroGroup->done}});
+    return enumName(ticket->bistroGroup->status.value_or(OrderBistroGroupStatus::process)).toStdString()
+           + stampsText({{"done", ticket->bistroGroup->done}});
 }
 
 OrderItemEntity item(qint64 id, OrderItemStatus status, std::optional<DateTime> cooking = std::nullopt,
@@ -102,10 +102,10 @@ OrderEntity underWay()
                                                {item(142, OrderItemStatus::notdone)}}),
                                       item(15, OrderItemStatus::done, {}, {}, {}, kBefore)},
                                   OrderStatus::cook);
-    ticket.orderItems[3].status = OrderItemStatus::cook;
-    ticket.orderItems[3].cookingAt = kBefore;
-    ticket.cooking = kBefore;
-    ticket.dailyNumber = QStringLiteral("12");
+    ticket.edit().orderItems[3].status = OrderItemStatus::cook;
+    ticket.edit().orderItems[3].cookingAt = kBefore;
+    ticket.edit().cooking = kBefore;
+    ticket.edit().dailyNumber = QStringLiteral("12");
     return ticket;
 }
 
@@ -125,8 +125,8 @@ void markOrderVoided(QList<OrderItemEntity>& lines)
 // the ticket's void.
 OrderEntity voidedTicket(OrderEntity ticket)
 {
-    ticket.status = OrderStatus::voided;
-    markOrderVoided(ticket.orderItems);
+    ticket.edit().status = OrderStatus::voided;
+    markOrderVoided(ticket.edit().orderItems);
     return ticket;
 }
 
@@ -161,8 +161,8 @@ int stageStampCount(const QList<OrderItemEntity>& lines, OrderStage stage)
 // The stamps of the stage on the ticket and on all its lines.
 int stageStampCount(const OrderEntity& ticket, OrderStage stage)
 {
-    const std::optional<DateTime> own[] = {ticket.cooking, ticket.ready, ticket.hold, ticket.done, ticket.voidNoticed};
-    return (own[static_cast<int>(stage)] ? 1 : 0) + stageStampCount(ticket.orderItems, stage);
+    const std::optional<DateTime> own[] = {ticket->cooking, ticket->ready, ticket->hold, ticket->done, ticket->voidNoticed};
+    return (own[static_cast<int>(stage)] ? 1 : 0) + stageStampCount(ticket->orderItems, stage);
 }
 
 TEST(OfflinePredictionTest, AStageOnATicketReachesItsLiveOpenLines)
@@ -207,10 +207,10 @@ TEST(OfflinePredictionTest, AStageOnATicketReachesItsLiveOpenLines)
 TEST(OfflinePredictionTest, RevertsOnATicketClearTheStageEverywhereItIs)
 {
     OrderEntity ticket = underWay();
-    ticket.status = OrderStatus::ready;
-    ticket.ready = kBefore;
-    ticket.orderItems[0] = item(11, OrderItemStatus::ready, kBefore, kBefore);
-    ticket.orderItems[2] = voided(item(13, OrderItemStatus::ready, {}, kBefore));
+    ticket.edit().status = OrderStatus::ready;
+    ticket.edit().ready = kBefore;
+    ticket.edit().orderItems[0] = item(11, OrderItemStatus::ready, kBefore, kBefore);
+    ticket.edit().orderItems[2] = voided(item(13, OrderItemStatus::ready, {}, kBefore));
     EXPECT_EQ(summary(kPredictor.applyToTicket(ticket, OrderStage::ready, true)),
               "cook cook | 11=cook cook | 12=preparing | 13=notdone | 14=cook cook [141=done done | 142=notdone] | "
               "15=done done");
@@ -233,7 +233,7 @@ TEST(OfflinePredictionTest, AVoidedTicketTakesTheStageButItsLinesDoNot)
     EXPECT_EQ(summary(kPredictor.applyToTicket(ticket, OrderStage::voidNotice, false)).substr(0, 25),
               "voidNoticed cook notice* ");
     // Held while voided reads as held, as the server reads it.
-    EXPECT_EQ(kPredictor.applyToTicket(ticket, OrderStage::hold, false).status, OrderStatus::hold);
+    EXPECT_EQ(kPredictor.applyToTicket(ticket, OrderStage::hold, false)->status, OrderStatus::hold);
 }
 
 struct ItemCase {
@@ -251,17 +251,17 @@ std::vector<ItemCase> itemCases()
                                              item(22, OrderItemStatus::cook, kBefore),
                                              voided(item(23, OrderItemStatus::voidNoticed, {}, {}, {}, {}, kBefore))},
                                          OrderStatus::cook);
-    allDoneButOne.cooking = kBefore;
+    allDoneButOne.edit().cooking = kBefore;
     OrderEntity doneTicket = kPredictor.applyToItems(allDoneButOne, {22}, OrderStage::done, false);
     OrderEntity waitingForNotice = allDoneButOne;
-    waitingForNotice.orderItems[1] = item(22, OrderItemStatus::done, kBefore, {}, {}, kBefore);
-    waitingForNotice.orderItems[2] = voided(item(23, OrderItemStatus::notdone));
+    waitingForNotice.edit().orderItems[1] = item(22, OrderItemStatus::done, kBefore, {}, {}, kBefore);
+    waitingForNotice.edit().orderItems[2] = voided(item(23, OrderItemStatus::notdone));
     OrderEntity twoLive = ticketOf(3, {item(31, OrderItemStatus::cook, kBefore), item(32, OrderItemStatus::notdone),
                                        voided(item(33, OrderItemStatus::notdone))});
     OrderEntity oneHeld = kPredictor.applyToItems(twoLive, {31}, OrderStage::hold, false);
     OrderEntity heldTicket = twoLive;
-    heldTicket.status = OrderStatus::hold;
-    heldTicket.hold = kBefore;
+    heldTicket.edit().status = OrderStatus::hold;
+    heldTicket.edit().hold = kBefore;
     return {
         {"one line ready leaves the ticket as it was", underWay(), {11}, OrderStage::ready, false,
          "cook cook | 11=ready cook ready* | 12=preparing | 13=notdone | 14=cook cook [141=done done | 142=notdone] | "
@@ -319,7 +319,7 @@ TicketsById byId(const QList<OrderEntity>& tickets)
 {
     TicketsById map;
     for (const OrderEntity& ticket : tickets) {
-        map.insertOrAssign(*ticket.id, ticket);
+        map.insertOrAssign(*ticket->id, ticket);
     }
     return map;
 }
@@ -366,13 +366,13 @@ TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvan
     // without its done time; every line of both tickets is back from done.
     OrderEntity cooking = groupTicket(1, G::done, {item(11, OrderItemStatus::done, kBefore, {}, {}, kBefore)},
                                       OrderStatus::done);
-    cooking.cooking = kBefore;
-    cooking.done = kBefore;
+    cooking.edit().cooking = kBefore;
+    cooking.edit().done = kBefore;
     OrderEntity ready = groupTicket(2, G::done, {item(21, OrderItemStatus::done, kBefore, kBefore, {}, kBefore)},
                                     OrderStatus::done);
-    ready.cooking = kBefore;
-    ready.ready = kBefore;
-    ready.done = kBefore;
+    ready.edit().cooking = kBefore;
+    ready.edit().ready = kBefore;
+    ready.edit().done = kBefore;
     const auto reverted = OfflineStageAction::group(OrderStage::done, 7, true).predict(byId({cooking, ready}), kNow);
     ASSERT_TRUE(reverted);
     EXPECT_EQ(summary((*reverted)[0]), "cook cook | 11=cook cook");
@@ -406,20 +406,20 @@ TEST(OfflinePredictionTest, ItemLinesRollTheirBistroGroupUpOverAllItsTickets)
     const auto partly = predict({31, 21}, OrderStage::done, false, board);
     ASSERT_TRUE(partly);
     ASSERT_EQ(partly->size(), 2);
-    EXPECT_EQ((*partly)[0].id, 2);
-    EXPECT_EQ((*partly)[1].id, 3);
+    EXPECT_EQ((*partly)[0]->id, 2);
+    EXPECT_EQ((*partly)[1]->id, 3);
     EXPECT_EQ(groupText((*partly)[0]), "cook");
 
     // The last open line of the group: the group is done, on the changed ticket only.
     const auto done = predict({21, 22}, OrderStage::done, false, board);
     ASSERT_EQ(done->size(), 1);
     EXPECT_EQ(groupText(done->first()), "done done*");
-    EXPECT_EQ(done->first().status, OrderStatus::done);
+    EXPECT_EQ(done->first()->status, OrderStatus::done);
 
     // Back again: the group falls back to its least advanced ticket (ticket 2, cooking again).
     TicketsById doneBoard = board;
     doneBoard.insertOrAssign(2, done->first());
-    doneBoard.insertOrAssign(1, doneBoard.find(1)->copyWith({.bistroGroup = done->first().bistroGroup}));
+    doneBoard.insertOrAssign(1, doneBoard.find(1)->copyWith({.bistroGroup = done->first()->bistroGroup}));
     const auto back = predict({22}, OrderStage::done, true, doneBoard);
     EXPECT_EQ(groupText(back->first()), "cook");
 
@@ -432,41 +432,41 @@ TEST(OfflinePredictionTest, ItemLinesRollTheirBistroGroupUpOverAllItsTickets)
 TEST(OfflinePredictionTest, PickUpNotesAndTablesChangeOnlyWhatTheyName)
 {
     OrderEntity ticket = underWay();
-    ticket.note = QStringLiteral("old");
-    ticket.fkTable = 4;
-    ticket.ticketTables = {TicketTableEntity{.id = 5, .name = QStringLiteral("T5")}};
+    ticket.edit().note = QStringLiteral("old");
+    ticket.edit().fkTable = 4;
+    ticket.edit().ticketTables = {TicketTableEntity{.id = 5, .name = QStringLiteral("T5")}};
     const TicketsById board = byId({ticket, ticketOf(2, {item(21, OrderItemStatus::notdone)})});
 
     const auto ready = OfflineOrderAction(OfflinePickUpAction{PickUpStage::ready, 1}).predict(board, kNow);
     OrderEntity expected = ticket;
-    expected.pickUpReadyAt = kNow;
+    expected.edit().pickUpReadyAt = kNow;
     EXPECT_EQ(ready, QList<OrderEntity>{expected});
 
     const auto note = OfflineOrderAction(OfflineNoteAction{false, 1, std::nullopt}).predict(board, kNow);
-    EXPECT_EQ(note->first().note, QString());
+    EXPECT_EQ(note->first()->note, QString());
     const auto lineNote = OfflineOrderAction(OfflineNoteAction{true, 142, QStringLiteral("no jus")}).predict(board, kNow);
     ASSERT_TRUE(lineNote);
-    EXPECT_EQ(lineNote->first().orderItems[3].package->courses[1].items[0].note, QStringLiteral("no jus"));
-    EXPECT_EQ(lineNote->first().note, QStringLiteral("old"));
+    EXPECT_EQ(lineNote->first()->orderItems[3].package->courses[1].items[0].note, QStringLiteral("no jus"));
+    EXPECT_EQ(lineNote->first()->note, QStringLiteral("old"));
 
     TableEntity t9;
     t9.id = QStringLiteral("9");
     t9.name = QStringLiteral("T9");
     const auto moved = OfflineOrderAction(OfflineTableAction{.id = 1, .tableId = 9, .table = t9}).predict(board, kNow);
-    EXPECT_EQ(moved->first().fkTable, 9);
-    EXPECT_EQ(moved->first().table, t9);
-    EXPECT_TRUE(moved->first().ticketTables.isEmpty());
+    EXPECT_EQ(moved->first()->fkTable, 9);
+    EXPECT_EQ(moved->first()->table, t9);
+    EXPECT_TRUE(moved->first()->ticketTables.isEmpty());
     const auto stick = OfflineTableAction::stickDestination(QStringLiteral("Terrace"), 3, QStringLiteral("5"));
     const auto stuck = OfflineOrderAction(OfflineTableAction{.id = 1, .isStick = true, .areaId = 3,
                                                              .tableName = QStringLiteral("5"), .table = stick})
                            .predict(board, kNow);
-    EXPECT_FALSE(stuck->first().fkTable);
-    EXPECT_EQ(stuck->first().table, stick);
+    EXPECT_FALSE(stuck->first()->fkTable);
+    EXPECT_EQ(stuck->first()->table, stick);
     const auto unstuck =
         OfflineOrderAction(OfflineTableAction{.id = 1, .isStick = true, .tableName = QStringLiteral(" ")})
             .predict(board, kNow);
-    EXPECT_FALSE(unstuck->first().table);
-    EXPECT_FALSE(unstuck->first().fkTable);
+    EXPECT_FALSE(unstuck->first()->table);
+    EXPECT_FALSE(unstuck->first()->fkTable);
 }
 
 TEST(OfflinePredictionTest, AnActionWhoseSubjectLeftTheBoardPredictsNone)
@@ -489,6 +489,72 @@ TEST(OfflinePredictionTest, AnActionWhoseSubjectLeftTheBoardPredictsNone)
         EXPECT_FALSE(action.predict(board, kNow));
     }
     EXPECT_FALSE(OfflineStageAction::ticket(OrderStage::done, 1).predict(TicketsById(), kNow));
+}
+
+// The board's line and group index, kept from one board to the next as the board holder keeps it,
+// must find what reading every ticket finds: lines moved between tickets, dropped, added in a set
+// menu, a ticket leaving its group or the board, and a ticket put in by hand over the board.
+TEST(OfflinePredictionTest, TheBoardIndexFindsWhatReadingEveryTicketFinds)
+{
+    const OrderBistroGroupEntity group = bistroGroup(7, QStringLiteral("B7"));
+    const auto menu = [](qint64 id, qint64 child) {
+        return setMenu(id, QStringLiteral("Menu"), {{item(child, OrderItemStatus::cook)}});
+    };
+    const OrderEntity one = ticketOf(1, {item(11, OrderItemStatus::cook), item(12, OrderItemStatus::cook)});
+    const OrderEntity two = inGroup(ticketOf(2, {item(21, OrderItemStatus::cook)}), group);
+    const OrderEntity three = inGroup(ticketOf(3, {item(31, OrderItemStatus::cook), menu(33, 32)}), group);
+    const QList<QList<QList<OrderEntity>>> boards{
+        {{one, two}, {}, {three}},
+        // 12 moves to a new ticket of the group, 13 is new, 2 leaves the board.
+        {{ticketOf(1, {item(11, OrderItemStatus::cook), item(13, OrderItemStatus::cook)}),
+          inGroup(ticketOf(4, {item(12, OrderItemStatus::ready)}), group)},
+         {},
+         {three}},
+        // 3 leaves its group and gains a set menu line; the held copy of 1 is replaced by the current one.
+        {{one}, {ticketOf(1, {item(14, OrderItemStatus::cook)})}, {ticketOf(3, {item(31, OrderItemStatus::cook), menu(35, 34)})}},
+        {},
+    };
+    const QList<qint64> lines{11, 12, 13, 14, 21, 31, 32, 34, 99};
+    const auto answers = [&](const TicketsById& tickets) {
+        std::string text;
+        for (const qint64 line : lines) {
+            const auto predicted = OfflineStageAction::items(OrderStage::done, {line}).predict(tickets, kNow);
+            text += std::to_string(line) + ":";
+            for (const OrderEntity& ticket : predicted.value_or(QList<OrderEntity>{})) {
+                text += " " + std::to_string(*ticket->id) + " " + summary(ticket);
+            }
+            const auto note = OfflineNoteAction{true, line, QStringLiteral("n")}.predict(tickets, kNow);
+            text += note ? " note " + std::to_string(*note->first()->id) : " no note";
+            text += "\n";
+        }
+        const auto members = OfflineStageAction::group(OrderStage::hold, 7).predict(tickets, kNow);
+        for (const OrderEntity& ticket : members.value_or(QList<OrderEntity>{})) {
+            text += "group " + std::to_string(*ticket->id) + " " + summary(ticket) + "\n";
+        }
+        return text;
+    };
+    const auto index = std::make_shared<BoardLineIndex>();
+    for (const auto& lists : boards) {
+        TicketsById read;
+        for (const auto& list : lists) {
+            read.insertList(list);
+        }
+        TicketsById indexed = read;
+        index->syncWith(indexed);
+        indexed.attachIndex(index);
+        EXPECT_EQ(index->ticketCount(), read.size());
+        EXPECT_EQ(answers(indexed), answers(read));
+        // By hand over the board: 5 takes line 11 and joins the group.
+        TicketsById overRead = read;
+        TicketsById overIndexed = indexed;
+        for (TicketsById* map : {&overRead, &overIndexed}) {
+            map->insertOrAssign(5, inGroup(ticketOf(5, {item(11, OrderItemStatus::cook)}), group));
+        }
+        EXPECT_EQ(answers(overIndexed), answers(overRead));
+    }
+    EXPECT_EQ(index->ticketCount(), 0);
+    EXPECT_EQ(index->lineCount(), 0);
+    EXPECT_EQ(index->groupCount(), 0);
 }
 
 }  // namespace

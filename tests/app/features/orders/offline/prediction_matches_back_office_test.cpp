@@ -145,7 +145,7 @@ protected:
                                        finished(m_source->fetchCurrentOrders(m_token))}) {
             EXPECT_TRUE(call->orders) << call->errorKind();
             for (const OrderModel& ticket : call->orders.value_or(QList<OrderModel>())) {
-                board.insertOrAssign(*ticket.id, ticket);
+                board.insertOrAssign(*ticket->id, ticket);
             }
         }
         return board;
@@ -170,10 +170,10 @@ protected:
             ASSERT_EQ(send(step.action.toQueuedRequest(*predicted, now.toLocal())), QueuedSendOutcome::sent);
             const TicketsById after = fetchBoard();
             for (const OrderEntity& ticket : *predicted) {
-                const OrderEntity* server = after.find(*ticket.id);
-                ASSERT_NE(server, nullptr) << "ticket " << *ticket.id << " is not on the server's board";
+                const OrderEntity* server = after.find(*ticket->id);
+                ASSERT_NE(server, nullptr) << "ticket " << *ticket->id << " is not on the server's board";
                 const std::string found = differences(ticket, *server);
-                EXPECT_TRUE(found.empty()) << "ticket " << *ticket.id << ":" << found;
+                EXPECT_TRUE(found.empty()) << "ticket " << *ticket->id << ":" << found;
             }
         }
     }

@@ -58,31 +58,31 @@ inline void addLine(Fields& fields, const std::string& at, const OrderItemEntity
 inline Fields fieldsOf(const OrderEntity& ticket)
 {
     Fields fields;
-    fields["status"] = enumName(ticket.status.value_or(OrderStatus::process)).toStdString();
-    fields["cooking"] = timeText(ticket.cooking);
-    fields["ready"] = timeText(ticket.ready);
-    fields["hold"] = timeText(ticket.hold);
-    fields["done"] = timeText(ticket.done);
-    fields["voidNoticed"] = timeText(ticket.voidNoticed);
-    fields["preparing"] = timeText(ticket.preparing);
-    fields["pickUpPreparingAt"] = timeText(ticket.pickUpPreparingAt);
-    fields["pickUpReadyAt"] = timeText(ticket.pickUpReadyAt);
-    fields["pickUpClosedAt"] = timeText(ticket.pickUpClosedAt);
-    fields["note"] = ticket.note.value_or(QString()).toStdString();
-    fields["dailyNumber"] = ticket.dailyNumber.toStdString();
-    fields["fkTable"] = ticket.fkTable ? std::to_string(*ticket.fkTable) : "-";
-    fields["table.name"] = ticket.table ? ticket.table->name.toStdString() : "-";
-    fields["table.areaId"] = ticket.table ? text(ticket.table->areaId) : "-";
-    fields["table.areaName"] = ticket.table ? ticket.table->areaName.value_or(QString()).toStdString() : "-";
+    fields["status"] = enumName(ticket->status.value_or(OrderStatus::process)).toStdString();
+    fields["cooking"] = timeText(ticket->cooking);
+    fields["ready"] = timeText(ticket->ready);
+    fields["hold"] = timeText(ticket->hold);
+    fields["done"] = timeText(ticket->done);
+    fields["voidNoticed"] = timeText(ticket->voidNoticed);
+    fields["preparing"] = timeText(ticket->preparing);
+    fields["pickUpPreparingAt"] = timeText(ticket->pickUpPreparingAt);
+    fields["pickUpReadyAt"] = timeText(ticket->pickUpReadyAt);
+    fields["pickUpClosedAt"] = timeText(ticket->pickUpClosedAt);
+    fields["note"] = ticket->note.value_or(QString()).toStdString();
+    fields["dailyNumber"] = ticket->dailyNumber.toStdString();
+    fields["fkTable"] = ticket->fkTable ? std::to_string(*ticket->fkTable) : "-";
+    fields["table.name"] = ticket->table ? ticket->table->name.toStdString() : "-";
+    fields["table.areaId"] = ticket->table ? text(ticket->table->areaId) : "-";
+    fields["table.areaName"] = ticket->table ? ticket->table->areaName.value_or(QString()).toStdString() : "-";
     fields["ticketTables"] = ticket.getTicketTableNamesLabel().toStdString();
-    fields["fkBistroGroup"] = ticket.fkBistroGroup ? std::to_string(*ticket.fkBistroGroup) : "-";
-    fields["bistroGroup.id"] = ticket.bistroGroup ? std::to_string(ticket.bistroGroup->id.value_or(-1)) : "-";
-    fields["bistroGroup.code"] = ticket.bistroGroup ? ticket.bistroGroup->code.toStdString() : "-";
+    fields["fkBistroGroup"] = ticket->fkBistroGroup ? std::to_string(*ticket->fkBistroGroup) : "-";
+    fields["bistroGroup.id"] = ticket->bistroGroup ? std::to_string(ticket->bistroGroup->id.value_or(-1)) : "-";
+    fields["bistroGroup.code"] = ticket->bistroGroup ? ticket->bistroGroup->code.toStdString() : "-";
     fields["bistroGroup.status"] =
-        ticket.bistroGroup && ticket.bistroGroup->status ? enumName(*ticket.bistroGroup->status).toStdString() : "-";
-    fields["items"] = std::to_string(ticket.orderItems.size());
-    for (qsizetype i = 0; i < ticket.orderItems.size(); ++i) {
-        addLine(fields, "items[" + std::to_string(i) + "]", ticket.orderItems[i]);
+        ticket->bistroGroup && ticket->bistroGroup->status ? enumName(*ticket->bistroGroup->status).toStdString() : "-";
+    fields["items"] = std::to_string(ticket->orderItems.size());
+    for (qsizetype i = 0; i < ticket->orderItems.size(); ++i) {
+        addLine(fields, "items[" + std::to_string(i) + "]", ticket->orderItems[i]);
     }
     return fields;
 }

@@ -417,7 +417,7 @@ TEST_F(BoardCardsWholeUi, ChipRowKeepsTitleAndMarkWhole) {
                     m_stand.textScale.change(textScale);
                     const std::string step = boardName(mode) + " at " + std::to_string(textScale) + ", " +
                                              std::to_string(size.width()) + " wide, " +
-                                             std::to_string(tickets.first().id.value_or(0));
+                                             std::to_string(tickets.first()->id.value_or(0));
                     ASSERT_TRUE(QTest::qWaitFor([&] { return firstShownWithPrefix(QStringLiteral("cardChip:")); }, 10'000))
                         << step;
                     expectCardsWhole(textScale, step);

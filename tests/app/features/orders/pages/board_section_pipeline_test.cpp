@@ -40,7 +40,7 @@ OrderItemEntity at(qint64 id, const QString& categoryId, OrderItemStatus status 
 
 std::vector<qint64> itemIdsOf(const OrderEntity& order) {
     std::vector<qint64> ids;
-    for (const OrderItemEntity& item : order.orderItems) {
+    for (const OrderItemEntity& item : order->orderItems) {
         ids.push_back(item.id.value_or(0));
     }
     return ids;
@@ -97,7 +97,7 @@ TEST(BoardSectionPipelineTest, AStationPlacesTheTicketsByItsOwnLinesAndNarrowsTh
         const QList<OrderEntity> shown = boardSectionTickets(inputs);
         EXPECT_EQ(idsOf(shown), c.ids) << c.name;
         for (const OrderEntity& order : shown) {
-            for (const OrderItemEntity& item : order.orderItems) {
+            for (const OrderItemEntity& item : order->orderItems) {
                 EXPECT_EQ(item.fkCategoryKdsMany, QList<QString>{hot}) << c.name << " item " << *item.id;
             }
         }
@@ -115,11 +115,11 @@ TEST(BoardSectionPipelineTest, HistoryIsNeverCleared) {
 
 TEST(BoardSectionPipelineTest, SearchKeepsBistroGroupsWhole) {
     OrderEntity anna = inGroup(ticket(1), 70);
-    anna.guest = QStringLiteral("Anna");
+    anna.edit().guest = QStringLiteral("Anna");
     OrderEntity ben = inGroup(ticket(2), 70);
-    ben.guest = QStringLiteral("Ben");
+    ben.edit().guest = QStringLiteral("Ben");
     OrderEntity cleo = ticket(3);
-    cleo.guest = QStringLiteral("Cleo");
+    cleo.edit().guest = QStringLiteral("Cleo");
     struct Case {
         const char* name;
         QString text;
@@ -144,7 +144,7 @@ TEST(BoardSectionPipelineTest, OrdersByPreparingTimeWithUntimedTicketsFirst) {
                                                              preparedAt(ticket(3), minutesAgo(20)),
                                                              ticket(4, OrderStatus::process, {})});
     // Ticket 4 has no items at all and is left out.
-    inputs.current[3].orderItems.clear();
+    inputs.current[3].edit().orderItems.clear();
     EXPECT_EQ(idsOf(boardSectionTickets(inputs)), (std::vector<qint64>{2, 3, 1}));
 }
 

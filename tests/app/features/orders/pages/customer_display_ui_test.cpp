@@ -135,9 +135,9 @@ protected:
             return texts;
         }
         for (const OrderEntity& ticket : board->loadedInitialOrders()) {
-            if (ticket.status != OrderStatus::hold && ticket.status != OrderStatus::voided
-                && ticket.status != OrderStatus::voidNoticed && (!startedOnly || ticket.preparing)) {
-                texts.insert(ticket.id.value_or(-1), ticket.getUniqueIndentifier(true, false));
+            if (ticket->status != OrderStatus::hold && ticket->status != OrderStatus::voided
+                && ticket->status != OrderStatus::voidNoticed && (!startedOnly || ticket->preparing)) {
+                texts.insert(ticket->id.value_or(-1), ticket.getUniqueIndentifier(true, false));
             }
         }
         return texts;

@@ -13,10 +13,10 @@ namespace {
 
 OrderEntity customerTicket(qint64 id, OrderType type, OrderStatus status) {
     OrderEntity ticket;
-    ticket.id = id;
-    ticket.dailyNumber = QString::number(id);
-    ticket.type = type;
-    ticket.status = status;
+    ticket.edit().id = id;
+    ticket.edit().dailyNumber = QString::number(id);
+    ticket.edit().type = type;
+    ticket.edit().status = status;
     return ticket;
 }
 
@@ -92,7 +92,7 @@ TEST_F(CustomerPage, OnlyALoadedBoardRedrawsThePanels) {
                                  {customerTicket(3, OrderType::kioskTakeAway, OrderStatus::done)}));
     EXPECT_FALSE(page->waiting());
     ASSERT_EQ(page->prepOrders().size(), 1);
-    EXPECT_EQ(page->prepOrders().first().id, 1);
+    EXPECT_EQ(page->prepOrders().first()->id, 1);
     ASSERT_EQ(page->doneOrders().size(), 1);
     const QVariantList ready = page->readyCells(620, 420);
     ASSERT_EQ(ready.size(), 1);

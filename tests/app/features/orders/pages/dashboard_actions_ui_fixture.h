@@ -46,7 +46,7 @@ protected:
             return std::nullopt;
         }
         for (const OrderEntity& ticket : board->loadedInitialOrders()) {
-            if (ticket.id == id) {
+            if (ticket->id == id) {
                 return ticket;
             }
         }
@@ -131,7 +131,7 @@ protected:
     [[nodiscard]] static bool shownLinesAll(qint64 ticketId, OrderItemStatus status)
     {
         const std::optional<OrderEntity> shown = onTheBoard(ticketId);
-        return shown && std::ranges::all_of(shown->orderItems, [&](const OrderItemEntity& item) {
+        return shown && std::ranges::all_of(shown->fields().orderItems, [&](const OrderItemEntity& item) {
                    return item.status == status;
                });
     }

@@ -40,7 +40,7 @@ TEST_F(DashboardActionsUi, DetailShowsTheSelectedTicketsItems)
     EXPECT_EQ(m_bench.text(QStringLiteral("ticketDetailTitle")), shown.getUniqueIndentifier());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("detailItem:0")));
     QSet<QString> expected;
-    for (const OrderItemEntity& item : shown.orderItems) {
+    for (const OrderItemEntity& item : shown->orderItems) {
         expected.insert(item.menuName);
     }
     const QStringList drawn = detailItemNames();

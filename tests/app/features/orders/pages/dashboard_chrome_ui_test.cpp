@@ -39,12 +39,12 @@ OrderItemEntity chromeLine(qint64 id, const QString& name, const QString& statio
 
 OrderEntity chromeTicket(qint64 id, QList<OrderItemEntity> lines, OrderStatus status = OrderStatus::process) {
     OrderEntity ticket;
-    ticket.id = id;
-    ticket.dailyNumber = QString::number(100 + id);
-    ticket.status = status;
-    ticket.type = OrderType::takeaway;
-    ticket.preparing = kChromeNow.addSecs(-60 * (10 + id));
-    ticket.orderItems = std::move(lines);
+    ticket.edit().id = id;
+    ticket.edit().dailyNumber = QString::number(100 + id);
+    ticket.edit().status = status;
+    ticket.edit().type = OrderType::takeaway;
+    ticket.edit().preparing = kChromeNow.addSecs(-60 * (10 + id));
+    ticket.edit().orderItems = std::move(lines);
     return ticket;
 }
 

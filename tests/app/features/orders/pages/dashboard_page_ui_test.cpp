@@ -31,14 +31,14 @@ QList<OrderEntity> tickets(qint64 from, qint64 to) {
     QList<OrderEntity> list;
     for (qint64 id = from; id <= to; ++id) {
         OrderEntity ticket;
-        ticket.id = id;
-        ticket.dailyNumber = QString::number(id);
-        ticket.preparing = kNow.addSecs(-60 * (100 - id));
+        ticket.edit().id = id;
+        ticket.edit().dailyNumber = QString::number(id);
+        ticket.edit().preparing = kNow.addSecs(-60 * (100 - id));
         OrderItemEntity line;
         line.id = id * 10;
         line.quantity = 1;
         line.menuName = QStringLiteral("Fish and chips");
-        ticket.orderItems.append(line);
+        ticket.edit().orderItems.append(line);
         list.append(ticket);
     }
     return list;
@@ -162,14 +162,14 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
 
     m_stand.pagination->goNext();
     const OrderGroupEntity top = m_stand.pagination->state().currentPageOrderColumns().first().first();
-    const QString topCard = QStringLiteral("card:order-%1").arg(*top.orders.last().id);
+    const QString topCard = QStringLiteral("card:order-%1").arg(*top.orders.last()->id);
     QPointer<QQuickItem> onPage2 = slotOf(topCard);
     ASSERT_TRUE(onPage2);
     EXPECT_LT(onPage2->opacity(), 1.0) << "the card does not fade in";
     ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2->opacity() == 1.0; }));
 
     // The tickets of page 1 are done: page 2's cards are now page 1's, in the same columns.
-    const qint64 firstOfPage2 = *top.orders.last().id;
+    const qint64 firstOfPage2 = *top.orders.last()->id;
     m_stand.showBoard(board.mid(qsizetype(firstOfPage2 - 1)));
     ASSERT_EQ(m_stand.pagination->currentPageIndex(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2.isNull(); }));
@@ -219,7 +219,7 @@ TEST_F(DashboardPageUi, APushKeepsTheCardsOfTheTicketsItDoesNotChange) {
     const QString before = text(QStringLiteral("cardIdentifier:order-5"));
 
     // Ticket 5 gets a note, and a new ticket arrives.
-    board[4].note = QStringLiteral("No onions");
+    board[4].edit().note = QStringLiteral("No onions");
     board.append(tickets(7, 7));
     m_stand.showBoard(board);
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-7")));
@@ -243,7 +243,7 @@ TEST_F(DashboardPageUi, TheActionRowDrawsTheSelectionAndRunsATap) {
     click(QStringLiteral("actionButton:COOK"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_stand.rowActions->runs.isEmpty(); }));
     EXPECT_EQ(m_stand.rowActions->runs[0].command.orderAction, OrderAction::cook);
-    EXPECT_EQ(m_stand.rowActions->runs[0].row.ticket->id, 2);
+    EXPECT_EQ(m_stand.rowActions->runs[0].row.ticket->fields().id, 2);
 
     // The DETAIL setting adds DETAIL beside the row.
     m_stand.actionSettings.showTicketDetailButton = true;
@@ -255,9 +255,9 @@ TEST_F(DashboardPageUi, TheActionRowDrawsTheSelectionAndRunsATap) {
 TEST_F(DashboardPageUi, AnAwaitedTableChangeIsBusyOnItsOwnTicketOnly) {
     QList<OrderEntity> board = tickets(1, 2);
     for (OrderEntity& ticket : board) {
-        ticket.type = OrderType::dinein;
-        ticket.fkTable = 100 + *ticket.id;
-        ticket.table = TableEntity{.id = QString::number(100 + *ticket.id), .name = QString::number(*ticket.id)};
+        ticket.edit().type = OrderType::dinein;
+        ticket.edit().fkTable = 100 + *ticket->id;
+        ticket.edit().table = TableEntity{.id = QString::number(100 + *ticket->id), .name = QString::number(*ticket->id)};
     }
     m_stand.actionSettings.allowEditTable = true;
     m_stand.rowActions->pending = PendingActionResult::create();
@@ -277,7 +277,7 @@ TEST_F(DashboardPageUi, AnAwaitedTableChangeIsBusyOnItsOwnTicketOnly) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(assign) && !busy(); })) << "ticket 2's button is busy";
     click(assign);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.rowActions->runs.size() == 2; }));
-    EXPECT_EQ(m_stand.rowActions->runs[1].row.ticket->id, 2);
+    EXPECT_EQ(m_stand.rowActions->runs[1].row.ticket->fields().id, 2);
 
     // Ticket 1's change is still awaited.
     m_stand.selection.select(OrderSelectionType::order, std::nullopt, board[0]);
@@ -290,7 +290,7 @@ TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
     EXPECT_FALSE(shows(QStringLiteral("multiSelectActions")));
 
-    m_stand.selection.startMultiSelect(SelectedCategoryType::currentOrders, board[0].orderItems[0], board[0]);
+    m_stand.selection.startMultiSelect(SelectedCategoryType::currentOrders, board[0]->orderItems[0], board[0]);
     ASSERT_TRUE(waitForShown(QStringLiteral("multiSelectToggleAll")));
     // The pill is laid out (its label measured) before it is tapped.
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("multiSelectToggleAll"))->width() > 100; }));

@@ -83,7 +83,7 @@ TEST_F(DashboardUi, SigningInShowsTheBackOfficesTicketsOnTheBoard)
     ASSERT_NE(loadedBoard(board), nullptr);
     QList<qint64> shown;
     for (const OrderEntity& ticket : loadedBoard(board)->loadedInitialOrders()) {
-        shown.append(ticket.id.value_or(-1));
+        shown.append(ticket->id.value_or(-1));
     }
     for (const qint64 id : tickets) {
         EXPECT_TRUE(shown.contains(id)) << id;
@@ -109,7 +109,7 @@ TEST_F(DashboardUi, ATicketPushedByTheBackOfficeAppearsWithoutARefetch)
         const OrderState state = serviceLocator().get<OrderBloc>()->state();
         const OrderLoaded* board = loadedBoard(state);
         return board != nullptr && std::ranges::any_of(board->loadedInitialOrders(), [&](const OrderEntity& ticket) {
-                   return ticket.id == *arriving;
+                   return ticket->id == *arriving;
                });
     }));
     EXPECT_EQ(fetches(), fetchesBefore);

@@ -39,7 +39,7 @@ public:
     void receiveTickets(QList<OrderEntity> tickets) override {
         QStringList ids;
         for (const OrderEntity& ticket : tickets) {
-            ids.append(QString::number(ticket.id.value_or(-1)));
+            ids.append(QString::number(ticket->id.value_or(-1)));
         }
         calls.append(QStringLiteral("tickets ") + ids.join(QLatin1Char(',')));
     }
@@ -180,7 +180,7 @@ public:
 
 OrderEntity wiringTicket(qint64 id) {
     OrderEntity order;
-    order.id = id;
+    order.edit().id = id;
     return order;
 }
 

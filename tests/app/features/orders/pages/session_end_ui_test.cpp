@@ -80,7 +80,7 @@ protected:
             for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
                 const StoredTicket* stored = store().ticket(id);
                 if (stored->tableId && !stored->bistroGroupId && !stored->isVoid && m_bench.isVisible(headerOf(id))
-                    && !(selected && selected->id == id)) {
+                    && !(selected && selected->fields().id == id)) {
                     shown = id;
                     return true;
                 }

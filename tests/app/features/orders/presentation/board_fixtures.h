@@ -24,7 +24,7 @@ inline OrderItemEntity lineItem(qint64 id, const QString& name,
 
 inline OrderEntity ticketOf(std::optional<qint64> id, QList<OrderItemEntity> items,
                             OrderStatus status = OrderStatus::process) {
-    return OrderEntity{.id = id, .orderItems = std::move(items), .status = status};
+    return OrderEntity({.id = id, .orderItems = std::move(items), .status = status});
 }
 
 // A set menu (package kind 2) whose courses hold the given lines, each pointing at the menu.
@@ -54,17 +54,17 @@ inline OrderBistroGroupEntity bistroGroup(qint64 id, const QString& code = QStri
 }
 
 inline OrderEntity inGroup(OrderEntity ticket, const OrderBistroGroupEntity& group) {
-    ticket.bistroGroup = group;
-    ticket.fkBistroGroup = group.id;
+    ticket.edit().bistroGroup = group;
+    ticket.edit().fkBistroGroup = group.id;
     return ticket;
 }
 
 // A card as the board groups it: the bistro group's id and code from its first ticket.
 inline OrderGroupEntity cardOf(QList<OrderEntity> tickets) {
     OrderGroupEntity card{.orders = std::move(tickets)};
-    if (!card.orders.isEmpty() && card.orders.first().bistroGroup) {
-        card.bistroGroupId = card.orders.first().bistroGroup->id;
-        card.code = card.orders.first().bistroGroup->code;
+    if (!card.orders.isEmpty() && card.orders.first()->bistroGroup) {
+        card.bistroGroupId = card.orders.first()->bistroGroup->id;
+        card.code = card.orders.first()->bistroGroup->code;
     }
     return card;
 }

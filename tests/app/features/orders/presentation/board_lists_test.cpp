@@ -70,8 +70,8 @@ TEST(BoardListsTest, PushedTicketsReplaceInPlaceAndNewOnesFollow) {
         {ticket(1), ticket(std::nullopt), ticket(2), ticket(3)},
         {ticket(2, OrderStatus::done), ticket(4), ticket(std::nullopt), ticket(1, OrderStatus::cook)});
     EXPECT_EQ(idsOf(merged), (std::vector<qint64>{1, 2, 3, 4}));
-    EXPECT_EQ(merged[0].status, OrderStatus::cook);
-    EXPECT_EQ(merged[1].status, OrderStatus::done);
+    EXPECT_EQ(merged[0]->status, OrderStatus::cook);
+    EXPECT_EQ(merged[1]->status, OrderStatus::done);
 }
 
 TEST(BoardListsTest, AGroupArrivingWithOneTicketReachesEveryTicketOfItsGroup) {
@@ -80,10 +80,10 @@ TEST(BoardListsTest, AGroupArrivingWithOneTicketReachesEveryTicketOfItsGroup) {
     const QList<OrderEntity> merged =
         mergeIncomingOrders(board, {inGroup(ticket(5), 9, OrderBistroGroupStatus::ready)});
     ASSERT_EQ(idsOf(merged), (std::vector<qint64>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(merged[0].bistroGroup->status, OrderBistroGroupStatus::ready);
-    EXPECT_EQ(merged[2].bistroGroup->status, OrderBistroGroupStatus::ready);
-    EXPECT_EQ(merged[3].bistroGroup->status, OrderBistroGroupStatus::process);
-    EXPECT_FALSE(merged[1].bistroGroup);
+    EXPECT_EQ(merged[0]->bistroGroup->status, OrderBistroGroupStatus::ready);
+    EXPECT_EQ(merged[2]->bistroGroup->status, OrderBistroGroupStatus::ready);
+    EXPECT_EQ(merged[3]->bistroGroup->status, OrderBistroGroupStatus::process);
+    EXPECT_FALSE(merged[1]->bistroGroup);
 }
 
 TEST(BoardListsTest, SortingByPreparingPutsTicketsWithoutATimeFirstAndKeepsTies) {
@@ -127,7 +127,7 @@ TEST(BoardListsTest, TheToneIsDueForNewWorkOfTheStationOnly) {
     const BucketedOrders board{{shown}, {}, {fineShown}};
 
     OrderEntity moreCourseLines = fineShown;
-    moreCourseLines.orderItems[0].package->courses[0].items.append(line(22, OrderItemStatus::notdone, {hot}));
+    moreCourseLines.edit().orderItems[0].package->courses[0].items.append(line(22, OrderItemStatus::notdone, {hot}));
 
     struct Row {
         std::string name;
@@ -144,12 +144,12 @@ TEST(BoardListsTest, TheToneIsDueForNewWorkOfTheStationOnly) {
          {ticket(5, OrderStatus::process,
                  {line(50, OrderItemStatus::notdone, {cold}), line(51, OrderItemStatus::notdone, {hot})})},
          hotStation, false, true},
-        {"only the status changed", {ticket(1, OrderStatus::cook, shown.orderItems)}, hotStation, false, false},
+        {"only the status changed", {ticket(1, OrderStatus::cook, shown->orderItems)}, hotStation, false, false},
         {"one more line of the station",
-         {ticket(1, OrderStatus::process, shown.orderItems + QList{line(11, OrderItemStatus::notdone, {hot})})},
+         {ticket(1, OrderStatus::process, shown->orderItems + QList{line(11, OrderItemStatus::notdone, {hot})})},
          hotStation, false, true},
         {"one more line of another station",
-         {ticket(1, OrderStatus::process, shown.orderItems + QList{line(11, OrderItemStatus::notdone, {cold})})},
+         {ticket(1, OrderStatus::process, shown->orderItems + QList{line(11, OrderItemStatus::notdone, {cold})})},
          hotStation, false, false},
         {"more course lines on a fine-dining ticket", {moreCourseLines}, hotStation, true, true},
         {"more course lines without the fine-dining setting", {moreCourseLines}, hotStation, false, false},

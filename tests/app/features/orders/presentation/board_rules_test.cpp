@@ -135,7 +135,7 @@ TEST(BoardRulesTest, AStationsViewBucketsTicketsByTheirNarrowedItems) {
     const BucketedOrders narrowed = bucketByCategoryKds(
         kCategories, station(hot), false,
         {ticket(12, OrderStatus::process, {hotLine(120, OrderItemStatus::notdone), line(121, OrderItemStatus::notdone, {cold})})});
-    EXPECT_EQ(itemIds(narrowed.current.first().orderItems), (std::vector<qint64>{120}));
+    EXPECT_EQ(itemIds(narrowed.current.first()->orderItems), (std::vector<qint64>{120}));
 }
 
 TEST(BoardRulesTest, AFineDiningSetMenuCountsByItsCourseLines) {

@@ -70,17 +70,17 @@ inline OrderItemEntity setMenu(qint64 id, QList<QList<OrderItemEntity>> courses,
 inline OrderEntity ticket(std::optional<qint64> id, std::optional<OrderStatus> status = OrderStatus::process,
                           QList<OrderItemEntity> items = {}) {
     OrderEntity order;
-    order.id = id;
-    order.dailyNumber = id ? QString::number(*id) : QString();
-    order.status = status;
-    order.type = OrderType::takeaway;
-    order.preparing = minutesAgo(10);
-    order.orderItems = items.isEmpty() && id ? QList<OrderItemEntity>{line(*id * 100)} : std::move(items);
+    order.edit().id = id;
+    order.edit().dailyNumber = id ? QString::number(*id) : QString();
+    order.edit().status = status;
+    order.edit().type = OrderType::takeaway;
+    order.edit().preparing = minutesAgo(10);
+    order.edit().orderItems = items.isEmpty() && id ? QList<OrderItemEntity>{line(*id * 100)} : std::move(items);
     return order;
 }
 
 inline OrderEntity preparedAt(OrderEntity order, std::optional<DateTime> preparing) {
-    order.preparing = preparing;
+    order.edit().preparing = preparing;
     return order;
 }
 
@@ -90,13 +90,13 @@ inline OrderEntity inGroup(OrderEntity order, qint64 groupId,
     group.id = groupId;
     group.code = QStringLiteral("B%1").arg(groupId);
     group.status = status;
-    order.fkBistroGroup = groupId;
-    order.bistroGroup = group;
+    order.edit().fkBistroGroup = groupId;
+    order.edit().bistroGroup = group;
     return order;
 }
 
 inline OrderEntity dineIn(OrderEntity order) {
-    order.type = OrderType::dinein;
+    order.edit().type = OrderType::dinein;
     return order;
 }
 
@@ -104,7 +104,7 @@ inline OrderEntity dineIn(OrderEntity order) {
 inline std::vector<qint64> idsOf(const QList<OrderEntity>& orders) {
     std::vector<qint64> ids;
     for (const OrderEntity& order : orders) {
-        ids.push_back(order.id.value_or(0));
+        ids.push_back(order->id.value_or(0));
     }
     return ids;
 }

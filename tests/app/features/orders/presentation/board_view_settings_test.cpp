@@ -133,14 +133,14 @@ TEST(ShowCompletedCubit, CardIds) {
 QList<qint64> idsOf(const QList<OrderEntity>& tickets) {
     QList<qint64> ids;
     for (const OrderEntity& ticket : tickets)
-        ids.append(ticket.id.value_or(-1));
+        ids.append(ticket->id.value_or(-1));
     return ids;
 }
 
 TEST(SearchOrders, MatchesAndBringsInTheWholeBistroGroup) {
     const OrderBistroGroupEntity group = test::bistroGroup(50, QStringLiteral("B7"));
     OrderEntity guest = ticketOf(1, {lineItem(10, QStringLiteral("Soup"))});
-    guest.guest = QStringLiteral("Ana");
+    guest.edit().guest = QStringLiteral("Ana");
     const QList<OrderEntity> tickets = {
         guest,
         test::inGroup(ticketOf(2, {lineItem(20, QStringLiteral("Steak"))}), group),
@@ -164,7 +164,7 @@ TEST(SearchOrders, MatchesAndBringsInTheWholeBistroGroup) {
 
 TEST(OrderSearchIndex, KeepsItsTextsWhileTheTicketsAreTheSameList) {
     OrderEntity dessert = ticketOf(1, {lineItem(10, QStringLiteral("CRÈME Brûlée"))});
-    dessert.table = TableEntity{.name = QStringLiteral("TABLE STICK 9"), .areaName = QStringLiteral("Patio")};
+    dessert.edit().table = TableEntity{.name = QStringLiteral("TABLE STICK 9"), .areaName = QStringLiteral("Patio")};
     QList<OrderEntity> tickets = {dessert, ticketOf(2, {test::setMenu(20, QStringLiteral("Kids Set"),
                                                                       {{lineItem(21, QStringLiteral("Burger"))}})})};
     OrderSearchIndex index;
@@ -178,7 +178,7 @@ TEST(OrderSearchIndex, KeepsItsTextsWhileTheTicketsAreTheSameList) {
         EXPECT_TRUE(index.reusedIndex());
     }
     // A changed board is a new list: it is indexed afresh, and the change is found.
-    tickets[1].orderItems = {lineItem(22, QStringLiteral("Pancakes"))};
+    tickets[1].edit().orderItems = {lineItem(22, QStringLiteral("Pancakes"))};
     EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("pancake"))), (QList<qint64>{2}));
     EXPECT_FALSE(index.reusedIndex());
 }

@@ -14,10 +14,10 @@ using CustomerFilters = QList<CustomerServiceFilter>;
 OrderEntity customerOrder(qint64 id, std::optional<OrderType> type = OrderType::dinein,
                   OrderStatus status = OrderStatus::cook) {
     OrderEntity ticket;
-    ticket.id = id;
-    ticket.dailyNumber = QString::number(id);
-    ticket.type = type;
-    ticket.status = status;
+    ticket.edit().id = id;
+    ticket.edit().dailyNumber = QString::number(id);
+    ticket.edit().type = type;
+    ticket.edit().status = status;
     return ticket;
 }
 
@@ -29,7 +29,7 @@ OrderLoaded customerBoard(QList<OrderEntity> current, QList<OrderEntity> recent 
 QList<qint64> customerIds(const QList<OrderEntity>& orders) {
     QList<qint64> list;
     for (const OrderEntity& ticket : orders) {
-        list.append(ticket.id.value_or(-1));
+        list.append(ticket->id.value_or(-1));
     }
     return list;
 }
@@ -65,9 +65,9 @@ TEST(CustomerDisplay, ServiceFilters) {
 
 TEST(CustomerDisplay, PreparingHoldsOpenOrdersUnstartedFirstThenEarliest) {
     OrderEntity early = customerOrder(1);
-    early.preparing = DateTime::utc(2026, 12, 15, 11, 0);
+    early.edit().preparing = DateTime::utc(2026, 12, 15, 11, 0);
     OrderEntity late = customerOrder(2);
-    late.preparing = DateTime::utc(2026, 12, 15, 11, 30);
+    late.edit().preparing = DateTime::utc(2026, 12, 15, 11, 30);
     const OrderEntity unstarted = customerOrder(3);
     const OrderEntity alsoUnstarted = customerOrder(4);
     const OrderLoaded shown = customerBoard({late, unstarted, early, customerOrder(5, OrderType::dinein, OrderStatus::hold),
@@ -79,14 +79,14 @@ TEST(CustomerDisplay, PreparingHoldsOpenOrdersUnstartedFirstThenEarliest) {
 
 TEST(CustomerDisplay, ReadyHoldsDoneRecentOrdersNewestFirst) {
     OrderEntity doneEarly = customerOrder(1, OrderType::takeaway, OrderStatus::done);
-    doneEarly.done = DateTime::utc(2026, 12, 15, 11, 0);
+    doneEarly.edit().done = DateTime::utc(2026, 12, 15, 11, 0);
     OrderEntity updatedLater = customerOrder(2, OrderType::takeaway, OrderStatus::done);
-    updatedLater.updated = DateTime::utc(2026, 12, 15, 11, 20);
+    updatedLater.edit().updated = DateTime::utc(2026, 12, 15, 11, 20);
     OrderEntity createdLatest = customerOrder(3, OrderType::takeaway, OrderStatus::done);
-    createdLatest.created = DateTime::utc(2026, 12, 15, 11, 40);
+    createdLatest.edit().created = DateTime::utc(2026, 12, 15, 11, 40);
     const OrderEntity timeless = customerOrder(4, OrderType::takeaway, OrderStatus::done);
     OrderEntity noticed = customerOrder(5, OrderType::takeaway, OrderStatus::voidNoticed);
-    noticed.done = DateTime::utc(2026, 12, 15, 11, 50);
+    noticed.edit().done = DateTime::utc(2026, 12, 15, 11, 50);
     const OrderLoaded shown = customerBoard({}, {timeless, doneEarly, noticed, createdLatest, updatedLater});
 
     EXPECT_EQ(customerIds(customerDoneOrders(shown, {})), (QList<qint64>{3, 2, 1, 4}));
@@ -97,9 +97,9 @@ TEST(CustomerDisplay, TwoTicketsOfOneTableEachShowTheTable) {
     TableEntity table;
     table.name = QStringLiteral("T4");
     OrderEntity first = customerOrder(1);
-    first.table = table;
+    first.edit().table = table;
     OrderEntity second = customerOrder(2);
-    second.table = table;
+    second.edit().table = table;
     const QList<CustomerCell> cells = customerPrepCells({first, second}, QSizeF(620, 400));
     ASSERT_EQ(cells.size(), 2);
     EXPECT_EQ(cells[0].text, QStringLiteral("T4"));

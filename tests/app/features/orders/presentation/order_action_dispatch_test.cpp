@@ -60,7 +60,7 @@ TEST(ActionDispatchTest, AnItemTapPicksItsEventOrNone) {
     const auto tab = SelectedCategoryType::currentOrders;
     const OrderEntity open = ticket(1);
     OrderEntity voided = ticket(2, OrderStatus::process, {line(20)});
-    voided.orderItems[0].isOrderVoided = true;
+    voided.edit().orderItems[0].isOrderVoided = true;
     struct Case {
         OrderAction action;
         OrderItemEntity item;
@@ -92,9 +92,9 @@ TEST(ActionDispatchTest, ABistroGroupRevertReadsOnlyTheLastTicketsGroup) {
     group.orders = {inGroup(ticket(1), 9, OrderBistroGroupStatus::done), inGroup(ticket(2), 9)};
     const auto tab = SelectedCategoryType::recentOrders;
     EXPECT_EQ(chosen(revertBistroGroupTapEvent(tab, group, {})), -1);
-    group.orders.last().bistroGroup->status = OrderBistroGroupStatus::voidNoticed;
+    group.orders.last().edit().bistroGroup->status = OrderBistroGroupStatus::voidNoticed;
     EXPECT_EQ(chosen(revertBistroGroupTapEvent(tab, group, {})), kRevertVoidNoticed);
-    group.orders.last().bistroGroup.reset();
+    group.orders.last().edit().bistroGroup.reset();
     EXPECT_EQ(chosen(revertBistroGroupTapEvent(tab, group, {})), -1);
 
     const BistroGroupTapEvent ready = bistroGroupTapEvent(OrderBistroGroupAction::ready, tab, group, {});

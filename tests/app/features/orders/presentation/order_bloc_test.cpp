@@ -555,8 +555,8 @@ TEST_F(OrderBlocTest, AGroupStatusPushedWithOneTicketReachesTheWholeGroup) {
     push({inGroup(ticket(12), 9, OrderBistroGroupStatus::hold)});
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{13}));
     ASSERT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3, 11, 12}));
-    EXPECT_EQ(board()->loadedInitialHoldOrders()[1].bistroGroup->status, OrderBistroGroupStatus::hold);
-    EXPECT_EQ(board()->loadedInitialHoldOrders()[2].bistroGroup->status, OrderBistroGroupStatus::hold);
+    EXPECT_EQ(board()->loadedInitialHoldOrders()[1]->bistroGroup->status, OrderBistroGroupStatus::hold);
+    EXPECT_EQ(board()->loadedInitialHoldOrders()[2]->bistroGroup->status, OrderBistroGroupStatus::hold);
 }
 
 TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
@@ -578,7 +578,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 8, 2}));
     answerFetches();
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 8, 2}));
-    EXPECT_EQ(board()->loadedInitialOrders().first().status, OrderStatus::cook);
+    EXPECT_EQ(board()->loadedInitialOrders().first()->status, OrderStatus::cook);
 }
 
 // With the server failing and the socket up, a ticket pushed while the board shows loading
@@ -596,7 +596,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFailedFetchReachTheBoardShownAfterIt) 
     answerFetches();
     ASSERT_TRUE(board());
     ASSERT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 2}));
-    EXPECT_EQ(board()->loadedInitialOrders()[2].status, OrderStatus::cook);
+    EXPECT_EQ(board()->loadedInitialOrders()[2]->status, OrderStatus::cook);
     EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{3}));
     EXPECT_EQ(audio.plays, 1);
     EXPECT_EQ(newTickets, 1);
@@ -652,7 +652,7 @@ TEST_F(OrderBlocTest, TicketsBreakingTheRulesNeverCostTheOthers) {
     OrderEntity noCategory = ticket(22, OrderStatus::process, {line(220)});
     OrderEntity groupAlone = inGroup(ticket(23, OrderStatus::process), 77, std::nullopt);
     OrderEntity noItems = ticket(24, OrderStatus::process, {});
-    noItems.orderItems.clear();
+    noItems.edit().orderItems.clear();
     current->tickets.append({noStatus, noTime, ticket(std::nullopt)});
     selectedCategory->changeSelectedCategoryKds(category(QStringLiteral("20")));
     loadBoard();
@@ -679,9 +679,9 @@ TEST_F(OrderBlocTest, TheSelectionIsInStepBeforeANewBoardIsPublished) {
         [&](const OrderState&) { selectedWhenPublished.push_back(!selection->state().isEmpty()); });
 
     push({ticket(2, OrderStatus::cook)});
-    EXPECT_EQ(selection->state().selectedOrder->status, OrderStatus::cook);
+    EXPECT_EQ(selection->state().selectedOrder->fields().status, OrderStatus::cook);
     push({ticket(2, OrderStatus::voidNoticed)});
-    EXPECT_EQ(selection->state().selectedOrder->status, OrderStatus::voidNoticed);
+    EXPECT_EQ(selection->state().selectedOrder->fields().status, OrderStatus::voidNoticed);
 
     // Another device finished it and the server no longer lists it.
     current->tickets = {ticket(1)};

@@ -248,7 +248,7 @@ struct StageFixture {
 
 template <StageAction A>
 void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, OrderFailedCallback onFailed) {
-    const OrderItemEntity item = at.order.orderItems.first();
+    const OrderItemEntity item = at.order->orderItems.first();
     switch (target) {
     case StageTarget::order:
         if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
@@ -422,9 +422,9 @@ TEST(StageUpdateTest, MarkingOneTicketOfAGroupGivesTheGroupObjectToEveryTicketOf
     const BucketedOrders after = applyStageUpdate(stageRow(StageTarget::order, StageAction::markCook),
                                                   {SelectedCategoryType::currentOrders}, board, {returned}, kBoardNow);
     ASSERT_EQ(idsOf(after.current), (std::vector<qint64>{3, 4, 1}));
-    EXPECT_EQ(after.current[0].status, OrderStatus::cook);
-    EXPECT_EQ(after.current[1].bistroGroup->status, OrderBistroGroupStatus::cook);
-    EXPECT_EQ(after.current[1].status, OrderStatus::process);
+    EXPECT_EQ(after.current[0]->status, OrderStatus::cook);
+    EXPECT_EQ(after.current[1]->bistroGroup->status, OrderBistroGroupStatus::cook);
+    EXPECT_EQ(after.current[1]->status, OrderStatus::process);
 }
 
 // Ticket 3 names bistro group 9 but carries no group object, on the board and in the answer,
@@ -434,8 +434,8 @@ TEST(StageUpdateTest, MarkingOneTicketOfAGroupGivesTheGroupObjectToEveryTicketOf
 TEST(StageUpdateTest, ATicketNamingItsGroupWithoutTheGroupObjectIsPlacedAndLosesNoTicket) {
     using A = StageAction;
     const auto noGroupObject = [](OrderEntity ticket) {
-        ticket.fkBistroGroup = 9;
-        ticket.bistroGroup = std::nullopt;
+        ticket.edit().fkBistroGroup = 9;
+        ticket.edit().bistroGroup = std::nullopt;
         return ticket;
     };
     const OrderEntity lone = ticket(1);
@@ -475,7 +475,7 @@ TEST(StageUpdateTest, ATicketNamingItsGroupWithoutTheGroupObjectIsPlacedAndLoses
         std::map<qint64, int> lists;
         for (const QList<OrderEntity>* list : {&after.current, &after.hold, &after.recent}) {
             for (const OrderEntity& ticket : *list) {
-                ++lists[*ticket.id];
+                ++lists[*ticket->id];
             }
         }
         EXPECT_EQ(lists, (std::map<qint64, int>{{1, 1}, {3, 1}, {4, 1}})) << "lost, or on two lists";
@@ -523,7 +523,7 @@ TEST_F(OrderBlocWritesTest, AnActionTheDiskRefusesIsShownAndTheCookIsToldItIsNot
     add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_EQ(snackbars,
               std::vector<std::string>{"The change could not be saved on this device: the disk is full or not writable."});
-    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    EXPECT_EQ(board().loadedInitialOrders()[0]->status, OrderStatus::cook);
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queue.unsavedCount(), 1);
     EXPECT_TRUE(failures.empty());
@@ -550,7 +550,7 @@ TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan
 
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queued()[0].queuedAt().msSinceEpoch(), tapped.msSinceEpoch());
-    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    EXPECT_EQ(board().loadedInitialOrders()[0]->status, OrderStatus::cook);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -559,7 +559,7 @@ TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan
 TEST_F(OrderBlocWritesTest, ATicketActionWhileOneOfItsLinesIsLoadingIsIgnored) {
     const OrderEntity settled = ticket(1, OrderStatus::process, {line(10), line(11)});
     OrderEntity loading = settled;
-    loading.orderItems[1].status = OrderItemStatus::loading;
+    loading.edit().orderItems[1].status = OrderItemStatus::loading;
     loadBoard({settled});
     for (const bool offline : {false, true}) {
         SCOPED_TRACE(offline ? "offline" : "online");
@@ -575,7 +575,7 @@ TEST_F(OrderBlocWritesTest, ATicketActionWhileOneOfItsLinesIsLoadingIsIgnored) {
     // Settled, the same tap goes through.
     add(OrderMarkCookOrderEvent(settled, SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_EQ(queued().size(), 1);
-    EXPECT_EQ(board().loadedInitialOrders()[0].status, OrderStatus::cook);
+    EXPECT_EQ(board().loadedInitialOrders()[0]->status, OrderStatus::cook);
 }
 
 // A time-server correction steps the wall clock back between two taps: the revert must
@@ -671,13 +671,13 @@ TEST_F(OrderBlocWritesTest, AnAnswerArrivingWhileTheBoardReloadsIsDroppedAndTheQ
 
 TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOfflineAndTheQueueKeepsItsOrder) {
     OrderEntity noObject = inGroup(ticket(3), 9);
-    noObject.bistroGroup = std::nullopt;
+    noObject.edit().bistroGroup = std::nullopt;
     const OrderEntity member = inGroup(ticket(4), 9);
     loadBoard({ticket(1), member, noObject});
 
     // The server's answer names the group but brings no group object.
     OrderEntity done = preparedAt(noObject, minutesAgo(10));
-    done.status = OrderStatus::done;
+    done.edit().status = OrderStatus::done;
     orderFakes[2]->answer = done;
     add(OrderMarkDoneOrderEvent(noObject, SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_EQ(currentIds(), (std::vector<qint64>{1, 4}));
@@ -732,7 +732,7 @@ TEST_P(QueuedTapsTest, EveryTapShowsWhenTheyAreTappedFasterThanTheQueueStoresThe
 
     // Each tap carries the ticket as the card showed it: before any of them was applied.
     const auto mode = SelectedCategoryType::currentOrders;
-    const OrderItemEntity* lines = five.orderItems.constData();
+    const OrderItemEntity* lines = five->orderItems.constData();
     const std::vector<std::function<void()>> taps = {
         [&] { bloc->add(OrderMarkCookOrderItemEvent(lines[0], mode, five, recordFailure())); },
         [&] { bloc->add(OrderMarkReadyOrderItemEvent(lines[1], mode, five, recordFailure())); },
@@ -762,11 +762,11 @@ TEST_P(QueuedTapsTest, EveryTapShowsWhenTheyAreTappedFasterThanTheQueueStoresThe
     ASSERT_TRUE(spin([&] { return queued().size() == c.taps && emissions == c.taps; }));
 
     const OrderEntity shown = board().loadedInitialOrders().first();
-    ASSERT_EQ(shown.id, 1);
+    ASSERT_EQ(shown->id, 1);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("line " + std::to_string(11 + i));
         const auto at = static_cast<std::size_t>(i);
-        EXPECT_EQ(shown.orderItems[i].status, i < c.taps ? after[at] : OrderItemStatus::notdone);
+        EXPECT_EQ(shown->orderItems[i].status, i < c.taps ? after[at] : OrderItemStatus::notdone);
     }
     const std::vector<std::string> endpoints = {"ticket-item/mark-as-cooking", "ticket-item/mark-as-ready",
                                                 "ticket-item/mark-as-cooking", "ticket-item/mark-as-done",
@@ -824,17 +824,17 @@ TEST_F(OrderBlocWritesTest, AChangeQueuedWhenTheSessionEndsWaitsOnDiskForTheNext
 
 TEST_F(OrderBlocWritesTest, ANoteEditedAndUndoneOfflineQueuesTheEditAndItsWayBack) {
     OrderEntity noted = ticket(1);
-    noted.note = QStringLiteral("no salt");
+    noted.edit().note = QStringLiteral("no salt");
     loadBoard({noted});
     goOffline();
 
     add(OrderEditTextEvent(noted, QStringLiteral("extra salt"), SelectedCategoryType::currentOrders));
-    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0].note == QStringLiteral("extra salt"); }));
+    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0]->note == QStringLiteral("extra salt"); }));
     const QString key = OrderNoteHistory::orderKey(1);
     ASSERT_TRUE(spin([&] { return runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
 
     add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
-    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0].note == QStringLiteral("no salt"); }));
+    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0]->note == QStringLiteral("no salt"); }));
     ASSERT_TRUE(spin([&] { return !runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
     ASSERT_EQ(queued().size(), 2);
     EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":\"extra salt\"}"));
@@ -853,7 +853,7 @@ TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnc
     OrderEntity three = ticket(1, OrderStatus::process, {line(10), line(11), line(12)});
     loadBoard({three});
     OrderEntity answered = three;
-    answered.orderItems[0].note = QStringLiteral("a");
+    answered.edit().orderItems[0].note = QStringLiteral("a");
     itemEditText->answer = answered;
     itemEditText->failure = Failure::server(QStringLiteral("nope"), 500);
     itemEditText->failOnCall = 2;
@@ -864,7 +864,7 @@ TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnc
     ASSERT_TRUE(spin([&] { return !failures.empty(); }));
     EXPECT_EQ(itemEditText->calls.size(), 3u);
     EXPECT_EQ(emissions, 1);
-    EXPECT_EQ(board().loadedInitialOrders()[0].orderItems[0].note, QStringLiteral("a"));
+    EXPECT_EQ(board().loadedInitialOrders()[0]->orderItems[0].note, QStringLiteral("a"));
     EXPECT_EQ(failures, std::vector<std::string>{"Failed to edit text for some items."});
 }
 
@@ -894,9 +894,9 @@ TEST_F(OrderBlocWritesTest, ATableUnknownToTheSessionIsPredictedAsAPlaceholderIn
                               [&] { succeeded = true; }));
     EXPECT_TRUE(succeeded);
     const OrderEntity moved = board().loadedInitialOrders()[0];
-    ASSERT_TRUE(moved.table);
-    EXPECT_EQ(moved.table->name, QStringLiteral("Table 12"));
-    EXPECT_EQ(moved.table->areaName, QStringLiteral("Terrace"));
+    ASSERT_TRUE(moved->table);
+    EXPECT_EQ(moved->table->name, QStringLiteral("Table 12"));
+    EXPECT_EQ(moved->table->areaName, QStringLiteral("Terrace"));
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id\":1,\"fk_table\":12,\"fk_area\":4}"));
     EXPECT_EQ(queued()[0].label(), QStringLiteral("Change table #1 → Table 12"));

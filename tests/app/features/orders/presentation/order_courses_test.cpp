@@ -126,28 +126,28 @@ TEST(OrderClockStart, ActiveAndElapsedStartTimes) {
     OrderItemEntity doneCourseLine = inCourse(lineItem(4, QStringLiteral("Soup"), S::done), 1);
 
     OrderEntity fineDining = ticketOf(1, {straightFire, laterLine, earlierLine});
-    fineDining.type = OrderType::dinein;
+    fineDining.edit().type = OrderType::dinein;
     EXPECT_EQ(OrderHelper::getOrderActiveStartTime(fineDining), kStart.addSecs(60));
-    fineDining.preparing = kStart;
+    fineDining.edit().preparing = kStart;
     EXPECT_EQ(OrderHelper::getOrderActiveStartTime(fineDining), kStart);
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(true, fineDining), kStart);
 
     OrderEntity onlyStraightFire = fineDining;
-    onlyStraightFire.orderItems = {straightFire};
+    onlyStraightFire.edit().orderItems = {straightFire};
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(true, onlyStraightFire), std::nullopt);
     OrderEntity coursesFinished = fineDining;
-    coursesFinished.orderItems = {straightFire, doneCourseLine};
+    coursesFinished.edit().orderItems = {straightFire, doneCourseLine};
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(true, coursesFinished), std::nullopt);
     // Without the fine-dining setting, or for another service, the ticket's own time.
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(false, coursesFinished), kStart);
-    coursesFinished.type = OrderType::takeaway;
+    coursesFinished.edit().type = OrderType::takeaway;
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(true, coursesFinished), kStart);
 
     // A bistro group's time wins, and a group without one shows no clock.
     OrderEntity grouped = test::inGroup(fineDining, test::bistroGroup(5));
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(true, grouped), std::nullopt);
     EXPECT_EQ(OrderHelper::getOrderActiveStartTime(grouped), kStart);
-    grouped.bistroGroup->preparing = kStart.addSecs(-60);
+    grouped.edit().bistroGroup->preparing = kStart.addSecs(-60);
     EXPECT_EQ(OrderHelper::getOrderElapsedStartTime(true, grouped), kStart.addSecs(-60));
     EXPECT_EQ(OrderHelper::getOrderActiveStartTime(grouped), kStart.addSecs(-60));
 

@@ -96,22 +96,22 @@ OrderEntity finished(qint64 id, OrderStatus status, std::optional<DateTime> done
                      std::optional<DateTime> voidNoticed = std::nullopt,
                      std::optional<DateTime> preparing = std::nullopt) {
     OrderEntity ticket = ticketOf(id, {lineItem(id * 10, QStringLiteral("Line"))}, status);
-    ticket.done = done;
-    ticket.voidNoticed = voidNoticed;
-    ticket.preparing = preparing;
+    ticket.edit().done = done;
+    ticket.edit().voidNoticed = voidNoticed;
+    ticket.edit().preparing = preparing;
     return ticket;
 }
 
 QList<qint64> lastIds(const QList<OrderGroupEntity>& cards) {
     QList<qint64> ids;
     for (const OrderGroupEntity& card : cards)
-        ids.append(card.orders.last().id.value_or(-1));
+        ids.append(card.orders.last()->id.value_or(-1));
     return ids;
 }
 
 TEST(HistoryOrder, NewestFinishFirstUndatedLastTiesByLargerId) {
     OrderEntity unknownStatus = finished(7, OrderStatus::done, kItemOrderStart.addSecs(50));
-    unknownStatus.status.reset();
+    unknownStatus.edit().status.reset();
     const QList<OrderGroupEntity> cards = {
         cardOf({finished(1, OrderStatus::done, kItemOrderStart.addSecs(100))}),
         // Voided without a void-noticed time: placed by its preparing time.

@@ -4,11 +4,13 @@
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 
 #include "board_fixtures.h"
+#include "support/fake_clock.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -24,7 +26,7 @@ using Mode = SelectedCategoryType;
 QList<qint64> cardIds(const OrderColumn& column) {
     QList<qint64> ids;
     for (const OrderGroupEntity& card : column)
-        ids.append(card.orders.last().id.value_or(-1));
+        ids.append(card.orders.last()->id.value_or(-1));
     return ids;
 }
 
@@ -68,7 +70,7 @@ TEST(PaginateIntoColumns, GreedyPackingInOrder) {
         SCOPED_TRACE(c.name);
         const QList<OrderGroupEntity> given = cards(int(c.heights.size()));
         const auto heightOf = [&](const OrderGroupEntity& card) {
-            return c.heights[qsizetype(card.orders.last().id.value() - 1)];
+            return c.heights[qsizetype(card.orders.last()->id.value() - 1)];
         };
         EXPECT_EQ(layoutOf(paginateIntoColumns(given, c.columns, c.columnHeight, heightOf)), c.expected);
     }
@@ -79,8 +81,8 @@ protected:
     PaginationTest()
         : m_cubit(&OrderHelper::getGroupedOrders,
                   [this](const QList<CourseAliasEntity>&, const OrderGroupEntity& card, const TicketEstimateOptions& o) {
-                      m_estimated.push_back({card.orders.last().id.value_or(-1), o});
-                      const auto height = m_heights.find(card.orders.last().id.value_or(-1));
+                      m_estimated.push_back({card.orders.last()->id.value_or(-1), o});
+                      const auto height = m_heights.find(card.orders.last()->id.value_or(-1));
                       return height != m_heights.end() ? height->second : 100.0;
                   }),
           m_subscription(m_cubit.listen([this](const OrderPaginationState& s) { m_states.push_back(s); })) {}
@@ -152,7 +154,7 @@ TEST_F(PaginationTest, UnchangedInputsAreNotWorkedOutAgain) {
         {"search text", [](OrderPaginationInputs& i) { i.searchText = QStringLiteral("a"); }},
         {"show-completed", [](OrderPaginationInputs& i) { i.showCompletedState.globalShowCompleted = true; }},
         {"course aliases", [](OrderPaginationInputs& i) { i.courseAliases = {{.courseNumber = 1}}; }},
-        {"a ticket's status", [](OrderPaginationInputs& i) { i.tickets[1].status = OrderStatus::cook; }},
+        {"a ticket's status", [](OrderPaginationInputs& i) { i.tickets[1].edit().status = OrderStatus::cook; }},
         {"category", [](OrderPaginationInputs& i) { i.selectedCategoryKds = category(QStringLiteral("7")); }},
         {"mode", [](OrderPaginationInputs& i) { i.mode = Mode::hold; }},
     };
@@ -165,6 +167,57 @@ TEST_F(PaginationTest, UnchangedInputsAreNotWorkedOutAgain) {
         EXPECT_GT(m_estimated.size(), before);
         m_cubit.initPages(in);
     }
+}
+
+TEST_F(PaginationTest, ARebuildEstimatesOnlyTheCardsThatChangedOrWhoseClockIconsDid) {
+    const auto estimatedIds = [&](const OrderPaginationInputs& in) {
+        m_estimated.clear();
+        m_cubit.initPages(in);
+        std::vector<qint64> ids;
+        for (const Estimated& e : m_estimated)
+            ids.push_back(e.cardId);
+        return ids;
+    };
+    OrderPaginationInputs in = inputs(Mode::currentOrders, 3);
+    EXPECT_EQ(estimatedIds(in), (std::vector<qint64>{1, 2, 3}));
+    OrderPaginationInputs edited = in;
+    edited.tickets[1].edit().orderItems.first().note = QStringLiteral("no salt");
+    EXPECT_EQ(estimatedIds(edited), (std::vector<qint64>{2}));
+    // A return to a mode laid out before with the same inputs estimates nothing.
+    OrderPaginationInputs history = inputs(Mode::recentOrders, 2, 10);
+    EXPECT_EQ(estimatedIds(history), (std::vector<qint64>{11, 10}));
+    EXPECT_EQ(estimatedIds(edited), (std::vector<qint64>{}));
+    EXPECT_EQ(estimatedIds(history), (std::vector<qint64>{}));
+    // A ticket edited back to what it was is a new value all the same.
+    EXPECT_EQ(estimatedIds(in), (std::vector<qint64>{2}));
+
+    // A preparing line with a cook time runs against the clock: without the clock the card is
+    // estimated at every run, with it whenever its icons change. Ticket 2 takes turns between two
+    // notes so that every step is a run.
+    OrderPaginationInputs timed = in;
+    OrderItemEntity& line = timed.tickets[2].edit().orderItems.first();
+    line.status = OrderItemStatus::preparing;
+    line.estimatedCookTime = 10;
+    line.preparing = DateTime::utc(2024, 1, 1);
+    EXPECT_EQ(estimatedIds(timed), (std::vector<qint64>{3}));
+    const std::array<OrderEntity, 2> notes{in.tickets[1], edited.tickets[1]};
+    std::size_t turn = 1;
+    const auto step = [&] {
+        timed.tickets[1] = notes[turn++ % 2];
+        return estimatedIds(timed);
+    };
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    const auto clock = std::make_shared<test::FakeClock>(DateTime::utc(2024, 1, 1, 0, 1));
+    m_cubit.setEstimateClock(clock);
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 5));
+    EXPECT_EQ(step(), (std::vector<qint64>{2}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 9, 30));  // close to serve
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 11));  // overtime
+    EXPECT_EQ(step(), (std::vector<qint64>{2, 3}));
+    clock->set(DateTime::utc(2024, 1, 1, 0, 12));
+    EXPECT_EQ(step(), (std::vector<qint64>{2}));
 }
 
 TEST_F(PaginationTest, EachModeKeepsItsPageUntilTheStationChanges) {
@@ -237,7 +290,7 @@ TEST_F(PaginationTest, TheGridsHearOfTheCurrentPageOnly) {
 
     // A change on the second page leaves the first page's grid alone.
     OrderPaginationInputs laterChanged = inputs(Mode::currentOrders, 4);
-    laterChanged.tickets[3].status = OrderStatus::cook;
+    laterChanged.tickets[3].edit().status = OrderStatus::cook;
     m_cubit.initPages(laterChanged);
     EXPECT_EQ(boardChanged.count(), 1);
     m_cubit.toggleHighlight(QStringLiteral("Line"));
@@ -251,7 +304,7 @@ TEST_F(PaginationTest, CardsAreGroupedEstimatedAsTheirModeAndOrderedNewestFirstI
     OrderPaginationInputs history = inputs(Mode::recentOrders, 0);
     const auto doneAt = [](qint64 id, int minute) {
         OrderEntity ticket = ticketOf(id, {lineItem(id * 10, QStringLiteral("Line"))}, OrderStatus::done);
-        ticket.done = DateTime::utc(2024, 5, 1, 10, minute);
+        ticket.edit().done = DateTime::utc(2024, 5, 1, 10, minute);
         return ticket;
     };
     history.tickets = {doneAt(1, 5), test::inGroup(doneAt(2, 30), group), doneAt(3, 20),
@@ -279,7 +332,7 @@ TEST_F(PaginationTest, CardsAreGroupedEstimatedAsTheirModeAndOrderedNewestFirstI
 TEST_F(PaginationTest, TicketsThatBreakAssumptionsStillGetCards) {
     OrderPaginationInputs odd = inputs(Mode::recentOrders, 0);
     OrderEntity noStatus = ticketOf(std::nullopt, {});
-    noStatus.status.reset();
+    noStatus.edit().status.reset();
     odd.tickets = {noStatus, ticketOf(std::nullopt, {lineItem(1, QStringLiteral("Line"))}),
                    // A bistro group with only one of its tickets on the board.
                    test::inGroup(ticketOf(5, {}), test::bistroGroup(77))};

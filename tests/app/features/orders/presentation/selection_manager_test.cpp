@@ -47,7 +47,7 @@ TEST_F(SelectionTest, SelectingTheSameThingAgainDeselects) {
 
     selection.select(OrderSelectionType::orderItem, std::nullopt, ticket(2), line(20));
     EXPECT_EQ(selection.state().selectedOrderItem->id, 20);
-    EXPECT_EQ(selection.state().selectedOrder->id, 2);
+    EXPECT_EQ(selection.state().selectedOrder->fields().id, 2);
     selection.select(OrderSelectionType::orderItem, std::nullopt, ticket(2), line(20));
     EXPECT_TRUE(selection.state().isEmpty());
 
@@ -147,7 +147,7 @@ TEST_F(SelectionTest, FollowingTheBoardRepointsOrDropsTheSelection) {
     // The selected ticket is replaced by its fresh copy, then dropped when it leaves.
     selection.select(OrderSelectionType::order, std::nullopt, ticket(1));
     selection.syncWithOrders(QList<OrderEntity>{ticket(1, OrderStatus::cook), ticket(2)});
-    EXPECT_EQ(selection.state().selectedOrder->status, OrderStatus::cook);
+    EXPECT_EQ(selection.state().selectedOrder->fields().status, OrderStatus::cook);
     selection.syncWithOrders(QList<OrderEntity>{ticket(2)});
     EXPECT_TRUE(selection.state().isEmpty());
 
@@ -204,6 +204,27 @@ TEST_F(SelectionTest, AnUnchangedSelectionIsNotRepublished) {
     EXPECT_EQ(selection.property("selectionType").toString(), QStringLiteral("orderItem"));
 }
 
+
+TEST_F(SelectionTest, AListChangedByATicketOrTwoIsFollowedAsIfReadAfresh) {
+    // The lists share their unchanged tickets, as the board's do from one board to the next.
+    const OrderEntity a = ticket(1);
+    const OrderEntity b = ticket(2);
+    const OrderEntity holder = ticket(3, OrderStatus::process, {line(30, S::cook)});
+    const auto statusAfter = [&](const QList<OrderEntity>& list) -> std::optional<S> {
+        selection.syncWithOrders(list);
+        const auto& shown = selection.state().selectedOrderItem;
+        return shown ? std::optional(shown->status) : std::nullopt;
+    };
+    selection.select(OrderSelectionType::orderItem, std::nullopt, std::nullopt, line(30));
+    EXPECT_EQ(statusAfter({a, b, holder}), S::cook);
+    EXPECT_EQ(statusAfter({a, ticket(5), b, holder}), S::cook);
+    // A ticket that held nothing, edited to hold the line, is read again.
+    OrderEntity edited = b;
+    edited.edit().orderItems = {line(30, S::hold)};
+    EXPECT_EQ(statusAfter({a, holder, edited}), S::hold);
+    EXPECT_EQ(statusAfter({a, holder, b}), S::cook);
+    EXPECT_EQ(statusAfter({a, b}), std::nullopt);
+}
 
 TEST_F(SelectionTest, ListsTheBoardKeepsAsTheyWereStillGiveTheLastCopyOfALine) {
     const QList<OrderEntity> current{ticket(1)};

@@ -114,7 +114,7 @@ TEST_F(EstimateTest, RowsWrapAtTheNameWidth) {
 
 TEST_F(EstimateTest, TicketNoteAndNonPositiveWidths) {
     OrderEntity noted = ticketOf(1, {named(1, 5)});
-    noted.note = QStringLiteral("No onions\nwell done\nto go");
+    noted.edit().note = QStringLiteral("No onions\nwell done\nto go");
     const double frame = 4 + 5 + L + L + 1 + 4 + L;
     EXPECT_NEAR(estimate({noted}), frame + 4 + 1 + 3 * L, 1e-9);
     // Held: 28 before the note, the header without a status line.
@@ -122,7 +122,7 @@ TEST_F(EstimateTest, TicketNoteAndNonPositiveWidths) {
                 1e-9);
     // With no room at all every text is one line, whatever its length and line feeds.
     OrderEntity wide = ticketOf(1, {named(1, 500)});
-    wide.note = noted.note;
+    wide.edit().note = noted->note;
     TicketEstimateOptions noWidth = base();
     noWidth.width = 0;
     EXPECT_NEAR(estimate({wide}, noWidth), 4 + 5 + L + L + 1 + 4 + L + 4 + 1 + L, 1e-9);
@@ -133,15 +133,15 @@ TEST_F(EstimateTest, TicketNoteAndNonPositiveWidths) {
 TEST_F(EstimateTest, HeaderParts) {
     const OrderEntity plain = ticketOf(1, {});
     OrderEntity noticed = plain;
-    noticed.status = OrderStatus::voidNoticed;
+    noticed.edit().status = OrderStatus::voidNoticed;
     OrderEntity labelled = plain;
-    labelled.deviceLabel = QStringLiteral("Pass");
+    labelled.edit().deviceLabel = QStringLiteral("Pass");
     OrderEntity dineIn = plain;
-    dineIn.type = OrderType::dinein;
+    dineIn.edit().type = OrderType::dinein;
     OrderEntity online = plain;
-    online.type = OrderType::takeawayOnline;
+    online.edit().type = OrderType::takeawayOnline;
     OrderEntity onlineWithTime = online;
-    onlineWithTime.pickupAt = kNow;
+    onlineWithTime.edit().pickupAt = kNow;
     TicketEstimateOptions chip = base();
     chip.showServiceName = true;
     TicketEstimateOptions chipNoTracking = chip;
@@ -182,7 +182,7 @@ TEST_F(EstimateTest, IdenticalLinesCountOnce) {
     const OrderBistroGroupEntity group = test::bistroGroup(5);
     OrderEntity first = test::inGroup(ticketOf(1, {burger}), group);
     OrderEntity last = test::inGroup(ticketOf(2, {sameBurger}), group);
-    last.note = QStringLiteral("not counted");
+    last.edit().note = QStringLiteral("not counted");
     EXPECT_NEAR(estimate({first, last}), oneRow, 1e-9);
 }
 
@@ -191,7 +191,7 @@ TEST_F(EstimateTest, FineDiningCourses) {
     fineDining.fineDining = true;
     const auto dineIn = [](QList<OrderItemEntity> items) {
         OrderEntity ticket = ticketOf(1, std::move(items));
-        ticket.type = OrderType::dinein;
+        ticket.edit().type = OrderType::dinein;
         return QList<OrderEntity>{ticket};
     };
     const OrderItemEntity bread = inCourse(named(1, 5), 0);
@@ -228,7 +228,7 @@ TEST_F(EstimateTest, FineDiningCourses) {
 
     // A takeaway ticket is never laid out by course.
     OrderEntity takeaway = dineIn({bread, soup}).first();
-    takeaway.type = OrderType::takeaway;
+    takeaway.edit().type = OrderType::takeaway;
     EXPECT_NEAR(estimate({takeaway}, fineDining), empty + 2 * row, 1e-9);
 }
 
@@ -247,14 +247,14 @@ TEST_F(EstimateTest, ScalesAndMetrics) {
 
 TEST_F(EstimateTest, TicketsThatBreakAssumptionsStillGetAHeight) {
     OrderEntity bare = ticketOf(std::nullopt, {OrderItemEntity{.quantity = -3}});
-    bare.status.reset();
+    bare.edit().status.reset();
     // A child line whose set menu is not on the card, and a line naming itself as its parent.
     OrderItemEntity orphan = inCourse(named(5, 4), 2);
     orphan.parentId = 99;
     OrderItemEntity selfParent = inCourse(named(6, 4), 1);
     selfParent.parentId = 6;
     OrderEntity courses = ticketOf(2, {orphan, selfParent});
-    courses.type = OrderType::tableOrder;
+    courses.edit().type = OrderType::tableOrder;
     // One ticket of a bistro group whose other tickets are not on the board.
     const OrderEntity lonelyGroupTicket = test::inGroup(ticketOf(3, {named(7, 4)}), test::bistroGroup(8));
     TicketEstimateOptions everything = base();

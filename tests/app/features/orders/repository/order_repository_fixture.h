@@ -48,15 +48,15 @@ template <class T>
 // A ticket as the server sends it: a model, with a note and one item with a note.
 [[nodiscard]] inline OrderModel serverTicket(qint64 id, const QString& note = QStringLiteral("A")) {
     OrderEntity entity;
-    entity.id = id;
-    entity.note = note;
-    entity.dailyNumber = QStringLiteral("A12");
-    entity.status = OrderStatus::voidNoticed;
+    entity.edit().id = id;
+    entity.edit().note = note;
+    entity.edit().dailyNumber = QStringLiteral("A12");
+    entity.edit().status = OrderStatus::voidNoticed;
     OrderItemEntity item;
     item.id = 7;
     item.note = QStringLiteral("no onions");
     item.menuName = QStringLiteral("Burger");
-    entity.orderItems = {item};
+    entity.edit().orderItems = {item};
     return OrderModel(entity);
 }
 

@@ -18,7 +18,7 @@ protected:
     // The ticket as the board shows it, with its note.
     static OrderEntity ticketWithNote(const std::optional<QString>& note) {
         OrderEntity ticket = serverTicket(42);
-        ticket.note = note;
+        ticket.edit().note = note;
         return ticket;
     }
 
@@ -31,7 +31,7 @@ TEST_F(OrderRepositoryNotesTest, AnUndoAfterARestartSendsTheNoteBeforeTheEdit) {
     m_remote->ticket = serverTicket(42, QStringLiteral("B"));
     const auto edited = runTask(repository().orderEditText(ticketWithNote(QStringLiteral("A")), QStringLiteral("B")));
     ASSERT_TRUE(edited && edited->has_value());
-    EXPECT_EQ((*edited)->note, QStringLiteral("B"));
+    EXPECT_EQ((*edited)->fields().note, QStringLiteral("B"));
 
     // The application stops and starts again: a new box storage on the same file.
     openBoxes();
@@ -64,7 +64,7 @@ TEST_F(OrderRepositoryNotesTest, OnlyTheNoteBeforeTheLatestEditIsKept) {
 }
 
 TEST_F(OrderRepositoryNotesTest, AnItemThatHadNoNoteIsUndoneToNoNote) {
-    OrderItemEntity item = serverTicket(42).orderItems.first();
+    OrderItemEntity item = serverTicket(42)->orderItems.first();
     item.note.reset();
     runTask(repository().orderItemEditText(item, QStringLiteral("extra cheese")));
     EXPECT_EQ(recalled(QStringLiteral("order_item_7_previous")), (OrderNoteRecall{true, std::nullopt}));
@@ -88,7 +88,7 @@ TEST_F(OrderRepositoryNotesTest, AFailedCallLeavesTheHistoryAsItWas) {
     m_remote->error = std::make_exception_ptr(NetworkException(QStringLiteral("no answer")));
     const auto edit = runTask(repository().orderEditText(ticketWithNote(QStringLiteral("B")), QStringLiteral("C")));
     const auto undo = runTask(repository().orderUndoText(ticketWithNote(QStringLiteral("B"))));
-    OrderItemEntity item = serverTicket(42).orderItems.first();
+    OrderItemEntity item = serverTicket(42)->orderItems.first();
     const auto itemEdit = runTask(repository().orderItemEditText(item, QStringLiteral("D")));
 
     EXPECT_EQ(failureOf(edit), Failure::network(QStringLiteral("no answer")));
@@ -110,7 +110,7 @@ TEST_F(OrderRepositoryNotesTest, UndoOfATicketWithoutAnIdReadsNothing) {
     std::atomic<int> fileWork = 0;
     m_hive->setFileWorkObserver([&fileWork] { ++fileWork; });
     OrderEntity withoutId = ticketWithNote(QStringLiteral("B"));
-    withoutId.id.reset();
+    withoutId.edit().id.reset();
 
     const auto undone = runTask(repository().orderUndoText(withoutId));
 
@@ -124,11 +124,11 @@ TEST_F(OrderRepositoryNotesTest, UndoOfATicketWithoutAnIdReadsNothing) {
 TEST_F(OrderRepositoryNotesTest, UndoOfAnItemWithNothingRememberedGivesTheTicketHandedIn) {
     const OrderEntity shown = ticketWithNote(QStringLiteral("as shown"));
 
-    const auto undone = runTask(repository().orderItemUndoText(shown, shown.orderItems.first()));
+    const auto undone = runTask(repository().orderItemUndoText(shown, shown->orderItems.first()));
 
     ASSERT_TRUE(undone && undone->has_value());
     EXPECT_EQ(**undone, shown);
-    EXPECT_EQ((*undone)->kind, shown.kind);
+    EXPECT_EQ((*undone)->fields().kind, shown->kind);
     EXPECT_TRUE(m_remote->calls.isEmpty());
 }
 

@@ -135,7 +135,7 @@ QList<Operation> allOperations() {
          {"orderEditText", {"42", "\"B\""}, {}}},
         {"orderItemEditText",
          [](R& r) {
-             return failureOf(runTask(r.orderItemEditText(shownTicket().orderItems.first(), QStringLiteral("C"))));
+             return failureOf(runTask(r.orderItemEditText(shownTicket()->orderItems.first(), QStringLiteral("C"))));
          },
          {"orderItemEditText", {"7", "\"C\""}, {}}},
         {"orderUndoText", [](R& r) { return failureOf(runTask(r.orderUndoText(shownTicket()))); },
@@ -144,7 +144,7 @@ QList<Operation> allOperations() {
         {"orderItemUndoText",
          [](R& r) {
              const OrderEntity ticket = shownTicket();
-             return failureOf(runTask(r.orderItemUndoText(ticket, ticket.orderItems.first())));
+             return failureOf(runTask(r.orderItemUndoText(ticket, ticket->orderItems.first())));
          },
          {"orderItemEditText", {"7", "null"}, {}}, false,
          [] { runTask(OrderNoteHistory::remember(OrderNoteHistory::itemKey(7), std::nullopt)); }},
@@ -295,8 +295,8 @@ TEST_F(OrderRepositoryTest, EachErrorBecomesTheFailureOfItsMappingFamily) {
 
 TEST_F(OrderRepositoryTest, ATicketWithoutAnIdIsSentAsTicketZero) {
     OrderEntity withoutId = shownTicket();
-    withoutId.id.reset();
-    OrderItemEntity itemWithoutId = withoutId.orderItems.first();
+    withoutId.edit().id.reset();
+    OrderItemEntity itemWithoutId = withoutId->orderItems.first();
     itemWithoutId.id.reset();
 
     runTask(repository().orderChangeTable(withoutId, 11, 4));
@@ -326,7 +326,7 @@ TEST_F(OrderRepositoryTest, SuccessValuesAreTheDataSourcesOwnUnchanged) {
     // One item's action gives its whole ticket, still the server's model.
     ASSERT_TRUE(item && item->has_value());
     EXPECT_EQ(**item, OrderEntity(serverTicket(42)));
-    EXPECT_EQ((*item)->kind, ValueKind::model);
+    EXPECT_EQ((*item)->fields().kind, ValueKind::model);
     ASSERT_TRUE(items && items->has_value());
     EXPECT_EQ(**items, (QList<OrderEntity>{serverTicket(9), serverTicket(8), serverTicket(9)}));
     ASSERT_TRUE(tables && tables->has_value());

@@ -53,29 +53,29 @@ public:
 
     OrderEntity ticket() {
         OrderEntity order;
-        order.id = optInt();
-        order.fkTable = optInt();
-        order.fkCustomer = optInt();
-        order.note = optText();
-        order.barcode = text();
-        order.dailyNumber = text();
-        order.orderItems = items(0);
-        order.type = optEnum<OrderType>();
-        order.status = optEnum<OrderStatus>();
-        order.created = optTime();
-        order.updated = optTime();
-        order.done = optTime();
-        order.eta = coin() ? std::optional<DateTime>() : eta();
-        order.preparing = optTime();
-        order.cooking = optTime();
-        order.ready = optTime();
-        order.hold = optTime();
-        order.pickUpPreparingAt = optTime();
-        order.pickUpReadyAt = optTime();
-        order.pickUpClosedAt = optTime();
-        order.pickupAt = optTime();
-        order.voidNoticed = optTime();
-        order.fkBistroGroup = optInt();
+        order.edit().id = optInt();
+        order.edit().fkTable = optInt();
+        order.edit().fkCustomer = optInt();
+        order.edit().note = optText();
+        order.edit().barcode = text();
+        order.edit().dailyNumber = text();
+        order.edit().orderItems = items(0);
+        order.edit().type = optEnum<OrderType>();
+        order.edit().status = optEnum<OrderStatus>();
+        order.edit().created = optTime();
+        order.edit().updated = optTime();
+        order.edit().done = optTime();
+        order.edit().eta = coin() ? std::optional<DateTime>() : eta();
+        order.edit().preparing = optTime();
+        order.edit().cooking = optTime();
+        order.edit().ready = optTime();
+        order.edit().hold = optTime();
+        order.edit().pickUpPreparingAt = optTime();
+        order.edit().pickUpReadyAt = optTime();
+        order.edit().pickUpClosedAt = optTime();
+        order.edit().pickupAt = optTime();
+        order.edit().voidNoticed = optTime();
+        order.edit().fkBistroGroup = optInt();
         if (coin()) {
             OrderBistroGroupEntity group;
             group.id = optInt();
@@ -87,9 +87,9 @@ public:
             group.created = optTime();
             group.done = optTime();
             group.updated = optTime();
-            order.bistroGroup = group;
+            order.edit().bistroGroup = group;
         }
-        order.guest = optText();
+        order.edit().guest = optText();
         if (coin()) {
             CustomerEntity customer;
             customer.id = optText();
@@ -98,7 +98,7 @@ public:
             customer.firstName = text();
             customer.lastName = optText();
             customer.type = text();
-            order.customer = customer;
+            order.edit().customer = customer;
         }
         if (coin()) {
             TableEntity table;
@@ -116,16 +116,16 @@ public:
             table.rotation = optNumber();
             table.ordinal = optInt();
             table.active = coin() ? std::optional<bool>() : std::optional<bool>(coin());
-            order.table = table;
+            order.edit().table = table;
         }
-        order.statusTicket = text();
+        order.edit().statusTicket = text();
         for (int n = pick(3); n > 0; --n) {
-            order.ticketTables.append(TicketTableEntity{optInt(), text(), optInt(), optText()});
+            order.edit().ticketTables.append(TicketTableEntity{optInt(), text(), optInt(), optText()});
         }
-        order.userAlias = optUser();
-        order.user = optUser();
-        order.userUpdate = optUser();
-        order.deviceLabel = optText();
+        order.edit().userAlias = optUser();
+        order.edit().user = optUser();
+        order.edit().userUpdate = optUser();
+        order.edit().deviceLabel = optText();
         return order;
     }
 
@@ -330,18 +330,18 @@ TEST_F(OrderSnapshotCodecTest, AnEmptyTicketIsWrittenWithNullsAndEmptyLists) {
 // entities, which therefore differ from it but equal every later write and read.
 TEST_F(OrderSnapshotCodecTest, AServerTicketReadsBackAsPlainEntities) {
     OrderEntity server = TicketGenerator(7).ticket();
-    server.kind = ValueKind::model;
+    server.edit().kind = ValueKind::model;
     OrderBistroGroupEntity group;
     group.kind = ValueKind::model;
     group.code = QStringLiteral("B7");
-    server.bistroGroup = group;
+    server.edit().bistroGroup = group;
 
     const OrderEntity once = decode(encode(server));
 
     EXPECT_NE(once, server);
-    EXPECT_EQ(once.kind, ValueKind::entity);
-    ASSERT_TRUE(once.bistroGroup);
-    EXPECT_EQ(once.bistroGroup->kind, ValueKind::entity);
+    EXPECT_EQ(once->kind, ValueKind::entity);
+    ASSERT_TRUE(once->bistroGroup);
+    EXPECT_EQ(once->bistroGroup->kind, ValueKind::entity);
     EXPECT_EQ(decode(encode(once)), once);
 }
 
@@ -378,26 +378,26 @@ GoldenBoard goldenBoard() {
     // A dine-in ticket at a table with an extra table, a set menu with a course and a
     // modified burger.
     OrderEntity dineIn;
-    dineIn.id = 5001;
-    dineIn.fkTable = 11;
-    dineIn.note = QStringLiteral("Birthday \"Sam\"\nno nuts");
-    dineIn.barcode = QStringLiteral("B-5001");
-    dineIn.dailyNumber = QStringLiteral("17");
-    dineIn.type = OrderType::dinein;
-    dineIn.status = OrderStatus::cook;
-    dineIn.created = local(2024, 5, 3, 18, 30);
-    dineIn.updated = local(2024, 5, 3, 18, 31, 2, 250000);
-    dineIn.eta = local(0, 1, 1, 19, 15);
-    dineIn.preparing = local(2024, 5, 3, 18, 32);
-    dineIn.cooking = DateTime::utc(2024, 5, 3, 13, 3, 0, 123456);
-    dineIn.table = TableEntity{QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("T1"),
+    dineIn.edit().id = 5001;
+    dineIn.edit().fkTable = 11;
+    dineIn.edit().note = QStringLiteral("Birthday \"Sam\"\nno nuts");
+    dineIn.edit().barcode = QStringLiteral("B-5001");
+    dineIn.edit().dailyNumber = QStringLiteral("17");
+    dineIn.edit().type = OrderType::dinein;
+    dineIn.edit().status = OrderStatus::cook;
+    dineIn.edit().created = local(2024, 5, 3, 18, 30);
+    dineIn.edit().updated = local(2024, 5, 3, 18, 31, 2, 250000);
+    dineIn.edit().eta = local(0, 1, 1, 19, 15);
+    dineIn.edit().preparing = local(2024, 5, 3, 18, 32);
+    dineIn.edit().cooking = DateTime::utc(2024, 5, 3, 13, 3, 0, 123456);
+    dineIn.edit().table = TableEntity{QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("T1"),
                                QStringLiteral("Patio"), 4, QStringLiteral("round"), NumberValue(qint64{120}),
                                NumberValue(80.5), NumberValue(qint64{10}), NumberValue(qint64{20}),
                                NumberValue(qint64{0}), 1, true};
-    dineIn.statusTicket = QStringLiteral("open");
-    dineIn.ticketTables = {TicketTableEntity{12, QStringLiteral("T2"), 4, QStringLiteral("Patio")}};
-    dineIn.user = TicketUserEntity{7, 2, QStringLiteral("sam"), QStringLiteral(" Sam "), QStringLiteral("waiter"), true};
-    dineIn.deviceLabel = QStringLiteral("Bar iPad");
+    dineIn.edit().statusTicket = QStringLiteral("open");
+    dineIn.edit().ticketTables = {TicketTableEntity{12, QStringLiteral("T2"), 4, QStringLiteral("Patio")}};
+    dineIn.edit().user = TicketUserEntity{7, 2, QStringLiteral("sam"), QStringLiteral(" Sam "), QStringLiteral("waiter"), true};
+    dineIn.edit().deviceLabel = QStringLiteral("Bar iPad");
 
     OrderItemEntity burger;
     burger.id = 9001;
@@ -446,17 +446,17 @@ GoldenBoard goldenBoard() {
     fish.menuPerWeight = 0.5;
     fish.menuWeightUnit = QStringLiteral("kg");
     fish.weight = 1.25;
-    dineIn.orderItems = {burger, setMenu, fish};
+    dineIn.edit().orderItems = {burger, setMenu, fish};
 
     // A take-away for a customer in a bistro group, voided with one item's void noticed.
     OrderEntity takeAway;
-    takeAway.id = 5002;
-    takeAway.fkCustomer = 77;
-    takeAway.dailyNumber = QStringLiteral("18");
-    takeAway.type = OrderType::takeawayOnline;
-    takeAway.status = OrderStatus::voided;
-    takeAway.created = local(2024, 5, 3, 18, 45);
-    takeAway.fkBistroGroup = 40;
+    takeAway.edit().id = 5002;
+    takeAway.edit().fkCustomer = 77;
+    takeAway.edit().dailyNumber = QStringLiteral("18");
+    takeAway.edit().type = OrderType::takeawayOnline;
+    takeAway.edit().status = OrderStatus::voided;
+    takeAway.edit().created = local(2024, 5, 3, 18, 45);
+    takeAway.edit().fkBistroGroup = 40;
     OrderBistroGroupEntity group;
     group.id = 40;
     group.fkBranch = 3;
@@ -464,13 +464,13 @@ GoldenBoard goldenBoard() {
     group.person = 3;
     group.status = OrderBistroGroupStatus::process;
     group.created = local(2024, 5, 3, 18, 44);
-    takeAway.bistroGroup = group;
-    takeAway.guest = QStringLiteral("Abby");
-    takeAway.customer = CustomerEntity{QStringLiteral("77"), QStringLiteral("3"), QStringLiteral("Ms"),
+    takeAway.edit().bistroGroup = group;
+    takeAway.edit().guest = QStringLiteral("Abby");
+    takeAway.edit().customer = CustomerEntity{QStringLiteral("77"), QStringLiteral("3"), QStringLiteral("Ms"),
                                        QStringLiteral("Abigail Rose"), std::nullopt, QStringLiteral("member")};
-    takeAway.userAlias = TicketUserEntity{8, std::nullopt, QStringLiteral("kim"), QStringLiteral("Kim"), std::nullopt,
+    takeAway.edit().userAlias = TicketUserEntity{8, std::nullopt, QStringLiteral("kim"), QStringLiteral("Kim"), std::nullopt,
                                           false};
-    takeAway.userUpdate = TicketUserEntity{9, 3, QStringLiteral("lee"), QStringLiteral("Lee"), QStringLiteral("manager"),
+    takeAway.edit().userUpdate = TicketUserEntity{9, 3, QStringLiteral("lee"), QStringLiteral("Lee"), QStringLiteral("manager"),
                                            true};
     OrderItemEntity chips;
     chips.id = 9010;
@@ -480,33 +480,33 @@ GoldenBoard goldenBoard() {
     chips.isVoid = true;
     chips.isOrderVoided = true;
     chips.voidNoticedAt = local(2024, 5, 3, 18, 50);
-    takeAway.orderItems = {chips};
+    takeAway.edit().orderItems = {chips};
 
     // A held table-stick ticket.
     OrderEntity stick;
-    stick.id = 5003;
-    stick.dailyNumber = QStringLiteral("19");
-    stick.type = OrderType::kioskDineIn;
-    stick.status = OrderStatus::hold;
-    stick.hold = local(2024, 5, 3, 18, 55);
+    stick.edit().id = 5003;
+    stick.edit().dailyNumber = QStringLiteral("19");
+    stick.edit().type = OrderType::kioskDineIn;
+    stick.edit().status = OrderStatus::hold;
+    stick.edit().hold = local(2024, 5, 3, 18, 55);
     TableEntity stickTable;
     stickTable.name = QStringLiteral("TABLE STICK 12");
-    stick.table = stickTable;
-    stick.statusTicket = QStringLiteral("hold");
+    stick.edit().table = stickTable;
+    stick.edit().statusTicket = QStringLiteral("hold");
 
     // A finished pick-up ticket with every pick-up stage stamped.
     OrderEntity pickUp;
-    pickUp.id = 4990;
-    pickUp.dailyNumber = QStringLiteral("9");
-    pickUp.type = OrderType::general;
-    pickUp.status = OrderStatus::done;
-    pickUp.done = local(2024, 5, 3, 17, 0);
-    pickUp.ready = local(2024, 5, 3, 16, 58);
-    pickUp.pickUpPreparingAt = local(2024, 5, 3, 16, 50);
-    pickUp.pickUpReadyAt = local(2024, 5, 3, 16, 58);
-    pickUp.pickUpClosedAt = local(2024, 5, 3, 17, 0);
-    pickUp.pickupAt = DateTime::utc(2024, 5, 3, 11, 0);
-    pickUp.voidNoticed = std::nullopt;
+    pickUp.edit().id = 4990;
+    pickUp.edit().dailyNumber = QStringLiteral("9");
+    pickUp.edit().type = OrderType::general;
+    pickUp.edit().status = OrderStatus::done;
+    pickUp.edit().done = local(2024, 5, 3, 17, 0);
+    pickUp.edit().ready = local(2024, 5, 3, 16, 58);
+    pickUp.edit().pickUpPreparingAt = local(2024, 5, 3, 16, 50);
+    pickUp.edit().pickUpReadyAt = local(2024, 5, 3, 16, 58);
+    pickUp.edit().pickUpClosedAt = local(2024, 5, 3, 17, 0);
+    pickUp.edit().pickupAt = DateTime::utc(2024, 5, 3, 11, 0);
+    pickUp.edit().voidNoticed = std::nullopt;
 
     return GoldenBoard{{dineIn, takeAway}, {stick}, {pickUp}};
 }
@@ -581,45 +581,45 @@ TEST_F(OrderSnapshotCodecTest, NumbersTimesEnumsAndListsOfTheWrongKindFallBack) 
         std::function<bool(const OrderEntity&)> holds;
     };
     const Case cases[] = {
-        {R"({"id":12.9})", [](const OrderEntity& o) { return o.id == 12; }},
-        {R"({"id":-12.9})", [](const OrderEntity& o) { return o.id == -12; }},
-        {R"({"id":"12"})", [](const OrderEntity& o) { return !o.id; }},
-        {R"({"id":true})", [](const OrderEntity& o) { return !o.id; }},
-        {R"({"id":1e300})", [](const OrderEntity& o) { return !o.id; }},
-        {R"({"id":18446744073709551615})", [](const OrderEntity& o) { return !o.id; }},
+        {R"({"id":12.9})", [](const OrderEntity& o) { return o->id == 12; }},
+        {R"({"id":-12.9})", [](const OrderEntity& o) { return o->id == -12; }},
+        {R"({"id":"12"})", [](const OrderEntity& o) { return !o->id; }},
+        {R"({"id":true})", [](const OrderEntity& o) { return !o->id; }},
+        {R"({"id":1e300})", [](const OrderEntity& o) { return !o->id; }},
+        {R"({"id":18446744073709551615})", [](const OrderEntity& o) { return !o->id; }},
         {R"({"status":"done","type":"dinein"})",
-         [](const OrderEntity& o) { return o.status == OrderStatus::done && o.type == OrderType::dinein; }},
-        {R"({"status":"Done","type":"DINEIN"})", [](const OrderEntity& o) { return !o.status && !o.type; }},
-        {R"({"status":"finished","type":3})", [](const OrderEntity& o) { return !o.status && !o.type; }},
+         [](const OrderEntity& o) { return o->status == OrderStatus::done && o->type == OrderType::dinein; }},
+        {R"({"status":"Done","type":"DINEIN"})", [](const OrderEntity& o) { return !o->status && !o->type; }},
+        {R"({"status":"finished","type":3})", [](const OrderEntity& o) { return !o->status && !o->type; }},
         {R"({"created_at":"2024-05-03T18:30:00.000"})",
-         [](const OrderEntity& o) { return o.created == DateTime::local(2024, 5, 3, 18, 30); }},
+         [](const OrderEntity& o) { return o->created == DateTime::local(2024, 5, 3, 18, 30); }},
         {R"({"created_at":"2024-05-03T13:00:00.000Z"})",
-         [](const OrderEntity& o) { return o.created == DateTime::utc(2024, 5, 3, 13, 0); }},
+         [](const OrderEntity& o) { return o->created == DateTime::utc(2024, 5, 3, 13, 0); }},
         {R"({"created_at":"yesterday","updated_at":1714739400000,"finished_at":{}})",
-         [](const OrderEntity& o) { return !o.created && !o.updated && !o.done; }},
+         [](const OrderEntity& o) { return !o->created && !o->updated && !o->done; }},
         {R"({"delivery_time":"0000-01-01T07:05:00.000"})",
-         [](const OrderEntity& o) { return o.eta && o.eta->hour() == 7 && o.eta->minute() == 5; }},
-        {R"({"items":{"1":{"id":1}}})", [](const OrderEntity& o) { return o.orderItems.isEmpty(); }},
+         [](const OrderEntity& o) { return o->eta && o->eta->hour() == 7 && o->eta->minute() == 5; }},
+        {R"({"items":{"1":{"id":1}}})", [](const OrderEntity& o) { return o->orderItems.isEmpty(); }},
         {R"({"items":[3,{"id":1},"x",null,[]]})",
-         [](const OrderEntity& o) { return o.orderItems.size() == 1 && o.orderItems[0].id == 1; }},
+         [](const OrderEntity& o) { return o->orderItems.size() == 1 && o->orderItems[0].id == 1; }},
         {R"({"ticket_tables":[{"name":"T2"},7]})",
-         [](const OrderEntity& o) { return o.ticketTables.size() == 1 && o.ticketTables[0].name == "T2"; }},
+         [](const OrderEntity& o) { return o->ticketTables.size() == 1 && o->ticketTables[0].name == "T2"; }},
         {R"({"bistro_group":[],"customer":"Ann","table":5,"user":true})",
-         [](const OrderEntity& o) { return !o.bistroGroup && !o.customer && !o.table && !o.user; }},
+         [](const OrderEntity& o) { return !o->bistroGroup && !o->customer && !o->table && !o->user; }},
         {R"({"bistro_group":{"status":"HOLD"}})",
-         [](const OrderEntity& o) { return o.bistroGroup && !o.bistroGroup->status && o.bistroGroup->person == 0; }},
+         [](const OrderEntity& o) { return o->bistroGroup && !o->bistroGroup->status && o->bistroGroup->person == 0; }},
         {R"({"table":{"width":120,"length":80.5,"position_x":"10","capacity":4.7,"active":null}})",
          [](const OrderEntity& o) {
-             return o.table && o.table->width && o.table->width->isInteger() && o.table->width->integer() == 120
-                    && o.table->length && !o.table->length->isInteger() && o.table->length->toDouble() == 80.5
-                    && !o.table->positionX && o.table->capacity == 4 && !o.table->active && o.table->name.isEmpty();
+             return o->table && o->table->width && o->table->width->isInteger() && o->table->width->integer() == 120
+                    && o->table->length && !o->table->length->isInteger() && o->table->length->toDouble() == 80.5
+                    && !o->table->positionX && o->table->capacity == 4 && !o->table->active && o->table->name.isEmpty();
          }},
         {R"({"user":{},"user_alias":{"is_active":null},"user_update":{"is_active":0}})",
-         [](const OrderEntity& o) { return o.user->isActive && o.userAlias->isActive && o.userUpdate->isActive; }},
+         [](const OrderEntity& o) { return o->user->isActive && o->userAlias->isActive && o->userUpdate->isActive; }},
         {R"({"user":{"is_active":false},"user_alias":{"is_active":"false"}})",
-         [](const OrderEntity& o) { return !o.user->isActive && o.userAlias->isActive; }},
+         [](const OrderEntity& o) { return !o->user->isActive && o->userAlias->isActive; }},
         {R"({"note":null,"barcode":null,"status_ticket":null})",
-         [](const OrderEntity& o) { return !o.note && o.barcode.isEmpty() && o.statusTicket.isEmpty(); }},
+         [](const OrderEntity& o) { return !o->note && o->barcode.isEmpty() && o->statusTicket.isEmpty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -721,19 +721,19 @@ TEST_F(RepeatedHourSnapshotTest, LocalTimesKeepTheirInstantAcrossTheChange) {
     ASSERT_EQ(DateExtension::formatTime(m_secondPass), QStringLiteral("02:30"));
 
     OrderEntity ticket;
-    ticket.created = m_firstPass;
-    ticket.preparing = m_secondPass;
-    ticket.updated = m_afterwards;
+    ticket.edit().created = m_firstPass;
+    ticket.edit().preparing = m_secondPass;
+    ticket.edit().updated = m_afterwards;
     OrderItemEntity item;
     item.preparing = m_firstPass;
     item.cookingAt = m_secondPass;
     OrderItemChoiceEntity choice;
     choice.created = m_secondPass;
     item.choices = {choice};
-    ticket.orderItems = {item};
+    ticket.edit().orderItems = {item};
     OrderBistroGroupEntity group;
     group.preparing = m_secondPass;
-    ticket.bistroGroup = group;
+    ticket.edit().bistroGroup = group;
 
     const QByteArray written = encode(ticket);
     // Only the second pass needs its offset; the other times are written as before.
@@ -743,12 +743,12 @@ TEST_F(RepeatedHourSnapshotTest, LocalTimesKeepTheirInstantAcrossTheChange) {
 
     const OrderEntity read = decode(written);
     EXPECT_EQ(read, ticket);
-    ASSERT_TRUE(read.preparing && read.orderItems.size() == 1 && read.bistroGroup);
-    EXPECT_TRUE(read.preparing->isLocal());
-    EXPECT_EQ(read.preparing->usSinceEpoch(), m_secondPass.usSinceEpoch());
-    EXPECT_EQ(read.orderItems[0].cookingAt, m_secondPass);
-    EXPECT_EQ(read.orderItems[0].choices.value(0).created, m_secondPass);
-    EXPECT_EQ(read.bistroGroup->preparing, m_secondPass);
+    ASSERT_TRUE(read->preparing && read->orderItems.size() == 1 && read->bistroGroup);
+    EXPECT_TRUE(read->preparing->isLocal());
+    EXPECT_EQ(read->preparing->usSinceEpoch(), m_secondPass.usSinceEpoch());
+    EXPECT_EQ(read->orderItems[0].cookingAt, m_secondPass);
+    EXPECT_EQ(read->orderItems[0].choices.value(0).created, m_secondPass);
+    EXPECT_EQ(read->bistroGroup->preparing, m_secondPass);
 }
 
 // Files written before offsets were used keep reading as they did: a reading without a
@@ -768,7 +768,7 @@ TEST_F(RepeatedHourSnapshotTest, TimesWithAndWithoutAnOffsetRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const OrderEntity read = decode(QByteArray(R"({"preparing_at":")") + c.text + R"("})");
-        EXPECT_EQ(read.preparing, c.expected);
+        EXPECT_EQ(read->preparing, c.expected);
     }
 }
 

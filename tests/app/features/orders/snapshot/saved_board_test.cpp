@@ -28,13 +28,13 @@ using test::runTask;
 
 OrderEntity ticket(qint64 id, const QString& note) {
     OrderEntity order;
-    order.id = id;
-    order.note = note;
-    order.dailyNumber = QString::number(id % 100);
-    order.type = OrderType::dinein;
-    order.status = OrderStatus::process;
-    order.created = DateTime::local(2024, 5, 3, 18, 30, 0, 1500);
-    order.cooking = DateTime::utc(2024, 5, 3, 8, 31);
+    order.edit().id = id;
+    order.edit().note = note;
+    order.edit().dailyNumber = QString::number(id % 100);
+    order.edit().type = OrderType::dinein;
+    order.edit().status = OrderStatus::process;
+    order.edit().created = DateTime::local(2024, 5, 3, 18, 30, 0, 1500);
+    order.edit().cooking = DateTime::utc(2024, 5, 3, 8, 31);
     OrderItemEntity item;
     item.id = id * 10;
     item.quantity = 2;
@@ -46,7 +46,7 @@ OrderEntity ticket(qint64 id, const QString& note) {
     cheese.choiceDefaultQty = 1;
     cheese.created = DateTime::local(2024, 5, 3, 18, 29);
     item.choices = {cheese};
-    order.orderItems = {item};
+    order.edit().orderItems = {item};
     return order;
 }
 
@@ -153,7 +153,7 @@ TEST_F(SavedBoardTest, TheBoardTakenForASaveOutlivesTheBoardsOwnLists) {
     QList<OrderEntity> hold = {ticket(5003, QStringLiteral("held"))};
     OfflineBoard taken = offlineBoardOf(*current, hold, {});
 
-    (*current)[0].note = QStringLiteral("changed on the board");
+    (*current)[0].edit().note = QStringLiteral("changed on the board");
     current.reset();
     hold = {};
     save(std::move(taken));

@@ -36,7 +36,7 @@ public:
         runTask(m_hive->initService());
         LocalHiveService::setInstance(m_hive);
         OrderEntity ticket;
-        ticket.id = 42;
+        ticket.edit().id = 42;
         m_remote->ticket = OrderModel(ticket);
     }
 
@@ -101,8 +101,8 @@ TEST_F(OrderUsecasesTest, EachStageUsecaseReachesTheOperationOfItsName) {
 
 TEST_F(OrderUsecasesTest, ParameterRecordsReachTheirOperationFieldByField) {
     OrderEntity ticket;
-    ticket.id = 42;
-    ticket.note = QStringLiteral("A");
+    ticket.edit().id = 42;
+    ticket.edit().note = QStringLiteral("A");
     OrderItemEntity item;
     item.id = 7;
 

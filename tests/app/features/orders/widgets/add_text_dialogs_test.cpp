@@ -39,7 +39,7 @@ OrderItemEntity line(qint64 id, const char* name, std::optional<QString> note = 
 
 OrderEntity ticket(std::optional<qint64> id) {
     OrderEntity order;
-    order.id = id;
+    order.edit().id = id;
     return order;
 }
 
@@ -49,7 +49,7 @@ TEST(AddTextRules, GroupsAndChangedNotes) {
                                               {line(3, "Bread"), ticket(10)}};
     const QList<ItemNoteGroup> groups = groupItemsByTicket(items);
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(groups[0].ticket.id, 10);
+    EXPECT_EQ(groups[0].ticket->id, 10);
     EXPECT_EQ(groups[0].items.size(), 2);
     EXPECT_EQ(groups[0].items[1].id, 3);
 

@@ -57,15 +57,15 @@ QCoro::Task<bool> accepted() {
 
 OrderEntity ticketAt(qint64 tableId) {
     OrderEntity ticket;
-    ticket.id = 5;
-    ticket.dailyNumber = QStringLiteral("5");
-    ticket.fkTable = tableId;
-    ticket.table = table("12", "1", "12");
+    ticket.edit().id = 5;
+    ticket.edit().dailyNumber = QStringLiteral("5");
+    ticket.edit().fkTable = tableId;
+    ticket.edit().table = table("12", "1", "12");
     OrderItemEntity soup;
     soup.id = 51;
     soup.quantity = 1;
     soup.menuName = QStringLiteral("Soup");
-    ticket.orderItems = {soup};
+    ticket.edit().orderItems = {soup};
     return ticket;
 }
 
@@ -175,7 +175,7 @@ TEST_F(BoardDialogsUi, TheStickKeypadFillsTheSlotsAndApplies) {
 TEST_F(BoardDialogsUi, TheTicketNoteTakesAChipAndSaves) {
     std::optional<QString> saved;
     OrderEntity ticket = ticketAt(12);
-    ticket.note = QStringLiteral("No salt");
+    ticket.edit().note = QStringLiteral("No salt");
     ModalUtils::showOrderAddText([&](const QString& text) { saved = text; }, ticket);
     click(QStringLiteral("noteChip:Extra hot"));
     click(QStringLiteral("addTextSave"));
@@ -187,9 +187,9 @@ TEST_F(BoardDialogsUi, TheItemNotesPageThroughTheirTickets) {
     QList<OrderItemWithTicket> items;
     for (qint64 id = 1; id <= 4; ++id) {
         OrderEntity ticket = ticketAt(12);
-        ticket.id = id;
-        ticket.orderItems[0].id = id * 10;
-        items.append({ticket.orderItems[0], ticket});
+        ticket.edit().id = id;
+        ticket.edit().orderItems[0].id = id * 10;
+        items.append({ticket->orderItems[0], ticket});
     }
     std::optional<QList<OrderItemEditTextParams>> saved;
     ModalUtils::showBistroItemsAddText(items, [&](const QList<OrderItemEditTextParams>& c) { saved = c; });
@@ -209,9 +209,9 @@ TEST_F(BoardDialogsUi, TheItemNotesPageThroughTheirTickets) {
 // A chip on the one item's note keeps the field the cook types in, the caret after the note.
 TEST_F(BoardDialogsUi, AChipOnTheItemNoteLeavesTheCaretAtTheEnd) {
     OrderEntity ticket = ticketAt(12);
-    ticket.orderItems[0].note = QStringLiteral("No salt");
+    ticket.edit().orderItems[0].note = QStringLiteral("No salt");
     std::optional<QList<OrderItemEditTextParams>> saved;
-    ModalUtils::showBistroItemsAddText({{ticket.orderItems[0], ticket}},
+    ModalUtils::showBistroItemsAddText({{ticket->orderItems[0], ticket}},
                                        [&](const QList<OrderItemEditTextParams>& c) { saved = c; });
     ASSERT_TRUE(waitForShown(QStringLiteral("noteField:0:0")));
     const QPointer<QQuickItem> input = findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput"));
@@ -233,12 +233,12 @@ TEST_F(BoardDialogsUi, AChipOnTheItemNoteLeavesTheCaretAtTheEnd) {
 // field being typed in keeps its focus (and with it the on-screen keyboard).
 TEST_F(BoardDialogsUi, TheItemNoteFieldsStayAsTheControlsChangeThem) {
     OrderEntity ticket = ticketAt(12);
-    ticket.orderItems[0].menuName = QStringLiteral("Salt & Pepper Calamari");
-    OrderItemEntity oysters = ticket.orderItems[0];
+    ticket.edit().orderItems[0].menuName = QStringLiteral("Salt & Pepper Calamari");
+    OrderItemEntity oysters = ticket->orderItems[0];
     oysters.id = 52;
     oysters.menuName = QStringLiteral("Sydney Rock Oysters (half dozen)");
-    ticket.orderItems.append(oysters);
-    ModalUtils::showBistroItemsAddText({{ticket.orderItems[0], ticket}, {oysters, ticket}},
+    ticket.edit().orderItems.append(oysters);
+    ModalUtils::showBistroItemsAddText({{ticket->orderItems[0], ticket}, {oysters, ticket}},
                                        [](const QList<OrderItemEditTextParams>&) {});
     ASSERT_TRUE(waitForShown(QStringLiteral("noteField:0:1")));
     const QPointer<QQuickItem> first = findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput"));
@@ -279,11 +279,11 @@ TEST_F(BoardDialogsUi, TheItemNoteFieldsStayAsTheControlsChangeThem) {
 
 TEST_F(BoardDialogsUi, TheTicketDetailShowsItsTimelineAndItemsAndCloses) {
     OrderEntity ticket = ticketAt(12);
-    ticket.type = OrderType::dinein;
-    ticket.created = DateTime::utc(2024, 5, 1, 9, 0, 0);
-    ticket.cooking = DateTime::utc(2024, 5, 1, 9, 4, 0);
-    ticket.note = QStringLiteral("<b>Birthday</b>");
-    ticket.orderItems[0].cookingAt = ticket.cooking;
+    ticket.edit().type = OrderType::dinein;
+    ticket.edit().created = DateTime::utc(2024, 5, 1, 9, 0, 0);
+    ticket.edit().cooking = DateTime::utc(2024, 5, 1, 9, 4, 0);
+    ticket.edit().note = QStringLiteral("<b>Birthday</b>");
+    ticket.edit().orderItems[0].cookingAt = ticket->cooking;
     ModalUtils::showTicketDetail(ticket);
     ASSERT_TRUE(waitForShown(QStringLiteral("ticketDetailContent")));
     EXPECT_EQ(item(QStringLiteral("ticketDetailBadge"))->property("text").toString(), QStringLiteral("Dine In"));

@@ -62,19 +62,19 @@ inline OrderItemEntity cardSetMenu(qint64 id, const QString& name, QList<QList<O
 
 inline OrderEntity cardTicket(qint64 id, QList<OrderItemEntity> items, OrderStatus status = OrderStatus::process,
                               std::optional<OrderType> type = OrderType::dinein) {
-    return OrderEntity{.id = id,
+    return OrderEntity({.id = id,
                        .dailyNumber = QString::number(id),
                        .orderItems = std::move(items),
                        .type = type,
                        .status = status,
-                       .preparing = minutesBefore(5)};
+                       .preparing = minutesBefore(5)});
 }
 
 inline OrderEntity inBistro(OrderEntity ticket, qint64 groupId,
                             OrderBistroGroupStatus status = OrderBistroGroupStatus::process) {
-    ticket.bistroGroup = OrderBistroGroupEntity{.id = groupId, .code = QStringLiteral("B%1").arg(groupId),
-                                                .status = status, .preparing = ticket.preparing};
-    ticket.fkBistroGroup = groupId;
+    ticket.edit().bistroGroup = OrderBistroGroupEntity{.id = groupId, .code = QStringLiteral("B%1").arg(groupId),
+                                                .status = status, .preparing = ticket->preparing};
+    ticket.edit().fkBistroGroup = groupId;
     return ticket;
 }
 
@@ -84,8 +84,8 @@ inline OrderGroupEntity lone(OrderEntity ticket) {
 
 inline OrderGroupEntity bistroCard(QList<OrderEntity> tickets) {
     OrderGroupEntity card{.orders = std::move(tickets)};
-    card.bistroGroupId = card.orders.first().bistroGroup->id;
-    card.code = card.orders.first().bistroGroup->code;
+    card.bistroGroupId = card.orders.first()->bistroGroup->id;
+    card.code = card.orders.first()->bistroGroup->code;
     return card;
 }
 

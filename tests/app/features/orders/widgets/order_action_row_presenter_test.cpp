@@ -42,16 +42,16 @@ public:
 
 OrderEntity ticket(qint64 id, OrderStatus status) {
     OrderEntity order;
-    order.id = id;
-    order.dailyNumber = QString::number(id);
-    order.status = status;
-    order.type = OrderType::dinein;
-    order.fkTable = 3;
+    order.edit().id = id;
+    order.edit().dailyNumber = QString::number(id);
+    order.edit().status = status;
+    order.edit().type = OrderType::dinein;
+    order.edit().fkTable = 3;
     OrderItemEntity line;
     line.id = id * 10;
     line.quantity = 1;
     line.status = OrderItemStatus::notdone;
-    order.orderItems = {line};
+    order.edit().orderItems = {line};
     return order;
 }
 
@@ -193,10 +193,10 @@ TEST_F(ActionRowPresenterTest, TheDropDownRunsTheTableOrTheStickAction) {
 
 OrderItemPair line(qint64 ticketId, qint64 itemId, OrderItemStatus status, bool voided = false) {
     OrderEntity order = ticket(ticketId, OrderStatus::cook);
-    order.orderItems[0].id = itemId;
-    order.orderItems[0].status = status;
-    order.orderItems[0].isVoid = voided;
-    return OrderItemPair{order.orderItems[0], order};
+    order.edit().orderItems[0].id = itemId;
+    order.edit().orderItems[0].status = status;
+    order.edit().orderItems[0].isVoid = voided;
+    return OrderItemPair{order->orderItems[0], order};
 }
 
 TEST(MultiSelectPills, UniverseAndLabels) {

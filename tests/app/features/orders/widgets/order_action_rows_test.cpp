@@ -26,10 +26,10 @@ std::string show(const Labels& labels) {
 
 OrderEntity ticket(qint64 id, OrderStatus status) {
     OrderEntity order;
-    order.id = id;
-    order.dailyNumber = QString::number(id);
-    order.status = status;
-    order.type = OrderType::takeaway;
+    order.edit().id = id;
+    order.edit().dailyNumber = QString::number(id);
+    order.edit().status = status;
+    order.edit().type = OrderType::takeaway;
     return order;
 }
 
@@ -53,7 +53,7 @@ TEST(TicketActionRow, LinesByStatusModeAndTicketActionsOnly) {
     OrderEntity voidedByItem = ticket(5, OrderStatus::process);
     OrderItemEntity voidedLine = item(51, OrderItemStatus::notdone);
     voidedLine.isOrderVoided = true;
-    voidedByItem.orderItems = {voidedLine};
+    voidedByItem.edit().orderItems = {voidedLine};
 
     struct Case {
         const char* name;
@@ -112,15 +112,15 @@ TEST(TicketActionRow, TapsLooksAndDetail) {
 TEST(TicketActionRow, PickUpStagesManualAndAutomatic) {
     const DateTime at = DateTime::utc(2024, 5, 1, 12, 0, 0);
     OrderEntity online = ticket(1, OrderStatus::cook);
-    online.type = OrderType::takeawayOnline;
+    online.edit().type = OrderType::takeawayOnline;
     OrderEntity preparing = online;
-    preparing.pickUpPreparingAt = at;
+    preparing.edit().pickUpPreparingAt = at;
     OrderEntity ready = preparing;
-    ready.pickUpReadyAt = at;
+    ready.edit().pickUpReadyAt = at;
     OrderEntity closed = ready;
-    closed.pickUpClosedAt = at;
+    closed.edit().pickUpClosedAt = at;
     OrderEntity voided = online;
-    voided.status = OrderStatus::voided;
+    voided.edit().status = OrderStatus::voided;
 
     const ActionRowSettings manual{};
     const ActionRowSettings automatic{.pickUpAutoUpdate = true};
@@ -148,7 +148,7 @@ TEST(TicketActionRow, PickUpStagesManualAndAutomatic) {
 
     // Done keeps the pick-up button but no management; its place is after the stage buttons.
     OrderEntity doneOnline = ready;
-    doneOnline.status = OrderStatus::done;
+    doneOnline.edit().status = OrderStatus::done;
     EXPECT_EQ(labelsOf(ticketActionRow(doneOnline, false, inMode(current))), (Labels{"REVERT", "CLOSED"}));
     const ActionRowPlan cook = ticketActionRow(online, false, inMode(current));
     EXPECT_EQ(labelsOf(cook), (Labels{"REVERT", "READY", "DONE", "HOLD", "PREPARING", "ADD TEXT"}));
@@ -159,12 +159,12 @@ TEST(TicketActionRow, PickUpStagesManualAndAutomatic) {
 
 TEST(AssignmentButton, LabelsEligibilityAndBusy) {
     OrderEntity atTable = ticket(1, OrderStatus::cook);
-    atTable.fkTable = 12;
-    atTable.table = TableEntity{.id = QStringLiteral("12"), .name = QStringLiteral("12")};
+    atTable.edit().fkTable = 12;
+    atTable.edit().table = TableEntity{.id = QStringLiteral("12"), .name = QStringLiteral("12")};
     OrderEntity onStick = ticket(2, OrderStatus::cook);
-    onStick.table = TableEntity{.id = QStringLiteral("90"), .name = QStringLiteral("TABLE STICK 7")};
+    onStick.edit().table = TableEntity{.id = QStringLiteral("90"), .name = QStringLiteral("TABLE STICK 7")};
     OrderEntity dineIn = ticket(3, OrderStatus::cook);
-    dineIn.type = OrderType::dinein;
+    dineIn.edit().type = OrderType::dinein;
 
     const ActionRowSettings stickOff{.allowEditTable = true};
     const ActionRowSettings stickOn{.allowEditTable = true, .usingStickTable = true};
@@ -209,7 +209,7 @@ TEST(AssignmentButton, LabelsEligibilityAndBusy) {
     EXPECT_TRUE(pending.buttons.last().busy);
     EXPECT_FALSE(pending.buttons.first().busy);
     OrderEntity otherTable = atTable;
-    otherTable.id = *atTable.id + 1;
+    otherTable.edit().id = *atTable->id + 1;
     EXPECT_FALSE(ticketActionRow(otherTable, false, input).buttons.last().busy);
 }
 
@@ -318,8 +318,8 @@ TEST(ItemListActionRow, VoidedPairsNeverReachStageOrNotes) {
 
 TEST(ItemListActionRow, VoidNoticeAndItsRevert) {
     OrderEntity voided = ticket(1, OrderStatus::voided);
-    voided.orderItems = {item(11, OrderItemStatus::cook), item(12, OrderItemStatus::cook)};
-    OrderItemPair selected{voided.orderItems[0], voided};
+    voided.edit().orderItems = {item(11, OrderItemStatus::cook), item(12, OrderItemStatus::cook)};
+    OrderItemPair selected{voided->orderItems[0], voided};
 
     // A lone ticket: the selected line only.
     const ActionRowPlan lone = itemListActionRow({selected}, std::nullopt, false, inMode(current));
@@ -328,18 +328,18 @@ TEST(ItemListActionRow, VoidNoticeAndItsRevert) {
 
     // A bistro ticket: every item of that ticket.
     OrderEntity bistro = voided;
-    bistro.bistroGroup = OrderBistroGroupEntity{.id = 7, .code = QStringLiteral("B7"),
+    bistro.edit().bistroGroup = OrderBistroGroupEntity{.id = 7, .code = QStringLiteral("B7"),
                                                 .status = OrderBistroGroupStatus::cook};
     OrderEntity other = ticket(2, OrderStatus::cook);
-    other.bistroGroup = bistro.bistroGroup;
+    other.edit().bistroGroup = bistro->bistroGroup;
     OrderGroupEntity group{.bistroGroupId = 7, .code = QStringLiteral("B7"), .orders = {bistro, other}};
-    const OrderItemPair bistroLine{bistro.orderItems[0], bistro};
+    const OrderItemPair bistroLine{bistro->orderItems[0], bistro};
     const ActionRowPlan some = itemListActionRow({bistroLine}, group, false, inMode(current));
     EXPECT_EQ(some.buttons[0].command.stageAction, StageAction::markVoidNoticed);
     EXPECT_EQ(some.buttons[0].command.pairs.size(), 2);
 
     // Every ticket voided: the whole group.
-    other.status = OrderStatus::voided;
+    other.edit().status = OrderStatus::voided;
     group.orders = {bistro, other};
     EXPECT_EQ(itemListActionRow({bistroLine}, group, false, inMode(current)).buttons[0].command,
               (RowCommand{.kind = RowCommandKind::groupTap, .groupAction = OrderBistroGroupAction::voidNoticed}));
@@ -358,8 +358,8 @@ OrderGroupEntity bistroGroup(OrderBistroGroupStatus status, QList<OrderStatus> t
     qint64 id = 1;
     for (OrderStatus ticketStatus : ticketStatuses) {
         OrderEntity order = ticket(id++, ticketStatus);
-        order.type = OrderType::dinein;
-        order.bistroGroup = OrderBistroGroupEntity{.id = 7, .code = QStringLiteral("B7"), .status = status};
+        order.edit().type = OrderType::dinein;
+        order.edit().bistroGroup = OrderBistroGroupEntity{.id = 7, .code = QStringLiteral("B7"), .status = status};
         group.orders.append(order);
     }
     return group;
@@ -408,7 +408,7 @@ TEST(BistroGroupActionRow, LinesAndPrecedence) {
 
     // No bistro record on the last ticket: nothing, not even DETAIL.
     OrderGroupEntity bare = bistroGroup(S::cook, {T::cook});
-    bare.orders.last().bistroGroup.reset();
+    bare.orders.last().edit().bistroGroup.reset();
     input.settings.showTicketDetailButton = true;
     EXPECT_TRUE(bistroGroupActionRow(bare, false, input).isEmpty());
     EXPECT_TRUE(bistroGroupActionRow(bistroGroup(S::cook, {T::cook}), true, inMode(history)).buttons.isEmpty());

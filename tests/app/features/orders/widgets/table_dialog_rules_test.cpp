@@ -25,16 +25,16 @@ AreaEntity area(const char* id, const char* name) {
 
 OrderEntity atTable(qint64 id, const char* areaId) {
     OrderEntity ticket;
-    ticket.id = 1;
-    ticket.fkTable = id;
-    ticket.table = table(QByteArray::number(id).constData(), areaId, QByteArray::number(id).constData());
+    ticket.edit().id = 1;
+    ticket.edit().fkTable = id;
+    ticket.edit().table = table(QByteArray::number(id).constData(), areaId, QByteArray::number(id).constData());
     return ticket;
 }
 
 OrderEntity onStick(const char* name, const char* areaId) {
     OrderEntity ticket;
-    ticket.id = 1;
-    ticket.table = table("900", areaId, name);
+    ticket.edit().id = 1;
+    ticket.edit().table = table("900", areaId, name);
     return ticket;
 }
 
@@ -87,7 +87,7 @@ TEST(TableDialogRules, ApplyDecisions) {
     const QList<TableEntity> tables = {table("10", "4", "10"), table("11", "x", "11")};
     OrderEntity lone = atTable(12, "3");
     OrderEntity bistro = lone;
-    bistro.bistroGroup = OrderBistroGroupEntity{.id = 7};
+    bistro.edit().bistroGroup = OrderBistroGroupEntity{.id = 7};
     struct Case {
         const char* name;
         OrderEntity ticket;
@@ -167,7 +167,7 @@ TEST(StickDialogRules, ApplyDecisions) {
 
     // Remove Stick: offered to a lone stick ticket only, and refused in a bistro group.
     OrderEntity bistro = stick12;
-    bistro.bistroGroup = OrderBistroGroupEntity{.id = 7};
+    bistro.edit().bistroGroup = OrderBistroGroupEntity{.id = 7};
     EXPECT_TRUE(offersStickRemoval(stick12));
     EXPECT_FALSE(offersStickRemoval(bistro));
     EXPECT_FALSE(offersStickRemoval(atTable(12, "3")));

@@ -44,7 +44,7 @@ TEST(TicketCardHeader, OverdueColoursAtTheThresholds) {
     };
     for (const Case& c : cases) {
         OrderEntity ticket = cardTicket(1, {cardLine(11, QStringLiteral("Soup"))});
-        ticket.preparing = secondsBefore(c.secondsWaiting);
+        ticket.edit().preparing = secondsBefore(c.secondsWaiting);
         TicketCardSettings settings = cardSettings();
         settings.overtimeMinutes = c.overtime;
         settings.warningOvertimeMinutes = c.warning;
@@ -57,7 +57,7 @@ TEST(TicketCardHeader, OverdueColoursAtTheThresholds) {
 TEST(TicketCardHeader, ColoursCountFromTheFinishedCourseWhileTheClockCountsFromTheStart) {
     OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
                                         cardLine(12, QStringLiteral("Steak"), OrderItemStatus::notdone, 1, 2)});
-    ticket.preparing = minutesBefore(20);
+    ticket.edit().preparing = minutesBefore(20);
     const TicketCard open = build(lone(ticket));
     EXPECT_EQ(open.timing.headerElapsedStart, minutesBefore(4));
     EXPECT_EQ(open.header.background, AppColor::defaultHeadercolor());
@@ -65,7 +65,7 @@ TEST(TicketCardHeader, ColoursCountFromTheFinishedCourseWhileTheClockCountsFromT
     EXPECT_EQ(open.header.clockText, QStringLiteral("20:00"));
 
     // Once every course is done nothing is measured, but the clock still runs.
-    ticket.orderItems[1] = doneAt(ticket.orderItems[1], minutesBefore(1));
+    ticket.edit().orderItems[1] = doneAt(ticket->orderItems[1], minutesBefore(1));
     const TicketCard finished = build(lone(ticket));
     EXPECT_EQ(finished.timing.headerElapsedStart, std::nullopt);
     EXPECT_EQ(finished.header.background, AppColor::defaultHeadercolor());
@@ -103,11 +103,11 @@ TEST(TicketCardHeader, VoidMarksTapsAndDoubleTaps) {
 TEST(TicketCardHeader, ChipPickUpSenderAndIdentifier) {
     OrderEntity online = cardTicket(1, {cardLine(11, QStringLiteral("Burger"))}, OrderStatus::process,
                                     OrderType::takeawayOnline);
-    online.guest = QStringLiteral("Abby");
-    online.pickupAt = kCardNow.addSecs(20 * 60);
-    online.pickUpPreparingAt = minutesBefore(3);
-    online.user = TicketUserEntity{.name = QStringLiteral("  Sam ")};
-    online.deviceLabel = QStringLiteral("Bar");
+    online.edit().guest = QStringLiteral("Abby");
+    online.edit().pickupAt = kCardNow.addSecs(20 * 60);
+    online.edit().pickUpPreparingAt = minutesBefore(3);
+    online.edit().user = TicketUserEntity{.name = QStringLiteral("  Sam ")};
+    online.edit().deviceLabel = QStringLiteral("Bar");
     const TicketCard card = build(lone(online));
     EXPECT_TRUE(card.header.chipVisible);
     EXPECT_EQ(card.header.chipTitle, QStringLiteral("O. Takeaway"));
@@ -123,7 +123,7 @@ TEST(TicketCardHeader, ChipPickUpSenderAndIdentifier) {
     // A dine-in ticket with pick-up stages shows no block; without the service setting
     // there is neither chip nor block.
     OrderEntity dineIn = online;
-    dineIn.type = OrderType::dinein;
+    dineIn.edit().type = OrderType::dinein;
     EXPECT_FALSE(build(lone(dineIn)).header.pickUpVisible);
     TicketCardSettings hidden = cardSettings();
     hidden.showServiceName = false;
@@ -148,7 +148,7 @@ TEST(TicketCardHeader, TheEyeShowsOnlyWhenACourseIsFinished) {
 
     // A course that still has a void line to notice is not finished: nothing hides.
     OrderEntity unnoticedVoid = finishedCourse;
-    unnoticedVoid.orderItems.append(voided(cardLine(13, QStringLiteral("Bread"), OrderItemStatus::notdone, 1, 1)));
+    unnoticedVoid.edit().orderItems.append(voided(cardLine(13, QStringLiteral("Bread"), OrderItemStatus::notdone, 1, 1)));
     const TicketCard kept = build(lone(unnoticedVoid));
     EXPECT_FALSE(kept.header.eyeVisible);
     EXPECT_EQ(itemNames(kept).size(), 3);
@@ -156,15 +156,15 @@ TEST(TicketCardHeader, TheEyeShowsOnlyWhenACourseIsFinished) {
 
 TEST(TicketCardFrame, NotesAndTheLineUnderTheHeader) {
     OrderEntity first = inBistro(cardTicket(1, {cardLine(11, QStringLiteral("Soup"))}), 7);
-    first.note = QStringLiteral("Window seat");
+    first.edit().note = QStringLiteral("Window seat");
     OrderEntity emptyLast = inBistro(cardTicket(2, {}), 7);
-    emptyLast.note = QStringLiteral("Birthday");
+    emptyLast.edit().note = QStringLiteral("Birthday");
     const TicketCard group = build(bistroCard({first, emptyLast}));
     EXPECT_EQ(group.note, QString()) << "a group card shows no ticket note";
     EXPECT_FALSE(group.frame.lineUnderHeader) << "its last ticket has no items";
 
     OrderEntity withNote = cardTicket(3, {cardLine(31, QStringLiteral("Soup"))});
-    withNote.note = QStringLiteral("<b>No onion</b>");
+    withNote.edit().note = QStringLiteral("<b>No onion</b>");
     const TicketCard single = build(lone(withNote));
     EXPECT_EQ(single.note, QStringLiteral("<b>No onion</b>")) << "server text passes through untouched";
     EXPECT_TRUE(single.frame.lineUnderHeader);
@@ -200,8 +200,8 @@ TEST(TicketCardBody, ABistroGroupMergesTheSameDishAcrossItsTickets) {
     const TicketCardRowTap& merged = card.rowTaps[0];
     ASSERT_TRUE(merged.bistroConstituents.has_value());
     ASSERT_EQ(merged.bistroConstituents->size(), 2);
-    EXPECT_EQ(merged.bistroConstituents->at(0).order.id, 1) << "each line keeps its own ticket";
-    EXPECT_EQ(merged.bistroConstituents->at(1).order.id, 2);
+    EXPECT_EQ(merged.bistroConstituents->at(0).order->id, 1) << "each line keeps its own ticket";
+    EXPECT_EQ(merged.bistroConstituents->at(1).order->id, 2);
     EXPECT_EQ(merged.bistroGroupId, 7);
     EXPECT_TRUE(merged.onTapOverride.has_value());
 }
@@ -215,7 +215,7 @@ TEST(TicketCardBody, FineDiningCoursesHeadersAndClocks) {
     // Course 1 finished four minutes ago: course 2's header runs a stopwatch from then.
     OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
                                         cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
-    ticket.preparing = minutesBefore(20);
+    ticket.edit().preparing = minutesBefore(20);
     const TicketCard shown = build(lone(ticket), fineDining, true);
     const QList<TicketCardRow> headers = rowsOfKind(shown, TicketCardRowKind::courseHeader);
     ASSERT_EQ(headers.size(), 2);
@@ -236,7 +236,7 @@ TEST(TicketCardBody, FineDiningCoursesHeadersAndClocks) {
     EXPECT_EQ(itemNames(hidden), QStringList{QStringLiteral("1x Lamb")});
 
     // A done ticket stops its stopwatches.
-    ticket.status = OrderStatus::done;
+    ticket.edit().status = OrderStatus::done;
     EXPECT_FALSE(rowsOfKind(build(lone(ticket), fineDining, true), TicketCardRowKind::courseHeader)[1].stopwatchVisible);
 }
 
@@ -310,7 +310,7 @@ TEST(TicketCardRows, MarksAndColourFollowTheClockWhilePreparing) {
 TEST(TicketCardRows, KeysStayWhileTheLineStays) {
     OrderEntity ticket = cardTicket(1, {cardLine(11, QStringLiteral("Soup")), cardLine(12, QStringLiteral("Soup"), OrderItemStatus::cook)});
     const TicketCard before = build(lone(ticket));
-    ticket.orderItems[1].status = OrderItemStatus::ready;
+    ticket.edit().orderItems[1].status = OrderItemStatus::ready;
     const TicketCard after = build(lone(ticket));
     ASSERT_EQ(before.rows.size(), 2);
     ASSERT_EQ(after.rows.size(), 2);

@@ -73,7 +73,7 @@ TEST_F(CardModels, ACardKeepsItsPresenterWhileOtherTicketsChange) {
 
 TEST_F(CardModels, ATickChangesTheClockAndNothingElse) {
     OrderEntity ticket = soupTicket(1);
-    ticket.preparing = minutesBefore(1);
+    ticket.edit().preparing = minutesBefore(1);
     TicketCardListModel model(environment);
     model.setGroups({lone(ticket), lone(cardTicket(2, {cardLine(20, QStringLiteral("Tea"))}))});
     TicketCardPresenter* card = model.presenterAt(0);
@@ -94,12 +94,12 @@ TEST_F(CardModels, ATickChangesTheClockAndNothingElse) {
 
 TEST_F(CardModels, OnlyCardsThatRunAgainstTimeWakeTheTicker) {
     OrderEntity settled = soupTicket(1);
-    settled.preparing.reset();
+    settled.edit().preparing.reset();
     TicketCardListModel model(environment);
     model.setGroups({lone(settled)});
     EXPECT_FALSE(environment.ticker().isRunning());
     OrderEntity started = settled;
-    started.preparing = minutesBefore(1);
+    started.edit().preparing = minutesBefore(1);
     model.setGroups({lone(started)});
     EXPECT_TRUE(environment.ticker().isRunning());
     model.setGroups({});
@@ -113,7 +113,7 @@ TEST_F(CardModels, CardsMayOutliveTheirEnvironment) {
     auto board = std::make_unique<TicketCardEnvironment>(scheduler, clock);
     auto model = std::make_unique<TicketCardListModel>(*board);
     OrderEntity started = soupTicket(1);
-    started.preparing = minutesBefore(1);
+    started.edit().preparing = minutesBefore(1);
     model->setGroups({lone(started)});
     ASSERT_TRUE(board->ticker().isRunning());
     model->presenter(QStringLiteral("order-1"))->tapHeader();

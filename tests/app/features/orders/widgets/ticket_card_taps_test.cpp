@@ -116,10 +116,10 @@ TEST(TicketCardTaps, ABistroCardTapsAsAGroup) {
     // On a fine-dining board a set menu counts by its course lines.
     EXPECT_EQ(TicketCardTaps::cardTap(group, cardSettings(true), {}),
               SelectionCommand(StartMultiSelectWithConstituents{
-                  kTab, {{kingfish, first}, {second.orderItems.first(), second}}, kingfish}));
+                  kTab, {{kingfish, first}, {second->orderItems.first(), second}}, kingfish}));
     EXPECT_EQ(TicketCardTaps::cardTap(group, cardSettings(false), {}),
               SelectionCommand(StartMultiSelectWithConstituents{
-                  kTab, {{menu, first}, {second.orderItems.first(), second}}, menu}));
+                  kTab, {{menu, first}, {second->orderItems.first(), second}}, menu}));
 
     const OrderGroupEntity voidedGroup = bistroCard({inBistro(cardTicket(1, {menu}), 7, OrderBistroGroupStatus::voided)});
     EXPECT_EQ(TicketCardTaps::cardTap(voidedGroup, cardSettings(false), {}), std::nullopt);
@@ -149,7 +149,7 @@ TEST(TicketCardTaps, CourseHeaders) {
               SelectionCommand(ToggleConstituentsInMultiSelect{{{oysters, ticket}}}));
 
     TicketCardRowTap onVoidedTicket = first;
-    onVoidedTicket.ticket.status = OrderStatus::voided;
+    onVoidedTicket.ticket.edit().status = OrderStatus::voided;
     EXPECT_EQ(TicketCardTaps::courseHeaderTap(onVoidedTicket, {}, kTab),
               SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = onVoidedTicket.ticket}));
 
@@ -157,7 +157,7 @@ TEST(TicketCardTaps, CourseHeaders) {
     TicketCardRowTap bistro = first;
     bistro.bistroCourse = true;
     bistro.bistroGroupId = 7;
-    bistro.ticket.status = OrderStatus::voided;
+    bistro.ticket.edit().status = OrderStatus::voided;
     EXPECT_EQ(TicketCardTaps::courseHeaderTap(bistro, {}, kTab),
               SelectionCommand(StartMultiSelectWithConstituents{kTab, {{oysters, ticket}}, oysters}));
     bistro.bistroGroupId.reset();

@@ -186,9 +186,9 @@ QList<OrderGroupEntity> stressCards(const DateTime& now) {
                                .status = OrderItemStatus::preparing, .preparing = now.addSecs(-580),
                                .estimatedCookTime = 10};
     };
-    OrderEntity capitals{.id = 9001, .dailyNumber = QStringLiteral("901"), .type = OrderType::dinein,
-                         .status = OrderStatus::process, .preparing = now.addSecs(-1500)};
-    capitals.guest = QStringLiteral("WOLFGANG AMADEUS MONTGOMERY-WHITAKER");
+    OrderEntity capitals({.id = 9001, .dailyNumber = QStringLiteral("901"), .type = OrderType::dinein,
+                         .status = OrderStatus::process, .preparing = now.addSecs(-1500)});
+    capitals.edit().guest = QStringLiteral("WOLFGANG AMADEUS MONTGOMERY-WHITAKER");
     OrderItemEntity wagyu = line(1, "WAGYU SCOTCH FILLET MB9+ 400G WITH BONE MARROW AND JUS", 12);
     wagyu.isVoid = true;
     OrderItemEntity burger = line(2, "DOUBLE CHEESEBURGER", 3);
@@ -198,12 +198,12 @@ QList<OrderGroupEntity> stressCards(const DateTime& now) {
     }
     burger.note = QStringLiteral("NO ONION, NO TOMATO, SAUCE ON THE SIDE, CUT IN HALF, WELL DONE PLEASE");
     OrderItemEntity highlighted = line(3, "Highlighted Margherita Pizza With Extra Buffalo Mozzarella", 2);
-    capitals.orderItems = {wagyu, burger, highlighted, line(4, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 100)};
-    capitals.note = QStringLiteral("ALLERGY: SEVERE PEANUT AND TREE NUT ALLERGY AT THIS TABLE. CHANGE GLOVES, "
+    capitals.edit().orderItems = {wagyu, burger, highlighted, line(4, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 100)};
+    capitals.edit().note = QStringLiteral("ALLERGY: SEVERE PEANUT AND TREE NUT ALLERGY AT THIS TABLE. CHANGE GLOVES, "
                                    "CLEAN BOARDS AND USE THE SEPARATE FRYER.\nSECOND LINE\n\nFOURTH");
 
-    OrderEntity courses{.id = 9002, .dailyNumber = QStringLiteral("902"), .type = OrderType::dinein,
-                        .status = OrderStatus::process, .preparing = now.addSecs(-600)};
+    OrderEntity courses({.id = 9002, .dailyNumber = QStringLiteral("902"), .type = OrderType::dinein,
+                        .status = OrderStatus::process, .preparing = now.addSecs(-600)});
     OrderItemPackageEntity package;
     for (qint64 number = 1; number <= 3; ++number) {
         OrderItemEntity child = line(20 + number, "SLOW-ROASTED HERITAGE CARROTS WITH WHIPPED GOAT CURD", 2);
@@ -214,7 +214,7 @@ QList<OrderGroupEntity> stressCards(const DateTime& now) {
     OrderItemEntity menu = line(20, "DEGUSTATION MENU WITH MATCHED WINES", 2);
     menu.menuPackage = 2;
     menu.package = std::move(package);
-    courses.orderItems = {menu};
+    courses.edit().orderItems = {menu};
     return {OrderGroupEntity{.orders = {capitals}}, OrderGroupEntity{.orders = {courses}}};
 }
 
@@ -248,7 +248,7 @@ TEST_F(CardUi, AnUnchangedCardKeepsItsDelegateAcrossAPush) {
     // The server pushes the second card's ticket with its first line now cooking.
     QList<OrderGroupEntity> pushed = board.cards;
     OrderEntity& ticket = pushed[1].orders.last();
-    ticket.orderItems.first().status = OrderItemStatus::cook;
+    ticket.edit().orderItems.first().status = OrderItemStatus::cook;
     cards->setGroups(pushed);
     settle();
     EXPECT_EQ(item(QStringLiteral("card:") + keptKey), kept);
@@ -265,8 +265,8 @@ TEST_F(CardUi, TouchesReachTheBoardsSelection) {
     // The first card with an open line of its own.
     const OrderGroupEntity* target = nullptr;
     for (const OrderGroupEntity& card : board.cards) {
-        if (!card.bistroGroupId && !card.orders.last().orderItems.isEmpty()
-            && card.orders.last().status == OrderStatus::process) {
+        if (!card.bistroGroupId && !card.orders.last()->orderItems.isEmpty()
+            && card.orders.last()->status == OrderStatus::process) {
             target = &card;
             break;
         }

@@ -82,7 +82,7 @@ TEST(TicketCardVariants, OneSituationOnTheThreeBoards) {
     const OrderItemEntity steak = cardLine(12, QStringLiteral("Steak"));
 
     OrderEntity longWaiting = cardTicket(1, {soup});
-    longWaiting.preparing = minutesBefore(60);
+    longWaiting.edit().preparing = minutesBefore(60);
     const OrderEntity voidNoticed = cardTicket(2, {soup, steak}, OrderStatus::voidNoticed);
     const OrderGroupEntity voidedGroupHeldTicket =
         bistroCard({inBistro(cardTicket(3, {soup}, OrderStatus::hold), 7, OrderBistroGroupStatus::voided)});
@@ -105,7 +105,7 @@ TEST(TicketCardVariants, OneSituationOnTheThreeBoards) {
     const OrderEntity unnoticedVoid = cardTicket(12, {voided(cardLine(121, QStringLiteral("Soup"), OrderItemStatus::cook))});
     OrderEntity twoCourses = cardTicket(13, {doneAt(cardLine(131, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
                                              cardLine(132, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
-    twoCourses.preparing = minutesBefore(20);
+    twoCourses.edit().preparing = minutesBefore(20);
 
     const auto card = [](const OrderGroupEntity& group, TicketCardVariant variant, bool fineDining = false,
                          bool showCompleted = false) {
@@ -250,9 +250,9 @@ TEST(RecentTicketCard, TheHeaderTimeIsTheBranchsAcrossDaylightSaving) {
     };
     for (const Case& c : cases) {
         OrderEntity ticket = cardTicket(1, {cardLine(11, QStringLiteral("Soup"))});
-        ticket.done = c.done;
-        ticket.voidNoticed = c.voidNoticed;
-        ticket.preparing = c.preparing;
+        ticket.edit().done = c.done;
+        ticket.edit().voidNoticed = c.voidNoticed;
+        ticket.edit().preparing = c.preparing;
         TicketCardSettings settings = settingsFor(TicketCardVariant::recentOrders);
         settings.branchTimeZone = QStringLiteral("Australia/Sydney");
         const TicketCard card = buildTicketCard(lone(ticket), settings, {}, false, kCardNow);
@@ -261,20 +261,20 @@ TEST(RecentTicketCard, TheHeaderTimeIsTheBranchsAcrossDaylightSaving) {
     }
     // A branch elsewhere shows its own clock.
     OrderEntity ticket = cardTicket(1, {});
-    ticket.done = DateTime::utc(2024, 7, 10, 3, 5);
+    ticket.edit().done = DateTime::utc(2024, 7, 10, 3, 5);
     EXPECT_EQ(recentTicketTimeText(ticket, QStringLiteral("Europe/London")), QStringLiteral("04:05"));
 }
 
 TEST(RecentTicketCard, TheHeaderTakesADoubleTapOnlyWhereItOffersSomething) {
     OrderEntity online = cardTicket(1, {cardLine(11, QStringLiteral("Burger"))}, OrderStatus::done, OrderType::takeawayOnline);
     OrderEntity collected = online;
-    collected.pickUpPreparingAt = minutesBefore(20);
-    collected.pickUpReadyAt = minutesBefore(10);
-    collected.pickUpClosedAt = minutesBefore(5);
+    collected.edit().pickUpPreparingAt = minutesBefore(20);
+    collected.edit().pickUpReadyAt = minutesBefore(10);
+    collected.edit().pickUpClosedAt = minutesBefore(5);
     OrderEntity voidedOnline = online;
-    voidedOnline.status = OrderStatus::voided;
+    voidedOnline.edit().status = OrderStatus::voided;
     OrderEntity noticedOnline = online;
-    noticedOnline.status = OrderStatus::voidNoticed;
+    noticedOnline.edit().status = OrderStatus::voidNoticed;
     const OrderEntity dineIn = cardTicket(2, {cardLine(21, QStringLiteral("Soup"))}, OrderStatus::done);
     const OrderGroupEntity group = bistroCard({inBistro(online, 7)});
     struct Case {

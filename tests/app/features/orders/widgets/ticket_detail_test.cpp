@@ -26,13 +26,13 @@ OrderItemEntity line(qint64 id, const char* name, qint64 quantity = 1, qint64 co
 }
 
 OrderEntity ticketOf(qint64 id, QList<OrderItemEntity> items, std::optional<OrderType> type = OrderType::takeaway) {
-    return OrderEntity{.id = id, .dailyNumber = QString::number(id), .orderItems = std::move(items), .type = type,
-                       .status = OrderStatus::process};
+    return OrderEntity({.id = id, .dailyNumber = QString::number(id), .orderItems = std::move(items), .type = type,
+                       .status = OrderStatus::process});
 }
 
 OrderEntity inGroup(OrderEntity ticket, qint64 groupId) {
-    ticket.bistroGroup = OrderBistroGroupEntity{.id = groupId, .code = QStringLiteral("B%1").arg(groupId)};
-    ticket.fkBistroGroup = groupId;
+    ticket.edit().bistroGroup = OrderBistroGroupEntity{.id = groupId, .code = QStringLiteral("B%1").arg(groupId)};
+    ticket.edit().fkBistroGroup = groupId;
     return ticket;
 }
 
@@ -88,11 +88,11 @@ TEST(TicketDetailTimeline, DropsMissingTimesAndSortsStablyWithDurationsFromTheRo
     OrderEntity ticket = ticketOf(1, {});
     EXPECT_TRUE(ticketDetailTimeline(ticket, sydney).isEmpty());
 
-    ticket.created = at(0);
-    ticket.preparing = at(0);  // the same time: the table's order stays
-    ticket.cooking = at(300);
-    ticket.ready = at(120);  // earlier than cooking: listed before it
-    ticket.updated = at(4200);
+    ticket.edit().created = at(0);
+    ticket.edit().preparing = at(0);  // the same time: the table's order stays
+    ticket.edit().cooking = at(300);
+    ticket.edit().ready = at(120);  // earlier than cooking: listed before it
+    ticket.edit().updated = at(4200);
     const QList<TicketDetailTimelineRow> rows = ticketDetailTimeline(ticket, sydney);
     EXPECT_EQ(labelsOf(rows),
               (QStringList{"Ordered", "Sent to kitchen", "Ready", "Cooking started", "Last update"}));
@@ -106,18 +106,18 @@ TEST(TicketDetailTimeline, DropsMissingTimesAndSortsStablyWithDurationsFromTheRo
 
 TEST(TicketDetailTimeline, FallsBackToTheGroupsTimesAndMixesLocalWithUtcByInstant) {
     OrderEntity ticket = inGroup(ticketOf(1, {}), 4);
-    ticket.bistroGroup->created = at(0);
-    ticket.bistroGroup->preparing = at(60);
-    ticket.bistroGroup->done = at(600);
-    ticket.hold = at(200).toLocal();
-    ticket.voidNoticed = at(700);
+    ticket.edit().bistroGroup->created = at(0);
+    ticket.edit().bistroGroup->preparing = at(60);
+    ticket.edit().bistroGroup->done = at(600);
+    ticket.edit().hold = at(200).toLocal();
+    ticket.edit().voidNoticed = at(700);
     const QList<TicketDetailTimelineRow> rows = ticketDetailTimeline(ticket, sydney);
     EXPECT_EQ(labelsOf(rows), (QStringList{"Ordered", "Sent to kitchen", "On hold", "Done", "Void noticed"}));
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[2].time, QStringLiteral("19:03:20"));
     EXPECT_EQ(rows[2].sincePrevious, QStringLiteral("2m 20s"));
     // The ticket's own time wins over the group's.
-    ticket.done = at(650);
+    ticket.edit().done = at(650);
     EXPECT_EQ(ticketDetailTimeline(ticket, sydney)[3].time, QStringLiteral("19:10:50"));
 }
 
@@ -188,9 +188,9 @@ TEST(TicketDetailProgress, NodesConnectorsAndDurations) {
 
 TEST(TicketDetailProgress, PlacedFallsBackToTheTicketsPreparingThenCreatedTime) {
     OrderEntity ticket = ticketOf(1, {});
-    ticket.created = at(0);
+    ticket.edit().created = at(0);
     EXPECT_EQ(itemProgressSteps(line(1, "Soup"), ticket, sydney)[0].time, QStringLiteral("19:00:00"));
-    ticket.preparing = at(30);
+    ticket.edit().preparing = at(30);
     EXPECT_EQ(itemProgressSteps(line(1, "Soup"), ticket, sydney)[0].time, QStringLiteral("19:00:30"));
     OrderItemEntity own = line(1, "Soup");
     own.preparing = at(45);
@@ -206,7 +206,7 @@ TEST(TicketDetailMerge, SumsQuantitiesAndKeepsTheLatestStampsInFirstSeenOrder) {
     second.cookingAt = at(50);
     second.doneAt = at(200);
     const OrderEntity ticket = ticketOf(1, {first, other, second});
-    const QList<OrderItemEntity> merged = mergeDetailItems(ticket, ticket.orderItems);
+    const QList<OrderItemEntity> merged = mergeDetailItems(ticket, ticket->orderItems);
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0].id, 1);
     EXPECT_EQ(merged[0].quantity, 3);
@@ -226,15 +226,15 @@ TEST(TicketDetailHeader, TitleBadgeAndSubtitle) {
     EXPECT_EQ(view.serviceBadge, QStringLiteral("Takeaway"));
 
     OrderEntity guest = ticketOf(7, {line(1, "Fries")}, std::nullopt);
-    guest.guest = QStringLiteral("Maria");
-    guest.dailyNumber = QStringLiteral(" 7 ");
+    guest.edit().guest = QStringLiteral("Maria");
+    guest.edit().dailyNumber = QStringLiteral(" 7 ");
     view = ticketDetailView(guest, std::nullopt, {});
     EXPECT_EQ(view.title, QStringLiteral("Maria"));
     EXPECT_EQ(view.subtitle, QStringLiteral("Order #7 \u2022 1 item"));
     EXPECT_EQ(view.serviceBadge, QString());
 
-    guest.orderItems.clear();
-    guest.dailyNumber = QStringLiteral("  ");
+    guest.edit().orderItems.clear();
+    guest.edit().dailyNumber = QStringLiteral("  ");
     EXPECT_EQ(ticketDetailView(guest, std::nullopt, {}).subtitle, QStringLiteral("0 items"));
 
     const struct {
@@ -258,13 +258,13 @@ TEST(TicketDetailSummary, ShowsTheRowsThatHaveAValue) {
     OrderEntity ticket = ticketOf(5, {line(1, "Soup")});
     EXPECT_TRUE(ticketDetailView(ticket, std::nullopt, {}).summary.isEmpty());
 
-    ticket.ticketTables = {TicketTableEntity{.name = QStringLiteral("4")}, TicketTableEntity{.name = QStringLiteral("5")}};
-    ticket.guest = QStringLiteral("Ann");
-    ticket.user = TicketUserEntity{.name = QStringLiteral(" Sam ")};
-    ticket.deviceLabel = QStringLiteral("Till 2");
+    ticket.edit().ticketTables = {TicketTableEntity{.name = QStringLiteral("4")}, TicketTableEntity{.name = QStringLiteral("5")}};
+    ticket.edit().guest = QStringLiteral("Ann");
+    ticket.edit().user = TicketUserEntity{.name = QStringLiteral(" Sam ")};
+    ticket.edit().deviceLabel = QStringLiteral("Till 2");
     // Shown as the server's hour and minute, as on the cards.
-    ticket.eta = DateTime::utc(2024, 5, 1, 9, 45);
-    ticket.note = QStringLiteral("  Birthday  ");
+    ticket.edit().eta = DateTime::utc(2024, 5, 1, 9, 45);
+    ticket.edit().note = QStringLiteral("  Birthday  ");
     const TicketDetailView view = ticketDetailView(ticket, std::nullopt, {});
     EXPECT_EQ(view.summary, (QList<TicketDetailSummaryRow>{{"Table", "4, 5"},
                                                             {"Customer", "Ann"},
@@ -283,13 +283,13 @@ TEST(TicketDetailSummary, ShowsTheRowsThatHaveAValue) {
 
 TEST(TicketDetailItems, OneTicketHasNoHeadingABistroCardHeadsEachTicket) {
     OrderEntity single = ticketOf(1, {line(2, "Cola", 1), line(1, "Fries", 2)});
-    single.orderItems[0].ordinal = 2;
-    single.orderItems[1].ordinal = 1;
+    single.edit().orderItems[0].ordinal = 2;
+    single.edit().orderItems[1].ordinal = 1;
     EXPECT_EQ(itemsOf(ticketDetailView(single, std::nullopt, {})), (QStringList{"2x Fries", "1x Cola"}));
 
     OrderEntity first = inGroup(ticketOf(1, {line(1, "Soup")}), 3);
-    first.fkCustomer = 8;
-    first.customer = CustomerEntity{.firstName = QStringLiteral("Lena Marie")};
+    first.edit().fkCustomer = 8;
+    first.edit().customer = CustomerEntity{.firstName = QStringLiteral("Lena Marie")};
     const OrderEntity second = inGroup(ticketOf(2, {line(2, "Steak", 2)}), 3);
     const OrderEntity third = inGroup(ticketOf(3, {}), 3);
     const OrderGroupEntity card{.bistroGroupId = 3, .orders = {first, second, third}};
@@ -351,13 +351,13 @@ TEST(TicketDetailItems, RowsCarryTheirBulletsWeightAndVoid) {
 
     // A voided ticket voids every row.
     OrderEntity voidedTicket = ticketOf(1, {fish});
-    voidedTicket.status = OrderStatus::voided;
+    voidedTicket.edit().status = OrderStatus::voided;
     EXPECT_TRUE(ticketDetailView(voidedTicket, std::nullopt, {}).items[0].item.voided);
 }
 
 TEST(TicketDetailSettingsTest, TheBranchZoneShowsTheTimes) {
     OrderEntity ticket = ticketOf(1, {});
-    ticket.created = at(0);
+    ticket.edit().created = at(0);
     EXPECT_EQ(ticketDetailView(ticket, std::nullopt, {}).timeline[0].time, QStringLiteral("19:00:00"));
     EXPECT_EQ(ticketDetailView(ticket, std::nullopt, {.branchTimeZone = QStringLiteral("europe/berlin")})
                   .timeline[0]

@@ -23,11 +23,11 @@ TEST(TicketPickUpLabels, TheLatestStageWinsWhateverOrderItCameIn) {
     for (const Case& c : cases) {
         OrderEntity ticket;
         if (c.preparing)
-            ticket.pickUpPreparingAt = at;
+            ticket.edit().pickUpPreparingAt = at;
         if (c.ready)
-            ticket.pickUpReadyAt = at;
+            ticket.edit().pickUpReadyAt = at;
         if (c.closed)
-            ticket.pickUpClosedAt = at;
+            ticket.edit().pickUpClosedAt = at;
         EXPECT_EQ(TicketPickUpLabels::stageMarkerText(TicketPickUpLabels::latestStage(ticket)),
                   QString::fromLatin1(c.marker));
     }

@@ -125,14 +125,14 @@ protected:
 
     static OrderEntity ticket(qint64 id) {
         OrderEntity order;
-        order.id = id;
-        order.dailyNumber = QStringLiteral("D") + QString::number(id);
-        order.status = OrderStatus::process;
+        order.edit().id = id;
+        order.edit().dailyNumber = QStringLiteral("D") + QString::number(id);
+        order.edit().status = OrderStatus::process;
         OrderItemEntity item;
         item.id = id * 10;
         item.menuName = QStringLiteral("Soup");
         item.quantity = 1;
-        order.orderItems = {item};
+        order.edit().orderItems = {item};
         return order;
     }
     static QList<OfflineTicket> saved(const QList<OrderEntity>& tickets) {
