@@ -12,6 +12,7 @@
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/theme_registration.h"
 #include "core/widgets/widget_registration.h"
+#include "features/orders/data/datasources/order_remote_data_source_impl.h"
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 
 #include "kds/engine/app_entry.h"
@@ -75,6 +76,11 @@ KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const c
     kds::AppThemeQml::forEngine(view->engine())->followWindow(view);
     kds::installWidgets(view->engine(), kds::engine::qt::assetsPath(engine));
     kds::ModalUtils::configure({.contents = kds::boardModalContents(kds::tableDialogServicesForApplication())});
+
+    // A board fetched as the display quits still decodes; the exit that follows tears down
+    // what the decode reads.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { kds::OrderRemoteDataSourceImpl::waitForDecodes(); });
 
     kds::runDetached(start(engine, view), QStringLiteral("Start-up"));
     return 0;

@@ -19,6 +19,7 @@
 #include "core/widgets/widget_registration.h"
 #include "core/state/detached.h"
 #include "injections/injection_container.h"
+#include "features/orders/data/datasources/order_remote_data_source_impl.h"
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
@@ -237,6 +238,9 @@ void RootViewDriver::stop()
     LocalHiveService::setInstance(nullptr);
     SharedPreferencesService::setInstance(nullptr);
     PersistedStateStorage::setInstance(nullptr);
+    // As the application does when it quits. The waits above run the event loop, where a
+    // fetch's answer may still start a decode; no loop runs from here to the next start.
+    OrderRemoteDataSourceImpl::waitForDecodes();
 }
 
 void RootViewDriver::settleStorage()

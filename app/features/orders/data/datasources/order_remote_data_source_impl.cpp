@@ -227,6 +227,11 @@ QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(Q
     return future;
 }
 
+void OrderRemoteDataSourceImpl::waitForDecodes()
+{
+    ticketDecodePool().waitForDone();
+}
+
 QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString path, std::optional<QString> token)
 {
     std::exception_ptr failure;

@@ -97,6 +97,9 @@ public:
     // read with the help of the ticket read threads; the future holds the list (take it with
     // takeResult) or what the decode threw.
     [[nodiscard]] static QFuture<QList<OrderModel>> decodeTicketListOnWorker(QByteArray body, OrderMapper mapper);
+    // Returns once no ticket list decodes any more. The end of the process must wait for
+    // this: a decode reads lookup tables and Qt's own state that the exit tears down.
+    static void waitForDecodes();
 
 private:
     QCoro::Task<QList<OrderModel>> fetchTickets(QString path, std::optional<QString> token);

@@ -8,6 +8,8 @@
 
 #include <QTcpServer>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -170,6 +172,29 @@ TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsI
     QFuture<QList<OrderModel>> broken = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(
         QByteArray(R"({"result": )"), OrderMapper(TicketSkipReporter(), nullptr));
     EXPECT_THROW(broken.waitForFinished(), ModelReadError);
+}
+
+// A process that waits for the decodes before it ends exits cleanly while a full board was
+// still decoding, the read threads that helped with it included.
+TEST(OrderTicketDecodeDeathTest, AnEndAfterWaitingForTheDecodesIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QByteArray records;
+    for (qint64 id = 1; id <= 3000; ++id) {
+        records += (id > 1 ? "," : "") + ("\"" + QByteArray::number(id) + "\":") + ticketJson(id);
+    }
+    const QByteArray full = resultOf("{" + records + "}");
+    EXPECT_EXIT(
+        {
+            // An earlier list builds the lookup tables that the exit then tears down.
+            OrderRemoteDataSourceImpl::decodeTicketListOnWorker(resultOf(R"({"1":)" + ticketJson(1) + "}"),
+                                                                OrderMapper(TicketSkipReporter(), nullptr))
+                .waitForFinished();
+            (void)OrderRemoteDataSourceImpl::decodeTicketListOnWorker(full, OrderMapper(TicketSkipReporter(), nullptr));
+            OrderRemoteDataSourceImpl::waitForDecodes();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The three fetches run together, and two fetches of one path do not cancel each other.
