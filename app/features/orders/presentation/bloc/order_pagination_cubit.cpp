@@ -30,46 +30,33 @@ bool cardRunsAgainstTime(const OrderGroupEntity& card) {
     return std::ranges::any_of(card.orders, [](const OrderEntity& ticket) { return linesRunAgainstTime(ticket->orderItems); });
 }
 
-// The icons the clock gives each line of the card at now, as the estimate reads them.
-void addIcons(const QList<OrderItemEntity>& items, const DateTime& now, std::vector<quint8>& icons) {
+// The icons the clock gives each line of the card at now, as the estimate reads them, and (when
+// asked) until when they hold: none for ever after.
+void addIcons(const QList<OrderItemEntity>& items, const DateTime& now, std::vector<quint8>& icons,
+              std::optional<DateTime>* holdUntil) {
     for (const OrderItemEntity& item : items) {
         // Only a preparing line with a cook time ever shows either.
         const bool timed = item.estimatedCookTime && item.status == OrderItemStatus::preparing;
         icons.push_back(timed ? quint8(int(OrderItemExtension::isCloseToServe(item, now))
                                        | int(OrderItemExtension::isOvertime(item, now)) << 1)
                               : quint8(0));
+        if (timed && holdUntil) {
+            const std::optional<DateTime> line = OrderItemExtension::timingIconsHoldUntil(item, now);
+            if (line && (!*holdUntil || *line < **holdUntil))
+                *holdUntil = line;
+        }
         if (item.package) {
             for (const OrderItemCourseEntity& course : item.package->courses)
-                addIcons(course.items, now, icons);
+                addIcons(course.items, now, icons, holdUntil);
         }
     }
 }
 
-// Until when the card's icons stay as at now (none: for ever after).
-void narrowIconsHold(const QList<OrderItemEntity>& items, const DateTime& now, std::optional<DateTime>& until) {
-    for (const OrderItemEntity& item : items) {
-        if (const std::optional<DateTime> line = OrderItemExtension::timingIconsHoldUntil(item, now)) {
-            if (!until || *line < *until)
-                until = line;
-        }
-        if (item.package) {
-            for (const OrderItemCourseEntity& course : item.package->courses)
-                narrowIconsHold(course.items, now, until);
-        }
-    }
-}
-
-std::optional<DateTime> iconsHoldUntil(const OrderGroupEntity& card, const DateTime& now) {
-    std::optional<DateTime> until;
-    for (const OrderEntity& ticket : card.orders)
-        narrowIconsHold(ticket->orderItems, now, until);
-    return until;
-}
-
-std::vector<quint8> iconsOf(const OrderGroupEntity& card, const DateTime& now) {
+std::vector<quint8> iconsOf(const OrderGroupEntity& card, const DateTime& now,
+                            std::optional<DateTime>* holdUntil = nullptr) {
     std::vector<quint8> icons;
     for (const OrderEntity& ticket : card.orders)
-        addIcons(ticket->orderItems, now, icons);
+        addIcons(ticket->orderItems, now, icons, holdUntil);
     return icons;
 }
 
@@ -180,17 +167,17 @@ double OrderPaginationCubit::estimate(const OrderPaginationInputs& inputs, const
         found->run = m_run;
         return found->height;
     }
-    std::vector<quint8> icons = timed ? iconsOf(card, *now) : std::vector<quint8>{};
+    std::optional<DateTime> until;
+    std::vector<quint8> icons = timed ? iconsOf(card, *now, &until) : std::vector<quint8>{};
     if (same && found->icons == icons) {
         found->iconsFrom = now;
-        found->iconsUntil = iconsHoldUntil(card, *now);
+        found->iconsUntil = until;
         found->run = m_run;
         return found->height;
     }
     const double height = m_estimateCardHeight(inputs.courseAliases, card, options);
     // Kept only when the icons were the same before and after the estimate read the clock.
     if (!timed || iconsOf(card, m_estimateClock->now()) == icons) {
-        const std::optional<DateTime> until = timed ? iconsHoldUntil(card, *now) : std::nullopt;
         known.insert(key, CachedEstimate{card, options, timed, std::move(icons), now, until, height, m_run});
     } else {
         known.remove(key);
@@ -299,6 +286,15 @@ QList<MenuItemTotal> OrderPaginationCubit::addUpTotals() const {
         known.category = current.selectedCategoryKds;
     }
     const quint64 pass = ++m_totalsPass;
+    if (known.cards.isEmpty()) {
+        // A first reading: the cards go in without a rehash (a reserve rehashes even when full).
+        qsizetype cardCount = 0;
+        for (const OrderPage& page : current.pages) {
+            for (const OrderColumn& column : page)
+                cardCount += column.size();
+        }
+        known.cards.reserve(cardCount);
+    }
     QList<MenuItemTotal> totals;
     // Each name's place in totals, by its number; -1 until the name is counted.
     std::vector<qsizetype> placeOfName(std::size_t(m_menuNames.size()), -1);
