@@ -284,10 +284,16 @@ QList<MenuItemTotal> OrderPaginationCubit::addUpTotals() const {
     if (known.category != current.selectedCategoryKds) {
         known.cards.clear();
         known.category = current.selectedCategoryKds;
+        known.read = false;
     }
-    const quint64 pass = ++m_totalsPass;
+    // A mode's first pages are the costliest run (every card estimated): they are added up from
+    // scratch, and the cards are kept from the next reading on, a lighter run.
+    if (!known.read) {
+        known.read = true;
+        return current.allPagesMenuItemTotals();
+    }
     if (known.cards.isEmpty()) {
-        // A first reading: the cards go in without a rehash (a reserve rehashes even when full).
+        // The cards go in without a rehash (a reserve rehashes even a table that has room).
         qsizetype cardCount = 0;
         for (const OrderPage& page : current.pages) {
             for (const OrderColumn& column : page)
@@ -295,6 +301,7 @@ QList<MenuItemTotal> OrderPaginationCubit::addUpTotals() const {
         }
         known.cards.reserve(cardCount);
     }
+    const quint64 pass = ++m_totalsPass;
     QList<MenuItemTotal> totals;
     // Each name's place in totals, by its number; -1 until the name is counted.
     std::vector<qsizetype> placeOfName(std::size_t(m_menuNames.size()), -1);

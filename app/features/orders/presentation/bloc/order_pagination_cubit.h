@@ -173,6 +173,8 @@ private:
     struct ModeTotals {
         std::optional<CategoryKdsEntity> category;
         QHash<quint64, CardTotals> cards;
+        // Whether the mode's pages were added up before with this category.
+        bool read = false;
     };
     mutable std::map<SelectedCategoryType, ModeTotals> m_cardTotals;
     mutable quint64 m_totalsPass = 0;
