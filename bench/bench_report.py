@@ -70,12 +70,18 @@ def main(folder):
         # The benchmark's own ratio: each repetition's median decode over its median parse.
         ratio = d.get("ratio", d["decode_ms"] / d["parse_ms"])
         row("decode", "decode of 1,000 tickets (9.9 MB), as the data source runs it", ms(d["decode_ms"]),
-            f"simdjson parse {ms(d['parse_ms'])}", ratio, "≤ 2 × parse", ratio <= 2)
+            f"simdjson parse {ms(d['parse_ms'])}", ratio, "< 1.5 × parse", ratio < 1.5)
     p, m = get(decode, "SimdjsonParse/1000"), get(decode, "Map/1000")
     if p and m:
         total = p["cpu_ms"] + m["cpu_ms"]
         row("decode", "parse + map of 1,000 tickets, CPU time on one thread", ms(total),
             f"simdjson parse {ms(p['cpu_ms'])}", total / p["cpu_ms"], "≤ 2 × parse", total / p["cpu_ms"] <= 2)
+    # Linear in the payload: 5,000 tickets (48 MB) at most six times 1,000.
+    d1, d5 = get(decode, "Decode/1000/real_time"), get(decode, "Decode/5000/real_time")
+    if d1 and d5:
+        row("decode", "decode of 5,000 tickets (48 MB), as the data source runs it", ms(d5["real_ms"]),
+            f"1,000 tickets {ms(d1['real_ms'])}", d5["real_ms"] / d1["real_ms"], "≤ 6 × 1,000",
+            d5["real_ms"] / d1["real_ms"] <= 6)
     r = get(decode, "ReleaseRetired/1000/iterations:20") or next(
         (v for k, v in decode.items() if k.startswith("ReleaseRetired/1000")), None)
     if r:
