@@ -52,7 +52,7 @@ void checkTickets(const QList<OrderModel>& models) {
         (void)order.getHeaderInfo();
         (void)order.getUniqueIndentifier();
         (void)qHash(order);
-        for (const OrderItemEntity& item : order.orderItems) {
+        for (const OrderItemEntity& item : order->orderItems) {
             (void)OrderItemExtension::isOvertime(item, now);
             (void)OrderItemExtension::isCloseToServe(item, now);
             (void)OrderItemExtension::getBgColor(item, std::nullopt, order, now);
