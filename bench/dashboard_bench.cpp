@@ -11,7 +11,8 @@
 //
 // A frame is taken with QQuickWindow::grabWindow, which polishes, synchronises and renders
 // at once and copies the window out; "grab" is that of a window where nothing changed, so
-// the copy's own cost can be told from the rest.
+// the copy's own cost can be told from the rest. The frames are timed once the cards have
+// faded in.
 //
 //     cmake --build build/default -j3 --target kds_dashboard_bench
 //     TZ=UTC build/default/bench/kds_dashboard_bench [--json FILE]
@@ -24,6 +25,7 @@
 #include "core/widgets/widget_registration.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
@@ -48,6 +50,8 @@ using namespace kds;
 const DateTime kBenchNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
 constexpr int kCards = 40;
 constexpr int kRuns = 60;
+// Longer than a card's fade-in when it first shows.
+constexpr int kSettleMs = 1000;
 
 // Forty open tickets of one or two lines, started a few minutes apart, so that every card
 // has a running clock and the forty fit on one page of five columns.
@@ -149,6 +153,13 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         (void)view.grabWindow();
     }
+    // A card fades in over its first 350 ms on the board, and every frame of the fade draws
+    // the whole card again: the board shown once, not a push or a tick. The frames are timed
+    // after it, on the board as it stands for the rest of a shift.
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+    (void)view.grabWindow();
     const int shown = countCards(view.rootObject());
     std::printf("cards on screen: %d\n", shown);
 
