@@ -31,8 +31,11 @@ TicketCardHeader presenterTimeless(TicketCardHeader header) {
 }
 
 bool presenterSameTime(const TicketCardHeader& a, const TicketCardHeader& b) {
-    return a.clockText == b.clockText && a.background == b.background && a.identifierColor == b.identifierColor
-           && a.pickUpTime == b.pickUpTime;
+    return a.clockText == b.clockText && a.pickUpTime == b.pickUpTime;
+}
+
+bool presenterSameOverdue(const TicketCardHeader& a, const TicketCardHeader& b) {
+    return a.background == b.background && a.identifierColor == b.identifierColor;
 }
 
 } // namespace
@@ -99,6 +102,7 @@ void TicketCardPresenter::show(TicketCard next) {
     const bool frame = !(next.frame == m_card.frame);
     const bool header = !(presenterTimeless(next.header) == presenterTimeless(m_card.header));
     const bool time = !presenterSameTime(next.header, m_card.header);
+    const bool overdue = !presenterSameOverdue(next.header, m_card.header);
     const bool note = next.note != m_card.note;
     const bool layout = !(next.traits == m_card.traits);
     m_card = std::move(next);
@@ -110,6 +114,8 @@ void TicketCardPresenter::show(TicketCard next) {
         Q_EMIT headerChanged();
     if (time)
         Q_EMIT timeChanged();
+    if (overdue)
+        Q_EMIT overdueChanged();
     if (note)
         Q_EMIT noteChanged();
     if (layout)

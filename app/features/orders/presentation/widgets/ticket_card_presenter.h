@@ -76,8 +76,8 @@ class TicketCardPresenter final : public QObject {
     Q_PROPERTY(QString noteLayout READ noteLayout NOTIFY layoutChanged)
     Q_PROPERTY(bool nameOneLine READ nameOneLine NOTIFY layoutChanged)
     Q_PROPERTY(bool identifierWraps READ identifierWraps NOTIFY layoutChanged)
-    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY timeChanged)
-    Q_PROPERTY(QColor identifierColor READ identifierColor NOTIFY timeChanged)
+    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY overdueChanged)
+    Q_PROPERTY(QColor identifierColor READ identifierColor NOTIFY overdueChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 
@@ -136,7 +136,11 @@ public:
 Q_SIGNALS:
     void frameChanged();
     void headerChanged();
+    // The clocks' texts, every second on a ticking card.
     void timeChanged();
+    // The overdue colours, which turn only at the thresholds: apart from the clocks, so that
+    // a tick does not make the header's colours be read again.
+    void overdueChanged();
     void noteChanged();
     void layoutChanged();
 
