@@ -30,10 +30,6 @@ TicketCardHeader presenterTimeless(TicketCardHeader header) {
     return header;
 }
 
-bool presenterSameTime(const TicketCardHeader& a, const TicketCardHeader& b) {
-    return a.clockText == b.clockText && a.pickUpTime == b.pickUpTime;
-}
-
 bool presenterSameOverdue(const TicketCardHeader& a, const TicketCardHeader& b) {
     return a.background == b.background && a.identifierColor == b.identifierColor;
 }
@@ -101,7 +97,8 @@ void TicketCardPresenter::onTick(const DateTime& now) {
 void TicketCardPresenter::show(TicketCard next) {
     const bool frame = !(next.frame == m_card.frame);
     const bool header = !(presenterTimeless(next.header) == presenterTimeless(m_card.header));
-    const bool time = !presenterSameTime(next.header, m_card.header);
+    const bool time = next.header.clockText != m_card.header.clockText;
+    const bool pickUp = next.header.pickUpTime != m_card.header.pickUpTime;
     const bool overdue = !presenterSameOverdue(next.header, m_card.header);
     const bool note = next.note != m_card.note;
     const bool layout = !(next.traits == m_card.traits);
@@ -114,6 +111,8 @@ void TicketCardPresenter::show(TicketCard next) {
         Q_EMIT headerChanged();
     if (time)
         Q_EMIT timeChanged();
+    if (pickUp)
+        Q_EMIT pickUpTimeChanged();
     if (overdue)
         Q_EMIT overdueChanged();
     if (note)

@@ -57,7 +57,7 @@ class TicketCardPresenter final : public QObject {
     Q_PROPERTY(QString chipTitle READ chipTitle NOTIFY headerChanged)
     Q_PROPERTY(QString serviceIcon READ serviceIcon NOTIFY headerChanged)
     Q_PROPERTY(bool pickUpVisible READ pickUpVisible NOTIFY headerChanged)
-    Q_PROPERTY(QString pickUpTime READ pickUpTime NOTIFY timeChanged)
+    Q_PROPERTY(QString pickUpTime READ pickUpTime NOTIFY pickUpTimeChanged)
     Q_PROPERTY(bool stageMarkerVisible READ stageMarkerVisible NOTIFY headerChanged)
     Q_PROPERTY(QString stageMarker READ stageMarker NOTIFY headerChanged)
     Q_PROPERTY(QString sender READ sender NOTIFY headerChanged)
@@ -136,10 +136,12 @@ public:
 Q_SIGNALS:
     void frameChanged();
     void headerChanged();
-    // The clocks' texts, every second on a ticking card.
+    // The clock's text, every second on a ticking card.
     void timeChanged();
-    // The overdue colours, which turn only at the thresholds: apart from the clocks, so that
-    // a tick does not make the header's colours be read again.
+    // The pick-up time and the overdue colours, which turn far less often than the clock:
+    // apart from it, so that a tick does not make the header read them again (each reading
+    // of a text makes a string for the QML engine's collector).
+    void pickUpTimeChanged();
     void overdueChanged();
     void noteChanged();
     void layoutChanged();
