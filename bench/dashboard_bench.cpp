@@ -12,7 +12,10 @@
 // A frame is taken with QQuickWindow::grabWindow, which polishes, synchronises and renders
 // at once and copies the window out; "grab" is that of a window where nothing changed, so
 // the copy's own cost can be told from the rest. The frames are timed once the cards have
-// faded in.
+// faded in. A grab costs more than the frame the window draws itself (the copy of the whole
+// window, and a frame the update timer draws in between is drawn twice), so push and tick are
+// also timed to that frame alone ("to the window's own frame"), the push and tick figures
+// staying the grab's, comparable with earlier runs.
 //
 //     cmake --build build/default -j3 --target kds_dashboard_bench
 //     TZ=UTC build/default/bench/kds_dashboard_bench [--json FILE]
@@ -188,11 +191,39 @@ int main(int argc, char** argv) {
         stand.tick();
     });
 
+    // The same two frames as the window draws them itself on its update request: polished,
+    // synchronised and rendered into its backing store, without the grab's copy of the window.
+    int framesDrawn = 0;
+    QObject::connect(&view, &QQuickWindow::afterRendering, [&] { ++framesDrawn; });
+    const auto drawFrame = [&] {
+        QCoreApplication::sendPostedEvents();
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &update);
+    };
+    const Figures pushDrawn = timed([&] {
+        OrderItemEntity& line = tickets[kCards / 2].edit().orderItems.first();
+        line.status = flip ? OrderItemStatus::cook : OrderItemStatus::ready;
+        flip = !flip;
+        stand.showBoard(tickets);
+        drawFrame();
+    });
+    const Figures tickDrawn = timed([&] {
+        stand.clock->set(stand.clock->now().addSecs(1));
+        stand.tick();
+        drawFrame();
+    });
+    if (framesDrawn < 2 * kRuns) {
+        std::fprintf(stderr, "the window drew %d frames for %d updates\n", framesDrawn, 2 * kRuns);
+        return 1;
+    }
+
     std::printf("%-34s %10s %10s\n", "", "median ms", "worst ms");
     std::printf("%-34s %10.2f %10.2f\n", "grab of an unchanged window", grab.median, grab.worst);
     std::printf("%-34s %10.2f %10.2f\n", "push of one ticket, to the frame", push.median, push.worst);
     std::printf("%-34s %10.2f %10.2f\n", "tick, to the frame", tick.median, tick.worst);
     std::printf("%-34s %10.2f %10.2f\n", "tick, the cards' work alone", tickAlone.median, tickAlone.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "push, to the window's own frame", pushDrawn.median, pushDrawn.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "tick, to the window's own frame", tickDrawn.median, tickDrawn.worst);
 
     // Idle: the cards tick on Qt's timers and the window draws what changes.
     stand.clock->run();
@@ -216,6 +247,8 @@ int main(int argc, char** argv) {
                               {QStringLiteral("push"), figures(push)},
                               {QStringLiteral("tick"), figures(tick)},
                               {QStringLiteral("tick_alone"), figures(tickAlone)},
+                              {QStringLiteral("push_drawn"), figures(pushDrawn)},
+                              {QStringLiteral("tick_drawn"), figures(tickDrawn)},
                               {QStringLiteral("idle_seconds"), idleSeconds},
                               {QStringLiteral("idle_cpu_percent"), idlePercent}};
         QFile out(jsonFile);
