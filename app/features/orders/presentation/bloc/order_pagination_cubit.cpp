@@ -219,6 +219,7 @@ void OrderPaginationCubit::layOut(const OrderPaginationInputs& inputs, QList<Ord
                                   ModeLayout& layout) {
     layout = ModeLayout{};
     layout.laidOut = true;
+    layout.number = ++m_layoutCount;
     layout.tickets = inputs.tickets;
     layout.heights.reserve(std::size_t(cards.size()));
     layout.onClock.assign(std::size_t(cards.size()), false);
@@ -318,6 +319,15 @@ bool OrderPaginationCubit::relayOut(const OrderPaginationInputs& inputs, ModeLay
             return false;
     }
     std::ranges::sort(changed, {}, &ChangedCard::index);
+    if (!changed.empty()) {
+        std::vector<CardChange> changes;
+        changes.reserve(changed.size());
+        for (const ChangedCard& entry : changed)
+            changes.push_back({&layout.cards[entry.index], &entry.card});
+        const quint64 number = ++m_layoutCount;
+        carryTotals(inputs.mode, inputs.selectedCategoryKds, layout.number, number, changes);
+        layout.number = number;
+    }
 
     // The cards to estimate: the changed ones and, once the clock's icons of some card may have
     // changed, every card that runs against the clock, in board order as a first layout has them.
@@ -497,13 +507,21 @@ QList<MenuItemTotal> OrderPaginationCubit::addUpTotals() const {
         m_cardTotals.clear();
         m_menuNameIds.clear();
         m_menuNames.clear();
+        m_lowerNameOf.clear();
+        m_lowerNames.clear();
+        m_namesOfLower.clear();
+        m_lowerNameIds.clear();
     }
     ModeTotals& known = m_cardTotals[*current.activeCategoryType];
     if (known.category != current.selectedCategoryKds) {
-        known.cards.clear();
+        known = ModeTotals{};
         known.category = current.selectedCategoryKds;
-        known.read = false;
     }
+    // The state's pages are those of its mode's last layout.
+    const auto layout = m_layouts.find(*current.activeCategoryType);
+    const quint64 layoutNumber = layout != m_layouts.end() ? layout->second.number : 0;
+    if (known.layout != 0 && known.layout == layoutNumber)
+        return totalsOf(known);
     // A mode's first pages are the costliest run (every card estimated): they are added up from
     // scratch, and the cards are kept from the next reading on, a lighter run.
     if (!known.read) {
@@ -520,38 +538,114 @@ QList<MenuItemTotal> OrderPaginationCubit::addUpTotals() const {
         known.cards.reserve(cardCount);
     }
     const quint64 pass = ++m_totalsPass;
-    QList<MenuItemTotal> totals;
-    // Each name's place in totals, by its number; -1 until the name is counted.
-    std::vector<qsizetype> placeOfName(std::size_t(m_menuNames.size()), -1);
+    known.sums.assign(std::size_t(m_menuNames.size()), NameSum{});
+    // The names in the order of their first counted line.
+    std::vector<int> named;
     for (const OrderPage& page : current.pages) {
         for (const OrderColumn& column : page) {
             for (const OrderGroupEntity& card : column) {
                 const quint64 key = cardCacheKey(card);
                 auto found = known.cards.find(key);
                 if (found == known.cards.end() || !sameCard(found->card, card)) {
-                    CardTotals read{.card = card, .lines = {}, .pass = pass};
-                    forEachTotalledLine(card, current.selectedCategoryKds, [&](const OrderItemEntity& item) {
-                        read.lines.push_back({menuNameId(item.menuName), item.quantity, item.menuWeightable});
-                    });
-                    found = known.cards.insert(key, std::move(read));
-                    placeOfName.resize(std::size_t(m_menuNames.size()), -1);
+                    found = known.cards.insert(
+                        key, CardTotals{.card = card, .lines = totalledLines(card, known.category), .pass = pass});
+                    known.sums.resize(std::size_t(m_menuNames.size()));
                 }
                 found->pass = pass;
                 for (const TotalledLine& line : found->lines) {
-                    qsizetype& place = placeOfName[std::size_t(line.name)];
-                    if (place < 0) {
-                        place = totals.size();
-                        totals.append(MenuItemTotal{.name = m_menuNames[line.name]});
-                    }
-                    MenuItemTotal& total = totals[place];
-                    total.quantity += line.quantity;
-                    total.isWeighted = total.isWeighted || line.weighted;
+                    NameSum& sum = known.sums[std::size_t(line.name)];
+                    if (sum.lines++ == 0)
+                        named.push_back(line.name);
+                    sum.quantity += line.quantity;
+                    sum.weighted += line.weighted ? 1 : 0;
                 }
             }
         }
     }
     known.cards.removeIf([pass](const QHash<quint64, CardTotals>::iterator& entry) { return entry->pass != pass; });
-    return sortedByLowerCaseName(totals);
+    // By lower-case name; names equal but for case in the order of their first lines.
+    std::ranges::stable_sort(named, [this](int a, int b) {
+        return m_lowerNames[m_lowerNameOf[std::size_t(a)]] < m_lowerNames[m_lowerNameOf[std::size_t(b)]];
+    });
+    known.shown = std::move(named);
+    known.layout = layoutNumber;
+    return totalsOf(known);
+}
+
+QList<MenuItemTotal> OrderPaginationCubit::totalsOf(const ModeTotals& known) const {
+    QList<MenuItemTotal> totals;
+    totals.reserve(qsizetype(known.shown.size()));
+    for (const int name : known.shown) {
+        const NameSum& sum = known.sums[std::size_t(name)];
+        totals.append(MenuItemTotal{.isWeighted = sum.weighted > 0, .name = m_menuNames[name], .quantity = sum.quantity});
+    }
+    return totals;
+}
+
+std::vector<OrderPaginationCubit::TotalledLine>
+OrderPaginationCubit::totalledLines(const OrderGroupEntity& card, const std::optional<CategoryKdsEntity>& category) const {
+    std::vector<TotalledLine> lines;
+    forEachTotalledLine(card, category, [&](const OrderItemEntity& item) {
+        lines.push_back({menuNameId(item.menuName), item.quantity, item.menuWeightable});
+    });
+    return lines;
+}
+
+void OrderPaginationCubit::carryTotals(SelectedCategoryType mode, const std::optional<CategoryKdsEntity>& category,
+                                       quint64 from, quint64 to, const std::vector<CardChange>& changes) {
+    const auto found = m_cardTotals.find(mode);
+    if (found == m_cardTotals.end())
+        return;
+    ModeTotals& known = found->second;
+    if (known.layout == 0 || known.layout != from || known.category != category) {
+        known.layout = 0;
+        return;
+    }
+    // Each name whose count of lines went from none to some or back, with its count before.
+    std::vector<std::pair<int, qint32>> touched;
+    const auto add = [&](const std::vector<TotalledLine>& lines, int sign) {
+        known.sums.resize(std::size_t(m_menuNames.size()));
+        for (const TotalledLine& line : lines) {
+            NameSum& sum = known.sums[std::size_t(line.name)];
+            if (std::ranges::find(touched, line.name, &std::pair<int, qint32>::first) == touched.end())
+                touched.emplace_back(line.name, sum.lines);
+            sum.lines += sign;
+            sum.quantity += sign * line.quantity;
+            sum.weighted += line.weighted ? sign : 0;
+        }
+    };
+    for (const CardChange& change : changes) {
+        const quint64 before = cardCacheKey(*change.before);
+        const auto kept = known.cards.find(before);
+        if (kept != known.cards.end() && sameCard(kept->card, *change.before)) {
+            add(kept->lines, -1);
+            known.cards.erase(kept);
+        } else {
+            add(totalledLines(*change.before, category), -1);
+        }
+        CardTotals read{.card = *change.after, .lines = totalledLines(*change.after, category), .pass = m_totalsPass};
+        add(read.lines, 1);
+        known.cards.insert(cardCacheKey(*change.after), std::move(read));
+    }
+    for (const auto& [name, linesBefore] : touched) {
+        const qint32 lines = known.sums[std::size_t(name)].lines;
+        if ((linesBefore > 0) == (lines > 0))
+            continue;
+        // Which of two names equal but for case comes first is for a reading of every page.
+        if (m_namesOfLower[std::size_t(m_lowerNameOf[std::size_t(name)])] > 1) {
+            known.layout = 0;
+            return;
+        }
+        const QString& lower = m_lowerNames[m_lowerNameOf[std::size_t(name)]];
+        const auto place = std::ranges::lower_bound(known.shown, lower, {}, [this](int shown) -> const QString& {
+            return m_lowerNames[m_lowerNameOf[std::size_t(shown)]];
+        });
+        if (lines > 0)
+            known.shown.insert(place, name);
+        else if (place != known.shown.end() && *place == name)
+            known.shown.erase(place);
+    }
+    known.layout = to;
 }
 
 int OrderPaginationCubit::menuNameId(const QString& name) const {
@@ -561,6 +655,19 @@ int OrderPaginationCubit::menuNameId(const QString& name) const {
     const int id = int(m_menuNames.size());
     m_menuNameIds.insert(name, id);
     m_menuNames.append(name);
+    const QString lower = name.toLower();
+    const auto lowerFound = m_lowerNameIds.constFind(lower);
+    int lowerId = 0;
+    if (lowerFound != m_lowerNameIds.constEnd()) {
+        lowerId = *lowerFound;
+    } else {
+        lowerId = int(m_lowerNames.size());
+        m_lowerNameIds.insert(lower, lowerId);
+        m_lowerNames.append(lower);
+        m_namesOfLower.push_back(0);
+    }
+    m_lowerNameOf.push_back(lowerId);
+    ++m_namesOfLower[std::size_t(lowerId)];
     return id;
 }
 

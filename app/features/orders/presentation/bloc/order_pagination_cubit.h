@@ -192,6 +192,7 @@ private:
         bool everyEstimateKept = true;
         std::optional<DateTime> heldFrom;
         std::optional<DateTime> heldUntil;
+        quint64 number = 0;
     };
     std::map<SelectedCategoryType, ModeLayout> m_layouts;
     // Lays the cards out from scratch, every card's height from estimate.
@@ -218,16 +219,47 @@ private:
         std::vector<TotalledLine> lines;
         quint64 pass = 0;
     };
+    struct NameSum {
+        qint64 quantity = 0;
+        qint32 lines = 0;
+        qint32 weighted = 0;
+    };
     struct ModeTotals {
         std::optional<CategoryKdsEntity> category;
         QHash<quint64, CardTotals> cards;
         // Whether the mode's pages were added up before with this category.
         bool read = false;
+        // The sums of the pages of the mode's layout `layout` (0: none) by name number, and the
+        // names counted, in the totals' order. A layout reworked from that one carries them.
+        quint64 layout = 0;
+        std::vector<NameSum> sums;
+        std::vector<int> shown;
     };
     mutable std::map<SelectedCategoryType, ModeTotals> m_cardTotals;
     mutable quint64 m_totalsPass = 0;
     mutable QHash<QString, int> m_menuNameIds;
     mutable QList<QString> m_menuNames;
+    // Each name's lower-case form, and how many names share it: names equal but for case keep
+    // the order of their first lines, which only a reading of every page gives.
+    mutable std::vector<int> m_lowerNameOf;
+    mutable QList<QString> m_lowerNames;
+    mutable std::vector<int> m_namesOfLower;
+    mutable QHash<QString, int> m_lowerNameIds;
+    // Each layout's number, new at every run that changes the pages.
+    quint64 m_layoutCount = 0;
+
+    struct CardChange {
+        const OrderGroupEntity* before;
+        const OrderGroupEntity* after;
+    };
+    // Carries the mode's sums from the layout `from` to `to`, which differs from it in the
+    // changed cards; forgets them (for a reading of every page) when they were not of `from`,
+    // the category is another or a name touched has another equal but for case.
+    void carryTotals(SelectedCategoryType mode, const std::optional<CategoryKdsEntity>& category, quint64 from,
+                     quint64 to, const std::vector<CardChange>& changes);
+    [[nodiscard]] QList<MenuItemTotal> totalsOf(const ModeTotals& known) const;
+    [[nodiscard]] std::vector<TotalledLine> totalledLines(const OrderGroupEntity& card,
+                                                          const std::optional<CategoryKdsEntity>& category) const;
 };
 
 } // namespace kds
