@@ -41,6 +41,45 @@ void addRefs(const QList<OrderItemEntity>& lines, LineRefs& refs) {
         refs.append(&line);
 }
 
+// The first estimate of a large board waits on memory more than it computes: the fields it reads
+// lie apart in each ticket and line, far from the cache after the board was read. Asked for all
+// at once, their loads overlap instead of following one another. Inlined where used: GCC drops a
+// call to a function that only prefetches as one without effects.
+template <typename T>
+[[gnu::always_inline]] inline void prefetch(const T& field) {
+    const char* const start = reinterpret_cast<const char*>(&field);
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + sizeof(T) - 1);
+}
+
+[[gnu::always_inline]] inline void prefetchHeader(const OrderEntity& ticket) {
+    prefetch(ticket->bistroGroup);
+    prefetch(ticket->note);
+    prefetch(ticket->type);
+    prefetch(ticket->status);
+    prefetch(ticket->pickUpPreparingAt);
+    prefetch(ticket->pickupAt);
+    prefetch(ticket->userAlias);
+    prefetch(ticket->user);
+    prefetch(ticket->deviceLabel);
+}
+
+[[gnu::always_inline]] inline void prefetchLines(const LineRefs& lines) {
+    for (const OrderItemEntity* line : lines) {
+        prefetch(line->quantity);
+        prefetch(line->note);
+        prefetch(line->menuName);
+        prefetch(line->status);
+        prefetch(line->menuPackage);
+        prefetch(line->parentId);
+        prefetch(line->choices);
+        prefetch(line->package);
+        prefetch(line->estimatedCookTime);
+        prefetch(line->weight);
+        prefetch(line->menuWeightUnit);
+    }
+}
+
 // Whether the text keeps anything once trimmed.
 bool hasNonSpace(QStringView text) {
     return std::ranges::any_of(text, [](QChar c) { return !c.isSpace(); });
@@ -286,6 +325,7 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
     if (group.orders.isEmpty())
         return 0;
     const OrderEntity& last = group.orders.last();
+    prefetchHeader(last);
     const bool bistroCard = last->bistroGroup.has_value();
     // The card's lines are read where its tickets keep them; only the board rule that hides lines
     // is given a list, on the cards that can hide any.
@@ -296,6 +336,7 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
     } else {
         addRefs(last->orderItems, items);
     }
+    prefetchLines(items);
 
     const TicketCardEstimate card(options, m_metrics, m_clock ? m_clock->now() : DateTime());
     const double t = options.textScale;
