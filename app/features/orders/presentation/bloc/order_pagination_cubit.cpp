@@ -124,8 +124,13 @@ void OrderPaginationCubit::initPages(const OrderPaginationInputs& inputs) {
     }
     ++m_run;
     const auto heightOf = [&](const OrderGroupEntity& card) { return estimate(inputs, card); };
+    // A mode's first run estimates every card, mostly waiting on memory: the cards ahead are asked for early.
+    const CardReadAhead readAhead = known.cards.isEmpty()
+                                        ? CardReadAhead{.tickets = &TicketHeightEstimator::readAheadTickets,
+                                                        .lines = &TicketHeightEstimator::readAheadLines}
+                                        : CardReadAhead{};
     QList<OrderPage> pages =
-        paginateIntoColumns(cards, inputs.columns, inputs.maxHeight * inputs.heightRatio, heightOf);
+        paginateIntoColumns(cards, inputs.columns, inputs.maxHeight * inputs.heightRatio, heightOf, readAhead);
     dropUnusedEstimates(inputs.mode);
 
     OrderPaginationState next = state();

@@ -6,13 +6,19 @@
 namespace kds {
 
 QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int columns, double columnHeight,
-                                     const std::function<double(const OrderGroupEntity&)>& heightOf) {
+                                     const std::function<double(const OrderGroupEntity&)>& heightOf,
+                                     CardReadAhead readAhead) {
     const qsizetype columnCount = std::max(columns, 1);
     QList<OrderPage> pages;
     OrderPage page(columnCount);
     std::vector<double> used(static_cast<std::size_t>(columnCount), 0.0);
     qsizetype j = 0;
-    for (const OrderGroupEntity& card : cards) {
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const OrderGroupEntity& card = cards[i];
+        if (readAhead.tickets && i + CardReadAhead::kReadAheadFar < cards.size())
+            readAhead.tickets(cards[i + CardReadAhead::kReadAheadFar]);
+        if (readAhead.lines && i + CardReadAhead::kReadAheadNear < cards.size())
+            readAhead.lines(cards[i + CardReadAhead::kReadAheadNear]);
         const double height = heightOf(card);
         if (!page[j].isEmpty() && used[std::size_t(j)] + kBoardCardGap + height > columnHeight)
             ++j;

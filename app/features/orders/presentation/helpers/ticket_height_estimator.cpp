@@ -64,20 +64,18 @@ template <typename T>
     prefetch(ticket->deviceLabel);
 }
 
-[[gnu::always_inline]] inline void prefetchLines(const LineRefs& lines) {
-    for (const OrderItemEntity* line : lines) {
-        prefetch(line->quantity);
-        prefetch(line->note);
-        prefetch(line->menuName);
-        prefetch(line->status);
-        prefetch(line->menuPackage);
-        prefetch(line->parentId);
-        prefetch(line->choices);
-        prefetch(line->package);
-        prefetch(line->estimatedCookTime);
-        prefetch(line->weight);
-        prefetch(line->menuWeightUnit);
-    }
+[[gnu::always_inline]] inline void prefetchLine(const OrderItemEntity& line) {
+    prefetch(line.quantity);
+    prefetch(line.note);
+    prefetch(line.menuName);
+    prefetch(line.status);
+    prefetch(line.menuPackage);
+    prefetch(line.parentId);
+    prefetch(line.choices);
+    prefetch(line.package);
+    prefetch(line.estimatedCookTime);
+    prefetch(line.weight);
+    prefetch(line.menuWeightUnit);
 }
 
 // Whether the text keeps anything once trimmed.
@@ -312,6 +310,28 @@ TicketHeightEstimator::TicketHeightEstimator(HideFinishedCourses hideFinishedCou
                                              TicketTextMetrics metrics)
     : m_hideFinishedCourses(std::move(hideFinishedCourses)), m_clock(std::move(clock)), m_metrics(metrics) {}
 
+void TicketHeightEstimator::readAheadTickets(const OrderGroupEntity& card) {
+    if (card.orders.isEmpty())
+        return;
+    prefetchHeader(card.orders.last());
+    for (const OrderEntity& ticket : card.orders)
+        prefetch(ticket->orderItems);
+}
+
+void TicketHeightEstimator::readAheadLines(const OrderGroupEntity& card) {
+    if (card.orders.isEmpty())
+        return;
+    const OrderEntity& last = card.orders.last();
+    const auto lines = [](const OrderEntity& ticket) {
+        for (const OrderItemEntity& line : ticket->orderItems)
+            prefetchLine(line);
+    };
+    if (last->bistroGroup)
+        std::ranges::for_each(card.orders, lines);
+    else
+        lines(last);
+}
+
 int TicketHeightEstimator::lineCount(const QString& text, std::optional<int> maxLines, double fontSize, double width,
                                      const TicketTextMetrics& metrics) {
     WrappedLines lines(fontSize, width, metrics);
@@ -336,7 +356,8 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
     } else {
         addRefs(last->orderItems, items);
     }
-    prefetchLines(items);
+    for (const OrderItemEntity* line : items)
+        prefetchLine(*line);
 
     const TicketCardEstimate card(options, m_metrics, m_clock ? m_clock->now() : DateTime());
     const double t = options.textScale;
