@@ -1,38 +1,73 @@
 #include "features/orders/presentation/helpers/order_column_packing.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace kds {
+
+void CardReadAhead::before(const QList<OrderGroupEntity>& cards, qsizetype i) const {
+    if (tickets && i + kReadAheadFar < cards.size())
+        tickets(cards[i + kReadAheadFar]);
+    if (lines && i + kReadAheadNear < cards.size())
+        lines(cards[i + kReadAheadNear]);
+}
+
+std::vector<CardPlace> placeIntoColumns(const std::vector<double>& heights, int columns, double columnHeight) {
+    const qsizetype columnCount = std::max(columns, 1);
+    std::vector<CardPlace> places;
+    places.reserve(heights.size());
+    CardPlace at;
+    double used = 0.0;
+    bool columnEmpty = true;
+    for (const double height : heights) {
+        if (!columnEmpty && used + kBoardCardGap + height > columnHeight) {
+            ++at.column;
+            used = 0.0;
+            columnEmpty = true;
+        }
+        if (at.column == columnCount) {
+            ++at.page;
+            at.column = 0;
+        }
+        used += columnEmpty ? height : kBoardCardGap + height;
+        columnEmpty = false;
+        places.push_back(at);
+    }
+    return places;
+}
+
+std::vector<qsizetype> pageStarts(const std::vector<CardPlace>& places) {
+    std::vector<qsizetype> starts;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i == 0 || places[i].page != places[i - 1].page)
+            starts.push_back(qsizetype(i));
+    }
+    starts.push_back(qsizetype(places.size()));
+    return starts;
+}
+
+OrderPage pageOfPlaces(const QList<OrderGroupEntity>& cards, const std::vector<CardPlace>& places, qsizetype first,
+                       qsizetype last, int columns) {
+    OrderPage page(std::max(columns, 1));
+    for (qsizetype i = first; i < last; ++i)
+        page[places[std::size_t(i)].column].append(cards[i]);
+    return page;
+}
 
 QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int columns, double columnHeight,
                                      const std::function<double(const OrderGroupEntity&)>& heightOf,
                                      CardReadAhead readAhead) {
-    const qsizetype columnCount = std::max(columns, 1);
-    QList<OrderPage> pages;
-    OrderPage page(columnCount);
-    std::vector<double> used(static_cast<std::size_t>(columnCount), 0.0);
-    qsizetype j = 0;
+    std::vector<double> heights;
+    heights.reserve(std::size_t(cards.size()));
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        const OrderGroupEntity& card = cards[i];
-        if (readAhead.tickets && i + CardReadAhead::kReadAheadFar < cards.size())
-            readAhead.tickets(cards[i + CardReadAhead::kReadAheadFar]);
-        if (readAhead.lines && i + CardReadAhead::kReadAheadNear < cards.size())
-            readAhead.lines(cards[i + CardReadAhead::kReadAheadNear]);
-        const double height = heightOf(card);
-        if (!page[j].isEmpty() && used[std::size_t(j)] + kBoardCardGap + height > columnHeight)
-            ++j;
-        if (j == columnCount) {
-            pages.append(page);
-            page = OrderPage(columnCount);
-            std::ranges::fill(used, 0.0);
-            j = 0;
-        }
-        used[std::size_t(j)] += page[j].isEmpty() ? height : kBoardCardGap + height;
-        page[j].append(card);
+        readAhead.before(cards, i);
+        heights.push_back(heightOf(cards[i]));
     }
-    if (std::ranges::any_of(page, [](const OrderColumn& column) { return !column.isEmpty(); }))
-        pages.append(page);
+    const std::vector<CardPlace> places = placeIntoColumns(heights, columns, columnHeight);
+    const std::vector<qsizetype> starts = pageStarts(places);
+    QList<OrderPage> pages;
+    pages.reserve(qsizetype(starts.size()) - 1);
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p)
+        pages.append(pageOfPlaces(cards, places, starts[p], starts[p + 1], columns));
     return pages;
 }
 
