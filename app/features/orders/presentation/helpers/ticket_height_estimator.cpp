@@ -11,6 +11,10 @@
 #include <cmath>
 #include <span>
 
+#if defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 namespace kds {
 
 namespace {
@@ -44,15 +48,34 @@ void addRefs(const QList<OrderItemEntity>& lines, LineRefs& refs) {
 // The first estimate of a large board waits on memory more than it computes: the fields it reads
 // lie apart in each ticket and line, far from the cache after the board was read. Asked for all
 // at once, their loads overlap instead of following one another. Inlined where used: GCC drops a
-// call to a function that only prefetches as one without effects.
-template <typename T>
-[[gnu::always_inline]] inline void prefetch(const T& field) {
-    const char* const start = reinterpret_cast<const char*>(&field);
-    __builtin_prefetch(start);
-    __builtin_prefetch(start + sizeof(T) - 1);
+// call to a function that only prefetches as one without effects. The Windows build may be
+// MSVC's, which has neither GCC's attribute nor its builtin.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define KDS_PREFETCH_INLINE __forceinline
+#else
+#define KDS_PREFETCH_INLINE [[gnu::always_inline]] inline
+#endif
+
+KDS_PREFETCH_INLINE void prefetchAt(const char* address) {
+#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_M_X64) || defined(_M_IX86)
+    _mm_prefetch(address, _MM_HINT_T0);
+#else
+    (void)address;
+#endif
+#else
+    __builtin_prefetch(address);
+#endif
 }
 
-[[gnu::always_inline]] inline void prefetchHeader(const OrderEntity& ticket) {
+template <typename T>
+KDS_PREFETCH_INLINE void prefetch(const T& field) {
+    const char* const start = reinterpret_cast<const char*>(&field);
+    prefetchAt(start);
+    prefetchAt(start + sizeof(T) - 1);
+}
+
+KDS_PREFETCH_INLINE void prefetchHeader(const OrderEntity& ticket) {
     prefetch(ticket->bistroGroup);
     prefetch(ticket->note);
     prefetch(ticket->type);
@@ -64,7 +87,7 @@ template <typename T>
     prefetch(ticket->deviceLabel);
 }
 
-[[gnu::always_inline]] inline void prefetchLine(const OrderItemEntity& line) {
+KDS_PREFETCH_INLINE void prefetchLine(const OrderItemEntity& line) {
     prefetch(line.quantity);
     prefetch(line.note);
     prefetch(line.menuName);
