@@ -396,8 +396,11 @@ void OrderBloc::pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets
     const UserInformationState session = m_userInformation->state();
     const UserInformationDefinedState* signedIn = definedSession(session);
     const QList<CategoryKdsEntity> categories = signedIn ? signedIn->categoriesKds : QList<CategoryKdsEntity>{};
+    const BoardLists::BoardShape shape = m_pushedBoard && BoardLists::sameLists(m_pushedBoard->lists, board)
+                                             ? m_pushedBoard->shape
+                                             : BoardLists::BoardShape::unknown;
     if (BoardLists::isNotificationDue(board, tickets, categories, m_selectedCategoryKds->category(),
-                                      DataUtil::isEnvFineDining(session))) {
+                                      DataUtil::isEnvFineDining(session), shape != BoardLists::BoardShape::unknown)) {
         if (onNewTickets) {
             try {
                 onNewTickets();
@@ -411,9 +414,6 @@ void OrderBloc::pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets
         runDetached(m_audio.playOneTickAudio(), QStringLiteral("notification tone"));
     }
 
-    const BoardLists::BoardShape shape = m_pushedBoard && BoardLists::sameLists(m_pushedBoard->lists, board)
-                                             ? m_pushedBoard->shape
-                                             : BoardLists::BoardShape::unknown;
     BoardLists::PushedLists pushed = BoardLists::pushTickets(board, shape, tickets, nowUtc());
     // The lists kept here were retired with the board that dropped them, so letting them go
     // frees nothing on this thread.

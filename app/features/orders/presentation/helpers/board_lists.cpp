@@ -156,7 +156,9 @@ ServerList groupBucket(const Refs& members) {
                                                                                       : ServerList::current;
 }
 
-Refs& refsIn(BucketedRefs& lists, ServerList list) {
+// The list of that name, of BucketedRefs or BucketedOrders.
+template <class Lists>
+auto& listIn(Lists& lists, ServerList list) {
     switch (list) {
     case ServerList::hold:
         return lists.hold;
@@ -181,11 +183,11 @@ BucketedRefs bucketRefs(const Refs& tickets) {
             }
             continue;
         }
-        refsIn(lists, loneBucket(*ref.ticket)).push_back(ref);
+        listIn(lists, loneBucket(*ref.ticket)).push_back(ref);
     }
     for (const auto& [groupId, members] : groups) {
         (void)groupId;
-        Refs& target = refsIn(lists, groupBucket(members));
+        Refs& target = listIn(lists, groupBucket(members));
         target.insert(target.end(), members.begin(), members.end());
     }
     return lists;
@@ -258,6 +260,11 @@ std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const
         && (!board.recent.first()->preparing || !(*board.recent.first()->preparing > windowFrom))) {
         return std::nullopt;
     }
+    // Each ticket is looked for on the board: more than a handful are merged as a whole.
+    constexpr qsizetype kMostInPlace = 16;
+    if (incoming.size() > kMostInPlace) {
+        return std::nullopt;
+    }
     // The last copy of an id wins; a ticket without id is left out of the merge, but its
     // bistro group would still reach the group's tickets.
     std::vector<const OrderEntity*> pushed;
@@ -279,18 +286,27 @@ std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const
     }
     BucketedOrders lists = board;
     for (const OrderEntity* ticket : pushed) {
-        // Its board copy must be on the list it goes to: only that list is looked through.
+        // Its board copy must be on the list it goes to. The short current list, where most
+        // copies are, is looked through first, so that a ticket finished there is told at once.
         const ServerList target = loneBucket(*ticket);
-        QList<OrderEntity>& list = target == ServerList::hold     ? lists.hold
-                                   : target == ServerList::recent ? lists.recent
-                                                                  : lists.current;
-        const QList<OrderEntity>& shown = list;
-        const auto found = std::find_if(shown.cbegin(), shown.cend(),
-                                        [&](const OrderEntity& copy) { return copy.fields().id == (*ticket)->id; });
-        if (found == shown.cend() || groupIdOf(*found) || !samePreparing(*found, *ticket)) {
+        const auto findIn = [&](QList<OrderEntity>& list) -> qsizetype {
+            const QList<OrderEntity>& shown = list;
+            const auto found = std::find_if(shown.cbegin(), shown.cend(), [&](const OrderEntity& copy) {
+                return copy.fields().id == (*ticket)->id;
+            });
+            return found == shown.cend() ? -1 : found - shown.cbegin();
+        };
+        qsizetype place = findIn(lists.current);
+        if ((place >= 0) != (target == ServerList::current)) {
             return std::nullopt;
         }
-        const qsizetype place = found - shown.cbegin();
+        QList<OrderEntity>& list = listIn(lists, target);
+        if (place < 0) {
+            place = findIn(list);
+        }
+        if (place < 0 || groupIdOf(list.at(place)) || !samePreparing(list.at(place), *ticket)) {
+            return std::nullopt;
+        }
         list[place] = *ticket;
     }
     return lists;
@@ -430,13 +446,19 @@ QList<OrderItemEntity> BoardLists::collectFiredItems(const OrderEntity& ticket) 
 
 bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                    const QList<CategoryKdsEntity>& categories,
-                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining) {
+                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining,
+                                   bool eachIdOnce) {
     // A batch holds a handful of tickets: one backwards walk of the board for each finds the
     // last board copy of its id without indexing the whole board.
-    const auto boardCopyOf = [&](qint64 id) -> const OrderEntity* {
-        for (const QList<OrderEntity>* list : {&board.recent, &board.hold, &board.current}) {
+    const auto boardCopyOf = [&](const OrderEntity& ticket) -> const OrderEntity* {
+        const QList<OrderEntity>* lists[] = {&board.recent, &board.hold, &board.current};
+        if (eachIdOnce) {
+            // Any copy is the last: the list the ticket goes to, where an update finds it, first.
+            std::swap(*std::ranges::find(lists, &listIn(board, loneBucket(ticket))), lists[0]);
+        }
+        for (const QList<OrderEntity>* list : lists) {
             for (auto it = list->crbegin(); it != list->crend(); ++it) {
-                if (it->fields().id == id) {
+                if (it->fields().id == ticket->id) {
                     return &*it;
                 }
             }
@@ -452,7 +474,7 @@ bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<Orde
         if (items.isEmpty()) {
             continue;
         }
-        const OrderEntity* shown = boardCopyOf(*ticket->id);
+        const OrderEntity* shown = boardCopyOf(ticket);
         if (!shown) {
             return true;
         }

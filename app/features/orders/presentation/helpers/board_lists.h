@@ -81,10 +81,12 @@ void sortByPreparing(BucketedOrders& lists);
 // Whether a push brings the new-ticket tone: some pushed ticket with items for the station
 // is new to the board, has more items for the station than the board's copy, or, on a
 // fine-dining dine-in ticket outside a bistro group, more fired lines. The board's copy of an
-// id is its last one, with the lists joined current, held, recent.
+// id is its last one, with the lists joined current, held, recent; `eachIdOnce` tells that no
+// id is on the board twice (a board the push path made), which spares most of the search.
 [[nodiscard]] bool isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                      const QList<CategoryKdsEntity>& categories,
-                                     const std::optional<CategoryKdsEntity>& selected, bool fineDining);
+                                     const std::optional<CategoryKdsEntity>& selected, bool fineDining,
+                                     bool eachIdOnce = false);
 
 }  // namespace BoardLists
 
