@@ -913,7 +913,7 @@ int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* rememb
     const int found = slot.head == head && slot.tail == tail && slot.size == size
                               && (size <= 16 || middleEquals(slot.key, key, size))
                           ? slot.index
-                          : -1;
+                          : int(m_keyCount);
     if (remembered != nullptr) {
         if (size <= 32) {
             const bool isLong = size > 16;
@@ -938,7 +938,7 @@ int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* rememb
 }
 
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
-    Q_ASSERT(values.size() == m_keyCount);
+    Q_ASSERT(values.size() == m_keyCount + 1);
     if (object.type() != JsonType::object) {
         return;
     }
@@ -987,8 +987,9 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
             found = lookUp(key, size, nullptr);
         }
         // The first of duplicate keys counts, as in jsonField: a field holds no document until
-        // a member fills it (a null member included).
-        if (found >= 0 && JsonTape::isNull(out[found])) {
+        // a member fills it (a null member included). Members of other keys fill the spare
+        // place, which spares the loop a test.
+        if (JsonTape::isNull(out[found])) {
             out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }

@@ -324,7 +324,7 @@ public:
     [[nodiscard]] std::size_t size() const { return m_keyCount; }
 
     // The keys the last object read held, place by place, as the words a key is compared
-    // with, and which key of the list each was (-1 for one not in the list). Records of one
+    // with, and which key of the list each was (the list's size for one not in it). Records of one
     // kind come with their keys in one order, so a member's key is nearly always the one
     // the last record held at its place, and is known by comparing it with that alone. Each
     // thread reading records keeps one per key list (see readJsonFields).
@@ -342,7 +342,8 @@ public:
     static constexpr std::size_t kRememberedPlaces = 48;
     using MemberOrder = std::array<Remembered, kRememberedPlaces>;
 
-    // Fills values (one per key, null to start with) from the members of object; leaves
+    // Fills values (one per key and a spare one after them, all null to start with) from the
+    // members of object, the spare one with the first member of a key not in the list; leaves
     // them null when object is not an object. order is what this thread's last read with this
     // index remembered, and is brought up to date.
     void read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const;
@@ -357,8 +358,8 @@ private:
         int index = -1;
         const char* key = nullptr;
     };
-    // The key's place in the list (-1 when it is not in it), from the table; remembered when
-    // given.
+    // The key's place in the list (the list's size when it is not in it), from the table;
+    // remembered when given.
     [[nodiscard]] int lookUp(const char* key, std::uint32_t size, Remembered* remembered) const;
     [[nodiscard]] std::size_t slotOf(std::size_t size, std::uint64_t head, std::uint64_t tail) const {
         const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
@@ -408,7 +409,7 @@ public:
     [[nodiscard]] bool has(std::size_t key) const { return !m_values[key].is_null(); }
 
 private:
-    std::array<JsonValue, N> m_values{};
+    std::array<JsonValue, N + 1> m_values{};  // and the spare place of JsonKeyIndex::read
 };
 
 // The fields of object under the keys of Keys (a JsonKeys at namespace scope), found in

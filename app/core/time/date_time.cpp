@@ -613,20 +613,22 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
         std::memcpy(&date, p, 8);
         std::memcpy(&middle, p + 8, 8);
         std::memcpy(&time, p + 11, 8);
+        // The three words cover all nineteen bytes, and only stamps of the usual shape are
+        // held: a text equal to a held one is that stamp, without testing its shape again.
+        const ZoneInfo* const scoped = t_scopedZone;
+        if (scoped != nullptr) {
+            for (std::size_t i = 0; i < scoped->recentStampsHeld; ++i) {
+                const ZoneInfo::RecentStamp& recent = scoped->recentStamps[i];
+                if (recent.date == date && recent.middle == middle && recent.time == time) {
+                    return recent.value;
+                }
+            }
+        }
         constexpr WordShape kDate = wordShape("DDDD-DD-");
         constexpr WordShape kMiddle = wordShape("DD?DD:DD");
         constexpr WordShape kTime = wordShape("DD:DD:DD");
         if (hasShape(date, kDate) & hasShape(middle, kMiddle) & hasShape(time, kTime)
             & (p[10] == ' ' || p[10] == 'T' || p[10] == 't')) {
-            const ZoneInfo* const scoped = t_scopedZone;
-            if (scoped != nullptr) {
-                for (std::size_t i = 0; i < scoped->recentStampsHeld; ++i) {
-                    const ZoneInfo::RecentStamp& recent = scoped->recentStamps[i];
-                    if (recent.date == date && recent.middle == middle && recent.time == time) {
-                        return recent.value;
-                    }
-                }
-            }
             const auto two = [p](std::size_t at) { return int(p[at] - '0') * 10 + (p[at + 1] - '0'); };
             const int year = two(0) * 100 + two(2);
             const int month = two(5);

@@ -1,6 +1,9 @@
 #include "features/orders/data/models/order_model.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "features/orders/data/models/order_bistro_group_model.h"
@@ -48,9 +51,38 @@ OrderStatus orderStatusOf(const OrderModel::Fields& f) {
     return OrderStatus::process;
 }
 
+// Blanks as QString::trimmed takes them off, within ASCII.
+constexpr bool isAsciiBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The type of a name in ASCII, as the QString reading below finds it, without making the
+// text; none when the name holds other bytes, which that reading is left to.
+std::optional<OrderType> orderTypeOfAsciiName(std::string_view name) {
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return std::nullopt;
+    }
+    while (!name.empty() && isAsciiBlank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && isAsciiBlank(name.back()))
+        name.remove_suffix(1);
+    for (const auto& [serviceName, type] : kServiceTypes) {
+        if (std::ranges::equal(name, serviceName, [](char a, char16_t b) { return char16_t(a) == b; }))
+            return type;
+    }
+    return OrderType::delivery;
+}
+
 OrderType orderTypeOfService(const JsonValue& service) {
     if (!service.is_object())
         return OrderType::delivery;
+    if (const auto member = jsonField(service, "name")) {
+        if (const auto text = member->get_string()) {
+            if (const auto type = orderTypeOfAsciiName(*text))
+                return *type;
+        }
+    }
     const auto name = readText(service, "name");
     if (!name)
         return OrderType::delivery;

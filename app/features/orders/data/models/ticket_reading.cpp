@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include <string_view>
+#include <utility>
+
 #include "core/extensions/date_extension.h"
 #include "core/utils/html_util.h"
 #include "shared/data/models/model_read_error.h"
@@ -69,7 +72,36 @@ std::optional<DateTime> stageTime(const JsonValue& record, std::string_view key)
     return stageTime(jsonField(record, key).value_or(JsonValue()));
 }
 
+namespace {
+
+// "H:M" with one or two digits each, the form the server writes: the hour and minute the
+// general reading below finds in it, without making the text.
+std::optional<std::pair<int, int>> usualTimeOfDay(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() - colon - 1 == 0
+        || text.size() - colon - 1 > 2)
+        return std::nullopt;
+    int fields[2] = {0, 0};
+    int field = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == colon) {
+            field = 1;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        fields[field] = fields[field] * 10 + (text[i] - '0');
+    }
+    return std::pair(fields[0], fields[1]);
+}
+
+} // namespace
+
 std::optional<DateTime> timeOfDay(const JsonValue& value) {
+    if (const auto bytes = value.get_string()) {
+        if (const auto usual = usualTimeOfDay(*bytes))
+            return DateTime::fromParts(DateTime::Spec::Local, 0, 1, 1, usual->first, usual->second);
+    }
     const auto text = readText(value);
     if (!text || text->isEmpty())
         return std::nullopt;

@@ -64,7 +64,10 @@ class OrderPaginationCubit final : public Cubit<OrderPaginationState> {
 
 public:
     // The board's cards from its tickets: a bistro group's tickets make one card, every other
-    // ticket its own (OrderHelper::getGroupedOrders).
+    // ticket its own (OrderHelper::getGroupedOrders). Cards come in the order of their first
+    // tickets, each with its tickets in list order; two tickets are on one card exactly when the
+    // grouping of the two alone gives one card, and a card is the grouping of its tickets alone.
+    // A rebuild in which a few tickets changed regroups only their cards on that promise.
     using GroupTickets = std::function<QList<OrderGroupEntity>(const QList<OrderEntity>& tickets)>;
     // A card's height (TicketHeightEstimator::estimateOrderGroup).
     using EstimateCardHeight = std::function<double(const QList<CourseAliasEntity>& courseAliases,
@@ -112,10 +115,19 @@ Q_SIGNALS:
 private:
     void publish(OrderPaginationState next);
     void movePage(int index);
+    // What an estimate leaves for the next runs: whether it was kept and, for a card that runs
+    // against the clock, when its icons hold, from `from` until `until` (none: for ever after).
+    struct EstimateHold {
+        bool kept = true;
+        bool timed = false;
+        std::optional<DateTime> from;
+        std::optional<DateTime> until;
+    };
     // The card's height, from the last run's estimate when the card holds the very same tickets
     // and is estimated with the same options and, for a card that runs against the clock (a
     // preparing line with a cook time, whose icons narrow its text), the same icons.
-    [[nodiscard]] double estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card);
+    [[nodiscard]] double estimate(const OrderPaginationInputs& inputs, const OrderGroupEntity& card,
+                                  EstimateHold* hold = nullptr);
     // Forgets the estimates of the mode's cards that the run did not lay out.
     void dropUnusedEstimates(SelectedCategoryType mode);
     // The menu totals of the pages, each card's counted lines read again only when the card no
@@ -154,6 +166,43 @@ private:
         QHash<quint64, CachedEstimate> cards;
     };
     std::map<SelectedCategoryType, ModeEstimates> m_estimates;
+
+    // A mode's last pages and how they were made: its tickets, its cards in board order with
+    // their heights and places, and the cards whose estimate reads the clock. A run with the
+    // same other inputs whose tickets differ from these at a few places, each changed ticket on
+    // the card its predecessor was on, regroups, estimates and lays out only the changed cards
+    // and the pages they are on; the other pages stay the very same lists.
+    struct ModeLayout {
+        bool laidOut = false;
+        QList<OrderEntity> tickets;
+        QList<OrderGroupEntity> cards;
+        // Each ticket's card and its place among the card's tickets; worked out when first
+        // needed, empty until then or when some ticket is on the board twice.
+        std::vector<qint32> cardOfTicket;
+        std::vector<qint32> placeOnCard;
+        bool ticketsPlaced = false;
+        std::vector<double> heights;
+        std::vector<CardPlace> places;
+        std::vector<qsizetype> pageStarts;
+        QList<OrderPage> pages;
+        // The cards that ran against the clock or whose estimate was not kept; while now lies
+        // in [heldFrom, heldUntil) and every estimate was kept, none of their heights can differ.
+        std::vector<qsizetype> clockCards;
+        std::vector<bool> onClock;
+        bool everyEstimateKept = true;
+        std::optional<DateTime> heldFrom;
+        std::optional<DateTime> heldUntil;
+        quint64 number = 0;
+    };
+    std::map<SelectedCategoryType, ModeLayout> m_layouts;
+    // Lays the cards out from scratch, every card's height from estimate.
+    void layOut(const OrderPaginationInputs& inputs, QList<OrderGroupEntity> cards, ModeLayout& layout);
+    // Reworks the mode's last layout for these inputs, when their tickets differ from its own only
+    // in a few tickets that stay on their cards (and, in history, in their cards' places); false,
+    // and the layout left as it was, otherwise.
+    [[nodiscard]] bool relayOut(const OrderPaginationInputs& inputs, ModeLayout& layout);
+    [[nodiscard]] static bool placeTickets(ModeLayout& layout);
+    static void noteHold(ModeLayout& layout, qsizetype card, const EstimateHold& hold);
     quint64 m_run = 0;
     ClockPtr m_estimateClock;
 
@@ -170,16 +219,47 @@ private:
         std::vector<TotalledLine> lines;
         quint64 pass = 0;
     };
+    struct NameSum {
+        qint64 quantity = 0;
+        qint32 lines = 0;
+        qint32 weighted = 0;
+    };
     struct ModeTotals {
         std::optional<CategoryKdsEntity> category;
         QHash<quint64, CardTotals> cards;
         // Whether the mode's pages were added up before with this category.
         bool read = false;
+        // The sums of the pages of the mode's layout `layout` (0: none) by name number, and the
+        // names counted, in the totals' order. A layout reworked from that one carries them.
+        quint64 layout = 0;
+        std::vector<NameSum> sums;
+        std::vector<int> shown;
     };
     mutable std::map<SelectedCategoryType, ModeTotals> m_cardTotals;
     mutable quint64 m_totalsPass = 0;
     mutable QHash<QString, int> m_menuNameIds;
     mutable QList<QString> m_menuNames;
+    // Each name's lower-case form, and how many names share it: names equal but for case keep
+    // the order of their first lines, which only a reading of every page gives.
+    mutable std::vector<int> m_lowerNameOf;
+    mutable QList<QString> m_lowerNames;
+    mutable std::vector<int> m_namesOfLower;
+    mutable QHash<QString, int> m_lowerNameIds;
+    // Each layout's number, new at every run that changes the pages.
+    quint64 m_layoutCount = 0;
+
+    struct CardChange {
+        const OrderGroupEntity* before;
+        const OrderGroupEntity* after;
+    };
+    // Carries the mode's sums from the layout `from` to `to`, which differs from it in the
+    // changed cards; forgets them (for a reading of every page) when they were not of `from`,
+    // the category is another or a name touched has another equal but for case.
+    void carryTotals(SelectedCategoryType mode, const std::optional<CategoryKdsEntity>& category, quint64 from,
+                     quint64 to, const std::vector<CardChange>& changes);
+    [[nodiscard]] QList<MenuItemTotal> totalsOf(const ModeTotals& known) const;
+    [[nodiscard]] std::vector<TotalledLine> totalledLines(const OrderGroupEntity& card,
+                                                          const std::optional<CategoryKdsEntity>& category) const;
 };
 
 } // namespace kds

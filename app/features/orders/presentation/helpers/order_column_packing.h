@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <functional>
+#include <vector>
 
 #include "features/orders/domain/entities/order_group_entity.h"
 
@@ -24,5 +25,20 @@ inline constexpr double kBoardCardGap = 6.0;
 [[nodiscard]] QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int columns,
                                                    double columnHeight,
                                                    const std::function<double(const OrderGroupEntity&)>& heightOf);
+
+// Where paginateIntoColumns puts each card, from the cards' heights in order.
+struct CardPlace {
+    qsizetype page = 0;
+    qsizetype column = 0;
+
+    bool operator==(const CardPlace&) const = default;
+};
+[[nodiscard]] std::vector<CardPlace> placeIntoColumns(const std::vector<double>& heights, int columns,
+                                                      double columnHeight);
+// Where each page's cards start in the cards placed, and after the last page the card count.
+[[nodiscard]] std::vector<qsizetype> pageStarts(const std::vector<CardPlace>& places);
+// The page of cards [first, last), each in the column places gives it; columns columns (at least 1).
+[[nodiscard]] OrderPage pageOfPlaces(const QList<OrderGroupEntity>& cards, const std::vector<CardPlace>& places,
+                                     qsizetype first, qsizetype last, int columns);
 
 } // namespace kds

@@ -101,29 +101,44 @@ ItemOrder courseThenItemComparatorOf(OrderSortMode mode, const QHash<QString, qi
     return ItemOrder(mode, categoryOrdinalById, true);
 }
 
+namespace {
+
+struct HistoryPlace {
+    std::optional<DateTime> finished;
+    qint64 lastId;
+    qsizetype index;
+};
+
+HistoryPlace historyPlaceOf(const OrderGroupEntity& group, qsizetype index) {
+    const qint64 lastId = group.orders.isEmpty() ? 0 : group.orders.last()->id.value_or(0);
+    return {historyFinishTime(group), lastId, index};
+}
+
+bool placedBefore(const HistoryPlace& a, const HistoryPlace& b) {
+    if (a.finished.has_value() != b.finished.has_value())
+        return a.finished.has_value();
+    if (a.finished && !a.finished->isAtSameMomentAs(*b.finished))
+        return *a.finished > *b.finished;
+    return a.lastId > b.lastId;
+}
+
+} // namespace
+
+bool sameHistoryPlace(const OrderGroupEntity& a, const OrderGroupEntity& b) {
+    const HistoryPlace x = historyPlaceOf(a, 0);
+    const HistoryPlace y = historyPlaceOf(b, 0);
+    return !placedBefore(x, y) && !placedBefore(y, x);
+}
+
 QList<OrderGroupEntity> sortHistoryGroupsNewestFirst(const QList<OrderGroupEntity>& groups) {
-    struct Keyed {
-        std::optional<DateTime> finished;
-        qint64 lastId;
-        qsizetype index;
-    };
-    std::vector<Keyed> keyed;
+    std::vector<HistoryPlace> keyed;
     keyed.reserve(static_cast<std::size_t>(groups.size()));
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        const OrderGroupEntity& group = groups[i];
-        const qint64 lastId = group.orders.isEmpty() ? 0 : group.orders.last()->id.value_or(0);
-        keyed.push_back({historyFinishTime(group), lastId, i});
-    }
-    std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
-        if (a.finished.has_value() != b.finished.has_value())
-            return a.finished.has_value();
-        if (a.finished && !a.finished->isAtSameMomentAs(*b.finished))
-            return *a.finished > *b.finished;
-        return a.lastId > b.lastId;
-    });
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        keyed.push_back(historyPlaceOf(groups[i], i));
+    std::ranges::stable_sort(keyed, placedBefore);
     QList<OrderGroupEntity> sorted;
     sorted.reserve(groups.size());
-    for (const Keyed& k : keyed)
+    for (const HistoryPlace& k : keyed)
         sorted.append(groups[k.index]);
     return sorted;
 }

@@ -62,6 +62,9 @@ namespace OrderHelper {
 // preparing), any other ticket when it was done. Ties go to the larger id of the card's last
 // ticket.
 [[nodiscard]] QList<OrderGroupEntity> sortHistoryGroupsNewestFirst(const QList<OrderGroupEntity>& groups);
+// Whether that order places the two cards alike (the same finish moment, or none, and the same
+// last ticket id), so that one in the other's place leaves the order as it was.
+[[nodiscard]] bool sameHistoryPlace(const OrderGroupEntity& a, const OrderGroupEntity& b);
 
 } // namespace OrderHelper
 } // namespace kds

@@ -116,6 +116,18 @@ TEST(OrderModelTest, ServiceNameGivesTheOrderType) {
         {R"({"Service": {"name": null}})", OrderType::delivery},
         {R"({"Service": "DINE IN"})", OrderType::delivery},
         {R"({})", OrderType::delivery},
+        // Every blank QString::trimmed takes off, in ASCII and beyond, and bytes it keeps.
+        {R"({"Service": {"name": "\t\n\u000b\f\rDINE IN\r\f\u000b\n\t"}})", OrderType::dinein},
+        {R"({"Service": {"name": "\u00a0TAKE AWAY\u2003"}})", OrderType::takeaway},
+        {R"({"Service": {"name": "\u001fDINE IN"}})", OrderType::delivery},
+        {R"({"Service": {"name": "DINE IN\u0000"}})", OrderType::delivery},
+        {R"({"Service": {"name": "DINE IN\u00e9"}})", OrderType::delivery},
+        {R"({"Service": {"name": ""}})", OrderType::delivery},
+        {R"({"Service": {"name": "   "}})", OrderType::delivery},
+        {R"({"Service": {"name": 5}})", OrderType::delivery},
+        {R"({"Service": {"name": null, "name": "DINE IN"}})", OrderType::delivery},
+        {R"({"Service": {"name": "GENERAL", "name": "DINE IN"}})", OrderType::general},
+        {R"({"Service": {"nam\u0065": "DINE IN"}})", OrderType::dinein},
     };
     for (const auto& [json, type] : cases) {
         const auto doc = parse(json);

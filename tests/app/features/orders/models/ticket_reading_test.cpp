@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/extensions/date_extension.h"
 #include "features/orders/data/models/order_item_model.h"
 #include "features/orders/data/models/ticket_reading.h"
 #include "shared/data/models/model_read_error.h"
@@ -109,6 +110,16 @@ TEST(TicketReadingTest, TimeOfDayIsHourAndMinuteOfYearZero) {
     EXPECT_TRUE(eta->isLocal());
     for (const std::string json : {"\"1830\"", "\"\"", "\"18:30:00\"", "\"half past\"", "null", "18"}) {
         EXPECT_EQ(timeOfDay(Record(json).root()["v"]), std::nullopt) << json;
+    }
+    // The usual "H:M" is read without its text; every other form as the general reading of
+    // its text reads it.
+    for (const std::string json : {"\"7:05\"", "\"07:5\"", "\"0:0\"", "\"23:59\"", "\"24:00\"", "\"99:99\"",
+                                   "\"18:\"", "\":30\"", "\"123:30\"", "\"18:300\"", "\" 18:30\"", "\"18:30 \"",
+                                   "\"+18:30\"", "\"-1:30\"", "\"18::30\"", "\"1a:30\"", "\"\u0661:30\""}) {
+        const Record record(json);
+        const auto text = readText(record.root()["v"]);
+        const auto general = DateParsingExtension::parseTime(*text);
+        EXPECT_EQ(timeOfDay(record.root()["v"]), general ? std::optional(*general) : std::nullopt) << json;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 
 #include "board_fixtures.h"
+#include "features/orders/presentation/helpers/ticket_height_estimator.h"
 #include "support/fake_clock.h"
 
 #include <QSignalSpy>
@@ -476,6 +477,197 @@ TEST_F(PaginationTest, TheTotalsAfterAnyChangeAreThoseReadAfreshFromThePages) {
         in.selectedCategoryKds = step.category;
         m_cubit.initPages(in);
         EXPECT_EQ(m_cubit.allPagesMenuItemTotals(), m_cubit.state().allPagesMenuItemTotals());
+    }
+}
+
+// A rebuild in which a few tickets changed reworks only their cards and pages; after whatever
+// change, the pages (every card, its tickets and code) and the totals are those a new pagination
+// makes of the same inputs, and the steps marked as reworked keep some pages as they were.
+TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) {
+    const auto clock = std::make_shared<test::FakeClock>(DateTime::utc(2024, 5, 1, 12, 0));
+    const auto estimator = std::make_shared<TicketHeightEstimator>(&test::hideFinishedCourses, clock);
+    const auto makePagination = [&] {
+        auto pagination = std::make_unique<OrderPaginationCubit>(
+            &OrderHelper::getGroupedOrders,
+            [estimator](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
+                        const TicketEstimateOptions& o) { return estimator->estimateOrderGroup(aliases, card, o); });
+        pagination->setEstimateClock(clock);
+        return pagination;
+    };
+    const auto line = [](qint64 id, const char* name, qint64 quantity = 1) {
+        return lineItem(id, QString::fromUtf8(name), OrderItemStatus::preparing, quantity);
+    };
+    const char* const names[] = {"Soup", "Fries", "Pie", "fries", "Salad"};
+    const OrderBistroGroupEntity tableFour = bistroGroup(50, QStringLiteral("T4"));
+    const OrderBistroGroupEntity tableNine = bistroGroup(60, QStringLiteral("T9"));
+    QList<OrderEntity> start;
+    for (qint64 id = 1; id <= 24; ++id) {
+        QList<OrderItemEntity> lines;
+        for (qint64 k = 0; k <= id % 3; ++k)
+            lines.append(line(id * 10 + k, names[(id + k) % 5], k + 1));
+        OrderEntity ticket = ticketOf(id, lines, OrderStatus::done);
+        ticket.edit().done = DateTime::utc(2024, 5, 1, 11, int(id));
+        if (id == 3 || id == 4)
+            ticket = inGroup(ticket, tableFour);
+        if (id == 10 || id == 12 || id == 15)
+            ticket = inGroup(ticket, tableNine);
+        start.append(ticket);
+    }
+    start[20].edit().id.reset();
+    // Lines against the clock, close to serve at 12:09 and overtime at 12:10, whose icons wrap
+    // their names onto a second line.
+    for (qint64 k = 0; k < 4; ++k) {
+        OrderItemEntity timed = line(700 + k, "Twice-baked cheese souffle");
+        timed.estimatedCookTime = 10;
+        timed.preparing = DateTime::utc(2024, 5, 1, 12, 0);
+        start[6].edit().orderItems.append(timed);
+    }
+    {
+        const TicketEstimateOptions options{.width = 180};
+        const double before = estimator->estimateOrderGroup({}, test::cardOf({start[6]}), options);
+        clock->set(DateTime::utc(2024, 5, 1, 12, 11));
+        ASSERT_GT(estimator->estimateOrderGroup({}, test::cardOf({start[6]}), options), before);
+        clock->set(DateTime::utc(2024, 5, 1, 12, 0));
+    }
+
+    const auto edited = [](QList<OrderEntity> tickets, qsizetype at, const std::function<void(OrderFields&)>& change) {
+        change(tickets[at].edit());
+        return tickets;
+    };
+    const auto noted = [&](QList<OrderEntity> tickets, qsizetype at, const char* note) {
+        return edited(std::move(tickets), at, [&](OrderFields& t) { t.orderItems.first().note = QString::fromUtf8(note); });
+    };
+    const QString longNote = QStringLiteral("no onions, extra sauce on the side, well done, and cut in two");
+    QList<OrderEntity> swapped = start;
+    std::swap(swapped[1], swapped[2]);
+    QList<OrderEntity> shorter = start;
+    shorter.removeAt(8);
+    QList<OrderEntity> longer = start;
+    longer.insert(5, ticketOf(99, {line(990, "Stew")}, OrderStatus::done));
+    QList<OrderEntity> twice = start;
+    twice[9] = twice[8];
+    const CategoryKdsEntity grill{.id = QStringLiteral("grill"), .name = QStringLiteral("Grill"),
+                                  .isSubCategory = true};
+    const QList<OrderEntity> barLine =
+        edited(start, 1, [](OrderFields& t) { t.orderItems.first().fkCategoryKds = QStringLiteral("bar"); });
+
+    struct Step {
+        const char* name;
+        Mode mode;
+        QList<OrderEntity> tickets;
+        bool reworked = false;
+        std::optional<CategoryKdsEntity> category{};
+        QString search{};
+        // Laid out first, its totals not read.
+        std::optional<QList<OrderEntity>> between{};
+        std::optional<DateTime> now{};
+    };
+    const QList<OrderEntity> once = noted(start, 17, "less salt");
+    const QList<OrderEntity> finishedLater =
+        edited(start, 7, [](OrderFields& t) { t.done = DateTime::utc(2024, 5, 1, 11, 50); });
+    const std::vector<Step> steps = {
+        {"the first pages", Mode::currentOrders, start},
+        {"a note", Mode::currentOrders, once, true},
+        {"a long note: the card grows", Mode::currentOrders,
+         edited(once, 14, [&](OrderFields& t) { t.orderItems.first().note = longNote; }), true},
+        {"the totals read again", Mode::currentOrders, start, true},
+        {"a quantity, read after two runs", Mode::currentOrders,
+         edited(start, 11, [](OrderFields& t) { t.orderItems.first().quantity = 7; }), true, {}, {}, once},
+        {"a line made ready", Mode::currentOrders,
+         edited(start, 13, [](OrderFields& t) { t.orderItems.first().status = OrderItemStatus::ready; }), true},
+        {"every line of a name made ready", Mode::currentOrders,
+         edited(start, 4, [](OrderFields& t) {
+             for (OrderItemEntity& l : t.orderItems)
+                 l.status = OrderItemStatus::ready;
+         }),
+         true},
+        {"a new name", Mode::currentOrders,
+         edited(start, 13, [](OrderFields& t) { t.orderItems.first().menuName = QStringLiteral("Tart"); }), true},
+        {"a name equal but for case", Mode::currentOrders,
+         edited(start, 16, [](OrderFields& t) { t.orderItems.first().menuName = QStringLiteral("SOUP"); }), true},
+        {"a group's ticket changed", Mode::currentOrders, noted(start, 11, "for the child"), true},
+        {"a group's first ticket with another code", Mode::currentOrders,
+         edited(start, 9, [](OrderFields& t) { t.bistroGroup->code = QStringLiteral("T9b"); }), true},
+        {"a ticket left its group", Mode::currentOrders, edited(start, 3, [](OrderFields& t) {
+             t.bistroGroup.reset();
+             t.fkBistroGroup.reset();
+         })},
+        {"a ticket joined a group", Mode::currentOrders, edited(start, 5, [&](OrderFields& t) {
+             t.bistroGroup = tableFour;
+             t.fkBistroGroup = tableFour.id;
+         })},
+        {"a ticket without id changed", Mode::currentOrders, noted(start, 20, "to go")},
+        {"a ticket on the board twice", Mode::currentOrders, twice},
+        {"and changed", Mode::currentOrders, noted(twice, 3, "hot")},
+        {"two tickets swapped", Mode::currentOrders, swapped},
+        {"a card gone", Mode::currentOrders, shorter},
+        {"a new card", Mode::currentOrders, longer},
+        {"many tickets changed", Mode::currentOrders, [&] {
+             QList<OrderEntity> many = start;
+             for (qsizetype i = 0; i < many.size(); i += 2)
+                 many = noted(many, i, "many");
+             return many;
+         }()},
+        {"the first board again", Mode::currentOrders, start},
+        {"close to serve by the clock", Mode::currentOrders, noted(start, 19, "a"), true, {}, {}, {},
+         DateTime::utc(2024, 5, 1, 12, 9, 30)},
+        {"overtime", Mode::currentOrders, noted(start, 19, "b"), true, {}, {}, {}, DateTime::utc(2024, 5, 1, 12, 11)},
+        {"a line of the bar", Mode::currentOrders, barLine},
+        {"the grill chosen", Mode::currentOrders, barLine, false, grill},
+        {"the grill, a card changed", Mode::currentOrders, noted(barLine, 19, "c"), true, grill},
+        {"the history", Mode::recentOrders, start},
+        {"a note in the history", Mode::recentOrders, noted(start, 7, "d"), true},
+        {"a ticket finished later", Mode::recentOrders, finishedLater},
+        {"back to the current board", Mode::currentOrders, noted(barLine, 19, "c"), true, grill},
+        {"and the history again, a card changed", Mode::recentOrders, noted(finishedLater, 6, "e"), true},
+        {"a search", Mode::recentOrders, noted(finishedLater, 6, "f"), false, {}, QStringLiteral("x")},
+        {"a search, a card changed", Mode::recentOrders, noted(finishedLater, 6, "g"), true, {}, QStringLiteral("x")},
+    };
+    const auto pagination = makePagination();
+    std::map<Mode, QList<OrderPage>> shownBefore;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.now)
+            clock->set(*step.now);
+        OrderPaginationInputs in{.mode = step.mode, .columns = 2, .columnWidth = 180, .maxHeight = 260};
+        in.selectedCategoryKds = step.category;
+        in.searchText = step.search;
+        if (step.between) {
+            in.tickets = *step.between;
+            pagination->initPages(in);
+        }
+        in.tickets = step.tickets;
+        pagination->initPages(in);
+        const QList<MenuItemTotal> totals = pagination->allPagesMenuItemTotals();
+
+        const auto fresh = makePagination();
+        fresh->initPages(in);
+        const OrderPaginationState& expected = fresh->state();
+        const OrderPaginationState& got = pagination->state();
+        ASSERT_GT(expected.pageCount(), 2);
+        EXPECT_EQ(got.pages, expected.pages);
+        QStringList gotCodes;
+        QStringList expectedCodes;
+        for (const auto& [pages, codes] : {std::pair{&got.pages, &gotCodes}, std::pair{&expected.pages, &expectedCodes}}) {
+            for (const OrderPage& page : *pages) {
+                for (const OrderColumn& column : page) {
+                    for (const OrderGroupEntity& card : column)
+                        codes->append(card.code.value_or(QStringLiteral("-")));
+                }
+            }
+        }
+        EXPECT_EQ(gotCodes, expectedCodes);
+        EXPECT_EQ(totals, expected.allPagesMenuItemTotals());
+        EXPECT_EQ(totals, got.allPagesMenuItemTotals());
+        // A reworked layout keeps the very lists of the pages it did not change.
+        if (step.reworked) {
+            const QList<OrderPage>& before = shownBefore[step.mode];
+            int kept = 0;
+            for (qsizetype p = 0; p < std::min(before.size(), got.pages.size()); ++p)
+                kept += got.pages[p].constData() == before[p].constData() ? 1 : 0;
+            EXPECT_GT(kept, 0);
+        }
+        shownBefore[step.mode] = got.pages;
     }
 }
 
