@@ -11,7 +11,11 @@
 //
 // A frame is taken with QQuickWindow::grabWindow, which polishes, synchronises and renders
 // at once and copies the window out; "grab" is that of a window where nothing changed, so
-// the copy's own cost can be told from the rest.
+// the copy's own cost can be told from the rest. The frames are timed once the cards have
+// faded in. A grab costs more than the frame the window draws itself (the copy of the whole
+// window, and a frame the update timer draws in between is drawn twice), so push and tick are
+// also timed to that frame alone ("to the window's own frame"), the push and tick figures
+// staying the grab's, comparable with earlier runs.
 //
 //     cmake --build build/default -j3 --target kds_dashboard_bench
 //     TZ=UTC build/default/bench/kds_dashboard_bench [--json FILE]
@@ -24,6 +28,7 @@
 #include "core/widgets/widget_registration.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
@@ -48,6 +53,8 @@ using namespace kds;
 const DateTime kBenchNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
 constexpr int kCards = 40;
 constexpr int kRuns = 60;
+// Longer than a card's fade-in when it first shows.
+constexpr int kSettleMs = 1000;
 
 // Forty open tickets of one or two lines, started a few minutes apart, so that every card
 // has a running clock and the forty fit on one page of five columns.
@@ -149,6 +156,13 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         (void)view.grabWindow();
     }
+    // A card fades in over its first 350 ms on the board, and every frame of the fade draws
+    // the whole card again: the board shown once, not a push or a tick. The frames are timed
+    // after it, on the board as it stands for the rest of a shift.
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+    (void)view.grabWindow();
     const int shown = countCards(view.rootObject());
     std::printf("cards on screen: %d\n", shown);
 
@@ -177,11 +191,39 @@ int main(int argc, char** argv) {
         stand.tick();
     });
 
+    // The same two frames as the window draws them itself on its update request: polished,
+    // synchronised and rendered into its backing store, without the grab's copy of the window.
+    int framesDrawn = 0;
+    QObject::connect(&view, &QQuickWindow::afterRendering, [&] { ++framesDrawn; });
+    const auto drawFrame = [&] {
+        QCoreApplication::sendPostedEvents();
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &update);
+    };
+    const Figures pushDrawn = timed([&] {
+        OrderItemEntity& line = tickets[kCards / 2].edit().orderItems.first();
+        line.status = flip ? OrderItemStatus::cook : OrderItemStatus::ready;
+        flip = !flip;
+        stand.showBoard(tickets);
+        drawFrame();
+    });
+    const Figures tickDrawn = timed([&] {
+        stand.clock->set(stand.clock->now().addSecs(1));
+        stand.tick();
+        drawFrame();
+    });
+    if (framesDrawn < 2 * kRuns) {
+        std::fprintf(stderr, "the window drew %d frames for %d updates\n", framesDrawn, 2 * kRuns);
+        return 1;
+    }
+
     std::printf("%-34s %10s %10s\n", "", "median ms", "worst ms");
     std::printf("%-34s %10.2f %10.2f\n", "grab of an unchanged window", grab.median, grab.worst);
     std::printf("%-34s %10.2f %10.2f\n", "push of one ticket, to the frame", push.median, push.worst);
     std::printf("%-34s %10.2f %10.2f\n", "tick, to the frame", tick.median, tick.worst);
     std::printf("%-34s %10.2f %10.2f\n", "tick, the cards' work alone", tickAlone.median, tickAlone.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "push, to the window's own frame", pushDrawn.median, pushDrawn.worst);
+    std::printf("%-34s %10.2f %10.2f\n", "tick, to the window's own frame", tickDrawn.median, tickDrawn.worst);
 
     // Idle: the cards tick on Qt's timers and the window draws what changes.
     stand.clock->run();
@@ -205,6 +247,8 @@ int main(int argc, char** argv) {
                               {QStringLiteral("push"), figures(push)},
                               {QStringLiteral("tick"), figures(tick)},
                               {QStringLiteral("tick_alone"), figures(tickAlone)},
+                              {QStringLiteral("push_drawn"), figures(pushDrawn)},
+                              {QStringLiteral("tick_drawn"), figures(tickDrawn)},
                               {QStringLiteral("idle_seconds"), idleSeconds},
                               {QStringLiteral("idle_cpu_percent"), idlePercent}};
         QFile out(jsonFile);

@@ -223,7 +223,13 @@ void OrderPaginationCubit::layOut(const OrderPaginationInputs& inputs, QList<Ord
     layout.tickets = inputs.tickets;
     layout.heights.reserve(std::size_t(cards.size()));
     layout.onClock.assign(std::size_t(cards.size()), false);
+    // A mode's first run estimates every card, mostly waiting on memory: the cards ahead are asked for early.
+    const CardReadAhead readAhead = m_estimates[inputs.mode].cards.isEmpty()
+                                        ? CardReadAhead{.tickets = &TicketHeightEstimator::readAheadTickets,
+                                                        .lines = &TicketHeightEstimator::readAheadLines}
+                                        : CardReadAhead{};
     for (qsizetype i = 0; i < cards.size(); ++i) {
+        readAhead.before(cards, i);
         EstimateHold hold;
         layout.heights.push_back(estimate(inputs, cards[i], &hold));
         noteHold(layout, i, hold);

@@ -4,6 +4,13 @@
 
 namespace kds {
 
+void CardReadAhead::before(const QList<OrderGroupEntity>& cards, qsizetype i) const {
+    if (tickets && i + kReadAheadFar < cards.size())
+        tickets(cards[i + kReadAheadFar]);
+    if (lines && i + kReadAheadNear < cards.size())
+        lines(cards[i + kReadAheadNear]);
+}
+
 std::vector<CardPlace> placeIntoColumns(const std::vector<double>& heights, int columns, double columnHeight) {
     const qsizetype columnCount = std::max(columns, 1);
     std::vector<CardPlace> places;
@@ -47,11 +54,14 @@ OrderPage pageOfPlaces(const QList<OrderGroupEntity>& cards, const std::vector<C
 }
 
 QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int columns, double columnHeight,
-                                     const std::function<double(const OrderGroupEntity&)>& heightOf) {
+                                     const std::function<double(const OrderGroupEntity&)>& heightOf,
+                                     CardReadAhead readAhead) {
     std::vector<double> heights;
     heights.reserve(std::size_t(cards.size()));
-    for (const OrderGroupEntity& card : cards)
-        heights.push_back(heightOf(card));
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        readAhead.before(cards, i);
+        heights.push_back(heightOf(cards[i]));
+    }
     const std::vector<CardPlace> places = placeIntoColumns(heights, columns, columnHeight);
     const std::vector<qsizetype> starts = pageStarts(places);
     QList<OrderPage> pages;

@@ -18,13 +18,26 @@ using OrderPage = QList<OrderColumn>;
 // The gap between two cards of a column, and between two columns.
 inline constexpr double kBoardCardGap = 6.0;
 
+// What a run may ask for before it reads the cards ahead of the one it estimates: tickets for the
+// card kReadAheadFar places on, lines for the one kReadAheadNear places on. Either may be left out.
+struct CardReadAhead {
+    static constexpr qsizetype kReadAheadFar = 8;
+    static constexpr qsizetype kReadAheadNear = 4;
+    void (*tickets)(const OrderGroupEntity& card) = nullptr;
+    void (*lines)(const OrderGroupEntity& card) = nullptr;
+
+    // Asks for the cards ahead, before cards[i] is estimated.
+    void before(const QList<OrderGroupEntity>& cards, qsizetype i) const;
+};
+
 // Greedy and in order: a card goes below the previous one while the column (gaps included)
 // stays within columnHeight, else it starts the next column, and a page is closed when a card
 // does not fit its last column. A card never moves back to an earlier column, and a card taller
 // than a column fills an empty one alone. A column count below 1 counts as 1.
 [[nodiscard]] QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int columns,
                                                    double columnHeight,
-                                                   const std::function<double(const OrderGroupEntity&)>& heightOf);
+                                                   const std::function<double(const OrderGroupEntity&)>& heightOf,
+                                                   CardReadAhead readAhead = {});
 
 // Where paginateIntoColumns puts each card, from the cards' heights in order.
 struct CardPlace {

@@ -36,6 +36,62 @@ std::optional<Duration> courseElapsed(const QList<OrderItemEntity>& items,
     return std::max(Duration::zero(), *lastDone->doneAt - *start);
 }
 
+const OrderItemEntity& lineOf(const OrderItemEntity& item) {
+    return item;
+}
+
+const OrderItemEntity& lineOf(const OrderItemEntity* item) {
+    return *item;
+}
+
+// Puts every line under its course name, set menus opened into their course lines, each course
+// where its first line put it; add appends a line to a course's lines.
+template <typename Lines, typename Courses, typename Add>
+void groupByCourse(const Lines& items, const QList<CourseAliasEntity>& courseAliases, Courses& courses, Add add) {
+    // The name of the last course number seen: lines of one course mostly come together.
+    std::optional<std::pair<qint64, QString>> lastName;
+    const auto addUnder = [&](const OrderItemEntity& item) {
+        if (!lastName || lastName->first != item.course)
+            lastName.emplace(item.course, getCourseName(item.course, courseAliases));
+        const QString& name = lastName->second;
+        const auto found = std::find_if(courses.begin(), courses.end(), [&](const auto& c) { return c.name == name; });
+        const bool known = found != courses.end();
+        auto& course = known ? *found : courses.emplace_back();
+        if (!known)
+            course.name = name;
+        add(course.items, item);
+    };
+    for (const auto& entry : items) {
+        const OrderItemEntity& item = lineOf(entry);
+        if (!isCourseSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
+            addUnder(item);
+            continue;
+        }
+        for (const OrderItemCourseEntity& course : item.package->courses) {
+            for (const OrderItemEntity& child : course.items)
+                addUnder(child);
+        }
+    }
+}
+
+// "Straight Fire" first, then by the course number of each course's first line. Every course
+// holds at least one line, so its first is there to order by. A ticket has a handful of
+// courses: a stable insertion sort, which needs no buffer.
+template <typename Courses, typename FirstCourse>
+void sortCourses(Courses& courses, FirstCourse firstCourseOf) {
+    const auto before = [&](const auto& a, const auto& b) {
+        const bool aFirst = a.name == kStraightFireCourse;
+        const bool bFirst = b.name == kStraightFireCourse;
+        if (aFirst != bFirst)
+            return aFirst;
+        return !aFirst && firstCourseOf(a) < firstCourseOf(b);
+    };
+    for (qsizetype i = 1; i < courses.size(); ++i) {
+        for (qsizetype j = i; j > 0 && before(courses[j], courses[j - 1]); --j)
+            std::swap(courses[j], courses[j - 1]);
+    }
+}
+
 } // namespace
 
 QString getCourseName(qint64 courseNumber, const QList<CourseAliasEntity>& courseAliases) {
@@ -52,46 +108,24 @@ QList<CourseEntry> getCourseItemsMapping(const QList<OrderItemEntity>& items,
                                          const std::optional<DateTime>& orderStartedAt) {
     QList<CourseEntry> courses;
     courses.reserve(4);
-    // The name of the last course number seen: lines of one course mostly come together.
-    std::optional<std::pair<qint64, QString>> lastName;
-    const auto addUnder = [&](const OrderItemEntity& item) {
-        if (!lastName || lastName->first != item.course)
-            lastName.emplace(item.course, getCourseName(item.course, courseAliases));
-        const QString& name = lastName->second;
-        auto course = std::ranges::find(courses, name, &CourseEntry::name);
-        if (course == courses.end())
-            course = courses.insert(courses.end(), CourseEntry{.name = name});
-        course->items.append(item);
-    };
-    for (const OrderItemEntity& item : items) {
-        if (!isCourseSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
-            addUnder(item);
-            continue;
-        }
-        for (const OrderItemCourseEntity& course : item.package->courses) {
-            for (const OrderItemEntity& child : course.items)
-                addUnder(child);
-        }
-    }
+    groupByCourse(items, courseAliases, courses,
+                  [](QList<OrderItemEntity>& lines, const OrderItemEntity& item) { lines.append(item); });
     if (itemOrder) {
         for (CourseEntry& course : courses)
             itemOrder->sort(course.items);
     }
-    // Every course holds at least one item, so its first item is there to order by. A ticket has
-    // a handful of courses: a stable insertion sort, which needs no buffer.
-    const auto before = [](const CourseEntry& a, const CourseEntry& b) {
-        const bool aFirst = a.name == kStraightFireCourse;
-        const bool bFirst = b.name == kStraightFireCourse;
-        if (aFirst != bFirst)
-            return aFirst;
-        return !aFirst && a.items.first().course < b.items.first().course;
-    };
-    for (qsizetype i = 1; i < courses.size(); ++i) {
-        for (qsizetype j = i; j > 0 && before(courses[j], courses[j - 1]); --j)
-            courses.swapItemsAt(j, j - 1);
-    }
+    sortCourses(courses, [](const CourseEntry& course) { return course.items.first().course; });
     for (CourseEntry& course : courses)
         course.elapsedFrom = courseElapsed(course.items, orderStartedAt);
+    return courses;
+}
+
+CourseLineRefList getCourseLineRefs(std::span<const OrderItemEntity* const> items,
+                                    const QList<CourseAliasEntity>& courseAliases) {
+    CourseLineRefList courses;
+    groupByCourse(items, courseAliases, courses,
+                  [](CourseLineRefs::Lines& lines, const OrderItemEntity& item) { lines.append(&item); });
+    sortCourses(courses, [](const CourseLineRefs& course) { return course.items.front()->course; });
     return courses;
 }
 

@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
+#include <span>
 
 #include "core/time/date_time.h"
 #include "features/orders/domain/entities/order_entity.h"
@@ -27,6 +29,16 @@ struct CourseEntry {
     bool operator==(const CourseEntry&) const = default;
 };
 
+// One course of a ticket by the addresses of its lines, for reading the courses without
+// copying a line.
+struct CourseLineRefs {
+    using Lines = QVarLengthArray<const OrderItemEntity*, 8>;
+    QString name{};
+    Lines items{};
+};
+
+using CourseLineRefList = QVarLengthArray<CourseLineRefs, 4>;
+
 namespace OrderHelper {
 
 inline const QString kStraightFireCourse = QStringLiteral("Straight Fire");
@@ -43,6 +55,11 @@ inline const QString kStraightFireCourse = QStringLiteral("Straight Fire");
                                                        const QList<CourseAliasEntity>& courseAliases = {},
                                                        const ItemOrder* itemOrder = nullptr,
                                                        const std::optional<DateTime>& orderStartedAt = std::nullopt);
+
+// The courses of getCourseItemsMapping without an item order or elapsed times, naming the lines
+// where they are: they stay valid while the lines do.
+[[nodiscard]] CourseLineRefList getCourseLineRefs(std::span<const OrderItemEntity* const> items,
+                                                  const QList<CourseAliasEntity>& courseAliases = {});
 
 // The bistro group's preparing time, else the ticket's, else the earliest of its items'.
 [[nodiscard]] std::optional<DateTime> getOrderActiveStartTime(const OrderEntity& ticket);

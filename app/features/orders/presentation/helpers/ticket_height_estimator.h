@@ -69,6 +69,13 @@ public:
     [[nodiscard]] static int lineCount(const QString& text, std::optional<int> maxLines, double fontSize,
                                        double width, const TicketTextMetrics& metrics);
 
+    // Ask the memory for what estimating the card reads, reading and changing nothing. A large
+    // board's first estimate waits on memory more than it computes; asked for a few cards ahead,
+    // while earlier cards are estimated, the fields arrive in time. Two steps, as a ticket's
+    // fields lead to its lines: the tickets for a farther card, the lines for a nearer one.
+    static void readAheadTickets(const OrderGroupEntity& card);
+    static void readAheadLines(const OrderGroupEntity& card);
+
     [[nodiscard]] const TicketTextMetrics& metrics() const { return m_metrics; }
 
 private:

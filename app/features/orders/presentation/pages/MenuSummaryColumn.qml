@@ -128,22 +128,27 @@ Item {
         border.color: AppColor.lightGreyColor
 
         ListView {
+            id: summaryList
             anchors.fill: parent
             anchors.margins: 2
             clip: true
             visible: count > 0
-            model: root.presenter.rows
+            // A list model, so that a change of totals redraws the rows that changed alone.
+            model: root.presenter.rowModel
             boundsBehavior: Flickable.StopAtBounds
 
             delegate: Rectangle {
                 id: row
-                required property var modelData
+                required property string quantityText
+                required property string name
+                required property bool highlighted
+                required property color rowColor
                 required property int index
                 objectName: "summaryRow:" + index
                 width: ListView.view.width
                 height: content.implicitHeight + 8
-                color: modelData.color
-                border.width: modelData.highlighted ? 1.5 : 0
+                color: rowColor
+                border.width: highlighted ? 1.5 : 0
                 border.color: AppColor.primaryColor
 
                 Row {
@@ -151,10 +156,10 @@ Item {
                     x: 4
                     y: 4
                     width: parent.width - 8
-                    spacing: row.modelData.quantityText !== "" ? 6 : 0
+                    spacing: row.quantityText !== "" ? 6 : 0
                     Text {
                         id: quantity
-                        text: row.modelData.quantityText
+                        text: row.quantityText
                         textFormat: Text.PlainText
                         font.family: "Inter"
                         font.pixelSize: AppTheme.labelSmall.pixelSize * root.scale
@@ -163,7 +168,7 @@ Item {
                     }
                     Text {
                         width: content.width - quantity.width - content.spacing
-                        text: row.modelData.name
+                        text: row.name
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: "Inter"
@@ -181,7 +186,7 @@ Item {
 
         Column {
             objectName: "summaryEmpty"
-            visible: root.presenter.rows.length === 0
+            visible: summaryList.count === 0
             anchors.centerIn: parent
             width: parent.width - 16
             topPadding: 12

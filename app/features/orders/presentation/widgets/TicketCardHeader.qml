@@ -70,6 +70,7 @@ Rectangle {
                 objectName: "chipMark:" + root.key
                 anchors.right: parent.right
                 y: chipRow.markBelow ? chip.height + 2 * root.t : (chipRow.height - height) / 2
+                live: root.card.chipVisible
                 card: root.card
                 textScale: root.textScale
             }
@@ -100,6 +101,7 @@ Rectangle {
                 id: senderMark
                 Layout.alignment: Qt.AlignBottom
                 visible: !root.card.chipVisible && shown
+                live: !root.card.chipVisible
                 card: root.card
                 textScale: root.textScale
             }

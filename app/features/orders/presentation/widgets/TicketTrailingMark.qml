@@ -9,6 +9,8 @@ import Kds.Orders
 // void icon after a gap of 4 when the card is void.
 //   card        the TicketCardPresenter
 //   textScale   the ticket text scale
+//   live        whether the running clock is kept up: a header has a mark in two places and
+//               shows one, and the other's clock need not lay out its text every second
 //   shown       read-only: whether there is a mark to show
 // Inner parts: "cardClock:<key>", "cardTime:<key>".
 Item {
@@ -16,6 +18,7 @@ Item {
 
     required property QtObject card
     property real textScale: 1.0
+    property bool live: true
     readonly property bool timeGroup: card !== null && card.timeVisible
     readonly property bool shown: card !== null && (timeGroup || card.voidMark || card.clockVisible)
     readonly property real s: AppTheme.scaleSize(1) * textScale
@@ -33,10 +36,10 @@ Item {
     }
     ElapsedTimerText {
         id: clock
-        objectName: root.card ? "cardClock:" + root.card.cardKey : ""
+        objectName: root.live && root.card ? "cardClock:" + root.card.cardKey : ""
         anchors.verticalCenter: parent.verticalCenter
         visible: !root.timeGroup && root.card !== null && !root.card.voidMark && root.card.clockVisible
-        text: root.card ? root.card.clockText : ""
+        text: root.live && root.card ? root.card.clockText : ""
         textScale: root.textScale
     }
     Row {

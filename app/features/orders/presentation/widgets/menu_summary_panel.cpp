@@ -62,10 +62,16 @@ MenuSummaryPanelPresenter::MenuSummaryPanelPresenter(MenuSummaryVisibilityCubit&
     connect(&m_editMode, &EditModeCubit::stateChanged, this, &MenuSummaryPanelPresenter::layoutChanged);
     connect(&m_pagination, &OrderPaginationCubit::stateChanged, this, [this] {
         Q_EMIT layoutChanged();
-        Q_EMIT rowsChanged();
+        refreshRows();
     });
-    connect(&m_pagination, &OrderPaginationCubit::menuItemTotalsChanged, this, &MenuSummaryPanelPresenter::rowsChanged);
+    connect(&m_pagination, &OrderPaginationCubit::menuItemTotalsChanged, this, &MenuSummaryPanelPresenter::refreshRows);
     connect(&m_textScale, &TicketTextScaleCubit::stateChanged, this, &MenuSummaryPanelPresenter::textScaleChanged);
+    m_rowModel.setRows(summaryRows());
+}
+
+void MenuSummaryPanelPresenter::refreshRows() {
+    m_rowModel.setRows(summaryRows());
+    Q_EMIT rowsChanged();
 }
 
 bool MenuSummaryPanelPresenter::shown() const {
@@ -88,19 +94,30 @@ bool MenuSummaryPanelPresenter::editMode() const {
     return m_editMode.state();
 }
 
-QVariantList MenuSummaryPanelPresenter::rows() const {
-    QVariantList rows;
+QList<MenuSummaryRow> MenuSummaryPanelPresenter::summaryRows() const {
+    QList<MenuSummaryRow> rows;
     const QList<MenuItemTotal> totals = m_pagination.allPagesMenuItemTotals();
     const std::optional<QString>& highlighted = m_pagination.state().highlightedMenuItemName;
+    rows.reserve(totals.size());
     for (qsizetype k = 0; k < totals.size(); ++k) {
         const MenuItemTotal& total = totals.at(k);
         const bool isHighlighted = highlighted && *highlighted == total.name;
-        rows.append(QVariantMap{
-            {QStringLiteral("quantityText"),
-             total.isWeighted ? QString() : QString::number(total.quantity) + QStringLiteral("x")},
-            {QStringLiteral("name"), total.name},
-            {QStringLiteral("highlighted"), isHighlighted},
-            {QStringLiteral("color"), menuSummaryRowColor(static_cast<int>(k), isHighlighted)}});
+        rows.append(MenuSummaryRow{
+            .quantityText = total.isWeighted ? QString() : QString::number(total.quantity) + QStringLiteral("x"),
+            .name = total.name,
+            .highlighted = isHighlighted,
+            .color = menuSummaryRowColor(static_cast<int>(k), isHighlighted)});
+    }
+    return rows;
+}
+
+QVariantList MenuSummaryPanelPresenter::rows() const {
+    QVariantList rows;
+    for (const MenuSummaryRow& row : summaryRows()) {
+        rows.append(QVariantMap{{QStringLiteral("quantityText"), row.quantityText},
+                                {QStringLiteral("name"), row.name},
+                                {QStringLiteral("highlighted"), row.highlighted},
+                                {QStringLiteral("color"), row.color}});
     }
     return rows;
 }
@@ -168,6 +185,50 @@ void MenuSummaryPanelPresenter::setHovering(bool hovering) {
         m_hovering = hovering;
         Q_EMIT handleChanged();
     }
+}
+
+QVariant MenuSummaryRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size()) {
+        return {};
+    }
+    const MenuSummaryRow& row = m_rows[index.row()];
+    switch (role) {
+    case QuantityTextRole:
+        return row.quantityText;
+    case NameRole:
+        return row.name;
+    case HighlightedRole:
+        return row.highlighted;
+    case RowColorRole:
+        return row.color;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MenuSummaryRowsModel::roleNames() const {
+    return {{QuantityTextRole, "quantityText"}, {NameRole, "name"}, {HighlightedRole, "highlighted"},
+            {RowColorRole, "rowColor"}};
+}
+
+void MenuSummaryRowsModel::setRows(const QList<MenuSummaryRow>& rows) {
+    replaceRows(
+        rows, [](const MenuSummaryRow& row) { return row.name; }, [](const MenuSummaryRow& row) { return row.name; },
+        [](const MenuSummaryRow& row) { return row; },
+        [](MenuSummaryRow& row, const MenuSummaryRow& next) {
+            QList<int> roles;
+            if (row.quantityText != next.quantityText) {
+                roles.append(QuantityTextRole);
+            }
+            if (row.highlighted != next.highlighted) {
+                roles.append(HighlightedRole);
+            }
+            if (row.color != next.color) {
+                roles.append(RowColorRole);
+            }
+            row = next;
+            return roles;
+        });
 }
 
 void MenuSummaryPanelPresenter::tapRow(int row) {

@@ -12,13 +12,16 @@
 // the left widens the panel in steps of 4 pixels; the width is stored when the drag ends,
 // not when it is cancelled. A tap on a dish highlights it on the cards; a second tap clears it.
 //
-// QML reads shown, width, panelWidth, handleWidth, editMode, handleActive, rows (maps:
-// "quantityText" (empty for a weighed dish), "name", "highlighted", "color"), emptyTitle,
-// emptySubtitle and textScale; it reports the screen width (setScreenWidth) and calls
+// QML reads shown, width, panelWidth, handleWidth, editMode, handleActive, rowModel (the
+// rows as a list model, roles quantityText, name, highlighted, rowColor: a change of totals
+// changes the rows that differ, and the panel keeps the delegates of the others), emptyTitle,
+// emptySubtitle and textScale; rows gives the same rows as maps ("quantityText" (empty for a
+// weighed dish), "name", "highlighted", "color"); it reports the screen width (setScreenWidth) and calls
 // dragStarted(), dragUpdated(dx), dragEnded(), dragCanceled(), setHovering(on), tapRow(k).
 
 #include "core/enums/enums.h"
 #include "features/orders/presentation/bloc/order_pagination_state.h"
+#include "features/orders/presentation/widgets/keyed_list_model.h"
 
 #include <QColor>
 #include <QObject>
@@ -46,6 +49,30 @@ class TicketTextScaleCubit;
 // Row k's background: the highlight, else alternating from 0xFFC2D8FC at row 0.
 [[nodiscard]] QColor menuSummaryRowColor(int row, bool highlighted);
 
+// One row of the panel.
+struct MenuSummaryRow {
+    QString quantityText;
+    QString name;
+    bool highlighted = false;
+    QColor color;
+
+    bool operator==(const MenuSummaryRow&) const = default;
+};
+
+// The panel's rows keyed by dish, changed by diffing.
+class MenuSummaryRowsModel final : public KeyedListModel<MenuSummaryRow> {
+    Q_OBJECT
+
+public:
+    enum Role { QuantityTextRole = Qt::UserRole + 1, NameRole, HighlightedRole, RowColorRole };
+
+    using KeyedListModel::KeyedListModel;
+
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    void setRows(const QList<MenuSummaryRow>& rows);
+};
+
 class MenuSummaryPanelPresenter final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool shown READ shown NOTIFY layoutChanged)
@@ -56,6 +83,7 @@ class MenuSummaryPanelPresenter final : public QObject {
     Q_PROPERTY(bool dragging READ dragging NOTIFY handleChanged)
     Q_PROPERTY(bool handleActive READ handleActive NOTIFY handleChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QAbstractItemModel* rowModel READ rowModel CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY rowsChanged)
     Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY rowsChanged)
     Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
@@ -76,6 +104,7 @@ public:
     [[nodiscard]] bool dragging() const { return m_dragging; }
     [[nodiscard]] bool handleActive() const { return m_dragging || m_hovering; }
     [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] MenuSummaryRowsModel* rowModel() { return &m_rowModel; }
     [[nodiscard]] QString emptyTitle() const;
     [[nodiscard]] QString emptySubtitle() const;
     [[nodiscard]] double textScale() const;
@@ -97,6 +126,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] double storedOrDefault() const;
+    [[nodiscard]] QList<MenuSummaryRow> summaryRows() const;
+    void refreshRows();
 
     MenuSummaryVisibilityCubit& m_visibility;
     MenuSummaryLayoutCubit& m_layout;
@@ -107,6 +138,7 @@ private:
     double m_dragWidth = 0;
     bool m_dragging = false;
     bool m_hovering = false;
+    MenuSummaryRowsModel m_rowModel;
 };
 
 }  // namespace kds

@@ -30,9 +30,8 @@ TicketCardHeader presenterTimeless(TicketCardHeader header) {
     return header;
 }
 
-bool presenterSameTime(const TicketCardHeader& a, const TicketCardHeader& b) {
-    return a.clockText == b.clockText && a.background == b.background && a.identifierColor == b.identifierColor
-           && a.pickUpTime == b.pickUpTime;
+bool presenterSameOverdue(const TicketCardHeader& a, const TicketCardHeader& b) {
+    return a.background == b.background && a.identifierColor == b.identifierColor;
 }
 
 } // namespace
@@ -98,7 +97,9 @@ void TicketCardPresenter::onTick(const DateTime& now) {
 void TicketCardPresenter::show(TicketCard next) {
     const bool frame = !(next.frame == m_card.frame);
     const bool header = !(presenterTimeless(next.header) == presenterTimeless(m_card.header));
-    const bool time = !presenterSameTime(next.header, m_card.header);
+    const bool time = next.header.clockText != m_card.header.clockText;
+    const bool pickUp = next.header.pickUpTime != m_card.header.pickUpTime;
+    const bool overdue = !presenterSameOverdue(next.header, m_card.header);
     const bool note = next.note != m_card.note;
     const bool layout = !(next.traits == m_card.traits);
     m_card = std::move(next);
@@ -110,6 +111,10 @@ void TicketCardPresenter::show(TicketCard next) {
         Q_EMIT headerChanged();
     if (time)
         Q_EMIT timeChanged();
+    if (pickUp)
+        Q_EMIT pickUpTimeChanged();
+    if (overdue)
+        Q_EMIT overdueChanged();
     if (note)
         Q_EMIT noteChanged();
     if (layout)

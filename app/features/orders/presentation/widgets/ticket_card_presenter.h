@@ -57,7 +57,7 @@ class TicketCardPresenter final : public QObject {
     Q_PROPERTY(QString chipTitle READ chipTitle NOTIFY headerChanged)
     Q_PROPERTY(QString serviceIcon READ serviceIcon NOTIFY headerChanged)
     Q_PROPERTY(bool pickUpVisible READ pickUpVisible NOTIFY headerChanged)
-    Q_PROPERTY(QString pickUpTime READ pickUpTime NOTIFY timeChanged)
+    Q_PROPERTY(QString pickUpTime READ pickUpTime NOTIFY pickUpTimeChanged)
     Q_PROPERTY(bool stageMarkerVisible READ stageMarkerVisible NOTIFY headerChanged)
     Q_PROPERTY(QString stageMarker READ stageMarker NOTIFY headerChanged)
     Q_PROPERTY(QString sender READ sender NOTIFY headerChanged)
@@ -76,8 +76,8 @@ class TicketCardPresenter final : public QObject {
     Q_PROPERTY(QString noteLayout READ noteLayout NOTIFY layoutChanged)
     Q_PROPERTY(bool nameOneLine READ nameOneLine NOTIFY layoutChanged)
     Q_PROPERTY(bool identifierWraps READ identifierWraps NOTIFY layoutChanged)
-    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY timeChanged)
-    Q_PROPERTY(QColor identifierColor READ identifierColor NOTIFY timeChanged)
+    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY overdueChanged)
+    Q_PROPERTY(QColor identifierColor READ identifierColor NOTIFY overdueChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 
@@ -136,7 +136,13 @@ public:
 Q_SIGNALS:
     void frameChanged();
     void headerChanged();
+    // The clock's text, every second on a ticking card.
     void timeChanged();
+    // The pick-up time and the overdue colours, which turn far less often than the clock:
+    // apart from it, so that a tick does not make the header read them again (each reading
+    // of a text makes a string for the QML engine's collector).
+    void pickUpTimeChanged();
+    void overdueChanged();
     void noteChanged();
     void layoutChanged();
 

@@ -85,6 +85,44 @@ TEST(CourseItemsMapping, SortsEachCourseWithTheGivenOrder) {
     EXPECT_EQ(itemIds(OrderHelper::getCourseItemsMapping({late, early}).first().items), (QList<qint64>{1, 2}));
 }
 
+TEST(CourseItemsMapping, TheLinesByAddressAreTheCoursesOfTheCopies) {
+    // The height estimate reads the courses by the lines' addresses: the same courses, names and
+    // order as the cards' copies, set menus opened, whatever the lines and aliases.
+    const QList<CourseAliasEntity> aliases = {{.courseNumber = 1, .alias = QStringLiteral("Starters")},
+                                              {.courseNumber = 3, .alias = QStringLiteral("  ")},
+                                              {.courseNumber = 5, .alias = QStringLiteral("Course 2")},
+                                              {.courseNumber = 0, .alias = QStringLiteral("Zero")}};
+    const auto line = [](qint64 id, qint64 course) { return inCourse(lineItem(id, QStringLiteral("Line")), course); };
+    OrderItemEntity emptySet = line(20, 4);
+    emptySet.menuPackage = 3;
+    emptySet.package = OrderItemPackageEntity{};
+    const OrderItemEntity menu = setMenu(30, QStringLiteral("Set"), {{line(31, 2), line(32, 0)}, {line(33, 5)}});
+    const std::vector<std::pair<const char*, QList<OrderItemEntity>>> cases = {
+        {"no lines", {}},
+        {"one course", {line(1, 1), line(2, 1)}},
+        {"courses apart and out of order", {line(1, 4), line(2, 1), line(3, 4), line(4, 0), line(5, 1)}},
+        {"a blank alias and an alias that names another course", {line(1, 3), line(2, 5), line(3, 2), line(4, 3)}},
+        {"negative and large course numbers", {line(1, -2), line(2, 900000000000), line(3, -2), line(4, 0)}},
+        {"set menus opened, one without courses", {line(1, 6), menu, emptySet, line(2, 2)}},
+    };
+    for (const auto& [name, items] : cases) {
+        SCOPED_TRACE(name);
+        QList<const OrderItemEntity*> addresses;
+        for (const OrderItemEntity& item : items)
+            addresses.append(&item);
+        const QList<CourseEntry> copies = OrderHelper::getCourseItemsMapping(items, aliases);
+        const CourseLineRefList refs = OrderHelper::getCourseLineRefs(addresses, aliases);
+        ASSERT_EQ(refs.size(), copies.size());
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            EXPECT_EQ(refs[i].name, copies[i].name);
+            QList<qint64> refIds;
+            for (const OrderItemEntity* item : refs[i].items)
+                refIds.append(item->id.value_or(-1));
+            EXPECT_EQ(refIds, itemIds(copies[i].items)) << copies[i].name.toStdString();
+        }
+    }
+}
+
 TEST(CourseItemsMapping, ElapsedTimeOfFinishedCourses) {
     struct Case {
         const char* name;

@@ -79,6 +79,30 @@ TEST(PaginateIntoColumns, GreedyPackingInOrder) {
     }
 }
 
+// The cards each read-ahead was given, by last ticket id.
+std::vector<qint64> ticketsReadAhead;
+std::vector<qint64> linesReadAhead;
+
+TEST(PaginateIntoColumns, TheCardsAheadAreAskedForOnceEachAndThePagesStay) {
+    const QList<OrderGroupEntity> given = cards(20);
+    const auto heightOf = [](const OrderGroupEntity& card) { return 40.0 + 30.0 * double(card.orders.last()->id.value() % 4); };
+    const CardReadAhead readAhead{
+        .tickets = [](const OrderGroupEntity& card) { ticketsReadAhead.push_back(card.orders.last()->id.value()); },
+        .lines = [](const OrderGroupEntity& card) { linesReadAhead.push_back(card.orders.last()->id.value()); }};
+    ticketsReadAhead.clear();
+    linesReadAhead.clear();
+    EXPECT_EQ(layoutOf(paginateIntoColumns(given, 3, 200, heightOf, readAhead)),
+              layoutOf(paginateIntoColumns(given, 3, 200, heightOf)));
+    std::vector<qint64> far;
+    std::vector<qint64> near;
+    for (qint64 id = 1 + CardReadAhead::kReadAheadFar; id <= 20; ++id)
+        far.push_back(id);
+    for (qint64 id = 1 + CardReadAhead::kReadAheadNear; id <= 20; ++id)
+        near.push_back(id);
+    EXPECT_EQ(ticketsReadAhead, far);
+    EXPECT_EQ(linesReadAhead, near);
+}
+
 class PaginationTest : public ::testing::Test {
 protected:
     PaginationTest()

@@ -165,6 +165,92 @@ TEST_F(EstimateTest, HeaderParts) {
     expectCards(cases);
 }
 
+TEST_F(EstimateTest, ANameMadeOfPartsTakesTheLinesOfTheJoinedText) {
+    // A row's name is its menu name, its set menu's in brackets and its weight; it is counted part
+    // by part, never joined, and must take the lines of the joined text, line feeds included.
+    struct NameCase {
+        const char* name;
+        QString menuName;
+        QString setMenuName;
+        std::optional<double> weight;
+        std::optional<QString> unit;
+    };
+    const std::vector<NameCase> cases = {
+        {"plain", QString(40, u'x'), {}, {}, {}},
+        {"empty", QString(), {}, {}, {}},
+        {"a line feed at the end of the name", QStringLiteral("Soup\n"), QStringLiteral("Set"), {}, {}},
+        {"a line feed in the set menu's name", QString(25, u'x'), QStringLiteral("Se\nt"), 1.5, QStringLiteral("kg")},
+        {"an empty name in a set menu", QString(), QStringLiteral("Set"), {}, {}},
+        {"weight without a unit", QStringLiteral("Fish\n\n"), {}, 12.345, {}},
+        {"a unit with a line feed", QString(29, u'y'), {}, 0.5, QStringLiteral("k\ng")},
+        {"wide glyphs and a long name", QStringLiteral("末廣鮨の特上にぎり 🍣🍣") + QString(60, u'w'), QStringLiteral("Set"), 2, QStringLiteral("kg")},
+        {"only line feeds", QStringLiteral("\n\n"), QStringLiteral("\n"), {}, {}},
+    };
+    TicketEstimateOptions fineDining = base();
+    fineDining.fineDining = true;
+    for (const double width : {200.0, 60.0, 0.0}) {
+        fineDining.width = width;
+        for (const NameCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            OrderItemEntity line = inCourse(lineItem(11, c.menuName), 1);
+            line.weight = c.weight;
+            line.menuWeightUnit = c.unit;
+            QList<OrderItemEntity> items = {inCourse(lineItem(12, QStringLiteral("a")), 1)};
+            QString joined = c.menuName;
+            if (!c.setMenuName.isEmpty()) {
+                items = {setMenu(10, c.setMenuName, {{line}})};
+                joined += QStringLiteral(" (") + c.setMenuName + u')';
+            } else {
+                items.append(line);
+            }
+            if (const std::optional<QString> weight = line.formattedWeight())
+                joined += u' ' + *weight + u' ' + c.unit.value_or(QString()) + QStringLiteral("   ");
+            OrderEntity ticket = ticketOf(1, items);
+            ticket.edit().type = OrderType::dinein;
+            OrderEntity without = ticket;
+            without.edit().orderItems.clear();
+            // The card without the line, plus that line's row: the fixed part and its name's lines.
+            const double nameWidth = width - 5 - 4 - 4 - 2 * 5.5 - 6;
+            const int lines = TicketHeightEstimator::lineCount(joined, std::nullopt, 10, nameWidth,
+                                                               m_estimator.metrics());
+            const double rowsBefore = c.setMenuName.isEmpty() ? 4 + L : 0;
+            EXPECT_NEAR(estimate({ticket}, fineDining), estimate({without}, fineDining) + 1 + rowsBefore + 4 + lines * L,
+                        1e-9);
+        }
+    }
+}
+
+TEST_F(EstimateTest, TheSenderLineFollowsTheHandlerAndDeviceLabel) {
+    // A held card shows the sender line when the ticket names a handler or a device label; blank
+    // texts name nobody.
+    const TicketUserEntity named{.name = QStringLiteral(" Ana ")};
+    const TicketUserEntity blank{.name = QStringLiteral(" \t ")};
+    const auto ticket = [](std::optional<TicketUserEntity> alias, std::optional<TicketUserEntity> user,
+                           std::optional<QString> label) {
+        OrderEntity t = ticketOf(1, {});
+        t.edit().userAlias = std::move(alias);
+        t.edit().user = std::move(user);
+        t.edit().deviceLabel = std::move(label);
+        return t;
+    };
+    const std::vector<OrderEntity> tickets = {
+        ticket({}, {}, {}),
+        ticket(named, {}, {}),
+        ticket(blank, {}, {}),
+        ticket(blank, named, {}),  // the alias, blank, stands for the user
+        ticket({}, named, {}),
+        ticket({}, blank, QStringLiteral("  ")),
+        ticket({}, {}, QStringLiteral(" Pass\n")),
+        ticket({}, {}, QString()),
+        ticket(blank, {}, QStringLiteral("\u3000Bar")),
+    };
+    for (std::size_t i = 0; i < tickets.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool sender = tickets[i].handledByAndDeviceLabel().has_value();
+        EXPECT_NEAR(estimate({tickets[i]}, base(TicketCardVariant::hold)), 9 + (sender ? smallLine : 0) + 4 + L, 1e-9);
+    }
+}
+
 TEST_F(EstimateTest, IdenticalLinesCountOnce) {
     const OrderItemEntity burger = named(1, 5);
     OrderItemEntity sameBurger = burger;
