@@ -396,8 +396,11 @@ void OrderBloc::pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets
     const UserInformationState session = m_userInformation->state();
     const UserInformationDefinedState* signedIn = definedSession(session);
     const QList<CategoryKdsEntity> categories = signedIn ? signedIn->categoriesKds : QList<CategoryKdsEntity>{};
+    const BoardLists::BoardShape shape = m_pushedBoard && BoardLists::sameLists(m_pushedBoard->lists, board)
+                                             ? m_pushedBoard->shape
+                                             : BoardLists::BoardShape::unknown;
     if (BoardLists::isNotificationDue(board, tickets, categories, m_selectedCategoryKds->category(),
-                                      DataUtil::isEnvFineDining(session))) {
+                                      DataUtil::isEnvFineDining(session), shape != BoardLists::BoardShape::unknown)) {
         if (onNewTickets) {
             try {
                 onNewTickets();
@@ -411,8 +414,12 @@ void OrderBloc::pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets
         runDetached(m_audio.playOneTickAudio(), QStringLiteral("notification tone"));
     }
 
-    BucketedOrders lists = BoardLists::applyPushedTickets(board, tickets, nowUtc());
-    emit(shown->copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
+    BoardLists::PushedLists pushed = BoardLists::pushTickets(board, shape, tickets, nowUtc());
+    // The lists kept here were retired with the board that dropped them, so letting them go
+    // frees nothing on this thread.
+    m_pushedBoard = pushed;
+    emit(shown->copyWith(nowLocal(), std::move(pushed.lists.current), std::move(pushed.lists.hold),
+                         std::move(pushed.lists.recent)));
 }
 
 QCoro::Task<void> OrderBloc::onConnectionLost(const OrderConnectionLostEvent&, Emit) {
@@ -439,6 +446,7 @@ QCoro::Task<void> OrderBloc::onSessionEnded(const OrderSessionEndedEvent&, Emit 
     m_scheduler->cancel(m_periodicTimer);
     m_periodicTimer = {};
     emit(OrderLoading{});
+    m_pushedBoard.reset();
     co_return;
 }
 

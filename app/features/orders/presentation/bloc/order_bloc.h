@@ -39,6 +39,7 @@
 #include "features/orders/presentation/bloc/order_event.h"
 #include "features/orders/presentation/bloc/order_stage_table.h"
 #include "features/orders/presentation/bloc/order_state.h"
+#include "features/orders/presentation/helpers/board_lists.h"
 #include "features/orders/presentation/helpers/list_releaser.h"
 #include "features/orders/presentation/helpers/offline_order_action.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
@@ -285,6 +286,9 @@ private:
         TicketsById tickets;
     };
     std::shared_ptr<BoardLineIndex> m_lineIndex = std::make_shared<BoardLineIndex>();
+    // The lists of the last push and what is known of them: the next push onto these very
+    // lists may replace its tickets in place.
+    std::optional<BoardLists::PushedLists> m_pushedBoard;
     mutable std::optional<BoardTickets> m_boardTickets;
 
     int m_fetchGeneration = 0;

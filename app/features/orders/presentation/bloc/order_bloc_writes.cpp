@@ -5,6 +5,7 @@
 
 #include "core/services/offline_request_queue.h"
 #include "features/orders/data/datasources/order_note_history.h"
+#include "features/orders/presentation/helpers/board_lists.h"
 #include "features/orders/presentation/helpers/returned_orders.h"
 
 #include <QLoggingCategory>
@@ -24,16 +25,6 @@ using namespace ReturnedOrders;
 
 BucketedOrders listsOf(const OrderLoaded& board) {
     return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
-}
-
-// The very same lists: a list shares its tickets with a kept copy until either is changed, and a
-// change gives the changed one tickets of its own.
-bool sameList(const QList<OrderEntity>& a, const QList<OrderEntity>& b) {
-    return a.size() == b.size() && a.constData() == b.constData();
-}
-
-bool sameLists(const BucketedOrders& a, const BucketedOrders& b) {
-    return sameList(a.current, b.current) && sameList(a.hold, b.hold) && sameList(a.recent, b.recent);
 }
 
 TicketsById withOverrides(TicketsById tickets, const TicketsById& overrides) {
@@ -98,7 +89,7 @@ TicketsById OrderBloc::ordersById() const {
         return {};
     }
     BucketedOrders lists = listsOf(*board);
-    if (!m_boardTickets || !sameLists(m_boardTickets->lists, lists)) {
+    if (!m_boardTickets || !BoardLists::sameLists(m_boardTickets->lists, lists)) {
         TicketsById tickets = ReturnedOrders::ordersById(lists);
         m_lineIndex->syncWith(tickets);
         tickets.attachIndex(m_lineIndex);

@@ -4,6 +4,7 @@
 #include "features/orders/presentation/helpers/ordered_map.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -116,12 +117,65 @@ Refs mergeRefs(std::initializer_list<const QList<OrderEntity>*> existing, const 
     return merged;
 }
 
+enum class ServerList { current, hold, recent };
+
+bool hasGroupId(const OrderBistroGroupEntity* group) {
+    return group && group->id;
+}
+
+// Where a ticket outside any bistro group goes by its own status.
+ServerList loneBucket(const OrderEntity& ticket) {
+    if (ticket->status == OrderStatus::hold) {
+        return ServerList::hold;
+    }
+    if (ticket->status == OrderStatus::voidNoticed
+        || (ticket->status == OrderStatus::done && !ticket.hasUnnoticedVoidItem())) {
+        return ServerList::recent;
+    }
+    return ServerList::current;
+}
+
+// Where a bistro group goes as a unit: by its first member's group status, else recent once
+// every line of every member is resolved and no void is left unnoticed.
+ServerList groupBucket(const Refs& members) {
+    const std::optional<OrderBistroGroupStatus> status = members.front().bistroGroup()->status;
+    if (status == OrderBistroGroupStatus::hold) {
+        return ServerList::hold;
+    }
+    if (status == OrderBistroGroupStatus::voidNoticed) {
+        return ServerList::recent;
+    }
+    bool allResolved = true;
+    bool unnoticedVoid = false;
+    for (const TicketRef& member : members) {
+        const QList<OrderItemEntity>& items = member.ticket->fields().orderItems;
+        allResolved = allResolved && std::all_of(items.begin(), items.end(), isResolvedLine);
+        unnoticedVoid = unnoticedVoid || member.ticket->hasUnnoticedVoidItem();
+    }
+    return (status == OrderBistroGroupStatus::done || allResolved) && !unnoticedVoid ? ServerList::recent
+                                                                                      : ServerList::current;
+}
+
+// The list of that name, of BucketedRefs or BucketedOrders.
+template <class Lists>
+auto& listIn(Lists& lists, ServerList list) {
+    switch (list) {
+    case ServerList::hold:
+        return lists.hold;
+    case ServerList::recent:
+        return lists.recent;
+    case ServerList::current:
+        break;
+    }
+    return lists.current;
+}
+
 BucketedRefs bucketRefs(const Refs& tickets) {
     BucketedRefs lists;
     OrderedMap<qint64, Refs> groups;
     for (const TicketRef& ref : tickets) {
         const OrderBistroGroupEntity* group = ref.bistroGroup();
-        if (group && group->id) {
+        if (hasGroupId(group)) {
             if (Refs* members = groups.find(*group->id)) {
                 members->push_back(ref);
             } else {
@@ -129,37 +183,131 @@ BucketedRefs bucketRefs(const Refs& tickets) {
             }
             continue;
         }
-        const OrderEntity& ticket = *ref.ticket;
-        if (ticket->status == OrderStatus::hold) {
-            lists.hold.push_back(ref);
-        } else if (ticket->status == OrderStatus::voidNoticed
-                   || (ticket->status == OrderStatus::done && !ticket.hasUnnoticedVoidItem())) {
-            lists.recent.push_back(ref);
-        } else {
-            lists.current.push_back(ref);
-        }
+        listIn(lists, loneBucket(*ref.ticket)).push_back(ref);
     }
     for (const auto& [groupId, members] : groups) {
         (void)groupId;
-        const std::optional<OrderBistroGroupStatus> status = members.front().bistroGroup()->status;
-        Refs* target = &lists.current;
-        if (status == OrderBistroGroupStatus::hold) {
-            target = &lists.hold;
-        } else if (status == OrderBistroGroupStatus::voidNoticed) {
-            target = &lists.recent;
-        } else {
-            bool allResolved = true;
-            bool unnoticedVoid = false;
-            for (const TicketRef& member : members) {
-                const QList<OrderItemEntity>& items = member.ticket->fields().orderItems;
-                allResolved = allResolved && std::all_of(items.begin(), items.end(), isResolvedLine);
-                unnoticedVoid = unnoticedVoid || member.ticket->hasUnnoticedVoidItem();
-            }
-            if ((status == OrderBistroGroupStatus::done || allResolved) && !unnoticedVoid) {
-                target = &lists.recent;
-            }
+        Refs& target = listIn(lists, groupBucket(members));
+        target.insert(target.end(), members.begin(), members.end());
+    }
+    return lists;
+}
+
+// Neither sorts before the other: a tie, to the sort.
+bool samePreparing(const OrderEntity& a, const OrderEntity& b) {
+    return !preparesBefore(a, b) && !preparesBefore(b, a);
+}
+
+bool groupIdOf(const OrderEntity& ticket) {
+    return ticket->bistroGroup && ticket->bistroGroup->id;
+}
+
+// Whether one list the whole push path made comes out of it again as it stands when nothing
+// is pushed. Its lone tickets do by construction: they are bucketed by their own fields, kept
+// in order, already sorted, and ahead of the grouped tickets of the same preparing time. Its
+// bistro groups are bucketed again as units, in order of first appearance, after the lone
+// tickets, and the stable sort keeps that order among tickets of equal preparing time: each
+// group must land on this list again, and the grouped tickets of each time must come in the
+// groups' new order.
+bool groupsStayPut(const QList<OrderEntity>& tickets, ServerList list) {
+    OrderedMap<qint64, std::vector<qsizetype>> groups;
+    std::vector<qsizetype> run(static_cast<std::size_t>(tickets.size()));
+    qsizetype runs = 0;
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        if (i > 0 && !samePreparing(tickets[i - 1], tickets[i])) {
+            ++runs;
         }
-        target->insert(target->end(), members.begin(), members.end());
+        run[static_cast<std::size_t>(i)] = runs;
+        if (!groupIdOf(tickets[i])) {
+            continue;
+        }
+        const qint64 groupId = *tickets[i]->bistroGroup->id;
+        if (std::vector<qsizetype>* members = groups.find(groupId)) {
+            members->push_back(i);
+        } else {
+            groups.insertOrAssign(groupId, {i});
+        }
+    }
+    std::vector<qsizetype> lastInRun(static_cast<std::size_t>(runs + 1), -1);
+    for (const auto& [groupId, places] : groups) {
+        (void)groupId;
+        Refs members;
+        members.reserve(places.size());
+        for (const qsizetype place : places) {
+            members.push_back({&tickets[place], nullptr});
+            qsizetype& last = lastInRun[static_cast<std::size_t>(run[static_cast<std::size_t>(place)])];
+            if (place < last) {
+                return false;
+            }
+            last = place;
+        }
+        if (groupBucket(members) != list) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A push onto a board the whole push path made, whose every pushed ticket, outside any bistro
+// group, replaces its board copy, outside any bistro group too, on the list it belongs to and
+// with the same preparing time: the board with those tickets replaced. When the board is
+// settled, that is what the whole merge, bucketing, window and sort would make of it. None
+// otherwise.
+std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const QList<OrderEntity>& incoming,
+                                              const DateTime& windowFrom) {
+    // The recent list is sorted, so its first ticket is the one to leave the window first.
+    if (!board.recent.isEmpty()
+        && (!board.recent.first()->preparing || !(*board.recent.first()->preparing > windowFrom))) {
+        return std::nullopt;
+    }
+    // Each ticket is looked for on the board: more than a handful are merged as a whole.
+    constexpr qsizetype kMostInPlace = 16;
+    if (incoming.size() > kMostInPlace) {
+        return std::nullopt;
+    }
+    // The last copy of an id wins; a ticket without id is left out of the merge, but its
+    // bistro group would still reach the group's tickets.
+    std::vector<const OrderEntity*> pushed;
+    pushed.reserve(static_cast<std::size_t>(incoming.size()));
+    for (const OrderEntity& ticket : incoming) {
+        if (groupIdOf(ticket)) {
+            return std::nullopt;
+        }
+        if (!ticket->id) {
+            continue;
+        }
+        const auto earlier =
+            std::ranges::find_if(pushed, [&](const OrderEntity* other) { return other->fields().id == ticket->id; });
+        if (earlier != pushed.end()) {
+            *earlier = &ticket;
+        } else {
+            pushed.push_back(&ticket);
+        }
+    }
+    BucketedOrders lists = board;
+    for (const OrderEntity* ticket : pushed) {
+        // Its board copy must be on the list it goes to. The short current list, where most
+        // copies are, is looked through first, so that a ticket finished there is told at once.
+        const ServerList target = loneBucket(*ticket);
+        const auto findIn = [&](QList<OrderEntity>& list) -> qsizetype {
+            const QList<OrderEntity>& shown = list;
+            const auto found = std::find_if(shown.cbegin(), shown.cend(), [&](const OrderEntity& copy) {
+                return copy.fields().id == (*ticket)->id;
+            });
+            return found == shown.cend() ? -1 : found - shown.cbegin();
+        };
+        qsizetype place = findIn(lists.current);
+        if ((place >= 0) != (target == ServerList::current)) {
+            return std::nullopt;
+        }
+        QList<OrderEntity>& list = listIn(lists, target);
+        if (place < 0) {
+            place = findIn(list);
+        }
+        if (place < 0 || groupIdOf(list.at(place)) || !samePreparing(list.at(place), *ticket)) {
+            return std::nullopt;
+        }
+        list[place] = *ticket;
     }
     return lists;
 }
@@ -228,18 +376,41 @@ QList<OrderEntity> BoardLists::mergeIncomingOrders(const QList<OrderEntity>& exi
     return materialize(mergeRefs({&existing}, incoming));
 }
 
-BucketedOrders BoardLists::applyPushedTickets(const BucketedOrders& board, const QList<OrderEntity>& incoming,
-                                              const DateTime& now) {
-    BucketedRefs lists = bucketRefs(mergeRefs({&board.current, &board.hold, &board.recent}, incoming));
+BoardLists::PushedLists BoardLists::pushTickets(const BucketedOrders& board, BoardShape shape,
+                                                const QList<OrderEntity>& incoming, const DateTime& now) {
     const DateTime windowFrom = now.addSecs(-OrderHelper::kRecentOrdersWindowSeconds);
+    if (shape != BoardShape::unknown) {
+        if (std::optional<BucketedOrders> lists = replacedInPlace(board, incoming, windowFrom)) {
+            // Seen once per board the whole path made, and only when a push can use it.
+            if (shape == BoardShape::settled
+                || (groupsStayPut(board.current, ServerList::current) && groupsStayPut(board.hold, ServerList::hold)
+                    && groupsStayPut(board.recent, ServerList::recent))) {
+                return {std::move(*lists), BoardShape::settled};
+            }
+        }
+    }
+    BucketedRefs lists = bucketRefs(mergeRefs({&board.current, &board.hold, &board.recent}, incoming));
     std::erase_if(lists.recent, [&](const TicketRef& ref) {
         return !ref.ticket->fields().preparing || !(*ref.ticket->fields().preparing > windowFrom);
     });
     sortRefs(lists.current);
     sortRefs(lists.hold);
     sortRefs(lists.recent);
-    return {materialize(lists.current, &board.current), materialize(lists.hold, &board.hold),
-            materialize(lists.recent, &board.recent)};
+    return {{materialize(lists.current, &board.current), materialize(lists.hold, &board.hold),
+             materialize(lists.recent, &board.recent)},
+            BoardShape::pushed};
+}
+
+BucketedOrders BoardLists::applyPushedTickets(const BucketedOrders& board, const QList<OrderEntity>& incoming,
+                                              const DateTime& now) {
+    return pushTickets(board, BoardShape::unknown, incoming, now).lists;
+}
+
+bool BoardLists::sameLists(const BucketedOrders& a, const BucketedOrders& b) {
+    const auto same = [](const QList<OrderEntity>& x, const QList<OrderEntity>& y) {
+        return x.size() == y.size() && x.constData() == y.constData();
+    };
+    return same(a.current, b.current) && same(a.hold, b.hold) && same(a.recent, b.recent);
 }
 
 bool BoardLists::ordersUnchanged(const OrderLoaded& shown, const BucketedOrders& fetched) {
@@ -275,13 +446,19 @@ QList<OrderItemEntity> BoardLists::collectFiredItems(const OrderEntity& ticket) 
 
 bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                    const QList<CategoryKdsEntity>& categories,
-                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining) {
+                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining,
+                                   bool eachIdOnce) {
     // A batch holds a handful of tickets: one backwards walk of the board for each finds the
     // last board copy of its id without indexing the whole board.
-    const auto boardCopyOf = [&](qint64 id) -> const OrderEntity* {
-        for (const QList<OrderEntity>* list : {&board.recent, &board.hold, &board.current}) {
+    const auto boardCopyOf = [&](const OrderEntity& ticket) -> const OrderEntity* {
+        const QList<OrderEntity>* lists[] = {&board.recent, &board.hold, &board.current};
+        if (eachIdOnce) {
+            // Any copy is the last: the list the ticket goes to, where an update finds it, first.
+            std::swap(*std::ranges::find(lists, &listIn(board, loneBucket(ticket))), lists[0]);
+        }
+        for (const QList<OrderEntity>* list : lists) {
             for (auto it = list->crbegin(); it != list->crend(); ++it) {
-                if (it->fields().id == id) {
+                if (it->fields().id == ticket->id) {
                     return &*it;
                 }
             }
@@ -297,7 +474,7 @@ bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<Orde
         if (items.isEmpty()) {
             continue;
         }
-        const OrderEntity* shown = boardCopyOf(*ticket->id);
+        const OrderEntity* shown = boardCopyOf(ticket);
         if (!shown) {
             return true;
         }

@@ -44,6 +44,30 @@ namespace BoardLists {
 [[nodiscard]] BucketedOrders applyPushedTickets(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                                 const DateTime& now);
 
+// What is known of a board's lists before a push. `pushed`: the whole push path made them
+// (no id twice, none without id, every lone ticket on its list, the recent list within the
+// window, every list sorted), though a push of nothing might still reorder or move their
+// bistro groups. `settled`: a push of nothing gives them back as they are, for as long as
+// their recent list's oldest ticket is in the window.
+enum class BoardShape { unknown, pushed, settled };
+
+struct PushedLists {
+    BucketedOrders lists;
+    BoardShape shape = BoardShape::unknown;
+};
+
+// applyPushedTickets, told what is known of the board (the shape a push gave the very lists
+// shown since). On a pushed or settled board, a handful of pushed tickets outside any bistro
+// group that each replace their board copy on its list, with the same preparing time, are
+// replaced in place, once the board is seen to be settled: the other lists and tickets are
+// shared, nothing is merged, bucketed or sorted again. Any other push takes the whole way.
+[[nodiscard]] PushedLists pushTickets(const BucketedOrders& board, BoardShape shape,
+                                      const QList<OrderEntity>& incoming, const DateTime& now);
+
+// The very same lists: a list shares its tickets with a kept copy until either is changed,
+// and a change gives the changed one tickets of its own.
+[[nodiscard]] bool sameLists(const BucketedOrders& a, const BucketedOrders& b);
+
 // The same lists element by element, in the order they are shown.
 [[nodiscard]] bool ordersUnchanged(const OrderLoaded& shown, const BucketedOrders& fetched);
 
@@ -57,10 +81,12 @@ void sortByPreparing(BucketedOrders& lists);
 // Whether a push brings the new-ticket tone: some pushed ticket with items for the station
 // is new to the board, has more items for the station than the board's copy, or, on a
 // fine-dining dine-in ticket outside a bistro group, more fired lines. The board's copy of an
-// id is its last one, with the lists joined current, held, recent.
+// id is its last one, with the lists joined current, held, recent; `eachIdOnce` tells that no
+// id is on the board twice (a board the push path made), which spares most of the search.
 [[nodiscard]] bool isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                      const QList<CategoryKdsEntity>& categories,
-                                     const std::optional<CategoryKdsEntity>& selected, bool fineDining);
+                                     const std::optional<CategoryKdsEntity>& selected, bool fineDining,
+                                     bool eachIdOnce = false);
 
 }  // namespace BoardLists
 

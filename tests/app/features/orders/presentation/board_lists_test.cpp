@@ -200,5 +200,93 @@ TEST(BoardListsTest, APushCopiesOnlyTheListsItChangesAndAgreesWithTheStepByStepM
     }
 }
 
+// Each push of a series onto the board the pushes before it made, told what they knew of it,
+// against the whole path from the same board; and whether the push was made in place.
+TEST(BoardListsTest, APushInPlaceGivesTheBoardTheWholePathGives) {
+    struct Step {
+        std::string name;
+        QList<OrderEntity> incoming;
+        bool inPlace;
+        qint64 minutesLater = 0;
+    };
+    struct Series {
+        std::string name;
+        BucketedOrders board;
+        std::vector<Step> steps;
+    };
+    const auto at = [](qint64 id, qint64 minutes, OrderStatus status = OrderStatus::process) {
+        return preparedAt(ticket(id, status), minutesAgo(minutes));
+    };
+    const auto finished = [](qint64 id, qint64 minutes, OrderStatus status = OrderStatus::done) {
+        return preparedAt(ticket(id, status, {line(id * 100, OrderItemStatus::done)}), minutesAgo(minutes));
+    };
+    const std::vector<Series> series{
+        {"lone tickets beside a group, ties of preparing time",
+         // As restored: neither bucketed nor sorted.
+         {{at(1, 30), inGroup(at(2, 25), 9), at(3, 10), inGroup(at(4, 10), 9), preparedAt(ticket(20), std::nullopt),
+           at(21, 10)},
+          {at(5, 40, OrderStatus::hold)},
+          {finished(6, 50), finished(7, 10), finished(8, 100)}},
+         {
+             {"the first push onto a restored board", {at(3, 10, OrderStatus::cook)}, false},
+             {"an update of a current ticket", {at(1, 30, OrderStatus::cook)}, true},
+             {"the same ticket again", {at(1, 30, OrderStatus::ready)}, true},
+             {"a ticket held", {at(3, 10, OrderStatus::hold)}, false},
+             {"an update of a ticket tied with others", {at(21, 10, OrderStatus::cook)}, true},
+             {"a held ticket updated", {at(3, 10, OrderStatus::hold)}, true},
+             {"a ticket without a preparing time updated",
+              {preparedAt(ticket(20, OrderStatus::cook), std::nullopt)}, true},
+             {"a new ticket", {at(30, 15)}, false},
+             {"a ticket finished", {finished(21, 10)}, false},
+             {"a finished ticket's void noticed", {finished(6, 50, OrderStatus::voidNoticed)}, true},
+             {"a ticket whose preparing time moves", {at(1, 5, OrderStatus::ready)}, false},
+             {"a group's ticket updated", {inGroup(at(4, 10, OrderStatus::cook), 9)}, false},
+             {"a lone ticket updated beside the group", {at(30, 15, OrderStatus::cook)}, true},
+             {"the same id twice, the last copy on the same list",
+              {at(30, 15, OrderStatus::hold), at(30, 15, OrderStatus::ready)}, true},
+             {"the same id twice, the last copy on another list",
+              {at(30, 15, OrderStatus::ready), at(30, 15, OrderStatus::hold)}, false},
+             {"a ticket without id beside an update", {ticket(std::nullopt), at(1, 5, OrderStatus::cook)}, true},
+             {"a ticket without id bringing its group's status",
+              {inGroup(ticket(std::nullopt), 9, OrderBistroGroupStatus::ready), at(1, 5)}, false},
+             {"a ticket in no list it could go to", {at(99, 5, OrderStatus::cook), at(1, 5)}, false},
+             {"an update once the oldest finished ticket has left the window", {at(1, 5, OrderStatus::cook)}, false,
+              25},
+             {"an update after it", {at(1, 5, OrderStatus::ready)}, true, 25},
+             {"a finished ticket pushed from beyond the window", {finished(7, 200)}, false, 25},
+             {"a finished ticket's update", {finished(6, 50, OrderStatus::done)}, true, 25},
+         }},
+        {"bistro groups a push of nothing would move",
+         {{at(1, 30)},
+          // The group's first ticket holds it; once sorted, its first ticket is one in process.
+          {inGroup(at(10, 5), 80, OrderBistroGroupStatus::hold), inGroup(at(11, 60), 80)},
+          {}},
+         {
+             {"the first push", {at(1, 30, OrderStatus::cook)}, false},
+             {"the group leaves the held list at the next", {at(1, 30, OrderStatus::ready)}, false},
+             {"and stays where it went", {at(1, 30, OrderStatus::cook)}, true},
+             // Group 50's ticket comes first, but group 60 holds the earliest ticket; two of
+             // their tickets share a preparing time.
+             {"two groups tied",
+              {inGroup(at(40, 3), 50), inGroup(at(41, 45), 60), inGroup(at(42, 3), 60)}, false},
+             {"an update beside them, which reorders the tie", {at(1, 30, OrderStatus::ready)}, false},
+             {"an update once they are settled", {at(1, 30, OrderStatus::cook)}, true},
+         }},
+    };
+    for (const Series& row : series) {
+        BucketedOrders whole = row.board;
+        PushedLists pushed{row.board, BoardShape::unknown};
+        for (const Step& step : row.steps) {
+            const DateTime now = kBoardNow.addSecs(60 * step.minutesLater);
+            const BucketedOrders expected = applyPushedTickets(pushed.lists, step.incoming, now);
+            pushed = pushTickets(pushed.lists, pushed.shape, step.incoming, now);
+            whole = applyPushedTickets(whole, step.incoming, now);
+            EXPECT_EQ(pushed.lists, expected) << row.name << ": " << step.name;
+            EXPECT_EQ(pushed.lists, whole) << row.name << ": " << step.name;
+            EXPECT_EQ(pushed.shape == BoardShape::settled, step.inPlace) << row.name << ": " << step.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kds::test
