@@ -111,6 +111,20 @@ static_assert(simdjson::SIMDJSON_PADDING >= 8);
     return head & mask;
 }
 
+// The member loop waits on memory more than it computes: a large document's tape and string
+// buffer are read far from the cache, and the processor's own read-ahead stops at each page's
+// end. Asking for the bytes a page ahead keeps them coming. A hint only: an address past a
+// buffer's end is never read. MSVC has no GCC builtin; there the hint is left out.
+constexpr std::uintptr_t kReadAheadBytes = 4096;
+
+[[gnu::always_inline]] inline void readAhead(const void* at) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    (void)at;
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kReadAheadBytes));
+#endif
+}
+
 // Raw views of one document's tape and string buffer.
 struct TapeView {
     const std::uint64_t* words;
@@ -956,6 +970,8 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
     std::size_t index = JsonTape::indexOf(object) + 1;
     while (index < end) {
         const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
+        readAhead(words + index);
+        readAhead(at);
         std::uint32_t size = 0;
         std::memcpy(&size, at, sizeof size);
         const char* key = reinterpret_cast<const char*>(at + sizeof size);
