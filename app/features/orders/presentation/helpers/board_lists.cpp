@@ -117,33 +117,31 @@ Refs mergeRefs(std::initializer_list<const QList<OrderEntity>*> existing, const 
     return merged;
 }
 
-enum class ServerList { current, hold, recent };
-
 bool hasGroupId(const OrderBistroGroupEntity* group) {
     return group && group->id;
 }
 
 // Where a ticket outside any bistro group goes by its own status.
-ServerList loneBucket(const OrderEntity& ticket) {
+BoardList loneBucket(const OrderEntity& ticket) {
     if (ticket->status == OrderStatus::hold) {
-        return ServerList::hold;
+        return BoardList::hold;
     }
     if (ticket->status == OrderStatus::voidNoticed
         || (ticket->status == OrderStatus::done && !ticket.hasUnnoticedVoidItem())) {
-        return ServerList::recent;
+        return BoardList::recent;
     }
-    return ServerList::current;
+    return BoardList::current;
 }
 
 // Where a bistro group goes as a unit: by its first member's group status, else recent once
 // every line of every member is resolved and no void is left unnoticed.
-ServerList groupBucket(const Refs& members) {
+BoardList groupBucket(const Refs& members) {
     const std::optional<OrderBistroGroupStatus> status = members.front().bistroGroup()->status;
     if (status == OrderBistroGroupStatus::hold) {
-        return ServerList::hold;
+        return BoardList::hold;
     }
     if (status == OrderBistroGroupStatus::voidNoticed) {
-        return ServerList::recent;
+        return BoardList::recent;
     }
     bool allResolved = true;
     bool unnoticedVoid = false;
@@ -152,22 +150,8 @@ ServerList groupBucket(const Refs& members) {
         allResolved = allResolved && std::all_of(items.begin(), items.end(), isResolvedLine);
         unnoticedVoid = unnoticedVoid || member.ticket->hasUnnoticedVoidItem();
     }
-    return (status == OrderBistroGroupStatus::done || allResolved) && !unnoticedVoid ? ServerList::recent
-                                                                                      : ServerList::current;
-}
-
-// The list of that name, of BucketedRefs or BucketedOrders.
-template <class Lists>
-auto& listIn(Lists& lists, ServerList list) {
-    switch (list) {
-    case ServerList::hold:
-        return lists.hold;
-    case ServerList::recent:
-        return lists.recent;
-    case ServerList::current:
-        break;
-    }
-    return lists.current;
+    return (status == OrderBistroGroupStatus::done || allResolved) && !unnoticedVoid ? BoardList::recent
+                                                                                      : BoardList::current;
 }
 
 BucketedRefs bucketRefs(const Refs& tickets) {
@@ -209,7 +193,7 @@ bool groupIdOf(const OrderEntity& ticket) {
 // tickets, and the stable sort keeps that order among tickets of equal preparing time: each
 // group must land on this list again, and the grouped tickets of each time must come in the
 // groups' new order.
-bool groupsStayPut(const QList<OrderEntity>& tickets, ServerList list) {
+bool groupsStayPut(const QList<OrderEntity>& tickets, BoardList list) {
     OrderedMap<qint64, std::vector<qsizetype>> groups;
     std::vector<qsizetype> run(static_cast<std::size_t>(tickets.size()));
     qsizetype runs = 0;
@@ -288,7 +272,7 @@ std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const
     for (const OrderEntity* ticket : pushed) {
         // Its board copy must be on the list it goes to. The short current list, where most
         // copies are, is looked through first, so that a ticket finished there is told at once.
-        const ServerList target = loneBucket(*ticket);
+        const BoardList target = loneBucket(*ticket);
         const auto findIn = [&](QList<OrderEntity>& list) -> qsizetype {
             const QList<OrderEntity>& shown = list;
             const auto found = std::find_if(shown.cbegin(), shown.cend(), [&](const OrderEntity& copy) {
@@ -297,7 +281,7 @@ std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const
             return found == shown.cend() ? -1 : found - shown.cbegin();
         };
         qsizetype place = findIn(lists.current);
-        if ((place >= 0) != (target == ServerList::current)) {
+        if ((place >= 0) != (target == BoardList::current)) {
             return std::nullopt;
         }
         QList<OrderEntity>& list = listIn(lists, target);
@@ -383,8 +367,8 @@ BoardLists::PushedLists BoardLists::pushTickets(const BucketedOrders& board, Boa
         if (std::optional<BucketedOrders> lists = replacedInPlace(board, incoming, windowFrom)) {
             // Seen once per board the whole path made, and only when a push can use it.
             if (shape == BoardShape::settled
-                || (groupsStayPut(board.current, ServerList::current) && groupsStayPut(board.hold, ServerList::hold)
-                    && groupsStayPut(board.recent, ServerList::recent))) {
+                || (groupsStayPut(board.current, BoardList::current) && groupsStayPut(board.hold, BoardList::hold)
+                    && groupsStayPut(board.recent, BoardList::recent))) {
                 return {std::move(*lists), BoardShape::settled};
             }
         }

@@ -70,30 +70,16 @@ bool allItemsResolved(const QList<OrderItemEntity>& boardItems) {
     return !boardItems.isEmpty() && std::all_of(boardItems.begin(), boardItems.end(), isResolvedItem);
 }
 
-enum class Bucket { current, hold, recent };
-
 // The station view's ladder; `held` and `voidNoticed` come from the ticket's status or,
 // for a group, its group's status.
-Bucket placeByItems(bool held, bool voidNoticed, const QList<OrderItemEntity>& boardItems) {
+BoardList placeByItems(bool held, bool voidNoticed, const QList<OrderItemEntity>& boardItems) {
     if (held || allItemsHeld(boardItems)) {
-        return Bucket::hold;
+        return BoardList::hold;
     }
     if (voidNoticed || allItemsResolved(boardItems)) {
-        return Bucket::recent;
+        return BoardList::recent;
     }
-    return Bucket::current;
-}
-
-QList<OrderEntity>& listOf(BucketedOrders& lists, Bucket bucket) {
-    switch (bucket) {
-    case Bucket::hold:
-        return lists.hold;
-    case Bucket::recent:
-        return lists.recent;
-    case Bucket::current:
-        break;
-    }
-    return lists.current;
+    return BoardList::current;
 }
 
 std::optional<qint64> bistroGroupIdOf(const OrderEntity& ticket) {
@@ -228,9 +214,9 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         }
         boardItems.clear();
         appendBoardItems(fineDining, narrowed, boardItems);
-        const Bucket bucket = placeByItems(narrowed->status == OrderStatus::hold,
+        const BoardList bucket = placeByItems(narrowed->status == OrderStatus::hold,
                                            narrowed->status == OrderStatus::voidNoticed, boardItems);
-        listOf(lists, bucket).append(std::move(narrowed));
+        listIn(lists, bucket).append(std::move(narrowed));
     }
     for (auto& [groupId, members] : groups) {
         (void)groupId;
@@ -239,9 +225,9 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
             appendBoardItems(fineDining, member, boardItems);
         }
         const std::optional<OrderBistroGroupStatus> status = members.first()->bistroGroup->status;
-        const Bucket bucket = placeByItems(status == OrderBistroGroupStatus::hold,
+        const BoardList bucket = placeByItems(status == OrderBistroGroupStatus::hold,
                                            status == OrderBistroGroupStatus::voidNoticed, boardItems);
-        listOf(lists, bucket).append(members);
+        listIn(lists, bucket).append(members);
     }
     return lists;
 }

@@ -37,6 +37,23 @@ struct BucketedOrders {
     bool operator==(const BucketedOrders&) const = default;
 };
 
+// One of the board's three lists, by name.
+enum class BoardList { current, hold, recent };
+
+// The list of that name in lists: BucketedOrders, or any like it with current, hold and recent.
+template <class Lists>
+auto& listIn(Lists& lists, BoardList list) {
+    switch (list) {
+    case BoardList::hold:
+        return lists.hold;
+    case BoardList::recent:
+        return lists.recent;
+    case BoardList::current:
+        break;
+    }
+    return lists.current;
+}
+
 namespace OrderHelper {
 
 // How far back the history mode reaches, from a ticket's preparing time.
