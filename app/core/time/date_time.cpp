@@ -136,20 +136,6 @@ struct ZoneInfo {
     bool remembersPeriod = false;
     mutable std::optional<Period> period;
 
-    // The last few texts in the server's usual stamp form read in a LocalZoneScope, with what
-    // they read as: one decode's tickets repeat the same stamps on their items and choices.
-    // Held as the three words the form is tested in, which cover its nineteen bytes.
-    struct RecentStamp {
-        std::uint64_t date = 0;
-        std::uint64_t middle = 0;
-        std::uint64_t time = 0;
-        std::optional<DateTime> value;
-    };
-    static constexpr std::size_t kRecentStamps = 4;
-    mutable std::array<RecentStamp, kRecentStamps> recentStamps{};
-    mutable std::size_t recentStampsHeld = 0;
-    mutable std::size_t nextRecentStamp = 0;
-
     static ZoneInfo of(const QTimeZone& zone) {
         ZoneInfo info;
         info.zone = zone;
@@ -190,6 +176,24 @@ struct ZoneInfo {
         };
     }
 
+    // The instant of a wall-clock reading whose day either side lies in the remembered
+    // stretch, with the instant itself: there every offset the candidates below are tested
+    // with is the stretch's, so both candidates are that one instant. None otherwise.
+    [[nodiscard]] std::optional<qint64> withinPeriod(qint64 wall) const {
+        if (!period) {
+            return std::nullopt;
+        }
+        const auto holds = [this](qint64 utcUs) {
+            const qint64 ms = floorDiv<qint64>(utcUs, 1000);
+            return ms >= period->fromMs && ms < period->toMs;
+        };
+        const qint64 instant = wall - qint64(period->offset) * kUsPerSecond;
+        if (!holds(wall - kUsPerDay) || !holds(wall + kUsPerDay) || !holds(instant)) {
+            return std::nullopt;
+        }
+        return instant;
+    }
+
     // The instant whose wall-clock reading in this zone is wallUs. Offsets a day either
     // side are the candidates: in an overlap both fit and the earlier instant wins, in a
     // gap neither fits and the offset before the change moves the time past the gap.
@@ -221,6 +225,30 @@ struct ZoneInfo {
             return std::nullopt;
         }
         return static_cast<qint64>(result);
+    }
+};
+
+// Texts in the server's usual stamp form read in a LocalZoneScope, with what they read as:
+// one decode's tickets repeat the same stamps on their items and choices, a ticket's own few
+// of them in turn. Held as the three words the form is tested in, which cover its nineteen
+// bytes, each in the one place its words give, where a later text may replace it.
+struct RecentStamps {
+    struct Stamp {
+        std::uint64_t date = 0;
+        std::uint64_t middle = 0;
+        std::uint64_t time = 0;
+        std::optional<DateTime> value;
+        bool held = false;
+    };
+    static constexpr int kSlotBits = 5;
+    std::array<Stamp, std::size_t(1) << kSlotBits> stamps{};
+
+    // The time word holds what varies the most between stamps, the middle word's first two
+    // bytes the day (the rest of it repeats the time); a multiplication carries every byte of
+    // the sum into the top bits.
+    [[nodiscard]] Stamp& slotOf(std::uint64_t date, std::uint64_t middle, std::uint64_t time) {
+        const std::uint64_t mixed = (time + (middle & 0xFFFF) * 0x1000001ULL + date) * 0x9E3779B97F4A7C15ULL;
+        return stamps[std::size_t(mixed >> (64 - kSlotBits))];
     }
 };
 
@@ -260,8 +288,9 @@ private:
     QByteArray m_systemTz;
 };
 
-// The zone of the innermost LocalZoneScope of this thread, if one lives.
+// The zone of the innermost LocalZoneScope of this thread, if one lives, and its stamps.
 thread_local const ZoneInfo* t_scopedZone = nullptr;
+thread_local RecentStamps* t_scopedStamps = nullptr;
 
 // Calls f with the local zone: the scope's when one lives, else the current one.
 template <typename F>
@@ -270,6 +299,24 @@ auto withLocalZone(F&& f) {
         return f(*t_scopedZone);
     }
     return f(LocalZone::instance().current());
+}
+
+// The instant of a local wall-clock time that 64 bits hold, as ZoneInfo::instantOfWall finds
+// it; a time within the scope's remembered stretch needs no more than a subtraction.
+std::optional<qint64> localInstantOfWall(qint64 wall) {
+    return withLocalZone([wall](const ZoneInfo& zone) -> std::optional<qint64> {
+        if (!zone.fixed) {
+            if (const std::optional<qint64> within = zone.withinPeriod(wall)) {
+                return inRange(*within) ? within : std::nullopt;
+            }
+            return zone.instantOfWall(wall);
+        }
+        const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
+        if (!inRange(result)) {
+            return std::nullopt;
+        }
+        return result;
+    });
 }
 
 QString formatIso(const DateParts& p) {
@@ -375,16 +422,7 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
             }
             return DateTime(wall, Spec::Utc);
         }
-        const std::optional<qint64> instant = withLocalZone([&](const ZoneInfo& zone) -> std::optional<qint64> {
-            if (!zone.fixed) {
-                return zone.instantOfWall(wall);
-            }
-            const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
-            if (!inRange(result)) {
-                return std::nullopt;
-            }
-            return result;
-        });
+        const std::optional<qint64> instant = localInstantOfWall(wall);
         if (!instant) {
             return std::nullopt;
         }
@@ -615,13 +653,11 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
         std::memcpy(&time, p + 11, 8);
         // The three words cover all nineteen bytes, and only stamps of the usual shape are
         // held: a text equal to a held one is that stamp, without testing its shape again.
-        const ZoneInfo* const scoped = t_scopedZone;
-        if (scoped != nullptr) {
-            for (std::size_t i = 0; i < scoped->recentStampsHeld; ++i) {
-                const ZoneInfo::RecentStamp& recent = scoped->recentStamps[i];
-                if (recent.date == date && recent.middle == middle && recent.time == time) {
-                    return recent.value;
-                }
+        RecentStamps::Stamp* recent = nullptr;
+        if (RecentStamps* const scoped = t_scopedStamps; scoped != nullptr) {
+            recent = &scoped->slotOf(date, middle, time);
+            if (recent->held && recent->date == date && recent->middle == middle && recent->time == time) {
+                return recent->value;
             }
         }
         constexpr WordShape kDate = wordShape("DDDD-DD-");
@@ -639,12 +675,15 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
             std::optional<DateTime> value;
             if (month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour <= 23 && minute <= 59
                 && second <= 59) {
-                value = fromParts(Spec::Local, year, month, day, hour, minute, second, 0);
+                // fromParts's way for fields in their usual ranges, without testing them again.
+                const qint64 wall = daysFromCivilNarrow(year, month, day) * kUsPerDay + hour * kUsPerHour
+                                    + minute * kUsPerMinute + second * kUsPerSecond;
+                if (const std::optional<qint64> instant = localInstantOfWall(wall)) {
+                    value = DateTime(*instant, Spec::Local);
+                }
             }
-            if (scoped != nullptr) {
-                scoped->recentStamps[scoped->nextRecentStamp] = {date, middle, time, value};
-                scoped->nextRecentStamp = (scoped->nextRecentStamp + 1) % ZoneInfo::kRecentStamps;
-                scoped->recentStampsHeld = std::min(scoped->recentStampsHeld + 1, ZoneInfo::kRecentStamps);
+            if (recent != nullptr) {
+                *recent = {date, middle, time, value, true};
             }
             return value;
         }
@@ -841,20 +880,23 @@ std::optional<QTimeZone> resolveTimeZone(const QString& name) {
 
 struct LocalZoneScope::Zone {
     ZoneInfo info;
+    RecentStamps stamps;
 };
 
 LocalZoneScope::LocalZoneScope() {
     if (t_scopedZone != nullptr) {
         return;  // the outer scope holds the zone already
     }
-    m_zone = std::make_unique<Zone>(Zone{LocalZone::instance().current()});
+    m_zone = std::make_unique<Zone>(Zone{LocalZone::instance().current(), {}});
     m_zone->info.remembersPeriod = true;
     t_scopedZone = &m_zone->info;
+    t_scopedStamps = &m_zone->stamps;
 }
 
 LocalZoneScope::~LocalZoneScope() {
     if (m_zone) {
         t_scopedZone = nullptr;
+        t_scopedStamps = nullptr;
     }
 }
 
