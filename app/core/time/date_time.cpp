@@ -132,6 +132,10 @@ struct ZoneInfo {
         qint64 fromMs = 0;  // from this instant on
         qint64 toMs = 0;    // up to this one, excluded
         int offset = 0;
+        // The same bounds in microseconds, held at the ends of 64 bits where the milliseconds
+        // lie beyond them (a microsecond count u lies in the stretch when fromUs <= u < toUs).
+        qint64 fromUs = 0;
+        qint64 toUs = 0;
     };
     bool remembersPeriod = false;
     mutable std::optional<Period> period;
@@ -169,11 +173,23 @@ struct ZoneInfo {
         // The last transition at or before the instant and the first after it.
         const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
         const QTimeZone::OffsetData after = zone.nextTransition(at);
-        period = Period{
-            before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
-            after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
-            offset,
-        };
+        const qint64 fromMs =
+            before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        const qint64 toMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        period = Period{fromMs, toMs, offset, usOfMsBound(fromMs), usOfMsBound(toMs)};
+    }
+
+    // ms * 1000, or the end of 64 bits on its side when that does not fit: for every count u
+    // short of the ends, floor(u / 1000) >= ms exactly when u >= the result, and likewise for <.
+    static qint64 usOfMsBound(qint64 ms) {
+        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
+        if (ms > kLimit) {
+            return std::numeric_limits<qint64>::max();
+        }
+        if (ms < -kLimit) {
+            return std::numeric_limits<qint64>::min();
+        }
+        return ms * 1000;
     }
 
     // The instant of a wall-clock reading whose day either side lies in the remembered
@@ -183,12 +199,8 @@ struct ZoneInfo {
         if (!period) {
             return std::nullopt;
         }
-        const auto holds = [this](qint64 utcUs) {
-            const qint64 ms = floorDiv<qint64>(utcUs, 1000);
-            return ms >= period->fromMs && ms < period->toMs;
-        };
         const qint64 instant = wall - qint64(period->offset) * kUsPerSecond;
-        if (!holds(wall - kUsPerDay) || !holds(wall + kUsPerDay) || !holds(instant)) {
+        if (std::min(wall - kUsPerDay, instant) < period->fromUs || std::max(wall + kUsPerDay, instant) >= period->toUs) {
             return std::nullopt;
         }
         return instant;
@@ -303,20 +315,25 @@ auto withLocalZone(F&& f) {
 
 // The instant of a local wall-clock time that 64 bits hold, as ZoneInfo::instantOfWall finds
 // it; a time within the scope's remembered stretch needs no more than a subtraction.
+std::optional<qint64> localInstantOfWallIn(const ZoneInfo& zone, qint64 wall) {
+    if (!zone.fixed) {
+        if (const std::optional<qint64> within = zone.withinPeriod(wall)) {
+            return inRange(*within) ? within : std::nullopt;
+        }
+        return zone.instantOfWall(wall);
+    }
+    const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
+    if (!inRange(result)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 std::optional<qint64> localInstantOfWall(qint64 wall) {
-    return withLocalZone([wall](const ZoneInfo& zone) -> std::optional<qint64> {
-        if (!zone.fixed) {
-            if (const std::optional<qint64> within = zone.withinPeriod(wall)) {
-                return inRange(*within) ? within : std::nullopt;
-            }
-            return zone.instantOfWall(wall);
-        }
-        const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
-        if (!inRange(result)) {
-            return std::nullopt;
-        }
-        return result;
-    });
+    if (t_scopedZone != nullptr) {
+        return localInstantOfWallIn(*t_scopedZone, wall);
+    }
+    return localInstantOfWallIn(LocalZone::instance().current(), wall);
 }
 
 QString formatIso(const DateParts& p) {

@@ -37,6 +37,29 @@ void ensureObject(const JsonValue& record, std::string_view what);
 // strictText for a member's value already found (null when missing); key names it in the error.
 [[nodiscard]] std::optional<QString> strictTextOf(const JsonValue& member, std::string_view key);
 
+// Sets a field of a value being read to what a reader gave, as `field = std::move(value)`
+// would, and a plain text to it or else to empty, as `field = value.value_or(QString())`
+// would, without the standard library's assignment of an optional, which is not inlined: a
+// decode sets some hundred thousand of these. (An optional text that is to be empty rather
+// than none keeps its value_or.)
+template <typename T>
+inline void setField(std::optional<T>& field, std::optional<T>&& value) {
+    if (!value) {
+        field.reset();
+    } else if (field) {
+        *field = std::move(*value);
+    } else {
+        field.emplace(std::move(*value));
+    }
+}
+inline void setTextOrEmpty(QString& field, std::optional<QString>&& value) {
+    if (value) {
+        field = std::move(*value);
+    } else {
+        field = QString();
+    }
+}
+
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.
 void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value);
 

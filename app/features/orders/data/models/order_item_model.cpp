@@ -11,6 +11,8 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -103,10 +105,10 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.kind = ValueKind::model;
     item.id = readId(f[kItemKeys("id")]);
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
-    item.information = decodedText(f[kItemKeys("information")]);
-    item.note = decodedText(f[kItemKeys("note")]);
+    setField(item.information, decodedText(f[kItemKeys("information")]));
+    setField(item.note, decodedText(f[kItemKeys("note")]));
     item.course = integerOrZero(f[kItemKeys("course")]);
-    item.menuName = decodedText(f[kItemKeys("menu_name")]).value_or(QString());
+    setTextOrEmpty(item.menuName, decodedText(f[kItemKeys("menu_name")]));
     item.status = itemStatusOf(f);
     item.isVoid = f.has(kItemKeys("fk_void"));
     item.isOrderVoided = isOrderVoided;
@@ -117,11 +119,11 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.readyAt = stageTime(f[kItemKeys("ready")]);
     item.holdAt = stageTime(f[kItemKeys("hold")]);
     item.menuPackage = integerOrZero(f[kItemKeys("menu_package")]);
-    item.fkPrinterGroup = textOrNone(f[kItemKeys("fk_printer_group")]);
-    item.fkCategoryKds = textOrNone(f[kItemKeys("fk_category_kds")]);
+    setField(item.fkPrinterGroup, textOrNone(f[kItemKeys("fk_printer_group")]));
+    setField(item.fkCategoryKds, textOrNone(f[kItemKeys("fk_category_kds")]));
     item.fkCategoryKdsMany = idList(f[kItemKeys("fk_category_kds_many")]);
     item.fkCategoryMany = idList(f[kItemKeys("fk_category_many")]);
-    item.selectedFkCategoryId = textOrNone(f[kItemKeys("fk_category")]);
+    setField(item.selectedFkCategoryId, textOrNone(f[kItemKeys("fk_category")]));
     item.parentId = parentId;
     item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
     if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
@@ -130,7 +132,7 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.ordinal = integerOrNone(f[kItemKeys("ordinal")]);
     item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
     item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
-    item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
+    setField(item.menuWeightUnit, textOrNone(f[kItemKeys("menu_weight_unit")]));
     item.weight = realOrNone(f[kItemKeys("weight")]);
 }
 

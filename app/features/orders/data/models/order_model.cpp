@@ -17,6 +17,8 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -121,10 +123,9 @@ void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, cons
     m.id = readId(f[kTicketKeys("id")]);
     m.fkTable = readId(f[kTicketKeys("fk_table")]);
     m.fkCustomer = readId(f[kTicketKeys("fk_customer")]);
-    m.note = decodedText(f[kTicketKeys("note")]);
-    m.barcode = model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode").value_or(QString());
-    m.dailyNumber =
-        model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number").value_or(QString());
+    setField(m.note, decodedText(f[kTicketKeys("note")]));
+    setTextOrEmpty(m.barcode, model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode"));
+    setTextOrEmpty(m.dailyNumber, model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number"));
     m.orderItems = std::move(items);
     m.type = orderTypeOfService(f[kTicketKeys("Service")]);
     m.status = orderStatusOf(f);
@@ -144,17 +145,17 @@ void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, cons
     m.fkBistroGroup = readId(f[kTicketKeys("fk_bistro_group")]);
     if (const JsonValue& group = f[kTicketKeys("BistroGroup")]; group.is_object() && group.get_object()->size() > 0)
         m.bistroGroup = OrderBistroGroupModel::fromMap(group);
-    m.guest = textOrNone(f[kTicketKeys("guest")]);
+    setField(m.guest, textOrNone(f[kTicketKeys("guest")]));
     if (const JsonValue& customer = f[kTicketKeys("Customer")]; customer.is_object())
         m.customer = CustomerModel::fromMap(customer);
     if (const JsonValue& table = f[kTicketKeys("Table")]; table.is_object())
         m.table = TableModel::fromMap(table);
-    m.statusTicket = textOrEmpty(f[kTicketKeys("status")]);
+    setTextOrEmpty(m.statusTicket, textOrNone(f[kTicketKeys("status")]));
     m.ticketTables = TicketTableModel::listFromMap(f[kTicketKeys("TicketTable_")]);
     m.userAlias = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserAlias")]);
     m.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
     m.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
-    m.deviceLabel = textOrNone(f[kTicketKeys("device_label")]);
+    setField(m.deviceLabel, textOrNone(f[kTicketKeys("device_label")]));
 }
 
 QList<OrderEntity> toOrderEntities(QList<OrderModel> models) {

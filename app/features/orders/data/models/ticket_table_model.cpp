@@ -7,6 +7,8 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -19,9 +21,9 @@ TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
     const auto f = readJsonFields<kTableKeys>(record);
     TicketTableModel model;
     model.id = readId(f[kTableKeys("id")]);
-    model.name = textOrEmpty(f[kTableKeys("name")]);
+    setTextOrEmpty(model.name, textOrNone(f[kTableKeys("name")]));
     model.fkArea = readId(f[kTableKeys("fk_area")]);
-    model.areaName = textOrNone(f[kTableKeys("area_name")]);
+    setField(model.areaName, textOrNone(f[kTableKeys("area_name")]));
     return model;
 }
 

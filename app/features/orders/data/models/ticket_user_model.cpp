@@ -1,10 +1,13 @@
 #include "features/orders/data/models/ticket_user_model.h"
 
 #include "features/orders/data/models/ticket_reading.h"
+#include "shared/data/models/model_reading.h"
 
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -20,9 +23,9 @@ std::optional<TicketUserModel> TicketUserModel::fromMapOrNull(const JsonValue& v
     TicketUserModel model;
     model.id = readId(f[kUserKeys("id")]);
     model.fkDevice = readId(f[kUserKeys("fk_device")]);
-    model.username = textOrEmpty(f[kUserKeys("username")]);
-    model.name = decodedText(f[kUserKeys("name")]).value_or(QString());
-    model.type = textOrNone(f[kUserKeys("type")]);
+    setTextOrEmpty(model.username, textOrNone(f[kUserKeys("username")]));
+    setTextOrEmpty(model.name, decodedText(f[kUserKeys("name")]));
+    setField(model.type, textOrNone(f[kUserKeys("type")]));
     model.isActive = !hasTextForm(f[kUserKeys("active")], "0");
     return model;
 }
