@@ -55,16 +55,25 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
     if (!map)
         return choices;
     // Most items have no choices: their map holds the "ordinal" list alone and costs nothing.
-    if (const qsizetype expected = ResponseUtil::expectedRecords(*map); expected > 0)
+    // The others' choices, one for each member beside that list, are made together and read
+    // into in turn; a map without the list has one more, a map with it twice one fewer.
+    if (const qsizetype expected = ResponseUtil::expectedRecords(*map); expected > 0) {
         choices.reserve(expected);
+        choices.resize(expected);
+    }
+    qsizetype read = 0;
     for (const auto [key, choice] : *map) {
         if (key == "ordinal")
             continue;
         if (!choice.is_object())
             throw ModelReadError(QStringLiteral("choice \"%1\" is not a map").arg(toQString(key)));
+        OrderItemChoiceEntity& entry = read < choices.size() ? choices.data()[read] : choices.emplaceBack();
+        ++read;
         // A choice that cannot be read fails its item, whose list goes with it.
-        OrderItemChoiceModel::readInto(choices.emplaceBack(), choice, clock);
+        OrderItemChoiceModel::readInto(entry, choice, clock);
     }
+    if (read < choices.size())
+        choices.resize(read);
     return choices;
 }
 
