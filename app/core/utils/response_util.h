@@ -83,6 +83,16 @@ public:
         return map.size() > 1 ? qsizetype(map.size()) - 1 : 0;
     }
 
+    // A default record appended to records, as emplaceBack() makes it (but for the padding a
+    // value initialisation would zero), without emplace's general way: a decode appends each
+    // item of each ticket, into a list made room for.
+    template <class Record>
+    static Record& appendDefault(QList<Record>& records)
+    {
+        records.resize(records.size() + 1);
+        return records.data()[records.size() - 1];
+    }
+
 private:
     // The records of map appended to records by read(value), as the walk of
     // visitOrdinalRecordsInPlace meets them or else in the "ordinal" order.
@@ -158,7 +168,7 @@ QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
 {
     QList<Record> records;
     readOrdinalRecords(map, records, [&](JsonValue value) {
-        Record& record = records.emplaceBack();
+        Record& record = appendDefault(records);
         try {
             fill(record, value);
         } catch (...) {

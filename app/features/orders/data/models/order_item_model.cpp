@@ -67,7 +67,7 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
             continue;
         if (!choice.is_object())
             throw ModelReadError(QStringLiteral("choice \"%1\" is not a map").arg(toQString(key)));
-        OrderItemChoiceEntity& entry = read < choices.size() ? choices.data()[read] : choices.emplaceBack();
+        OrderItemChoiceEntity& entry = read < choices.size() ? choices.data()[read] : ResponseUtil::appendDefault(choices);
         ++read;
         // A choice that cannot be read fails its item, whose list goes with it.
         OrderItemChoiceModel::readInto(entry, choice, clock);
