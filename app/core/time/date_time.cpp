@@ -125,9 +125,11 @@ struct ZoneInfo {
     bool fixed = true;
     int fixedOffset = 0;
 
-    // The stretch between two transitions that the last offset came from, kept only by
-    // the zone of a LocalZoneScope (one thread's own copy): the stamps of one decode lie
-    // in a few such stretches, and asking the zone database costs far more than this test.
+    // The stretches between two transitions that the last two offsets looked up came from,
+    // kept only by the zone of a LocalZoneScope (one thread's own copy): the stamps of one
+    // decode lie in a few such stretches, and asking the zone database costs far more than
+    // this test. Two, because a ticket's time of day lies on 1 January of year 0, far from
+    // its stamps: with one, each ticket would ask for both again.
     struct Period {
         qint64 fromMs = 0;  // from this instant on
         qint64 toMs = 0;    // up to this one, excluded
@@ -136,9 +138,12 @@ struct ZoneInfo {
         // lie beyond them (a microsecond count u lies in the stretch when fromUs <= u < toUs).
         qint64 fromUs = 0;
         qint64 toUs = 0;
+
+        [[nodiscard]] bool holdsMs(qint64 ms) const { return ms >= fromMs && ms < toMs; }
     };
     bool remembersPeriod = false;
-    mutable std::optional<Period> period;
+    mutable std::optional<Period> period;         // the later found
+    mutable std::optional<Period> earlierPeriod;
 
     static ZoneInfo of(const QTimeZone& zone) {
         ZoneInfo info;
@@ -158,7 +163,11 @@ struct ZoneInfo {
             return fixedOffset;
         }
         const qint64 ms = floorDiv<qint64>(utcUs, 1000);
-        if (period && ms >= period->fromMs && ms < period->toMs) {
+        if (period && period->holdsMs(ms)) {
+            return period->offset;
+        }
+        if (earlierPeriod && earlierPeriod->holdsMs(ms)) {
+            std::swap(period, earlierPeriod);
             return period->offset;
         }
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
@@ -176,6 +185,7 @@ struct ZoneInfo {
         const qint64 fromMs =
             before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         const qint64 toMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        earlierPeriod = period;
         period = Period{fromMs, toMs, offset, usOfMsBound(fromMs), usOfMsBound(toMs)};
     }
 
@@ -192,18 +202,22 @@ struct ZoneInfo {
         return ms * 1000;
     }
 
-    // The instant of a wall-clock reading whose day either side lies in the remembered
+    // The instant of a wall-clock reading whose day either side lies in a remembered
     // stretch, with the instant itself: there every offset the candidates below are tested
     // with is the stretch's, so both candidates are that one instant. None otherwise.
     [[nodiscard]] std::optional<qint64> withinPeriod(qint64 wall) const {
-        if (!period) {
-            return std::nullopt;
+        for (const std::optional<Period>* remembered : {&period, &earlierPeriod}) {
+            if (!*remembered) {
+                continue;
+            }
+            const Period& stretch = **remembered;
+            const qint64 instant = wall - qint64(stretch.offset) * kUsPerSecond;
+            if (std::min(wall - kUsPerDay, instant) >= stretch.fromUs
+                && std::max(wall + kUsPerDay, instant) < stretch.toUs) {
+                return instant;
+            }
         }
-        const qint64 instant = wall - qint64(period->offset) * kUsPerSecond;
-        if (std::min(wall - kUsPerDay, instant) < period->fromUs || std::max(wall + kUsPerDay, instant) >= period->toUs) {
-            return std::nullopt;
-        }
-        return instant;
+        return std::nullopt;
     }
 
     // The instant whose wall-clock reading in this zone is wallUs. Offsets a day either

@@ -314,6 +314,15 @@ TEST(LocalZoneScope, ReadsAndBreaksLocalTimesAsWithoutIt) {
                                  .arg(minute % 60, 2, 10, QChar(u'0')));
             }
         }
+        // A ticket's time of day, on 1 January of year 0, in turn with its stamps around a change.
+        for (int minute = 0; minute < 4 * 60; minute += 25) {
+            walls.append(QStringLiteral("0000-01-01T%1:%2").arg(minute / 10 % 24, 2, 10, QChar(u'0'))
+                             .arg(minute % 60, 2, 10, QChar(u'0')));
+            walls.append(QStringLiteral("2024-10-06 %1:%2").arg(minute / 60, 2, 10, QChar(u'0'))
+                             .arg(minute % 60, 2, 10, QChar(u'0')));
+            walls.append(QStringLiteral("2024-04-07 %1:%2").arg(minute / 60, 2, 10, QChar(u'0'))
+                             .arg(minute % 60, 2, 10, QChar(u'0')));
+        }
 
         const auto readAll = [&] {
             std::vector<std::pair<int, DateParts>> broken;
