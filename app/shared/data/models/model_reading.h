@@ -20,7 +20,12 @@
 namespace kds::model_reading {
 
 // Raises ModelReadError naming `what` when the record is not a map.
-void ensureObject(const JsonValue& record, std::string_view what);
+[[noreturn]] void throwNotAMap(std::string_view what);
+inline void ensureObject(const JsonValue& record, std::string_view what) {
+    if (!record.is_object()) {
+        throwNotAMap(what);
+    }
+}
 
 [[nodiscard]] std::optional<QString> textForm(const JsonValue& record, std::string_view key);
 [[nodiscard]] QString textFormOr(const JsonValue& record, std::string_view key, const QString& fallback);
