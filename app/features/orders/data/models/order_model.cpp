@@ -152,9 +152,9 @@ void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, cons
         m.table = TableModel::fromMap(table);
     setTextOrEmpty(m.statusTicket, textOrNone(f[kTicketKeys("status")]));
     m.ticketTables = TicketTableModel::listFromMap(f[kTicketKeys("TicketTable_")]);
-    m.userAlias = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserAlias")]);
-    m.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
-    m.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
+    TicketUserModel::readInto(m.userAlias, f[kTicketKeys("UserAlias")]);
+    TicketUserModel::readInto(m.user, f[kTicketKeys("User")]);
+    TicketUserModel::readInto(m.userUpdate, f[kTicketKeys("UserUpdate")]);
     setField(m.deviceLabel, textOrNone(f[kTicketKeys("device_label")]));
 }
 

@@ -13,21 +13,39 @@ namespace {
 
 constexpr JsonKeys kUserKeys{"id", "fk_device", "username", "name", "type", "active"};
 
+bool isUser(const JsonValue& value) {
+    const auto object = asObject(value);
+    return object && object->size() > 0;
+}
+
+void readUserInto(TicketUserEntity& user, const JsonValue& value) {
+    const auto f = readJsonFields<kUserKeys>(value);
+    user.id = readId(f[kUserKeys("id")]);
+    user.fkDevice = readId(f[kUserKeys("fk_device")]);
+    setTextOrEmpty(user.username, textOrNone(f[kUserKeys("username")]));
+    setTextOrEmpty(user.name, decodedText(f[kUserKeys("name")]));
+    setField(user.type, textOrNone(f[kUserKeys("type")]));
+    user.isActive = !hasTextForm(f[kUserKeys("active")], "0");
+}
+
 } // namespace
 
 std::optional<TicketUserModel> TicketUserModel::fromMapOrNull(const JsonValue& value) {
-    const auto object = asObject(value);
-    if (!object || object->size() == 0)
+    if (!isUser(value))
         return std::nullopt;
-    const auto f = readJsonFields<kUserKeys>(value);
-    TicketUserModel model;
-    model.id = readId(f[kUserKeys("id")]);
-    model.fkDevice = readId(f[kUserKeys("fk_device")]);
-    setTextOrEmpty(model.username, textOrNone(f[kUserKeys("username")]));
-    setTextOrEmpty(model.name, decodedText(f[kUserKeys("name")]));
-    setField(model.type, textOrNone(f[kUserKeys("type")]));
-    model.isActive = !hasTextForm(f[kUserKeys("active")], "0");
+    std::optional<TicketUserModel> model(std::in_place);
+    readUserInto(*model, value);
     return model;
+}
+
+void TicketUserModel::readInto(std::optional<TicketUserEntity>& user, const JsonValue& value) {
+    if (!isUser(value)) {
+        user.reset();
+        return;
+    }
+    // Made in place and left a model, as fromMapOrNull's value is once it is held here.
+    user.emplace().kind = ValueKind::model;
+    readUserInto(*user, value);
 }
 
 } // namespace kds
