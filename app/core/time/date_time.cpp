@@ -204,20 +204,23 @@ struct ZoneInfo {
 
     // The instant of a wall-clock reading whose day either side lies in a remembered
     // stretch, with the instant itself: there every offset the candidates below are tested
-    // with is the stretch's, so both candidates are that one instant. None otherwise.
-    [[nodiscard]] std::optional<qint64> withinPeriod(qint64 wall) const {
+    // with is the stretch's, so both candidates are that one instant. False otherwise.
+    // (Given through `instant` rather than as an optional, which is returned through memory
+    // and read back in another width, a stall on a path this short.)
+    [[nodiscard]] bool withinPeriod(qint64 wall, qint64& instant) const {
         for (const std::optional<Period>* remembered : {&period, &earlierPeriod}) {
             if (!*remembered) {
                 continue;
             }
             const Period& stretch = **remembered;
-            const qint64 instant = wall - qint64(stretch.offset) * kUsPerSecond;
-            if (std::min(wall - kUsPerDay, instant) >= stretch.fromUs
-                && std::max(wall + kUsPerDay, instant) < stretch.toUs) {
-                return instant;
+            const qint64 candidate = wall - qint64(stretch.offset) * kUsPerSecond;
+            if (std::min(wall - kUsPerDay, candidate) >= stretch.fromUs
+                && std::max(wall + kUsPerDay, candidate) < stretch.toUs) {
+                instant = candidate;
+                return true;
             }
         }
-        return std::nullopt;
+        return false;
     }
 
     // The instant whose wall-clock reading in this zone is wallUs. Offsets a day either
@@ -328,26 +331,26 @@ auto withLocalZone(F&& f) {
 }
 
 // The instant of a local wall-clock time that 64 bits hold, as ZoneInfo::instantOfWall finds
-// it; a time within the scope's remembered stretch needs no more than a subtraction.
-std::optional<qint64> localInstantOfWallIn(const ZoneInfo& zone, qint64 wall) {
-    if (!zone.fixed) {
-        if (const std::optional<qint64> within = zone.withinPeriod(wall)) {
-            return inRange(*within) ? within : std::nullopt;
-        }
-        return zone.instantOfWall(wall);
+// it (false where that gives none); a time within the scope's remembered stretch needs no
+// more than a subtraction.
+bool localInstantOfWallIn(const ZoneInfo& zone, qint64 wall, qint64& instant) {
+    if (zone.fixed) {
+        instant = wall - qint64(zone.fixedOffset) * kUsPerSecond;
+        return inRange(instant);
     }
-    const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
-    if (!inRange(result)) {
-        return std::nullopt;
+    if (zone.withinPeriod(wall, instant)) {
+        return inRange(instant);
     }
-    return result;
+    const std::optional<qint64> found = zone.instantOfWall(wall);
+    instant = found.value_or(0);
+    return found.has_value();
 }
 
-std::optional<qint64> localInstantOfWall(qint64 wall) {
+bool localInstantOfWall(qint64 wall, qint64& instant) {
     if (t_scopedZone != nullptr) {
-        return localInstantOfWallIn(*t_scopedZone, wall);
+        return localInstantOfWallIn(*t_scopedZone, wall, instant);
     }
-    return localInstantOfWallIn(LocalZone::instance().current(), wall);
+    return localInstantOfWallIn(LocalZone::instance().current(), wall, instant);
 }
 
 QString formatIso(const DateParts& p) {
@@ -453,11 +456,11 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
             }
             return DateTime(wall, Spec::Utc);
         }
-        const std::optional<qint64> instant = localInstantOfWall(wall);
-        if (!instant) {
+        qint64 instant = 0;
+        if (!localInstantOfWall(wall, instant)) {
             return std::nullopt;
         }
-        return DateTime(*instant, Spec::Local);
+        return DateTime(instant, Spec::Local);
     }
     // Wide arithmetic throughout, so that no combination of fields can overflow before
     // the range check.
@@ -709,8 +712,8 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
                 // fromParts's way for fields in their usual ranges, without testing them again.
                 const qint64 wall = daysFromCivilNarrow(year, month, day) * kUsPerDay + hour * kUsPerHour
                                     + minute * kUsPerMinute + second * kUsPerSecond;
-                if (const std::optional<qint64> instant = localInstantOfWall(wall)) {
-                    value = DateTime(*instant, Spec::Local);
+                if (qint64 instant = 0; localInstantOfWall(wall, instant)) {
+                    value = DateTime(instant, Spec::Local);
                 }
             }
             if (recent != nullptr) {
