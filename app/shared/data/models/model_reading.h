@@ -44,9 +44,11 @@ inline void ensureObject(const JsonValue& record, std::string_view what) {
 
 // Sets a field of a value being read to what a reader gave, as `field = std::move(value)`
 // would, and a plain text to it or else to empty, as `field = value.value_or(QString())`
-// would, without the standard library's assignment of an optional, which is not inlined: a
-// decode sets some hundred thousand of these. (An optional text that is to be empty rather
-// than none keeps its value_or.)
+// would. A decode sets some hundred thousand of these: the standard library's assignment of
+// an optional text is not inlined, and for an id, a number or a stamp the compiler copies the
+// reader's optional through the stack, writing its value and its flag apart and reading them
+// back in one wider load, which waits for both. Here the value and the flag are written into
+// the field. (An optional text that is to be empty rather than none keeps its value_or.)
 template <typename T>
 inline void setField(std::optional<T>& field, std::optional<T>&& value) {
     if (!value) {

@@ -23,14 +23,14 @@ TableModel TableModel::fromMap(const JsonValue& record) {
     setField(model.areaId, readSharedText(f[kTableKeys("fk_area")]));
     model.name = readSharedText(f[kTableKeys("name")]).value_or(QStringLiteral("null"));
     model.areaName = readSharedText(f[kTableKeys("area_name")]).value_or(QString());
-    model.capacity = readInt(f[kTableKeys("capacity")]);
+    setField(model.capacity, readInt(f[kTableKeys("capacity")]));
     setField(model.shape, readSharedText(f[kTableKeys("shape")]));
-    model.width = numberOf(f[kTableKeys("width")]);
-    model.length = numberOf(f[kTableKeys("length")]);
-    model.positionX = numberOf(f[kTableKeys("position_x")]);
-    model.positionY = numberOf(f[kTableKeys("position_y")]);
-    model.rotation = numberOf(f[kTableKeys("rotation")]);
-    model.ordinal = readInt(f[kTableKeys("ordinal")]);
+    setField(model.width, numberOf(f[kTableKeys("width")]));
+    setField(model.length, numberOf(f[kTableKeys("length")]));
+    setField(model.positionX, numberOf(f[kTableKeys("position_x")]));
+    setField(model.positionY, numberOf(f[kTableKeys("position_y")]));
+    setField(model.rotation, numberOf(f[kTableKeys("rotation")]));
+    setField(model.ordinal, readInt(f[kTableKeys("ordinal")]));
     model.active = lenientBoolOf(f[kTableKeys("active")]);
     return model;
 }

@@ -112,7 +112,7 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     const ItemNestingGuard nesting;
     const auto f = readJsonFields<kItemKeys>(record);
     item.kind = ValueKind::model;
-    item.id = readId(f[kItemKeys("id")]);
+    setField(item.id, readId(f[kItemKeys("id")]));
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
     setField(item.information, decodedText(f[kItemKeys("information")]));
     setField(item.note, decodedText(f[kItemKeys("note")]));
@@ -121,12 +121,12 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.status = itemStatusOf(f);
     item.isVoid = f.has(kItemKeys("fk_void"));
     item.isOrderVoided = isOrderVoided;
-    item.doneAt = stageTime(f[kItemKeys("done")]);
-    item.voidNoticedAt = stageTime(f[kItemKeys("void_noticed")]);
-    item.preparing = stageTime(f[kItemKeys("preparing")]);
-    item.cookingAt = stageTime(f[kItemKeys("cooking")]);
-    item.readyAt = stageTime(f[kItemKeys("ready")]);
-    item.holdAt = stageTime(f[kItemKeys("hold")]);
+    setField(item.doneAt, stageTime(f[kItemKeys("done")]));
+    setField(item.voidNoticedAt, stageTime(f[kItemKeys("void_noticed")]));
+    setField(item.preparing, stageTime(f[kItemKeys("preparing")]));
+    setField(item.cookingAt, stageTime(f[kItemKeys("cooking")]));
+    setField(item.readyAt, stageTime(f[kItemKeys("ready")]));
+    setField(item.holdAt, stageTime(f[kItemKeys("hold")]));
     item.menuPackage = integerOrZero(f[kItemKeys("menu_package")]);
     setField(item.fkPrinterGroup, textOrNone(f[kItemKeys("fk_printer_group")]));
     setField(item.fkCategoryKds, textOrNone(f[kItemKeys("fk_category_kds")]));
@@ -137,12 +137,12 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
     if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
-    item.estimatedCookTime = integerOrNone(f[kItemKeys("estimated_cook_time")]);
-    item.ordinal = integerOrNone(f[kItemKeys("ordinal")]);
+    setField(item.estimatedCookTime, integerOrNone(f[kItemKeys("estimated_cook_time")]));
+    setField(item.ordinal, integerOrNone(f[kItemKeys("ordinal")]));
     item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
-    item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
+    setField(item.menuPerWeight, realOrNone(f[kItemKeys("menu_per_weight")]));
     setField(item.menuWeightUnit, textOrNone(f[kItemKeys("menu_weight_unit")]));
-    item.weight = realOrNone(f[kItemKeys("weight")]);
+    setField(item.weight, realOrNone(f[kItemKeys("weight")]));
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {

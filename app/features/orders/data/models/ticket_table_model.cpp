@@ -20,9 +20,9 @@ TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "ticket table");
     const auto f = readJsonFields<kTableKeys>(record);
     TicketTableModel model;
-    model.id = readId(f[kTableKeys("id")]);
+    setField(model.id, readId(f[kTableKeys("id")]));
     setTextOrEmpty(model.name, textOrNone(f[kTableKeys("name")]));
-    model.fkArea = readId(f[kTableKeys("fk_area")]);
+    setField(model.fkArea, readId(f[kTableKeys("fk_area")]));
     setField(model.areaName, textOrNone(f[kTableKeys("area_name")]));
     return model;
 }

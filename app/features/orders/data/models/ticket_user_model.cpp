@@ -20,8 +20,8 @@ bool isUser(const JsonValue& value) {
 
 void readUserInto(TicketUserEntity& user, const JsonValue& value) {
     const auto f = readJsonFields<kUserKeys>(value);
-    user.id = readId(f[kUserKeys("id")]);
-    user.fkDevice = readId(f[kUserKeys("fk_device")]);
+    setField(user.id, readId(f[kUserKeys("id")]));
+    setField(user.fkDevice, readId(f[kUserKeys("fk_device")]));
     setTextOrEmpty(user.username, textOrNone(f[kUserKeys("username")]));
     setTextOrEmpty(user.name, decodedText(f[kUserKeys("name")]));
     setField(user.type, textOrNone(f[kUserKeys("type")]));
