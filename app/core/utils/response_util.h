@@ -78,7 +78,7 @@ public:
     // The records to make room for before a walk, known without looking at the members: the
     // members but the "ordinal" list, which the server's maps always carry (one too few for
     // a map without one, whose list then grows once).
-    [[nodiscard]] static qsizetype expectedRecords(JsonObject map)
+    [[nodiscard]] static qsizetype expectedRecords(const JsonObject& map)
     {
         return map.size() > 1 ? qsizetype(map.size()) - 1 : 0;
     }
