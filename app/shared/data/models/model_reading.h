@@ -67,6 +67,28 @@ inline void setTextOrEmpty(QString& field, std::optional<QString>&& value) {
     }
 }
 
+// `field = integerOrNone(value)` and `field = realOrNone(value)` of the ticket readers, from
+// the member's value: the reader's answer comes back in registers and goes into the field,
+// without an optional between them that the compiler may keep on the stack (see above).
+inline void setInteger(std::optional<qint64>& field, const JsonValue& value) {
+    if (!value.is_null()) {
+        if (const std::optional<qint64> whole = readInt(value)) {
+            field.emplace(*whole);
+            return;
+        }
+    }
+    field.reset();
+}
+inline void setReal(std::optional<double>& field, const JsonValue& value) {
+    if (!value.is_null()) {
+        if (const std::optional<double> real = readDouble(value)) {
+            field.emplace(*real);
+            return;
+        }
+    }
+    field.reset();
+}
+
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.
 void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value);
 

@@ -7,6 +7,7 @@ namespace kds {
 
 using namespace ticket_reading;
 using model_reading::setField;
+using model_reading::setInteger;
 using model_reading::setTextOrEmpty;
 
 namespace {
@@ -30,16 +31,16 @@ void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValu
     model_reading::ensureObject(record, "choice");
     const auto f = readJsonFields<kChoiceKeys>(record);
     model.kind = ValueKind::model;
-    setField(model.id, readId(f[kChoiceKeys("id")]));
-    setField(model.fkChoiceGroup, readId(f[kChoiceKeys("fk_choice_group")]));
-    setField(model.fkChoice, readId(f[kChoiceKeys("fk_choice")]));
+    setInteger(model.id, f[kChoiceKeys("id")]);
+    setInteger(model.fkChoiceGroup, f[kChoiceKeys("fk_choice_group")]);
+    setInteger(model.fkChoice, f[kChoiceKeys("fk_choice")]);
     setTextOrEmpty(model.choiceGroupName, decodedText(f[kChoiceKeys("choice_group_name")]));
     setTextOrEmpty(model.choiceName, decodedText(f[kChoiceKeys("choice_name")]));
     setField(model.choicePrintName, decodedText(f[kChoiceKeys("choice_print_name")]));
     model.choiceGst = realOrZero(f[kChoiceKeys("choice_gst")]);
     model.choicePrice = realOrZero(f[kChoiceKeys("choice_price")]);
     model.choiceOpen = integerOrZero(f[kChoiceKeys("choice_open")]);
-    setField(model.choiceDefaultQty, integerOrNone(f[kChoiceKeys("choice_default_qty")]));
+    setInteger(model.choiceDefaultQty, f[kChoiceKeys("choice_default_qty")]);
     model.qty = integerOrZero(f[kChoiceKeys("qty")]);
     model.total = realOrZero(f[kChoiceKeys("total")]);
     model.gst = realOrZero(f[kChoiceKeys("gst")]);

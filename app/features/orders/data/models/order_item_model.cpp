@@ -12,6 +12,8 @@ namespace kds {
 
 using namespace ticket_reading;
 using model_reading::setField;
+using model_reading::setReal;
+using model_reading::setInteger;
 using model_reading::setTextOrEmpty;
 
 namespace {
@@ -112,7 +114,7 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     const ItemNestingGuard nesting;
     const auto f = readJsonFields<kItemKeys>(record);
     item.kind = ValueKind::model;
-    setField(item.id, readId(f[kItemKeys("id")]));
+    setInteger(item.id, f[kItemKeys("id")]);
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
     setField(item.information, decodedText(f[kItemKeys("information")]));
     setField(item.note, decodedText(f[kItemKeys("note")]));
@@ -137,12 +139,12 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
     if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
-    setField(item.estimatedCookTime, integerOrNone(f[kItemKeys("estimated_cook_time")]));
-    setField(item.ordinal, integerOrNone(f[kItemKeys("ordinal")]));
+    setInteger(item.estimatedCookTime, f[kItemKeys("estimated_cook_time")]);
+    setInteger(item.ordinal, f[kItemKeys("ordinal")]);
     item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
-    setField(item.menuPerWeight, realOrNone(f[kItemKeys("menu_per_weight")]));
+    setReal(item.menuPerWeight, f[kItemKeys("menu_per_weight")]);
     setField(item.menuWeightUnit, textOrNone(f[kItemKeys("menu_weight_unit")]));
-    setField(item.weight, realOrNone(f[kItemKeys("weight")]));
+    setReal(item.weight, f[kItemKeys("weight")]);
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {

@@ -18,6 +18,7 @@ namespace kds {
 
 using namespace ticket_reading;
 using model_reading::setField;
+using model_reading::setInteger;
 using model_reading::setTextOrEmpty;
 
 namespace {
@@ -120,9 +121,9 @@ void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, cons
                                 QList<OrderItemEntity> items) {
     model_reading::ensureObject(record, "ticket");
     OrderFields& m = model.edit();
-    setField(m.id, readId(f[kTicketKeys("id")]));
-    setField(m.fkTable, readId(f[kTicketKeys("fk_table")]));
-    setField(m.fkCustomer, readId(f[kTicketKeys("fk_customer")]));
+    setInteger(m.id, f[kTicketKeys("id")]);
+    setInteger(m.fkTable, f[kTicketKeys("fk_table")]);
+    setInteger(m.fkCustomer, f[kTicketKeys("fk_customer")]);
     setField(m.note, decodedText(f[kTicketKeys("note")]));
     setTextOrEmpty(m.barcode, model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode"));
     setTextOrEmpty(m.dailyNumber, model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number"));
@@ -142,7 +143,7 @@ void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, cons
     setField(m.pickUpClosedAt, stageTime(f[kTicketKeys("closed_at")]));
     setField(m.pickupAt, stageTime(f[kTicketKeys("pickup_at")]));
     setField(m.voidNoticed, stageTime(f[kTicketKeys("void_noticed")]));
-    setField(m.fkBistroGroup, readId(f[kTicketKeys("fk_bistro_group")]));
+    setInteger(m.fkBistroGroup, f[kTicketKeys("fk_bistro_group")]);
     if (const JsonValue& group = f[kTicketKeys("BistroGroup")]; group.is_object() && group.get_object()->size() > 0)
         m.bistroGroup = OrderBistroGroupModel::fromMap(group);
     setField(m.guest, textOrNone(f[kTicketKeys("guest")]));

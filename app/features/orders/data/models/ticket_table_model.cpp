@@ -8,6 +8,7 @@ namespace kds {
 
 using namespace ticket_reading;
 using model_reading::setField;
+using model_reading::setInteger;
 using model_reading::setTextOrEmpty;
 
 namespace {
@@ -20,9 +21,9 @@ TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "ticket table");
     const auto f = readJsonFields<kTableKeys>(record);
     TicketTableModel model;
-    setField(model.id, readId(f[kTableKeys("id")]));
+    setInteger(model.id, f[kTableKeys("id")]);
     setTextOrEmpty(model.name, textOrNone(f[kTableKeys("name")]));
-    setField(model.fkArea, readId(f[kTableKeys("fk_area")]));
+    setInteger(model.fkArea, f[kTableKeys("fk_area")]);
     setField(model.areaName, textOrNone(f[kTableKeys("area_name")]));
     return model;
 }

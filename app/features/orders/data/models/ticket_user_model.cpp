@@ -7,6 +7,7 @@ namespace kds {
 
 using namespace ticket_reading;
 using model_reading::setField;
+using model_reading::setInteger;
 using model_reading::setTextOrEmpty;
 
 namespace {
@@ -20,8 +21,8 @@ bool isUser(const JsonValue& value) {
 
 void readUserInto(TicketUserEntity& user, const JsonValue& value) {
     const auto f = readJsonFields<kUserKeys>(value);
-    setField(user.id, readId(f[kUserKeys("id")]));
-    setField(user.fkDevice, readId(f[kUserKeys("fk_device")]));
+    setInteger(user.id, f[kUserKeys("id")]);
+    setInteger(user.fkDevice, f[kUserKeys("fk_device")]);
     setTextOrEmpty(user.username, textOrNone(f[kUserKeys("username")]));
     setTextOrEmpty(user.name, decodedText(f[kUserKeys("name")]));
     setField(user.type, textOrNone(f[kUserKeys("type")]));
