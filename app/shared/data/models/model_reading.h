@@ -70,23 +70,21 @@ inline void setTextOrEmpty(QString& field, std::optional<QString>&& value) {
 // `field = integerOrNone(value)` and `field = realOrNone(value)` of the ticket readers, from
 // the member's value: the reader's answer comes back in registers and goes into the field,
 // without an optional between them that the compiler may keep on the stack (see above).
-inline void setInteger(std::optional<qint64>& field, const JsonValue& value) {
+template <typename T, std::optional<T> (*read)(const JsonValue&)>
+inline void setRead(std::optional<T>& field, const JsonValue& value) {
     if (!value.is_null()) {
-        if (const std::optional<qint64> whole = readInt(value)) {
-            field.emplace(*whole);
+        if (const std::optional<T> answer = read(value)) {
+            field.emplace(*answer);
             return;
         }
     }
     field.reset();
 }
+inline void setInteger(std::optional<qint64>& field, const JsonValue& value) {
+    setRead<qint64, &readInt>(field, value);
+}
 inline void setReal(std::optional<double>& field, const JsonValue& value) {
-    if (!value.is_null()) {
-        if (const std::optional<double> real = readDouble(value)) {
-            field.emplace(*real);
-            return;
-        }
-    }
-    field.reset();
+    setRead<double, &readDouble>(field, value);
 }
 
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.
