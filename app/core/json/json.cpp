@@ -60,17 +60,23 @@ static_assert(char(simdjson::internal::tape_type::START_ARRAY) == '['
               && char(simdjson::internal::tape_type::TRUE_VALUE) == 't'
               && char(simdjson::internal::tape_type::FALSE_VALUE) == 'f');
 
-// The tape words a value other than an object or a list takes: two for a number.
-constexpr std::array<std::uint8_t, 256> kStepOfTag = [] {
-    std::array<std::uint8_t, 256> steps{};
-    steps.fill(1);
-    steps[std::size_t('[')] = 0;
-    steps[std::size_t('{')] = 0;
-    steps[std::size_t('l')] = 2;
-    steps[std::size_t('u')] = 2;
-    steps[std::size_t('d')] = 2;
-    return steps;
-}();
+// The index of the member after the one whose value is at valueIndex. Tested by branches,
+// not looked up: the branches of records of one kind repeat and are foreseen, so the next
+// member's place is known before its value's word is loaded, and the walk is not one load
+// waiting on another from member to member. Only an object or a list waits on its word.
+[[gnu::always_inline]] inline std::size_t nextMemberAt(std::size_t valueIndex, std::uint64_t valueWord,
+                                                       std::uint8_t tag) {
+    if (tag == '"') {
+        return valueIndex + 1;
+    }
+    if (tag == 'l' || tag == 'u' || tag == 'd') {
+        return valueIndex + 2;
+    }
+    if (tag == '{' || tag == '[') {
+        return std::size_t(std::uint32_t(valueWord));
+    }
+    return valueIndex + 1;
+}
 
 // The first eight bytes of a key, zero-padded, without reading past its end.
 [[gnu::always_inline]] inline std::uint64_t headOf(const char* bytes, std::size_t size) {
@@ -968,6 +974,7 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
     Remembered* remembered = order.data();
     Remembered* const lastRemembered = order.data() + order.size();
     std::size_t index = JsonTape::indexOf(object) + 1;
+    std::uint64_t filled = 0;
     while (index < end) {
         const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
         readAhead(words + index);
@@ -981,8 +988,7 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
         const std::size_t valueIndex = index + 1;
         const std::uint64_t valueWord = words[valueIndex];
         const auto tag = std::uint8_t(valueWord >> 56);
-        const std::size_t step = kStepOfTag[tag];
-        index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
+        index = nextMemberAt(valueIndex, valueWord, tag);
 
         int found = 0;
         if (remembered != lastRemembered) {
@@ -1002,10 +1008,17 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
         } else {
             found = lookUp(key, size, nullptr);
         }
-        // The first of duplicate keys counts, as in jsonField: a field holds no document until
-        // a member fills it (a null member included). Members of other keys fill the spare
-        // place, which spares the loop a test.
-        if (JsonTape::isNull(out[found])) {
+        // The first of duplicate keys counts, as in jsonField: the places filled (a null
+        // member included) are kept as bits, not told by loading the place, which the caller has
+        // just cleared and whose load would wait for that. Members of other keys fill the spare
+        // place; only a list of 64 keys has no bit for it, and tests the place itself.
+        if (found < 64) {
+            const std::uint64_t bit = std::uint64_t(1) << found;
+            if ((filled & bit) == 0) {
+                filled |= bit;
+                out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+            }
+        } else if (JsonTape::isNull(out[found])) {
             out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         }
     }
