@@ -959,9 +959,25 @@ int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* rememb
 
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
     Q_ASSERT(values.size() == m_keyCount + 1);
-    if (object.type() != JsonType::object) {
-        return;
+    JsonValue* const out = values.data();
+    // The places filled (a null member included) are kept as bits, which spares the loop a
+    // load per member; the places left are made null after it. Only a list of 64 keys has no
+    // bit for its spare place, which is then made null first and tested itself.
+    std::uint64_t filled = 0;
+    const bool spareHasBit = m_keyCount < 64;
+    if (!spareHasBit) {
+        out[m_keyCount] = JsonValue();
     }
+    if (object.type() == JsonType::object) {
+        filled = readMembers(object, out, order);
+    }
+    const std::uint64_t places = spareHasBit ? (std::uint64_t(2) << m_keyCount) - 1 : ~std::uint64_t(0);
+    for (std::uint64_t open = places & ~filled; open != 0; open &= open - 1) {
+        out[std::countr_zero(open)] = JsonValue();
+    }
+}
+
+std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const {
     // The loop every record's every member passes through: the tape read by hand, the key
     // compared as words with the one its place held last time; the table only when that
     // differs.
@@ -969,10 +985,10 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
     const TapeView tape(document);
     const std::uint64_t* const words = tape.words;
     const std::uint8_t* const strings = tape.strings;
-    JsonValue* const out = values.data();
     const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
+    // The place after the last remembered one matches no key, so that the loop need not
+    // test for the end of the places; a miss there is looked up without being remembered.
     Remembered* remembered = order.data();
-    Remembered* const lastRemembered = order.data() + order.size();
     std::size_t index = JsonTape::indexOf(object) + 1;
     std::uint64_t filled = 0;
     while (index < end) {
@@ -990,38 +1006,41 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
         const auto tag = std::uint8_t(valueWord >> 56);
         index = nextMemberAt(valueIndex, valueWord, tag);
 
-        int found = 0;
-        if (remembered != lastRemembered) {
-            bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
-            if (same && size >= 8) {
-                same = tailOf(key, size) == remembered->tail;
-                if (same && size > 16) {
-                    std::uint64_t middle = 0;
-                    std::uint64_t lateMiddle = 0;
-                    std::memcpy(&middle, key + 8, 8);
-                    std::memcpy(&lateMiddle, key + size - 16, 8);
-                    same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
-                }
+        bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
+        if (same && size >= 8) {
+            same = tailOf(key, size) == remembered->tail;
+            if (same && size > 16) {
+                std::uint64_t middle = 0;
+                std::uint64_t lateMiddle = 0;
+                std::memcpy(&middle, key + 8, 8);
+                std::memcpy(&lateMiddle, key + size - 16, 8);
+                same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
             }
-            found = same ? remembered->index : lookUp(key, size, remembered);
+        }
+        int found = 0;
+        if (same) {
+            found = remembered->index;
+            ++remembered;
+        } else if (remembered != order.data() + kRememberedPlaces) {
+            found = lookUp(key, size, remembered);
             ++remembered;
         } else {
             found = lookUp(key, size, nullptr);
         }
-        // The first of duplicate keys counts, as in jsonField: the places filled (a null
-        // member included) are kept as bits, not told by loading the place, which the caller has
-        // just cleared and whose load would wait for that. Members of other keys fill the spare
-        // place; only a list of 64 keys has no bit for it, and tests the place itself.
+        // The first of duplicate keys counts, as in jsonField. Members of other keys fill the
+        // spare place.
+        const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
         if (found < 64) {
             const std::uint64_t bit = std::uint64_t(1) << found;
             if ((filled & bit) == 0) {
                 filled |= bit;
-                out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+                out[found] = value;
             }
         } else if (JsonTape::isNull(out[found])) {
-            out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+            out[found] = value;
         }
     }
+    return filled;
 }
 
 // ---------------------------------------------------------------------------------------
