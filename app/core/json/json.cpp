@@ -977,59 +977,102 @@ void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, Me
     }
 }
 
-std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const {
-    // The loop every record's every member passes through: the tape read by hand, the key
-    // compared as words with the one its place held last time; the table only when that
-    // differs.
-    const void* const document = JsonTape::documentOf(object);
-    const TapeView tape(document);
-    const std::uint64_t* const words = tape.words;
-    const std::uint8_t* const strings = tape.strings;
-    const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
-    // The place after the last remembered one matches no key, so that the loop need not
-    // test for the end of the places; a miss there is looked up without being remembered.
-    Remembered* remembered = order.data();
-    std::size_t index = JsonTape::indexOf(object) + 1;
-    std::uint64_t filled = 0;
+namespace {
+
+// One member as the loop reads it from the tape: its key in the string buffer and its value's
+// word.
+struct TapeMember {
+    const char* key;
+    std::uint32_t size;
+    std::uint64_t first;  // the key's first eight bytes, and what follows a shorter one
+    std::uint64_t valueWord;
+    std::uint8_t tag;
+};
+
+[[gnu::always_inline]] inline TapeMember memberAt(const std::uint64_t* words, const std::uint8_t* strings,
+                                                  std::size_t index) {
+    const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
+    readAhead(words + index);
+    readAhead(at);
+    TapeMember member{};
+    std::memcpy(&member.size, at, sizeof member.size);
+    member.key = reinterpret_cast<const char*>(at + sizeof member.size);
+    std::memcpy(&member.first, member.key, 8);  // the buffer is padded (see paddedHeadOf)
+    member.valueWord = words[index + 1];
+    member.tag = std::uint8_t(member.valueWord >> 56);
+    return member;
+}
+
+// Whether the member's key is the remembered one.
+[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered, const TapeMember& member) {
+    if (remembered.size != member.size || (member.first & remembered.headMask) != remembered.head) {
+        return false;
+    }
+    if (member.size < 8) {
+        return true;
+    }
+    if (tailOf(member.key, member.size) != remembered.tail) {
+        return false;
+    }
+    if (member.size <= 16) {
+        return true;
+    }
+    std::uint64_t middle = 0;
+    std::uint64_t lateMiddle = 0;
+    std::memcpy(&middle, member.key + 8, 8);
+    std::memcpy(&lateMiddle, member.key + member.size - 16, 8);
+    return middle == remembered.middle && lateMiddle == remembered.lateMiddle;
+}
+
+// Where a walk over an object's members stands.
+struct MemberWalk {
+    const void* document;
+    const std::uint64_t* words;
+    const std::uint8_t* strings;
+    std::size_t end;  // the index of the object's closing word
+    JsonValue* out;
+    std::size_t index;  // of the next member's key
+    JsonKeyIndex::Remembered* remembered;  // what the next member's place held last time
+    std::uint64_t filled = 0;  // the places filled, as bits (those below 64)
+};
+
+// Fills the place found with the member whose value is at valueIndex, unless a member filled
+// it before: the first of duplicate keys counts, as in jsonField. Members of other keys fill
+// the spare place.
+[[gnu::always_inline]] inline void fillPlace(MemberWalk& walk, std::uint64_t& filled, int found,
+                                             std::size_t valueIndex, std::uint8_t tag) {
+    const JsonValue value = JsonTape::value(walk.document, valueIndex, kTypeOfTag[tag]);
+    if (found < 64) {
+        const std::uint64_t bit = std::uint64_t(1) << found;
+        if ((filled & bit) == 0) {
+            filled |= bit;
+            walk.out[found] = value;
+        }
+    } else if (JsonTape::isNull(walk.out[found])) {
+        walk.out[found] = value;
+    }
+}
+
+// Walks on while each member's key is the one remembered at its place, which is nearly
+// always; stops at the first that is not, or at the object's end. It calls nothing, so that
+// all it keeps stays in registers (a call would leave the loop few of them).
+[[gnu::noinline]] void walkRememberedMembers(MemberWalk& walk) {
+    const void* const document = walk.document;
+    const std::uint64_t* const words = walk.words;
+    const std::uint8_t* const strings = walk.strings;
+    const std::size_t end = walk.end;
+    JsonValue* const out = walk.out;
+    std::size_t index = walk.index;
+    JsonKeyIndex::Remembered* remembered = walk.remembered;
+    std::uint64_t filled = walk.filled;
     while (index < end) {
-        const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
-        readAhead(words + index);
-        readAhead(at);
-        std::uint32_t size = 0;
-        std::memcpy(&size, at, sizeof size);
-        const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        std::uint64_t first = 0;
-        std::memcpy(&first, key, 8);  // the buffer is padded (see paddedHeadOf)
-
-        const std::size_t valueIndex = index + 1;
-        const std::uint64_t valueWord = words[valueIndex];
-        const auto tag = std::uint8_t(valueWord >> 56);
-        index = nextMemberAt(valueIndex, valueWord, tag);
-
-        bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
-        if (same && size >= 8) {
-            same = tailOf(key, size) == remembered->tail;
-            if (same && size > 16) {
-                std::uint64_t middle = 0;
-                std::uint64_t lateMiddle = 0;
-                std::memcpy(&middle, key + 8, 8);
-                std::memcpy(&lateMiddle, key + size - 16, 8);
-                same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
-            }
+        const TapeMember member = memberAt(words, strings, index);
+        if (!isRemembered(*remembered, member)) {
+            break;
         }
-        int found = 0;
-        if (same) {
-            found = remembered->index;
-            ++remembered;
-        } else if (remembered != order.data() + kRememberedPlaces) {
-            found = lookUp(key, size, remembered);
-            ++remembered;
-        } else {
-            found = lookUp(key, size, nullptr);
-        }
-        // The first of duplicate keys counts, as in jsonField. Members of other keys fill the
-        // spare place.
-        const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+        const int found = remembered->index;
+        ++remembered;
+        const JsonValue value = JsonTape::value(document, index + 1, kTypeOfTag[member.tag]);
         if (found < 64) {
             const std::uint64_t bit = std::uint64_t(1) << found;
             if ((filled & bit) == 0) {
@@ -1039,8 +1082,47 @@ std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out,
         } else if (JsonTape::isNull(out[found])) {
             out[found] = value;
         }
+        index = nextMemberAt(index + 1, member.valueWord, member.tag);
     }
-    return filled;
+    walk.index = index;
+    walk.remembered = remembered;
+    walk.filled = filled;
+}
+
+}  // namespace
+
+std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const {
+    // The loop every record's every member passes through: the tape read by hand, the key
+    // compared as words with the one its place held last time; the table only when that
+    // differs.
+    const void* const document = JsonTape::documentOf(object);
+    const TapeView tape(document);
+    MemberWalk walk{document,
+                    tape.words,
+                    tape.strings,
+                    tape.after(JsonTape::indexOf(object)) - 1,
+                    out,
+                    JsonTape::indexOf(object) + 1,
+                    order.data()};
+    // The place after the last remembered one matches no key; a miss there is looked up
+    // without being remembered.
+    Remembered* const unremembered = order.data() + kRememberedPlaces;
+    for (;;) {
+        walkRememberedMembers(walk);
+        if (walk.index >= walk.end) {
+            return walk.filled;
+        }
+        const TapeMember member = memberAt(walk.words, walk.strings, walk.index);
+        int found = 0;
+        if (walk.remembered != unremembered) {
+            found = lookUp(member.key, member.size, walk.remembered);
+            ++walk.remembered;
+        } else {
+            found = lookUp(member.key, member.size, nullptr);
+        }
+        fillPlace(walk, walk.filled, found, walk.index + 1, member.tag);
+        walk.index = nextMemberAt(walk.index + 1, member.valueWord, member.tag);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
