@@ -188,9 +188,14 @@ bool ResponseUtil::OrdinalWalk::complete() const
         }
         ++key;
     }
+    // The ids of one map mostly have one length and differ in their last digit, which is
+    // compared before the whole key.
+    const auto sameKey = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+    };
     for (qsizetype i = 1; i < m_keys.size(); ++i) {
         for (qsizetype j = 0; j < i; ++j) {
-            if (m_keys[i] == m_keys[j]) {
+            if (sameKey(m_keys[i], m_keys[j])) {
                 return false;
             }
         }
