@@ -1004,7 +1004,8 @@ struct TapeMember {
 }
 
 // Whether the member's key is the remembered one.
-[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered, const TapeMember& member) {
+[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered,
+                                                const TapeMember& member) {
     if (remembered.size != member.size || (member.first & remembered.headMask) != remembered.head) {
         return false;
     }
@@ -1039,17 +1040,17 @@ struct MemberWalk {
 // Fills the place found with the member whose value is at valueIndex, unless a member filled
 // it before: the first of duplicate keys counts, as in jsonField. Members of other keys fill
 // the spare place.
-[[gnu::always_inline]] inline void fillPlace(MemberWalk& walk, std::uint64_t& filled, int found,
-                                             std::size_t valueIndex, std::uint8_t tag) {
-    const JsonValue value = JsonTape::value(walk.document, valueIndex, kTypeOfTag[tag]);
+[[gnu::always_inline]] inline void fillPlace(const void* document, JsonValue* out, std::uint64_t& filled,
+                                             int found, std::size_t valueIndex, std::uint8_t tag) {
+    const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
     if (found < 64) {
         const std::uint64_t bit = std::uint64_t(1) << found;
         if ((filled & bit) == 0) {
             filled |= bit;
-            walk.out[found] = value;
+            out[found] = value;
         }
-    } else if (JsonTape::isNull(walk.out[found])) {
-        walk.out[found] = value;
+    } else if (JsonTape::isNull(out[found])) {
+        out[found] = value;
     }
 }
 
@@ -1070,18 +1071,8 @@ struct MemberWalk {
         if (!isRemembered(*remembered, member)) {
             break;
         }
-        const int found = remembered->index;
+        fillPlace(document, out, filled, remembered->index, index + 1, member.tag);
         ++remembered;
-        const JsonValue value = JsonTape::value(document, index + 1, kTypeOfTag[member.tag]);
-        if (found < 64) {
-            const std::uint64_t bit = std::uint64_t(1) << found;
-            if ((filled & bit) == 0) {
-                filled |= bit;
-                out[found] = value;
-            }
-        } else if (JsonTape::isNull(out[found])) {
-            out[found] = value;
-        }
         index = nextMemberAt(index + 1, member.valueWord, member.tag);
     }
     walk.index = index;
@@ -1120,7 +1111,7 @@ std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out,
         } else {
             found = lookUp(member.key, member.size, nullptr);
         }
-        fillPlace(walk, walk.filled, found, walk.index + 1, member.tag);
+        fillPlace(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
         walk.index = nextMemberAt(walk.index + 1, member.valueWord, member.tag);
     }
 }
