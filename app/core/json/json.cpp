@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -60,16 +61,29 @@ static_assert(char(simdjson::internal::tape_type::START_ARRAY) == '['
               && char(simdjson::internal::tape_type::TRUE_VALUE) == 't'
               && char(simdjson::internal::tape_type::FALSE_VALUE) == 'f');
 
+// The kinds of value the tape holds, told apart by their tag's low six bits: one bit of a word
+// for each, so that a kind is tested against several at once.
+constexpr std::uint64_t tagBits(std::initializer_list<char> tags) {
+    std::uint64_t bits = 0;
+    for (const char tag : tags) {
+        bits |= std::uint64_t(1) << (std::uint8_t(tag) & 63);
+    }
+    return bits;
+}
+constexpr std::uint64_t kOneWordTags = tagBits({'"', 'n', 't', 'f'});
+constexpr std::uint64_t kNumberTags = tagBits({'l', 'u', 'd'});
+static_assert(std::popcount(tagBits({'"', 'n', 't', 'f', 'l', 'u', 'd', '{', '['})) == 9);
+
 // The index of the member after the one whose value is at valueIndex. Tested by branches,
 // not looked up: the branches of records of one kind repeat and are foreseen, so the next
 // member's place is known before its value's word is loaded, and the walk is not one load
 // waiting on another from member to member. Only an object or a list waits on its word.
 [[gnu::always_inline]] inline std::size_t nextMemberAt(std::size_t valueIndex, std::uint64_t valueWord,
                                                        std::uint8_t tag) {
-    if (tag == '"') {
+    if (((kOneWordTags >> (tag & 63)) & 1) != 0) {
         return valueIndex + 1;
     }
-    if (tag == 'l' || tag == 'u' || tag == 'd') {
+    if (((kNumberTags >> (tag & 63)) & 1) != 0) {
         return valueIndex + 2;
     }
     if (tag == '{' || tag == '[') {
@@ -1039,11 +1053,12 @@ struct MemberWalk {
 
 // Fills the place found with the member whose value is at valueIndex, unless a member filled
 // it before: the first of duplicate keys counts, as in jsonField. Members of other keys fill
-// the spare place.
+// the spare place, which has a bit of its own in lists of fewer than 64 keys.
+template <bool SpareHasBit>
 [[gnu::always_inline]] inline void fillPlace(const void* document, JsonValue* out, std::uint64_t& filled,
                                              int found, std::size_t valueIndex, std::uint8_t tag) {
     const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
-    if (found < 64) {
+    if (SpareHasBit || found < 64) {
         const std::uint64_t bit = std::uint64_t(1) << found;
         if ((filled & bit) == 0) {
             filled |= bit;
@@ -1057,6 +1072,7 @@ struct MemberWalk {
 // Walks on while each member's key is the one remembered at its place, which is nearly
 // always; stops at the first that is not, or at the object's end. It calls nothing, so that
 // all it keeps stays in registers (a call would leave the loop few of them).
+template <bool SpareHasBit>
 [[gnu::noinline]] void walkRememberedMembers(MemberWalk& walk) {
     const void* const document = walk.document;
     const std::uint64_t* const words = walk.words;
@@ -1071,7 +1087,7 @@ struct MemberWalk {
         if (!isRemembered(*remembered, member)) {
             break;
         }
-        fillPlace(document, out, filled, remembered->index, index + 1, member.tag);
+        fillPlace<SpareHasBit>(document, out, filled, remembered->index, index + 1, member.tag);
         ++remembered;
         index = nextMemberAt(index + 1, member.valueWord, member.tag);
     }
@@ -1091,15 +1107,20 @@ std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out,
     MemberWalk walk{document,
                     tape.words,
                     tape.strings,
-                    tape.after(JsonTape::indexOf(object)) - 1,
+                    std::size_t(std::uint32_t(tape.words[JsonTape::indexOf(object)])) - 1,
                     out,
                     JsonTape::indexOf(object) + 1,
                     order.data()};
     // The place after the last remembered one matches no key; a miss there is looked up
     // without being remembered.
     Remembered* const unremembered = order.data() + kRememberedPlaces;
+    const bool spareHasBit = m_keyCount < 64;
     for (;;) {
-        walkRememberedMembers(walk);
+        if (spareHasBit) {
+            walkRememberedMembers<true>(walk);
+        } else {
+            walkRememberedMembers<false>(walk);
+        }
         if (walk.index >= walk.end) {
             return walk.filled;
         }
@@ -1111,7 +1132,7 @@ std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out,
         } else {
             found = lookUp(member.key, member.size, nullptr);
         }
-        fillPlace(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
+        fillPlace<false>(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
         walk.index = nextMemberAt(walk.index + 1, member.valueWord, member.tag);
     }
 }
