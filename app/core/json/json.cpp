@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -60,17 +61,36 @@ static_assert(char(simdjson::internal::tape_type::START_ARRAY) == '['
               && char(simdjson::internal::tape_type::TRUE_VALUE) == 't'
               && char(simdjson::internal::tape_type::FALSE_VALUE) == 'f');
 
-// The tape words a value other than an object or a list takes: two for a number.
-constexpr std::array<std::uint8_t, 256> kStepOfTag = [] {
-    std::array<std::uint8_t, 256> steps{};
-    steps.fill(1);
-    steps[std::size_t('[')] = 0;
-    steps[std::size_t('{')] = 0;
-    steps[std::size_t('l')] = 2;
-    steps[std::size_t('u')] = 2;
-    steps[std::size_t('d')] = 2;
-    return steps;
-}();
+// The kinds of value the tape holds, told apart by their tag's low six bits: one bit of a word
+// for each, so that a kind is tested against several at once.
+constexpr std::uint64_t tagBits(std::initializer_list<char> tags) {
+    std::uint64_t bits = 0;
+    for (const char tag : tags) {
+        bits |= std::uint64_t(1) << (std::uint8_t(tag) & 63);
+    }
+    return bits;
+}
+constexpr std::uint64_t kOneWordTags = tagBits({'"', 'n', 't', 'f'});
+constexpr std::uint64_t kNumberTags = tagBits({'l', 'u', 'd'});
+static_assert(std::popcount(tagBits({'"', 'n', 't', 'f', 'l', 'u', 'd', '{', '['})) == 9);
+
+// The index of the member after the one whose value is at valueIndex. Tested by branches,
+// not looked up: the branches of records of one kind repeat and are foreseen, so the next
+// member's place is known before its value's word is loaded, and the walk is not one load
+// waiting on another from member to member. Only an object or a list waits on its word.
+[[gnu::always_inline]] inline std::size_t nextMemberAt(std::size_t valueIndex, std::uint64_t valueWord,
+                                                       std::uint8_t tag) {
+    if (((kOneWordTags >> (tag & 63)) & 1) != 0) {
+        return valueIndex + 1;
+    }
+    if (((kNumberTags >> (tag & 63)) & 1) != 0) {
+        return valueIndex + 2;
+    }
+    if (tag == '{' || tag == '[') {
+        return std::size_t(std::uint32_t(valueWord));
+    }
+    return valueIndex + 1;
+}
 
 // The first eight bytes of a key, zero-padded, without reading past its end.
 [[gnu::always_inline]] inline std::uint64_t headOf(const char* bytes, std::size_t size) {
@@ -953,61 +973,167 @@ int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* rememb
 
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
     Q_ASSERT(values.size() == m_keyCount + 1);
-    if (object.type() != JsonType::object) {
-        return;
+    JsonValue* const out = values.data();
+    // The places filled (a null member included) are kept as bits, which spares the loop a
+    // load per member; the places left are made null after it. Only a list of 64 keys has no
+    // bit for its spare place, which is then made null first and tested itself.
+    std::uint64_t filled = 0;
+    const bool spareHasBit = m_keyCount < 64;
+    if (!spareHasBit) {
+        out[m_keyCount] = JsonValue();
     }
+    if (object.type() == JsonType::object) {
+        filled = readMembers(object, out, order);
+    }
+    const std::uint64_t places = spareHasBit ? (std::uint64_t(2) << m_keyCount) - 1 : ~std::uint64_t(0);
+    for (std::uint64_t open = places & ~filled; open != 0; open &= open - 1) {
+        out[std::countr_zero(open)] = JsonValue();
+    }
+}
+
+namespace {
+
+// One member as the loop reads it from the tape: its key in the string buffer and its value's
+// word.
+struct TapeMember {
+    const char* key;
+    std::uint32_t size;
+    std::uint64_t first;  // the key's first eight bytes, and what follows a shorter one
+    std::uint64_t valueWord;
+    std::uint8_t tag;
+};
+
+[[gnu::always_inline]] inline TapeMember memberAt(const std::uint64_t* words, const std::uint8_t* strings,
+                                                  std::size_t index) {
+    const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
+    readAhead(words + index);
+    readAhead(at);
+    TapeMember member{};
+    std::memcpy(&member.size, at, sizeof member.size);
+    member.key = reinterpret_cast<const char*>(at + sizeof member.size);
+    std::memcpy(&member.first, member.key, 8);  // the buffer is padded (see paddedHeadOf)
+    member.valueWord = words[index + 1];
+    member.tag = std::uint8_t(member.valueWord >> 56);
+    return member;
+}
+
+// Whether the member's key is the remembered one.
+[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered,
+                                                const TapeMember& member) {
+    if (remembered.size != member.size || (member.first & remembered.headMask) != remembered.head) {
+        return false;
+    }
+    if (member.size < 8) {
+        return true;
+    }
+    if (tailOf(member.key, member.size) != remembered.tail) {
+        return false;
+    }
+    if (member.size <= 16) {
+        return true;
+    }
+    std::uint64_t middle = 0;
+    std::uint64_t lateMiddle = 0;
+    std::memcpy(&middle, member.key + 8, 8);
+    std::memcpy(&lateMiddle, member.key + member.size - 16, 8);
+    return middle == remembered.middle && lateMiddle == remembered.lateMiddle;
+}
+
+// Where a walk over an object's members stands.
+struct MemberWalk {
+    const void* document;
+    const std::uint64_t* words;
+    const std::uint8_t* strings;
+    std::size_t end;  // the index of the object's closing word
+    JsonValue* out;
+    std::size_t index;  // of the next member's key
+    JsonKeyIndex::Remembered* remembered;  // what the next member's place held last time
+    std::uint64_t filled = 0;  // the places filled, as bits (those below 64)
+};
+
+// Fills the place found with the member whose value is at valueIndex, unless a member filled
+// it before: the first of duplicate keys counts, as in jsonField. Members of other keys fill
+// the spare place, which has a bit of its own in lists of fewer than 64 keys.
+template <bool SpareHasBit>
+[[gnu::always_inline]] inline void fillPlace(const void* document, JsonValue* out, std::uint64_t& filled,
+                                             int found, std::size_t valueIndex, std::uint8_t tag) {
+    const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+    if (SpareHasBit || found < 64) {
+        const std::uint64_t bit = std::uint64_t(1) << found;
+        if ((filled & bit) == 0) {
+            filled |= bit;
+            out[found] = value;
+        }
+    } else if (JsonTape::isNull(out[found])) {
+        out[found] = value;
+    }
+}
+
+// Walks on while each member's key is the one remembered at its place, which is nearly
+// always; stops at the first that is not, or at the object's end. It calls nothing, so that
+// all it keeps stays in registers (a call would leave the loop few of them).
+template <bool SpareHasBit>
+[[gnu::noinline]] void walkRememberedMembers(MemberWalk& walk) {
+    const void* const document = walk.document;
+    const std::uint64_t* const words = walk.words;
+    const std::uint8_t* const strings = walk.strings;
+    const std::size_t end = walk.end;
+    JsonValue* const out = walk.out;
+    std::size_t index = walk.index;
+    JsonKeyIndex::Remembered* remembered = walk.remembered;
+    std::uint64_t filled = walk.filled;
+    while (index < end) {
+        const TapeMember member = memberAt(words, strings, index);
+        if (!isRemembered(*remembered, member)) {
+            break;
+        }
+        fillPlace<SpareHasBit>(document, out, filled, remembered->index, index + 1, member.tag);
+        ++remembered;
+        index = nextMemberAt(index + 1, member.valueWord, member.tag);
+    }
+    walk.index = index;
+    walk.remembered = remembered;
+    walk.filled = filled;
+}
+
+}  // namespace
+
+std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const {
     // The loop every record's every member passes through: the tape read by hand, the key
     // compared as words with the one its place held last time; the table only when that
     // differs.
     const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
-    const std::uint64_t* const words = tape.words;
-    const std::uint8_t* const strings = tape.strings;
-    JsonValue* const out = values.data();
-    const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
-    Remembered* remembered = order.data();
-    Remembered* const lastRemembered = order.data() + order.size();
-    std::size_t index = JsonTape::indexOf(object) + 1;
-    while (index < end) {
-        const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
-        readAhead(words + index);
-        readAhead(at);
-        std::uint32_t size = 0;
-        std::memcpy(&size, at, sizeof size);
-        const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        std::uint64_t first = 0;
-        std::memcpy(&first, key, 8);  // the buffer is padded (see paddedHeadOf)
-
-        const std::size_t valueIndex = index + 1;
-        const std::uint64_t valueWord = words[valueIndex];
-        const auto tag = std::uint8_t(valueWord >> 56);
-        const std::size_t step = kStepOfTag[tag];
-        index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
-
-        int found = 0;
-        if (remembered != lastRemembered) {
-            bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
-            if (same && size >= 8) {
-                same = tailOf(key, size) == remembered->tail;
-                if (same && size > 16) {
-                    std::uint64_t middle = 0;
-                    std::uint64_t lateMiddle = 0;
-                    std::memcpy(&middle, key + 8, 8);
-                    std::memcpy(&lateMiddle, key + size - 16, 8);
-                    same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
-                }
-            }
-            found = same ? remembered->index : lookUp(key, size, remembered);
-            ++remembered;
+    MemberWalk walk{document,
+                    tape.words,
+                    tape.strings,
+                    std::size_t(std::uint32_t(tape.words[JsonTape::indexOf(object)])) - 1,
+                    out,
+                    JsonTape::indexOf(object) + 1,
+                    order.data()};
+    // The place after the last remembered one matches no key; a miss there is looked up
+    // without being remembered.
+    Remembered* const unremembered = order.data() + kRememberedPlaces;
+    const bool spareHasBit = m_keyCount < 64;
+    for (;;) {
+        if (spareHasBit) {
+            walkRememberedMembers<true>(walk);
         } else {
-            found = lookUp(key, size, nullptr);
+            walkRememberedMembers<false>(walk);
         }
-        // The first of duplicate keys counts, as in jsonField: a field holds no document until
-        // a member fills it (a null member included). Members of other keys fill the spare
-        // place, which spares the loop a test.
-        if (JsonTape::isNull(out[found])) {
-            out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+        if (walk.index >= walk.end) {
+            return walk.filled;
         }
+        const TapeMember member = memberAt(walk.words, walk.strings, walk.index);
+        int found = 0;
+        if (walk.remembered != unremembered) {
+            found = lookUp(member.key, member.size, walk.remembered);
+            ++walk.remembered;
+        } else {
+            found = lookUp(member.key, member.size, nullptr);
+        }
+        fillPlace<false>(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
+        walk.index = nextMemberAt(walk.index + 1, member.valueWord, member.tag);
     }
 }
 

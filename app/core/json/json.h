@@ -29,6 +29,7 @@
 #include <expected>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -340,12 +341,14 @@ public:
         int index = -1;
     };
     static constexpr std::size_t kRememberedPlaces = 48;
-    using MemberOrder = std::array<Remembered, kRememberedPlaces>;
+    // And one more, which stays empty.
+    using MemberOrder = std::array<Remembered, kRememberedPlaces + 1>;
 
-    // Fills values (one per key and a spare one after them, all null to start with) from the
-    // members of object, the spare one with the first member of a key not in the list; leaves
-    // them null when object is not an object. order is what this thread's last read with this
-    // index remembered, and is brought up to date.
+    // Sets values (one per key and a spare one after them, which need not hold anything to
+    // start with) from the members of object, the spare one to the first member of a key not
+    // in the list, and the places no member fills to null; all of them to null when object
+    // is not an object. order is what this thread's last read with this index remembered,
+    // and is brought up to date.
     void read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const;
 
 private:
@@ -361,6 +364,9 @@ private:
     // The key's place in the list (the list's size when it is not in it), from the table;
     // remembered when given.
     [[nodiscard]] int lookUp(const char* key, std::uint32_t size, Remembered* remembered) const;
+    // The member loop of read, for an object; returns the places it filled as bits (those
+    // below 64).
+    std::uint64_t readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const;
     [[nodiscard]] std::size_t slotOf(std::size_t size, std::uint64_t head, std::uint64_t tail) const {
         const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
         return std::size_t((mixed * m_multiplier) >> m_shift);
@@ -400,16 +406,23 @@ template <std::size_t N>
 class JsonFields {
 public:
     JsonFields(const JsonKeyIndex& index, const JsonValue& object, JsonKeyIndex::MemberOrder& order) {
-        index.read(object, m_values, order);
+        index.read(object, std::span<JsonValue>(values(), N + 1), order);
     }
 
     // The member's value; null when absent or null.
-    [[nodiscard]] const JsonValue& operator[](std::size_t key) const { return m_values[key]; }
+    [[nodiscard]] const JsonValue& operator[](std::size_t key) const { return values()[key]; }
     // Whether the member is present and not null.
-    [[nodiscard]] bool has(std::size_t key) const { return !m_values[key].is_null(); }
+    [[nodiscard]] bool has(std::size_t key) const { return !values()[key].is_null(); }
 
 private:
-    std::array<JsonValue, N + 1> m_values{};  // and the spare place of JsonKeyIndex::read
+    // The values, and the spare place of JsonKeyIndex::read, which sets every one: storage
+    // left as it is, not cleared first (a JsonValue may live in bytes without being made).
+    [[nodiscard]] JsonValue* values() { return std::launder(reinterpret_cast<JsonValue*>(m_storage)); }
+    [[nodiscard]] const JsonValue* values() const {
+        return std::launder(reinterpret_cast<const JsonValue*>(m_storage));
+    }
+    static_assert(std::is_trivially_copyable_v<JsonValue> && std::is_trivially_destructible_v<JsonValue>);
+    alignas(JsonValue) std::byte m_storage[sizeof(JsonValue) * (N + 1)];
 };
 
 // The fields of object under the keys of Keys (a JsonKeys at namespace scope), found in

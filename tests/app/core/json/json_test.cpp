@@ -202,6 +202,59 @@ TEST(JsonFields, ReadRecordsWhoseKeysChangeFromOneToTheNextAsJsonFieldDoes) {
     }
 }
 
+// A list of 64 keys has no bit left for the place of the keys not in it, which is kept apart;
+// records longer than the places remembered are looked up past them. Both must still read as
+// jsonField reads them, the first of duplicates counting and a null first staying null.
+constexpr JsonKeys kWideKeys{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12",
+                             "k13", "k14", "k15", "k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23",
+                             "k24", "k25", "k26", "k27", "k28", "k29", "k30", "k31", "k32", "k33", "k34",
+                             "k35", "k36", "k37", "k38", "k39", "k40", "k41", "k42", "k43", "k44", "k45",
+                             "k46", "k47", "k48", "k49", "k50", "k51", "k52", "k53", "k54", "k55", "k56",
+                             "k57", "k58", "k59", "k60", "k61", "k62", "k63"};
+
+TEST(JsonFields, ReadListsOfSixtyFourKeysAndRecordsOfManyMembersAsJsonFieldDoes) {
+    const auto record = [](bool reversed, bool withExtras) {
+        std::string text = "{";
+        const auto member = [&](const std::string& key, const std::string& value) {
+            text += (text.size() > 1 ? ", \"" : "\"") + key + "\": " + value;
+        };
+        if (withExtras) {
+            member("x", "\"not listed\"");
+            member("k7", "null");
+        }
+        for (int i = 0; i < 64; ++i) {
+            const int k = reversed ? 63 - i : i;
+            member("k" + std::to_string(k), std::to_string(k));
+            if (withExtras && k % 16 == 0) {
+                member("other" + std::to_string(k), "true");
+            }
+        }
+        if (withExtras) {
+            member("k63", "\"second\"");
+            member("k0", "\"second\"");
+            member("y", "\"not listed either\"");
+        }
+        return text + "}";
+    };
+    const std::string records[] = {
+        record(false, false), record(false, false), record(false, true), record(true, true),
+        record(true, false),  R"({"k63": 1, "k0": 2, "z": 3})", "{}", record(false, true),
+    };
+    for (const std::string& text : records) {
+        const JsonDocument document = parsed(text);
+        const auto fields = readJsonFields<kWideKeys>(document.root());
+        expectFieldsAsJsonFieldFinds(fields, kWideKeys, document.root(), text);
+    }
+    const JsonDocument document = parsed(record(false, true));
+    const auto fields = readJsonFields<kWideKeys>(document.root());
+    EXPECT_FALSE(fields.has(kWideKeys("k7")));
+    EXPECT_EQ(readInt(fields[kWideKeys("k63")]), 63);
+    const auto none = readJsonFields<kWideKeys>(*jsonField(document.root(), "k1"));
+    for (std::size_t i = 0; i < kWideKeys.size(); ++i) {
+        EXPECT_FALSE(none.has(i));
+    }
+}
+
 TEST(JsonParse, ReplacesInvalidTextWhenAskedTo) {
     struct Case {
         std::string_view json;
