@@ -651,10 +651,14 @@ std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes, JsonI
 
 namespace {
 
-// An open-addressing table keyed by bytes (kept in one buffer of its own). Its slots hold
-// only what a lookup compares, each key's first and last eight bytes and its length, so that
-// keys of up to sixteen bytes (nearly all: ids, names, stamps) compare as two words and the
-// slots stay few cache lines; the values lie apart, in the order they were added.
+// An open-addressing table keyed by bytes and a tag (a number that tells apart values of
+// one kind made in different ways: a text's transform, a list's maker), the bytes kept in one
+// buffer of its own. Its slots hold only part of each key's hash and the place of its entry,
+// eight bytes, so that the slots of the thousand-odd texts of a decode stay a few kilobytes and
+// a lookup's first load is a cache hit; an entry holds the rest of the key (its first and last
+// eight bytes, its length and the tag) and the value in one cache line, so that keys of up to
+// sixteen bytes (nearly all: ids, names, stamps) are compared and their values reached with one
+// more load.
 //
 // A key's bytes must be followed by at least eight readable bytes from its start on (as the
 // document's string buffer and the callers' own buffers are): its head is read in one load.
@@ -663,58 +667,63 @@ class BytesMap {
 public:
     BytesMap() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1) {}
 
-    // The value under key, made by make(key) when there is none yet.
-    template <typename Make>
-    Value& at(std::string_view key, Make&& make) {
+    // The value under key and tag; none when there is none yet. A value stays where it is
+    // until the next addition.
+    [[gnu::always_inline]] Value* find(std::string_view key, std::uintptr_t tag) {
         const auto size = std::uint32_t(key.size());
         const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
-        const std::uint64_t hash = hashOf(key, head, tail);
-        std::size_t slot = std::size_t(hash) & m_mask;
-        for (;; slot = (slot + 1) & m_mask) {
-            const Slot& found = m_slots[slot];
+        const auto hash = std::uint32_t(hashOf(key, head, tail, tag));
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot found = m_slots[slot];
             if (found.entry == 0) {
-                return add(slot, key, hash, head, tail, make);
+                return nullptr;
             }
-            if (found.head == head && found.tail == tail && found.size == size) {
+            if (found.hash == hash) {
                 Entry& entry = m_entries[found.entry - 1];
-                if (size <= 16 || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, size - 16) == 0) {
-                    return entry.value;
+                if (entry.head == head && entry.tail == tail && entry.size == size && entry.tag == tag
+                    && (size <= 16
+                        || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, size - 16) == 0)) {
+                    return &entry.value;
                 }
             }
         }
     }
 
-private:
-    static constexpr std::size_t kFirstSlots = 256;
-
-    struct Slot {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::uint32_t size = 0;
-        std::uint32_t entry = 0;  // its entry's place plus one; none in an empty slot
-    };
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::size_t offset = 0;  // of the key's bytes
-        Value value{};
-    };
-
-    // Each text is added once per decode and looked up thousands of times.
-    template <typename Make>
-    [[gnu::noinline]] Value& add(std::size_t slot, std::string_view key, std::uint64_t hash, std::uint64_t head,
-                                 std::uint64_t tail, Make& make) {
-        m_entries.push_back({hash, m_bytes.size(), make(key)});
+    // Adds value under key and tag, which holds none yet.
+    Value& add(std::string_view key, std::uintptr_t tag, Value value) {
+        const auto size = std::uint32_t(key.size());
+        const std::uint64_t head = paddedHeadOf(key.data(), size);
+        const std::uint64_t tail = tailOf(key.data(), key.size());
+        const auto hash = std::uint32_t(hashOf(key, head, tail, tag));
+        m_entries.push_back({head, tail, tag, size, hash, m_bytes.size(), std::move(value)});
         m_bytes.append(key);
-        m_slots[slot] = {head, tail, std::uint32_t(key.size()), std::uint32_t(m_entries.size())};
+        place({hash, std::uint32_t(m_entries.size())});
         if (m_entries.size() * 2 > m_slots.size()) {
             grow();
         }
         return m_entries.back().value;
     }
 
-    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
-        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+private:
+    static constexpr std::size_t kFirstSlots = 256;
+
+    struct Slot {
+        std::uint32_t hash = 0;   // the low half of the key's hash, which also places it
+        std::uint32_t entry = 0;  // its entry's place plus one; none in an empty slot
+    };
+    struct alignas(64) Entry {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::uintptr_t tag = 0;
+        std::uint32_t size = 0;
+        std::uint32_t hash = 0;
+        std::size_t offset = 0;  // of the key's bytes
+        Value value{};
+    };
+
+    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
+        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ bytes.size()) + std::uint64_t(tag);
         if (bytes.size() <= 16) {
             hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
             hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
@@ -733,25 +742,28 @@ private:
         return hash ^ (hash >> 32);
     }
 
+    void place(Slot slot) {
+        std::size_t at = slot.hash & m_mask;
+        while (m_slots[at].entry != 0) {
+            at = (at + 1) & m_mask;
+        }
+        m_slots[at] = slot;
+    }
+
+    // A slot's place comes from the half of the hash it keeps: the slots stay fewer than 2^32.
     void grow() {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots = std::vector<Slot>(old.size() * 2);
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
         m_mask = m_slots.size() - 1;
         for (const Slot& moved : old) {
-            if (moved.entry == 0) {
-                continue;
+            if (moved.entry != 0) {
+                place(moved);
             }
-            std::size_t slot = std::size_t(m_entries[moved.entry - 1].hash) & m_mask;
-            while (m_slots[slot].entry != 0) {
-                slot = (slot + 1) & m_mask;
-            }
-            m_slots[slot] = moved;
         }
     }
 
     std::vector<Slot> m_slots;
     std::size_t m_mask;
-    // In the order they were added; a reference to a value holds until the next addition.
+    // In the order they were added.
     std::vector<Entry> m_entries;
     std::string m_bytes;
 };
@@ -766,45 +778,36 @@ public:
     using Transform = QString (*)(const QString&);
     using ListMaker = QList<QString> (*)(const JsonValue&);
 
-    QString text(std::string_view utf8) { return textEntry(utf8).text; }
-
-    QString transformed(std::string_view utf8, Transform transform) {
-        TextEntry& found = textEntry(utf8);
-        if (found.transform != transform) {
-            found.transformed = transform(found.text);
-            found.transform = transform;
+    // The text of utf8, transformed when a transform is given: made once per distinct text and
+    // transform. A reference holds until the next text is added.
+    [[gnu::always_inline]] const QString& text(std::string_view utf8, Transform transform) {
+        if (const QString* found = m_texts.find(utf8, reinterpret_cast<std::uintptr_t>(transform))) {
+            return *found;
         }
-        return found.transformed;
+        return addText(utf8, transform);
     }
 
     // key spells out the list's elements; make builds the list from the array itself.
-    QList<QString> list(std::string_view key, const JsonValue& array, ListMaker make) {
-        ListEntry& found = m_lists.at(key, [](std::string_view) { return ListEntry{}; });
-        if (found.make != make) {
-            found.list = make(array);
-            found.make = make;
+    const QList<QString>& list(std::string_view key, const JsonValue& array, ListMaker make) {
+        if (const QList<QString>* found = m_lists.find(key, reinterpret_cast<std::uintptr_t>(make))) {
+            return *found;
         }
-        return found.list;
+        return m_lists.add(key, reinterpret_cast<std::uintptr_t>(make), make(array));
     }
 
 private:
-    struct TextEntry {
-        QString text;
-        // The last transform asked for and its result.
-        Transform transform = nullptr;
-        QString transformed;
-    };
-    struct ListEntry {
-        ListMaker make = nullptr;
-        QList<QString> list;
-    };
-
-    TextEntry& textEntry(std::string_view utf8) {
-        return m_texts.at(utf8, [](std::string_view bytes) { return TextEntry{toQString(bytes), nullptr, {}}; });
+    // A transformed text is made from the plain one, which it then shares when the transform
+    // leaves the text as it is.
+    [[gnu::noinline]] const QString& addText(std::string_view utf8, Transform transform) {
+        if (transform == nullptr) {
+            return m_texts.add(utf8, 0, toQString(utf8));
+        }
+        QString made = transform(text(utf8, nullptr));
+        return m_texts.add(utf8, reinterpret_cast<std::uintptr_t>(transform), std::move(made));
     }
 
-    BytesMap<TextEntry> m_texts;
-    BytesMap<ListEntry> m_lists;
+    BytesMap<QString> m_texts;
+    BytesMap<QList<QString>> m_lists;
 };
 
 namespace {
@@ -1260,9 +1263,7 @@ namespace {
         }
         return plain(jsonTextForm(value));
     }
-    const auto shared = [&](std::string_view utf8) {
-        return transform ? table->transformed(utf8, transform) : table->text(utf8);
-    };
+    const auto shared = [&](std::string_view utf8) { return table->text(utf8, transform); };
     switch (value.type()) {
     case JsonType::null:
         return std::nullopt;
@@ -1290,7 +1291,7 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     if (table != nullptr && value.type() == JsonType::string) {
         const std::string_view utf8 = stringOf(value);
         if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
-            return transform ? table->transformed(utf8, transform) : table->text(utf8);
+            return table->text(utf8, transform);
         }
     }
     if (value.is_null()) {
@@ -1350,11 +1351,13 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
 namespace {
 
 // An id of one to eight digits in a document's string, read as one word (see paddedHeadOf)
-// with the digits tested and summed eight at a time; none when it is not such an id.
-std::optional<qint64> shortDigitsOf(std::string_view text) {
+// with the digits tested and summed eight at a time; -1 when it is not such an id. A plain
+// number rather than an optional: the readers build their own from it in registers, where
+// an optional passed through memory cost a stalled load each time.
+qint64 shortDigitsOf(std::string_view text) {
     const auto size = std::uint32_t(text.size());
     if (size == 0 || size > 8) {
-        return std::nullopt;
+        return -1;
     }
     const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
     const std::uint64_t word = paddedHeadOf(text.data(), size);
@@ -1362,7 +1365,7 @@ std::optional<qint64> shortDigitsOf(std::string_view text) {
     const std::uint64_t three = mask & 0x3030303030303030ULL;
     const std::uint64_t six = mask & 0x0606060606060606ULL;
     if (((word & high) != three) | (((word + six) & high) != three)) {
-        return std::nullopt;
+        return -1;
     }
     // The first digit in the lowest byte; shifted up so that the last lands in the highest.
     std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - size));
@@ -1373,36 +1376,39 @@ std::optional<qint64> shortDigitsOf(std::string_view text) {
 
 }  // namespace
 
-std::optional<qint64> readInt(const JsonValue& value) {
+json_detail::IntRead json_detail::readIntParts(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
-        return std::bit_cast<std::int64_t>(wordOf(value));
+        return {std::bit_cast<std::int64_t>(wordOf(value)), true};
     case JsonType::string: {
         const std::string_view text = stringOf(value);
-        if (const auto id = shortDigitsOf(text)) {
-            return id;
+        if (const qint64 id = shortDigitsOf(text); id >= 0) {
+            return {id, true};
         }
-        return parseIntText(text);
+        const auto parsed = parseIntText(text);
+        return {parsed.value_or(0), parsed.has_value()};
     }
     default:
         // Reals ("2.0"), uint64 beyond qint64, truth values, lists and objects have text
         // forms that are not whole numbers of 64 bits.
-        return std::nullopt;
+        return {0, false};
     }
 }
 
-std::optional<double> readDouble(const JsonValue& value) {
+json_detail::RealRead json_detail::readDoubleParts(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
-        return double(std::bit_cast<std::int64_t>(wordOf(value)));
+        return {double(std::bit_cast<std::int64_t>(wordOf(value))), true};
     case JsonType::uint64:
-        return double(wordOf(value));
+        return {double(wordOf(value)), true};
     case JsonType::real:
-        return std::bit_cast<double>(wordOf(value));
-    case JsonType::string:
-        return parseRealText(stringOf(value));
+        return {std::bit_cast<double>(wordOf(value)), true};
+    case JsonType::string: {
+        const auto parsed = parseRealText(stringOf(value));
+        return {parsed.value_or(0.0), parsed.has_value()};
+    }
     default:
-        return std::nullopt;
+        return {0.0, false};
     }
 }
 
