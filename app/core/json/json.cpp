@@ -690,14 +690,21 @@ public:
         }
     }
 
-    // Adds value under key and tag, which holds none yet.
+    // Whether another key may be added: the entries' places and the offsets of their bytes
+    // are 32 bits.
+    [[nodiscard]] bool hasRoom() const { return m_entries.size() < kMaxEntries; }
+
+    // Adds value under key and tag, which holds none yet, while there is room.
     Value& add(std::string_view key, std::uintptr_t tag, Value value) {
         const auto size = std::uint32_t(key.size());
         const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
         const auto hash = std::uint32_t(hashOf(key, head, tail, tag));
-        m_entries.push_back({head, tail, tag, size, hash, m_bytes.size(), std::move(value)});
-        m_bytes.append(key);
+        m_entries.push_back({head, tail, tag, size, std::uint32_t(m_bytes.size()), std::move(value)});
+        // Only a long key's bytes are compared beyond its head and tail.
+        if (size > 16) {
+            m_bytes.append(key);
+        }
         place({hash, std::uint32_t(m_entries.size())});
         if (m_entries.size() * 2 > m_slots.size()) {
             grow();
@@ -707,6 +714,9 @@ public:
 
 private:
     static constexpr std::size_t kFirstSlots = 256;
+    // Far more than any decode holds; with keys of at most a few hundred bytes, their offsets fit
+    // 32 bits.
+    static constexpr std::size_t kMaxEntries = std::size_t(1) << 22;
 
     struct Slot {
         std::uint32_t hash = 0;   // the low half of the key's hash, which also places it
@@ -717,9 +727,8 @@ private:
         std::uint64_t tail = 0;
         std::uintptr_t tag = 0;
         std::uint32_t size = 0;
-        std::uint32_t hash = 0;
-        std::size_t offset = 0;  // of the key's bytes
-        Value value{};
+        std::uint32_t offset = 0;  // of a long key's bytes
+        Value value;
     };
 
     static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
@@ -768,6 +777,50 @@ private:
     std::string m_bytes;
 };
 
+// A text the table hands out thousands of times. Each copy of a QString adds one to the text's
+// atomic count, and that addition cost more than the rest of the lookup: the count lies in a
+// cache line of its own, and the processor holds back the stores after it until it is done. So
+// the count is raised a batch at a time, and each copy handed out takes one of those counts with
+// it rather than adding its own; the counts not handed out are given back when the table goes.
+// The count thus never falls below the table's own one while the table lives, so that releasing
+// copies (on any thread) cannot free the text early, and afterwards it is exact again. Copies
+// detach as copies of a shared text do: the text counts as shared throughout, as it is.
+class PrecountedText {
+public:
+    explicit PrecountedText(QString text) : m_text(std::move(text)) {}
+    PrecountedText(PrecountedText&& other) noexcept
+        : m_text(std::exchange(other.m_text, QString())), m_counts(std::exchange(other.m_counts, 0)) {}
+    PrecountedText& operator=(PrecountedText&&) = delete;
+    ~PrecountedText() {
+        if (m_counts > 0) {
+            m_text.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(m_counts);
+        }
+    }
+
+    [[gnu::always_inline]] QString copy() {
+        QString::DataPointer& data = m_text.data_ptr();
+        if (data.d_ptr() == nullptr) {
+            return m_text;  // static or empty: not counted
+        }
+        if (m_counts == 0) [[unlikely]] {
+            data.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
+            m_counts = kBatch;
+        }
+        --m_counts;
+        return QString(QString::DataPointer(data.d_ptr(), data.data(), data.size));
+    }
+
+private:
+    // Far below the count's limit, so that the raised count cannot overflow.
+    static constexpr int kBatch = 1 << 16;
+
+    QString m_text;
+    int m_counts = 0;  // taken in advance and not handed out yet
+};
+
+// With the key, one cache line (see BytesMap).
+static_assert(sizeof(PrecountedText) <= 32);
+
 }  // namespace
 
 class JsonTextSharing::Table {
@@ -779,34 +832,38 @@ public:
     using ListMaker = QList<QString> (*)(const JsonValue&);
 
     // The text of utf8, transformed when a transform is given: made once per distinct text and
-    // transform. A reference holds until the next text is added.
-    [[gnu::always_inline]] const QString& text(std::string_view utf8, Transform transform) {
-        if (const QString* found = m_texts.find(utf8, reinterpret_cast<std::uintptr_t>(transform))) {
-            return *found;
+    // transform.
+    [[gnu::always_inline]] QString text(std::string_view utf8, Transform transform) {
+        if (PrecountedText* found = m_texts.find(utf8, reinterpret_cast<std::uintptr_t>(transform))) {
+            return found->copy();
         }
         return addText(utf8, transform);
     }
 
     // key spells out the list's elements; make builds the list from the array itself.
-    const QList<QString>& list(std::string_view key, const JsonValue& array, ListMaker make) {
-        if (const QList<QString>* found = m_lists.find(key, reinterpret_cast<std::uintptr_t>(make))) {
+    QList<QString> list(std::string_view key, const JsonValue& array, ListMaker make) {
+        const auto tag = reinterpret_cast<std::uintptr_t>(make);
+        if (const QList<QString>* found = m_lists.find(key, tag)) {
             return *found;
         }
-        return m_lists.add(key, reinterpret_cast<std::uintptr_t>(make), make(array));
+        if (!m_lists.hasRoom()) {
+            return make(array);
+        }
+        return m_lists.add(key, tag, make(array));
     }
 
 private:
     // A transformed text is made from the plain one, which it then shares when the transform
     // leaves the text as it is.
-    [[gnu::noinline]] const QString& addText(std::string_view utf8, Transform transform) {
-        if (transform == nullptr) {
-            return m_texts.add(utf8, 0, toQString(utf8));
+    [[gnu::noinline]] QString addText(std::string_view utf8, Transform transform) {
+        if (!m_texts.hasRoom()) {
+            return transform ? transform(toQString(utf8)) : toQString(utf8);
         }
-        QString made = transform(text(utf8, nullptr));
-        return m_texts.add(utf8, reinterpret_cast<std::uintptr_t>(transform), std::move(made));
+        QString made = transform ? transform(text(utf8, nullptr)) : toQString(utf8);
+        return m_texts.add(utf8, reinterpret_cast<std::uintptr_t>(transform), PrecountedText(std::move(made))).copy();
     }
 
-    BytesMap<QString> m_texts;
+    BytesMap<PrecountedText> m_texts;
     BytesMap<QList<QString>> m_lists;
 };
 

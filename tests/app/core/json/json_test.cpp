@@ -360,6 +360,39 @@ TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
     EXPECT_EQ(readSharedText(values[4], upper), "FISH &AMP; CHIPS");
 }
 
+// The table hands out copies of a text without counting each one as it goes; whatever it did
+// not hand out it gives back when the scope ends. Copies beyond one batch of counts, copies
+// changed while the scope lives and copies released on another thread must leave the count
+// exact: the last copy standing is the text's only owner.
+TEST(JsonTextSharing, CopiesOutliveTheScopeAndCountExactlyAfterIt) {
+    const JsonDocument document = parsed(R"(["Sauce", "Fish &amp; Chips", ""])");
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    std::vector<QString> sauces;
+    std::vector<QString> fish;
+    QString changed;
+    {
+        const JsonTextSharing sharing;
+        for (int i = 0; i < 70000; ++i) {
+            sauces.push_back(*readSharedText(values[0]));
+        }
+        fish = {*readSharedText(values[1], upper), *readSharedText(values[1], upper)};
+        changed = *readSharedText(values[0]);
+        changed += u'!';
+        EXPECT_EQ(readSharedText(values[2]), QString());
+    }
+    EXPECT_EQ(changed, "Sauce!");
+    EXPECT_EQ(sauces.back(), "Sauce");
+    EXPECT_EQ(sauces.front().constData(), sauces.back().constData());
+    std::thread([&] { sauces.resize(1); }).join();
+    EXPECT_TRUE(sauces.front().isDetached());
+    EXPECT_FALSE(fish.front().isDetached());
+    fish.pop_back();
+    EXPECT_TRUE(fish.front().isDetached());
+    EXPECT_EQ(fish.front(), "FISH &AMP; CHIPS");
+}
+
 // Shared texts are told apart by their first and last eight bytes and, beyond sixteen bytes,
 // by the middle as well.
 TEST(JsonTextSharing, TextsAlikeAtBothEndsStayApart) {
