@@ -651,14 +651,13 @@ std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes, JsonI
 
 namespace {
 
-// An open-addressing table keyed by bytes and a tag (a number that tells apart values of
-// one kind made in different ways: a text's transform, a list's maker), the bytes kept in one
-// buffer of its own. Its slots hold only part of each key's hash and the place of its entry,
-// eight bytes, so that the slots of the thousand-odd texts of a decode stay a few kilobytes and
-// a lookup's first load is a cache hit; an entry holds the rest of the key (its first and last
-// eight bytes, its length and the tag) and the value in one cache line, so that keys of up to
+// An open-addressing table keyed by bytes and a tag (a number that tells apart values of one
+// kind made in different ways: a text's transform, a list's maker). A slot holds a key's first
+// and last eight bytes, its length and tag, and the value, in one cache line: keys of up to
 // sixteen bytes (nearly all: ids, names, stamps) are compared and their values reached with one
-// more load.
+// load. The document being read streams through the first-level cache and pushes the table out
+// of it, so that each load the lookup waits for is a load from further away. A longer key's
+// bytes are kept in a buffer of the table's own, for comparing its middle.
 //
 // A key's bytes must be followed by at least eight readable bytes from its start on (as the
 // document's string buffer and the callers' own buffers are): its head is read in one load.
@@ -673,43 +672,42 @@ public:
         const auto size = std::uint32_t(key.size());
         const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
-        const auto hash = std::uint32_t(hashOf(key, head, tail, tag));
-        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const Slot found = m_slots[slot];
-            if (found.entry == 0) {
-                return nullptr;
+        for (std::size_t at = std::size_t(hashOf(key, head, tail, tag)) & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (slot.head == head && slot.tail == tail && slot.size == size && slot.tag == tag
+                && (size <= 16 || std::memcmp(m_bytes.data() + slot.offset + 8, key.data() + 8, size - 16) == 0)) {
+                return &slot.value;
             }
-            if (found.hash == hash) {
-                Entry& entry = m_entries[found.entry - 1];
-                if (entry.head == head && entry.tail == tail && entry.size == size && entry.tag == tag
-                    && (size <= 16
-                        || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, size - 16) == 0)) {
-                    return &entry.value;
-                }
+            if (slot.size == kEmpty) {
+                return nullptr;
             }
         }
     }
 
-    // Whether another key may be added: the entries' places and the offsets of their bytes
-    // are 32 bits.
-    [[nodiscard]] bool hasRoom() const { return m_entries.size() < kMaxEntries; }
+    // Whether another key may be added: the offsets of long keys' bytes are 32 bits.
+    [[nodiscard]] bool hasRoom() const { return m_count < kMaxEntries; }
 
     // Adds value under key and tag, which holds none yet, while there is room.
     Value& add(std::string_view key, std::uintptr_t tag, Value value) {
+        ++m_count;
+        if (m_count * 2 > m_slots.size()) {
+            grow();
+        }
         const auto size = std::uint32_t(key.size());
         const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
-        const auto hash = std::uint32_t(hashOf(key, head, tail, tag));
-        m_entries.push_back({head, tail, tag, size, std::uint32_t(m_bytes.size()), std::move(value)});
+        Slot& slot = m_slots[freeSlot(hashOf(key, head, tail, tag))];
+        slot.head = head;
+        slot.tail = tail;
+        slot.tag = tag;
+        slot.size = size;
+        slot.offset = std::uint32_t(m_bytes.size());
+        slot.value = std::move(value);
         // Only a long key's bytes are compared beyond its head and tail.
         if (size > 16) {
             m_bytes.append(key);
         }
-        place({hash, std::uint32_t(m_entries.size())});
-        if (m_entries.size() * 2 > m_slots.size()) {
-            grow();
-        }
-        return m_entries.back().value;
+        return slot.value;
     }
 
 private:
@@ -717,27 +715,30 @@ private:
     // Far more than any decode holds; with keys of at most a few hundred bytes, their offsets fit
     // 32 bits.
     static constexpr std::size_t kMaxEntries = std::size_t(1) << 22;
+    static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);  // a size no key has
 
-    struct Slot {
-        std::uint32_t hash = 0;   // the low half of the key's hash, which also places it
-        std::uint32_t entry = 0;  // its entry's place plus one; none in an empty slot
-    };
-    struct alignas(64) Entry {
+    struct alignas(64) Slot {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
         std::uintptr_t tag = 0;
-        std::uint32_t size = 0;
+        std::uint32_t size = kEmpty;
         std::uint32_t offset = 0;  // of a long key's bytes
-        Value value;
+        Value value{};
     };
 
+    // A key of up to sixteen bytes hashes from what its slot keeps of it.
+    static std::uint64_t shortHashOf(std::size_t size, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
+        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ size) + std::uint64_t(tag);
+        hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 32);
+    }
+
     static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
-        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ bytes.size()) + std::uint64_t(tag);
         if (bytes.size() <= 16) {
-            hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
-            hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-            return hash ^ (hash >> 32);
+            return shortHashOf(bytes.size(), head, tail, tag);
         }
+        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ bytes.size()) + std::uint64_t(tag);
         std::size_t i = 0;
         for (; i + 8 <= bytes.size(); i += 8) {
             std::uint64_t word;
@@ -751,29 +752,32 @@ private:
         return hash ^ (hash >> 32);
     }
 
-    void place(Slot slot) {
-        std::size_t at = slot.hash & m_mask;
-        while (m_slots[at].entry != 0) {
+    [[nodiscard]] std::size_t freeSlot(std::uint64_t hash) const {
+        std::size_t at = std::size_t(hash) & m_mask;
+        while (m_slots[at].size != kEmpty) {
             at = (at + 1) & m_mask;
         }
-        m_slots[at] = slot;
+        return at;
     }
 
-    // A slot's place comes from the half of the hash it keeps: the slots stay fewer than 2^32.
     void grow() {
-        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
         m_mask = m_slots.size() - 1;
-        for (const Slot& moved : old) {
-            if (moved.entry != 0) {
-                place(moved);
+        for (Slot& moved : old) {
+            if (moved.size == kEmpty) {
+                continue;
             }
+            const std::uint64_t hash =
+                moved.size > 16
+                    ? hashOf(std::string_view(m_bytes.data() + moved.offset, moved.size), moved.head, moved.tail, moved.tag)
+                    : shortHashOf(moved.size, moved.head, moved.tail, moved.tag);
+            m_slots[freeSlot(hash)] = std::move(moved);
         }
     }
 
     std::vector<Slot> m_slots;
     std::size_t m_mask;
-    // In the order they were added.
-    std::vector<Entry> m_entries;
+    std::size_t m_count = 0;
     std::string m_bytes;
 };
 
@@ -787,10 +791,16 @@ private:
 // detach as copies of a shared text do: the text counts as shared throughout, as it is.
 class PrecountedText {
 public:
+    PrecountedText() = default;
     explicit PrecountedText(QString text) : m_text(std::move(text)) {}
     PrecountedText(PrecountedText&& other) noexcept
         : m_text(std::exchange(other.m_text, QString())), m_counts(std::exchange(other.m_counts, 0)) {}
-    PrecountedText& operator=(PrecountedText&&) = delete;
+    // What this held goes with other, which gives back its counts when it goes.
+    PrecountedText& operator=(PrecountedText&& other) noexcept {
+        std::swap(m_text, other.m_text);
+        std::swap(m_counts, other.m_counts);
+        return *this;
+    }
     ~PrecountedText() {
         if (m_counts > 0) {
             m_text.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(m_counts);

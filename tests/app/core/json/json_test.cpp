@@ -461,6 +461,43 @@ TEST(JsonTextSharing, ListsThatDifferAreEachTheirOwn) {
     EXPECT_EQ(read, expected);
 }
 
+// The table grows while a decode adds texts; texts short and long, plain and transformed, must
+// be found again after it has, and lists too.
+TEST(JsonTextSharing, TextsAndListsAreFoundAgainAfterTheTableGrows) {
+    std::string json = "[";
+    constexpr int kTexts = 1500;
+    for (int i = 0; i < kTexts; ++i) {
+        // Lengths from one to sixty bytes, so that long keys move with the short ones.
+        json += (i ? ",\"" : "\"") + std::string(std::size_t(i % 60), 'a' + char(i % 26)) + std::to_string(i) + "\"";
+        json += ",[\"" + std::to_string(i) + "\", null]";
+    }
+    json += "]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    const JsonTextSharing sharing;
+    std::vector<QString> plain;
+    std::vector<QString> shouted;
+    std::vector<QList<QString>> lists;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        plain.push_back(*readSharedText(values[i]));
+        shouted.push_back(*readSharedText(values[i], upper));
+        lists.push_back(readSharedList(values[i + 1], &jsonTestTextsOf));
+    }
+    int unshared = 0;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        const std::size_t at = i / 2;
+        EXPECT_EQ(plain[at], jsonTextForm(values[i]));
+        EXPECT_EQ(shouted[at], plain[at].toUpper());
+        EXPECT_EQ(lists[at], jsonTestTextsOf(values[i + 1]));
+        unshared += readSharedText(values[i])->constData() != plain[at].constData();
+        unshared += readSharedText(values[i], upper)->constData() != shouted[at].constData();
+        unshared += readSharedList(values[i + 1], &jsonTestTextsOf).constData() != lists[at].constData();
+    }
+    EXPECT_EQ(unshared, 0);
+}
+
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
     const JsonDocument document = parsed(R"([1, "1", 1.0, true, "01", 10, null, [1]])");
     const JsonArray array = *asArray(document.root());
