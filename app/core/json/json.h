@@ -289,9 +289,33 @@ private:
 // readBool: true/false; the numbers 1 and 0; the texts "true"/"false" (any case) and
 //   "1"/"0"; anything else gives none.
 [[nodiscard]] std::optional<QString> readText(const JsonValue& value);
-[[nodiscard]] std::optional<qint64> readInt(const JsonValue& value);
-[[nodiscard]] std::optional<double> readDouble(const JsonValue& value);
 [[nodiscard]] std::optional<bool> readBool(const JsonValue& value);
+
+namespace json_detail {
+// What readInt and readDouble read, as a number and whether there is one. The compiler passes
+// such a pair in registers, where it passes a returned optional through memory and reads it back
+// in one load, which waits for the bytes just stored: the readers, inline below, build their
+// optional in the caller.
+struct IntRead {
+    qint64 value;
+    bool found;
+};
+struct RealRead {
+    double value;
+    bool found;
+};
+[[nodiscard]] IntRead readIntParts(const JsonValue& value);
+[[nodiscard]] RealRead readDoubleParts(const JsonValue& value);
+}  // namespace json_detail
+
+[[nodiscard]] inline std::optional<qint64> readInt(const JsonValue& value) {
+    const json_detail::IntRead read = json_detail::readIntParts(value);
+    return read.found ? std::optional<qint64>(read.value) : std::nullopt;
+}
+[[nodiscard]] inline std::optional<double> readDouble(const JsonValue& value) {
+    const json_detail::RealRead read = json_detail::readDoubleParts(value);
+    return read.found ? std::optional<double>(read.value) : std::nullopt;
+}
 // readText, sharing equal texts while a JsonTextSharing scope lives on this thread; with a
 // transform, the transformed text, made once per distinct text while the scope lives.
 [[nodiscard]] std::optional<QString> readSharedText(const JsonValue& value,

@@ -413,6 +413,39 @@ TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
     EXPECT_EQ(readSharedText(values[4], upper), "FISH &AMP; CHIPS");
 }
 
+// The table hands out copies of a text without counting each one as it goes; whatever it did
+// not hand out it gives back when the scope ends. Copies beyond one batch of counts, copies
+// changed while the scope lives and copies released on another thread must leave the count
+// exact: the last copy standing is the text's only owner.
+TEST(JsonTextSharing, CopiesOutliveTheScopeAndCountExactlyAfterIt) {
+    const JsonDocument document = parsed(R"(["Sauce", "Fish &amp; Chips", ""])");
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    std::vector<QString> sauces;
+    std::vector<QString> fish;
+    QString changed;
+    {
+        const JsonTextSharing sharing;
+        for (int i = 0; i < 70000; ++i) {
+            sauces.push_back(*readSharedText(values[0]));
+        }
+        fish = {*readSharedText(values[1], upper), *readSharedText(values[1], upper)};
+        changed = *readSharedText(values[0]);
+        changed += u'!';
+        EXPECT_EQ(readSharedText(values[2]), QString());
+    }
+    EXPECT_EQ(changed, "Sauce!");
+    EXPECT_EQ(sauces.back(), "Sauce");
+    EXPECT_EQ(sauces.front().constData(), sauces.back().constData());
+    std::thread([&] { sauces.resize(1); }).join();
+    EXPECT_TRUE(sauces.front().isDetached());
+    EXPECT_FALSE(fish.front().isDetached());
+    fish.pop_back();
+    EXPECT_TRUE(fish.front().isDetached());
+    EXPECT_EQ(fish.front(), "FISH &AMP; CHIPS");
+}
+
 // Shared texts are told apart by their first and last eight bytes and, beyond sixteen bytes,
 // by the middle as well.
 TEST(JsonTextSharing, TextsAlikeAtBothEndsStayApart) {
@@ -479,6 +512,43 @@ TEST(JsonTextSharing, ListsThatDifferAreEachTheirOwn) {
         expected.append(jsonTestTextsOf(list));
     }
     EXPECT_EQ(read, expected);
+}
+
+// The table grows while a decode adds texts; texts short and long, plain and transformed, must
+// be found again after it has, and lists too.
+TEST(JsonTextSharing, TextsAndListsAreFoundAgainAfterTheTableGrows) {
+    std::string json = "[";
+    constexpr int kTexts = 1500;
+    for (int i = 0; i < kTexts; ++i) {
+        // Lengths from one to sixty bytes, so that long keys move with the short ones.
+        json += (i ? ",\"" : "\"") + std::string(std::size_t(i % 60), 'a' + char(i % 26)) + std::to_string(i) + "\"";
+        json += ",[\"" + std::to_string(i) + "\", null]";
+    }
+    json += "]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    const JsonTextSharing sharing;
+    std::vector<QString> plain;
+    std::vector<QString> shouted;
+    std::vector<QList<QString>> lists;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        plain.push_back(*readSharedText(values[i]));
+        shouted.push_back(*readSharedText(values[i], upper));
+        lists.push_back(readSharedList(values[i + 1], &jsonTestTextsOf));
+    }
+    int unshared = 0;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        const std::size_t at = i / 2;
+        EXPECT_EQ(plain[at], jsonTextForm(values[i]));
+        EXPECT_EQ(shouted[at], plain[at].toUpper());
+        EXPECT_EQ(lists[at], jsonTestTextsOf(values[i + 1]));
+        unshared += readSharedText(values[i])->constData() != plain[at].constData();
+        unshared += readSharedText(values[i], upper)->constData() != shouted[at].constData();
+        unshared += readSharedList(values[i + 1], &jsonTestTextsOf).constData() != lists[at].constData();
+    }
+    EXPECT_EQ(unshared, 0);
 }
 
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
