@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -60,17 +61,36 @@ static_assert(char(simdjson::internal::tape_type::START_ARRAY) == '['
               && char(simdjson::internal::tape_type::TRUE_VALUE) == 't'
               && char(simdjson::internal::tape_type::FALSE_VALUE) == 'f');
 
-// The tape words a value other than an object or a list takes: two for a number.
-constexpr std::array<std::uint8_t, 256> kStepOfTag = [] {
-    std::array<std::uint8_t, 256> steps{};
-    steps.fill(1);
-    steps[std::size_t('[')] = 0;
-    steps[std::size_t('{')] = 0;
-    steps[std::size_t('l')] = 2;
-    steps[std::size_t('u')] = 2;
-    steps[std::size_t('d')] = 2;
-    return steps;
-}();
+// The kinds of value the tape holds, told apart by their tag's low six bits: one bit of a word
+// for each, so that a kind is tested against several at once.
+constexpr std::uint64_t tagBits(std::initializer_list<char> tags) {
+    std::uint64_t bits = 0;
+    for (const char tag : tags) {
+        bits |= std::uint64_t(1) << (std::uint8_t(tag) & 63);
+    }
+    return bits;
+}
+constexpr std::uint64_t kOneWordTags = tagBits({'"', 'n', 't', 'f'});
+constexpr std::uint64_t kNumberTags = tagBits({'l', 'u', 'd'});
+static_assert(std::popcount(tagBits({'"', 'n', 't', 'f', 'l', 'u', 'd', '{', '['})) == 9);
+
+// The index of the member after the one whose value is at valueIndex. Tested by branches,
+// not looked up: the branches of records of one kind repeat and are foreseen, so the next
+// member's place is known before its value's word is loaded, and the walk is not one load
+// waiting on another from member to member. Only an object or a list waits on its word.
+[[gnu::always_inline]] inline std::size_t nextMemberAt(std::size_t valueIndex, std::uint64_t valueWord,
+                                                       std::uint8_t tag) {
+    if (((kOneWordTags >> (tag & 63)) & 1) != 0) {
+        return valueIndex + 1;
+    }
+    if (((kNumberTags >> (tag & 63)) & 1) != 0) {
+        return valueIndex + 2;
+    }
+    if (tag == '{' || tag == '[') {
+        return std::size_t(std::uint32_t(valueWord));
+    }
+    return valueIndex + 1;
+}
 
 // The first eight bytes of a key, zero-padded, without reading past its end.
 [[gnu::always_inline]] inline std::uint64_t headOf(const char* bytes, std::size_t size) {
@@ -651,10 +671,13 @@ std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes, JsonI
 
 namespace {
 
-// An open-addressing table keyed by bytes (kept in one buffer of its own). Its slots hold
-// only what a lookup compares, each key's first and last eight bytes and its length, so that
-// keys of up to sixteen bytes (nearly all: ids, names, stamps) compare as two words and the
-// slots stay few cache lines; the values lie apart, in the order they were added.
+// An open-addressing table keyed by bytes and a tag (a number that tells apart values of one
+// kind made in different ways: a text's transform, a list's maker). A slot holds a key's first
+// and last eight bytes, its length and tag, and the value, in one cache line: keys of up to
+// sixteen bytes (nearly all: ids, names, stamps) are compared and their values reached with one
+// load. The document being read streams through the first-level cache and pushes the table out
+// of it, so that each load the lookup waits for is a load from further away. A longer key's
+// bytes are kept in a buffer of the table's own, for comparing its middle.
 //
 // A key's bytes must be followed by at least eight readable bytes from its start on (as the
 // document's string buffer and the callers' own buffers are): its head is read in one load.
@@ -663,63 +686,79 @@ class BytesMap {
 public:
     BytesMap() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1) {}
 
-    // The value under key, made by make(key) when there is none yet.
-    template <typename Make>
-    Value& at(std::string_view key, Make&& make) {
+    // The value under key and tag; none when there is none yet. A value stays where it is
+    // until the next addition.
+    [[gnu::always_inline]] Value* find(std::string_view key, std::uintptr_t tag) {
         const auto size = std::uint32_t(key.size());
         const std::uint64_t head = paddedHeadOf(key.data(), size);
         const std::uint64_t tail = tailOf(key.data(), key.size());
-        const std::uint64_t hash = hashOf(key, head, tail);
-        std::size_t slot = std::size_t(hash) & m_mask;
-        for (;; slot = (slot + 1) & m_mask) {
-            const Slot& found = m_slots[slot];
-            if (found.entry == 0) {
-                return add(slot, key, hash, head, tail, make);
+        for (std::size_t at = std::size_t(hashOf(key, head, tail, tag)) & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (slot.head == head && slot.tail == tail && slot.size == size && slot.tag == tag
+                && (size <= 16 || std::memcmp(m_bytes.data() + slot.offset + 8, key.data() + 8, size - 16) == 0)) {
+                return &slot.value;
             }
-            if (found.head == head && found.tail == tail && found.size == size) {
-                Entry& entry = m_entries[found.entry - 1];
-                if (size <= 16 || std::memcmp(m_bytes.data() + entry.offset + 8, key.data() + 8, size - 16) == 0) {
-                    return entry.value;
-                }
+            if (slot.size == kEmpty) {
+                return nullptr;
             }
         }
+    }
+
+    // Whether another key may be added: the offsets of long keys' bytes are 32 bits.
+    [[nodiscard]] bool hasRoom() const { return m_count < kMaxEntries; }
+
+    // Adds value under key and tag, which holds none yet, while there is room.
+    Value& add(std::string_view key, std::uintptr_t tag, Value value) {
+        ++m_count;
+        if (m_count * 2 > m_slots.size()) {
+            grow();
+        }
+        const auto size = std::uint32_t(key.size());
+        const std::uint64_t head = paddedHeadOf(key.data(), size);
+        const std::uint64_t tail = tailOf(key.data(), key.size());
+        Slot& slot = m_slots[freeSlot(hashOf(key, head, tail, tag))];
+        slot.head = head;
+        slot.tail = tail;
+        slot.tag = tag;
+        slot.size = size;
+        slot.offset = std::uint32_t(m_bytes.size());
+        slot.value = std::move(value);
+        // Only a long key's bytes are compared beyond its head and tail.
+        if (size > 16) {
+            m_bytes.append(key);
+        }
+        return slot.value;
     }
 
 private:
     static constexpr std::size_t kFirstSlots = 256;
+    // Far more than any decode holds; with keys of at most a few hundred bytes, their offsets fit
+    // 32 bits.
+    static constexpr std::size_t kMaxEntries = std::size_t(1) << 22;
+    static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);  // a size no key has
 
-    struct Slot {
+    struct alignas(64) Slot {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        std::uint32_t size = 0;
-        std::uint32_t entry = 0;  // its entry's place plus one; none in an empty slot
-    };
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::size_t offset = 0;  // of the key's bytes
+        std::uintptr_t tag = 0;
+        std::uint32_t size = kEmpty;
+        std::uint32_t offset = 0;  // of a long key's bytes
         Value value{};
     };
 
-    // Each text is added once per decode and looked up thousands of times.
-    template <typename Make>
-    [[gnu::noinline]] Value& add(std::size_t slot, std::string_view key, std::uint64_t hash, std::uint64_t head,
-                                 std::uint64_t tail, Make& make) {
-        m_entries.push_back({hash, m_bytes.size(), make(key)});
-        m_bytes.append(key);
-        m_slots[slot] = {head, tail, std::uint32_t(key.size()), std::uint32_t(m_entries.size())};
-        if (m_entries.size() * 2 > m_slots.size()) {
-            grow();
-        }
-        return m_entries.back().value;
+    // A key of up to sixteen bytes hashes from what its slot keeps of it.
+    static std::uint64_t shortHashOf(std::size_t size, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
+        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ size) + std::uint64_t(tag);
+        hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 32);
     }
 
-    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail) {
-        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
         if (bytes.size() <= 16) {
-            hash = (hash ^ head) * 0xFF51AFD7ED558CCDULL;
-            hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-            return hash ^ (hash >> 32);
+            return shortHashOf(bytes.size(), head, tail, tag);
         }
+        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ bytes.size()) + std::uint64_t(tag);
         std::size_t i = 0;
         for (; i + 8 <= bytes.size(); i += 8) {
             std::uint64_t word;
@@ -733,28 +772,84 @@ private:
         return hash ^ (hash >> 32);
     }
 
+    [[nodiscard]] std::size_t freeSlot(std::uint64_t hash) const {
+        std::size_t at = std::size_t(hash) & m_mask;
+        while (m_slots[at].size != kEmpty) {
+            at = (at + 1) & m_mask;
+        }
+        return at;
+    }
+
     void grow() {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots = std::vector<Slot>(old.size() * 2);
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
         m_mask = m_slots.size() - 1;
-        for (const Slot& moved : old) {
-            if (moved.entry == 0) {
+        for (Slot& moved : old) {
+            if (moved.size == kEmpty) {
                 continue;
             }
-            std::size_t slot = std::size_t(m_entries[moved.entry - 1].hash) & m_mask;
-            while (m_slots[slot].entry != 0) {
-                slot = (slot + 1) & m_mask;
-            }
-            m_slots[slot] = moved;
+            const std::uint64_t hash =
+                moved.size > 16
+                    ? hashOf(std::string_view(m_bytes.data() + moved.offset, moved.size), moved.head, moved.tail, moved.tag)
+                    : shortHashOf(moved.size, moved.head, moved.tail, moved.tag);
+            m_slots[freeSlot(hash)] = std::move(moved);
         }
     }
 
     std::vector<Slot> m_slots;
     std::size_t m_mask;
-    // In the order they were added; a reference to a value holds until the next addition.
-    std::vector<Entry> m_entries;
+    std::size_t m_count = 0;
     std::string m_bytes;
 };
+
+// A text the table hands out thousands of times. Each copy of a QString adds one to the text's
+// atomic count, and that addition cost more than the rest of the lookup: the count lies in a
+// cache line of its own, and the processor holds back the stores after it until it is done. So
+// the count is raised a batch at a time, and each copy handed out takes one of those counts with
+// it rather than adding its own; the counts not handed out are given back when the table goes.
+// The count thus never falls below the table's own one while the table lives, so that releasing
+// copies (on any thread) cannot free the text early, and afterwards it is exact again. Copies
+// detach as copies of a shared text do: the text counts as shared throughout, as it is.
+class PrecountedText {
+public:
+    PrecountedText() = default;
+    explicit PrecountedText(QString text) : m_text(std::move(text)) {}
+    PrecountedText(PrecountedText&& other) noexcept
+        : m_text(std::exchange(other.m_text, QString())), m_counts(std::exchange(other.m_counts, 0)) {}
+    // What this held goes with other, which gives back its counts when it goes.
+    PrecountedText& operator=(PrecountedText&& other) noexcept {
+        std::swap(m_text, other.m_text);
+        std::swap(m_counts, other.m_counts);
+        return *this;
+    }
+    ~PrecountedText() {
+        if (m_counts > 0) {
+            m_text.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(m_counts);
+        }
+    }
+
+    [[gnu::always_inline]] QString copy() {
+        QString::DataPointer& data = m_text.data_ptr();
+        if (data.d_ptr() == nullptr) {
+            return m_text;  // static or empty: not counted
+        }
+        if (m_counts == 0) [[unlikely]] {
+            data.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
+            m_counts = kBatch;
+        }
+        --m_counts;
+        return QString(QString::DataPointer(data.d_ptr(), data.data(), data.size));
+    }
+
+private:
+    // Far below the count's limit, so that the raised count cannot overflow.
+    static constexpr int kBatch = 1 << 16;
+
+    QString m_text;
+    int m_counts = 0;  // taken in advance and not handed out yet
+};
+
+// With the key, one cache line (see BytesMap).
+static_assert(sizeof(PrecountedText) <= 32);
 
 }  // namespace
 
@@ -766,45 +861,40 @@ public:
     using Transform = QString (*)(const QString&);
     using ListMaker = QList<QString> (*)(const JsonValue&);
 
-    QString text(std::string_view utf8) { return textEntry(utf8).text; }
-
-    QString transformed(std::string_view utf8, Transform transform) {
-        TextEntry& found = textEntry(utf8);
-        if (found.transform != transform) {
-            found.transformed = transform(found.text);
-            found.transform = transform;
+    // The text of utf8, transformed when a transform is given: made once per distinct text and
+    // transform.
+    [[gnu::always_inline]] QString text(std::string_view utf8, Transform transform) {
+        if (PrecountedText* found = m_texts.find(utf8, reinterpret_cast<std::uintptr_t>(transform))) {
+            return found->copy();
         }
-        return found.transformed;
+        return addText(utf8, transform);
     }
 
     // key spells out the list's elements; make builds the list from the array itself.
     QList<QString> list(std::string_view key, const JsonValue& array, ListMaker make) {
-        ListEntry& found = m_lists.at(key, [](std::string_view) { return ListEntry{}; });
-        if (found.make != make) {
-            found.list = make(array);
-            found.make = make;
+        const auto tag = reinterpret_cast<std::uintptr_t>(make);
+        if (const QList<QString>* found = m_lists.find(key, tag)) {
+            return *found;
         }
-        return found.list;
+        if (!m_lists.hasRoom()) {
+            return make(array);
+        }
+        return m_lists.add(key, tag, make(array));
     }
 
 private:
-    struct TextEntry {
-        QString text;
-        // The last transform asked for and its result.
-        Transform transform = nullptr;
-        QString transformed;
-    };
-    struct ListEntry {
-        ListMaker make = nullptr;
-        QList<QString> list;
-    };
-
-    TextEntry& textEntry(std::string_view utf8) {
-        return m_texts.at(utf8, [](std::string_view bytes) { return TextEntry{toQString(bytes), nullptr, {}}; });
+    // A transformed text is made from the plain one, which it then shares when the transform
+    // leaves the text as it is.
+    [[gnu::noinline]] QString addText(std::string_view utf8, Transform transform) {
+        if (!m_texts.hasRoom()) {
+            return transform ? transform(toQString(utf8)) : toQString(utf8);
+        }
+        QString made = transform ? transform(text(utf8, nullptr)) : toQString(utf8);
+        return m_texts.add(utf8, reinterpret_cast<std::uintptr_t>(transform), PrecountedText(std::move(made))).copy();
     }
 
-    BytesMap<TextEntry> m_texts;
-    BytesMap<ListEntry> m_lists;
+    BytesMap<PrecountedText> m_texts;
+    BytesMap<QList<QString>> m_lists;
 };
 
 namespace {
@@ -953,61 +1043,167 @@ int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* rememb
 
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
     Q_ASSERT(values.size() == m_keyCount + 1);
-    if (object.type() != JsonType::object) {
-        return;
+    JsonValue* const out = values.data();
+    // The places filled (a null member included) are kept as bits, which spares the loop a
+    // load per member; the places left are made null after it. Only a list of 64 keys has no
+    // bit for its spare place, which is then made null first and tested itself.
+    std::uint64_t filled = 0;
+    const bool spareHasBit = m_keyCount < 64;
+    if (!spareHasBit) {
+        out[m_keyCount] = JsonValue();
     }
+    if (object.type() == JsonType::object) {
+        filled = readMembers(object, out, order);
+    }
+    const std::uint64_t places = spareHasBit ? (std::uint64_t(2) << m_keyCount) - 1 : ~std::uint64_t(0);
+    for (std::uint64_t open = places & ~filled; open != 0; open &= open - 1) {
+        out[std::countr_zero(open)] = JsonValue();
+    }
+}
+
+namespace {
+
+// One member as the loop reads it from the tape: its key in the string buffer and its value's
+// word.
+struct TapeMember {
+    const char* key;
+    std::uint32_t size;
+    std::uint64_t first;  // the key's first eight bytes, and what follows a shorter one
+    std::uint64_t valueWord;
+    std::uint8_t tag;
+};
+
+[[gnu::always_inline]] inline TapeMember memberAt(const std::uint64_t* words, const std::uint8_t* strings,
+                                                  std::size_t index) {
+    const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
+    readAhead(words + index);
+    readAhead(at);
+    TapeMember member{};
+    std::memcpy(&member.size, at, sizeof member.size);
+    member.key = reinterpret_cast<const char*>(at + sizeof member.size);
+    std::memcpy(&member.first, member.key, 8);  // the buffer is padded (see paddedHeadOf)
+    member.valueWord = words[index + 1];
+    member.tag = std::uint8_t(member.valueWord >> 56);
+    return member;
+}
+
+// Whether the member's key is the remembered one.
+[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered,
+                                                const TapeMember& member) {
+    if (remembered.size != member.size || (member.first & remembered.headMask) != remembered.head) {
+        return false;
+    }
+    if (member.size < 8) {
+        return true;
+    }
+    if (tailOf(member.key, member.size) != remembered.tail) {
+        return false;
+    }
+    if (member.size <= 16) {
+        return true;
+    }
+    std::uint64_t middle = 0;
+    std::uint64_t lateMiddle = 0;
+    std::memcpy(&middle, member.key + 8, 8);
+    std::memcpy(&lateMiddle, member.key + member.size - 16, 8);
+    return middle == remembered.middle && lateMiddle == remembered.lateMiddle;
+}
+
+// Where a walk over an object's members stands.
+struct MemberWalk {
+    const void* document;
+    const std::uint64_t* words;
+    const std::uint8_t* strings;
+    std::size_t end;  // the index of the object's closing word
+    JsonValue* out;
+    std::size_t index;  // of the next member's key
+    JsonKeyIndex::Remembered* remembered;  // what the next member's place held last time
+    std::uint64_t filled = 0;  // the places filled, as bits (those below 64)
+};
+
+// Fills the place found with the member whose value is at valueIndex, unless a member filled
+// it before: the first of duplicate keys counts, as in jsonField. Members of other keys fill
+// the spare place, which has a bit of its own in lists of fewer than 64 keys.
+template <bool SpareHasBit>
+[[gnu::always_inline]] inline void fillPlace(const void* document, JsonValue* out, std::uint64_t& filled,
+                                             int found, std::size_t valueIndex, std::uint8_t tag) {
+    const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+    if (SpareHasBit || found < 64) {
+        const std::uint64_t bit = std::uint64_t(1) << found;
+        if ((filled & bit) == 0) {
+            filled |= bit;
+            out[found] = value;
+        }
+    } else if (JsonTape::isNull(out[found])) {
+        out[found] = value;
+    }
+}
+
+// Walks on while each member's key is the one remembered at its place, which is nearly
+// always; stops at the first that is not, or at the object's end. It calls nothing, so that
+// all it keeps stays in registers (a call would leave the loop few of them).
+template <bool SpareHasBit>
+[[gnu::noinline]] void walkRememberedMembers(MemberWalk& walk) {
+    const void* const document = walk.document;
+    const std::uint64_t* const words = walk.words;
+    const std::uint8_t* const strings = walk.strings;
+    const std::size_t end = walk.end;
+    JsonValue* const out = walk.out;
+    std::size_t index = walk.index;
+    JsonKeyIndex::Remembered* remembered = walk.remembered;
+    std::uint64_t filled = walk.filled;
+    while (index < end) {
+        const TapeMember member = memberAt(words, strings, index);
+        if (!isRemembered(*remembered, member)) {
+            break;
+        }
+        fillPlace<SpareHasBit>(document, out, filled, remembered->index, index + 1, member.tag);
+        ++remembered;
+        index = nextMemberAt(index + 1, member.valueWord, member.tag);
+    }
+    walk.index = index;
+    walk.remembered = remembered;
+    walk.filled = filled;
+}
+
+}  // namespace
+
+std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const {
     // The loop every record's every member passes through: the tape read by hand, the key
     // compared as words with the one its place held last time; the table only when that
     // differs.
     const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
-    const std::uint64_t* const words = tape.words;
-    const std::uint8_t* const strings = tape.strings;
-    JsonValue* const out = values.data();
-    const std::size_t end = tape.after(JsonTape::indexOf(object)) - 1;
-    Remembered* remembered = order.data();
-    Remembered* const lastRemembered = order.data() + order.size();
-    std::size_t index = JsonTape::indexOf(object) + 1;
-    while (index < end) {
-        const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
-        readAhead(words + index);
-        readAhead(at);
-        std::uint32_t size = 0;
-        std::memcpy(&size, at, sizeof size);
-        const char* key = reinterpret_cast<const char*>(at + sizeof size);
-        std::uint64_t first = 0;
-        std::memcpy(&first, key, 8);  // the buffer is padded (see paddedHeadOf)
-
-        const std::size_t valueIndex = index + 1;
-        const std::uint64_t valueWord = words[valueIndex];
-        const auto tag = std::uint8_t(valueWord >> 56);
-        const std::size_t step = kStepOfTag[tag];
-        index = step != 0 ? valueIndex + step : std::size_t(std::uint32_t(valueWord));
-
-        int found = 0;
-        if (remembered != lastRemembered) {
-            bool same = remembered->size == size && (first & remembered->headMask) == remembered->head;
-            if (same && size >= 8) {
-                same = tailOf(key, size) == remembered->tail;
-                if (same && size > 16) {
-                    std::uint64_t middle = 0;
-                    std::uint64_t lateMiddle = 0;
-                    std::memcpy(&middle, key + 8, 8);
-                    std::memcpy(&lateMiddle, key + size - 16, 8);
-                    same = middle == remembered->middle && lateMiddle == remembered->lateMiddle;
-                }
-            }
-            found = same ? remembered->index : lookUp(key, size, remembered);
-            ++remembered;
+    MemberWalk walk{document,
+                    tape.words,
+                    tape.strings,
+                    std::size_t(std::uint32_t(tape.words[JsonTape::indexOf(object)])) - 1,
+                    out,
+                    JsonTape::indexOf(object) + 1,
+                    order.data()};
+    // The place after the last remembered one matches no key; a miss there is looked up
+    // without being remembered.
+    Remembered* const unremembered = order.data() + kRememberedPlaces;
+    const bool spareHasBit = m_keyCount < 64;
+    for (;;) {
+        if (spareHasBit) {
+            walkRememberedMembers<true>(walk);
         } else {
-            found = lookUp(key, size, nullptr);
+            walkRememberedMembers<false>(walk);
         }
-        // The first of duplicate keys counts, as in jsonField: a field holds no document until
-        // a member fills it (a null member included). Members of other keys fill the spare
-        // place, which spares the loop a test.
-        if (JsonTape::isNull(out[found])) {
-            out[found] = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
+        if (walk.index >= walk.end) {
+            return walk.filled;
         }
+        const TapeMember member = memberAt(walk.words, walk.strings, walk.index);
+        int found = 0;
+        if (walk.remembered != unremembered) {
+            found = lookUp(member.key, member.size, walk.remembered);
+            ++walk.remembered;
+        } else {
+            found = lookUp(member.key, member.size, nullptr);
+        }
+        fillPlace<false>(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
+        walk.index = nextMemberAt(walk.index + 1, member.valueWord, member.tag);
     }
 }
 
@@ -1260,9 +1456,7 @@ namespace {
         }
         return plain(jsonTextForm(value));
     }
-    const auto shared = [&](std::string_view utf8) {
-        return transform ? table->transformed(utf8, transform) : table->text(utf8);
-    };
+    const auto shared = [&](std::string_view utf8) { return table->text(utf8, transform); };
     switch (value.type()) {
     case JsonType::null:
         return std::nullopt;
@@ -1290,7 +1484,7 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     if (table != nullptr && value.type() == JsonType::string) {
         const std::string_view utf8 = stringOf(value);
         if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
-            return transform ? table->transformed(utf8, transform) : table->text(utf8);
+            return table->text(utf8, transform);
         }
     }
     if (value.is_null()) {
@@ -1350,11 +1544,13 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
 namespace {
 
 // An id of one to eight digits in a document's string, read as one word (see paddedHeadOf)
-// with the digits tested and summed eight at a time; none when it is not such an id.
-std::optional<qint64> shortDigitsOf(std::string_view text) {
+// with the digits tested and summed eight at a time; -1 when it is not such an id. A plain
+// number rather than an optional: the readers build their own from it in registers, where
+// an optional passed through memory cost a stalled load each time.
+qint64 shortDigitsOf(std::string_view text) {
     const auto size = std::uint32_t(text.size());
     if (size == 0 || size > 8) {
-        return std::nullopt;
+        return -1;
     }
     const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
     const std::uint64_t word = paddedHeadOf(text.data(), size);
@@ -1362,7 +1558,7 @@ std::optional<qint64> shortDigitsOf(std::string_view text) {
     const std::uint64_t three = mask & 0x3030303030303030ULL;
     const std::uint64_t six = mask & 0x0606060606060606ULL;
     if (((word & high) != three) | (((word + six) & high) != three)) {
-        return std::nullopt;
+        return -1;
     }
     // The first digit in the lowest byte; shifted up so that the last lands in the highest.
     std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - size));
@@ -1373,36 +1569,39 @@ std::optional<qint64> shortDigitsOf(std::string_view text) {
 
 }  // namespace
 
-std::optional<qint64> readInt(const JsonValue& value) {
+json_detail::IntRead json_detail::readIntParts(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
-        return std::bit_cast<std::int64_t>(wordOf(value));
+        return {std::bit_cast<std::int64_t>(wordOf(value)), true};
     case JsonType::string: {
         const std::string_view text = stringOf(value);
-        if (const auto id = shortDigitsOf(text)) {
-            return id;
+        if (const qint64 id = shortDigitsOf(text); id >= 0) {
+            return {id, true};
         }
-        return parseIntText(text);
+        const auto parsed = parseIntText(text);
+        return {parsed.value_or(0), parsed.has_value()};
     }
     default:
         // Reals ("2.0"), uint64 beyond qint64, truth values, lists and objects have text
         // forms that are not whole numbers of 64 bits.
-        return std::nullopt;
+        return {0, false};
     }
 }
 
-std::optional<double> readDouble(const JsonValue& value) {
+json_detail::RealRead json_detail::readDoubleParts(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
-        return double(std::bit_cast<std::int64_t>(wordOf(value)));
+        return {double(std::bit_cast<std::int64_t>(wordOf(value))), true};
     case JsonType::uint64:
-        return double(wordOf(value));
+        return {double(wordOf(value)), true};
     case JsonType::real:
-        return std::bit_cast<double>(wordOf(value));
-    case JsonType::string:
-        return parseRealText(stringOf(value));
+        return {std::bit_cast<double>(wordOf(value)), true};
+    case JsonType::string: {
+        const auto parsed = parseRealText(stringOf(value));
+        return {parsed.value_or(0.0), parsed.has_value()};
+    }
     default:
-        return std::nullopt;
+        return {0.0, false};
     }
 }
 

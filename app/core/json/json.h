@@ -29,6 +29,7 @@
 #include <expected>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -288,9 +289,33 @@ private:
 // readBool: true/false; the numbers 1 and 0; the texts "true"/"false" (any case) and
 //   "1"/"0"; anything else gives none.
 [[nodiscard]] std::optional<QString> readText(const JsonValue& value);
-[[nodiscard]] std::optional<qint64> readInt(const JsonValue& value);
-[[nodiscard]] std::optional<double> readDouble(const JsonValue& value);
 [[nodiscard]] std::optional<bool> readBool(const JsonValue& value);
+
+namespace json_detail {
+// What readInt and readDouble read, as a number and whether there is one. The compiler passes
+// such a pair in registers, where it passes a returned optional through memory and reads it back
+// in one load, which waits for the bytes just stored: the readers, inline below, build their
+// optional in the caller.
+struct IntRead {
+    qint64 value;
+    bool found;
+};
+struct RealRead {
+    double value;
+    bool found;
+};
+[[nodiscard]] IntRead readIntParts(const JsonValue& value);
+[[nodiscard]] RealRead readDoubleParts(const JsonValue& value);
+}  // namespace json_detail
+
+[[nodiscard]] inline std::optional<qint64> readInt(const JsonValue& value) {
+    const json_detail::IntRead read = json_detail::readIntParts(value);
+    return read.found ? std::optional<qint64>(read.value) : std::nullopt;
+}
+[[nodiscard]] inline std::optional<double> readDouble(const JsonValue& value) {
+    const json_detail::RealRead read = json_detail::readDoubleParts(value);
+    return read.found ? std::optional<double>(read.value) : std::nullopt;
+}
 // readText, sharing equal texts while a JsonTextSharing scope lives on this thread; with a
 // transform, the transformed text, made once per distinct text while the scope lives.
 [[nodiscard]] std::optional<QString> readSharedText(const JsonValue& value,
@@ -340,12 +365,14 @@ public:
         int index = -1;
     };
     static constexpr std::size_t kRememberedPlaces = 48;
-    using MemberOrder = std::array<Remembered, kRememberedPlaces>;
+    // And one more, which stays empty.
+    using MemberOrder = std::array<Remembered, kRememberedPlaces + 1>;
 
-    // Fills values (one per key and a spare one after them, all null to start with) from the
-    // members of object, the spare one with the first member of a key not in the list; leaves
-    // them null when object is not an object. order is what this thread's last read with this
-    // index remembered, and is brought up to date.
+    // Sets values (one per key and a spare one after them, which need not hold anything to
+    // start with) from the members of object, the spare one to the first member of a key not
+    // in the list, and the places no member fills to null; all of them to null when object
+    // is not an object. order is what this thread's last read with this index remembered,
+    // and is brought up to date.
     void read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const;
 
 private:
@@ -361,6 +388,9 @@ private:
     // The key's place in the list (the list's size when it is not in it), from the table;
     // remembered when given.
     [[nodiscard]] int lookUp(const char* key, std::uint32_t size, Remembered* remembered) const;
+    // The member loop of read, for an object; returns the places it filled as bits (those
+    // below 64).
+    std::uint64_t readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const;
     [[nodiscard]] std::size_t slotOf(std::size_t size, std::uint64_t head, std::uint64_t tail) const {
         const std::uint64_t mixed = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ (std::uint64_t(size) << 58);
         return std::size_t((mixed * m_multiplier) >> m_shift);
@@ -400,16 +430,23 @@ template <std::size_t N>
 class JsonFields {
 public:
     JsonFields(const JsonKeyIndex& index, const JsonValue& object, JsonKeyIndex::MemberOrder& order) {
-        index.read(object, m_values, order);
+        index.read(object, std::span<JsonValue>(values(), N + 1), order);
     }
 
     // The member's value; null when absent or null.
-    [[nodiscard]] const JsonValue& operator[](std::size_t key) const { return m_values[key]; }
+    [[nodiscard]] const JsonValue& operator[](std::size_t key) const { return values()[key]; }
     // Whether the member is present and not null.
-    [[nodiscard]] bool has(std::size_t key) const { return !m_values[key].is_null(); }
+    [[nodiscard]] bool has(std::size_t key) const { return !values()[key].is_null(); }
 
 private:
-    std::array<JsonValue, N + 1> m_values{};  // and the spare place of JsonKeyIndex::read
+    // The values, and the spare place of JsonKeyIndex::read, which sets every one: storage
+    // left as it is, not cleared first (a JsonValue may live in bytes without being made).
+    [[nodiscard]] JsonValue* values() { return std::launder(reinterpret_cast<JsonValue*>(m_storage)); }
+    [[nodiscard]] const JsonValue* values() const {
+        return std::launder(reinterpret_cast<const JsonValue*>(m_storage));
+    }
+    static_assert(std::is_trivially_copyable_v<JsonValue> && std::is_trivially_destructible_v<JsonValue>);
+    alignas(JsonValue) std::byte m_storage[sizeof(JsonValue) * (N + 1)];
 };
 
 // The fields of object under the keys of Keys (a JsonKeys at namespace scope), found in

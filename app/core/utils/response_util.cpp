@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kds {
 namespace {
@@ -67,14 +68,21 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
 void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
 {
     // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
-    // Their index is made in the same walk that finds the "ordinal" list: each step of a walk
-    // over a large map goes to memory the one before did not bring in.
+    // Their members are gathered first, by a walk that does nothing else: each step of a walk
+    // over a large map goes to memory the one before did not bring in, and in a loop this short
+    // the processor takes the next steps while the keys of the last ones are still on their way.
+    // The index, and the "ordinal" list, are then found among them.
     const std::size_t members = map.size();
+    std::vector<JsonMember> gathered;
     std::unordered_map<std::string_view, JsonValue> index;
     std::optional<JsonValue> ordinalValue;
     if (members > kIndexThreshold) {
+        gathered.reserve(members);
+        for (const JsonMember member : map) {
+            gathered.push_back(member);
+        }
         index.reserve(members);
-        for (const auto [key, value] : map) {
+        for (const auto& [key, value] : gathered) {
             if (!ordinalValue && key == kOrdinalKey) {
                 ordinalValue = value;
             }
@@ -86,9 +94,18 @@ void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
     const auto ordinal = ordinalValue ? asArray(*ordinalValue) : std::nullopt;
 
     if (!ordinal) {
-        for (const auto [key, value] : map) {
+        const auto appendRecord = [&records](std::string_view key, const JsonValue& value) {
             if (key != kOrdinalKey && value.is_object()) {
                 records.append(value);
+            }
+        };
+        if (!gathered.empty()) {
+            for (const auto& [key, value] : gathered) {
+                appendRecord(key, value);
+            }
+        } else {
+            for (const auto [key, value] : map) {
+                appendRecord(key, value);
             }
         }
         return;
@@ -188,9 +205,14 @@ bool ResponseUtil::OrdinalWalk::complete() const
         }
         ++key;
     }
+    // The ids of one map mostly have one length and differ in their last digit, which is
+    // compared before the whole key.
+    const auto sameKey = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+    };
     for (qsizetype i = 1; i < m_keys.size(); ++i) {
         for (qsizetype j = 0; j < i; ++j) {
-            if (m_keys[i] == m_keys[j]) {
+            if (sameKey(m_keys[i], m_keys[j])) {
                 return false;
             }
         }

@@ -202,6 +202,59 @@ TEST(JsonFields, ReadRecordsWhoseKeysChangeFromOneToTheNextAsJsonFieldDoes) {
     }
 }
 
+// A list of 64 keys has no bit left for the place of the keys not in it, which is kept apart;
+// records longer than the places remembered are looked up past them. Both must still read as
+// jsonField reads them, the first of duplicates counting and a null first staying null.
+constexpr JsonKeys kWideKeys{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12",
+                             "k13", "k14", "k15", "k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23",
+                             "k24", "k25", "k26", "k27", "k28", "k29", "k30", "k31", "k32", "k33", "k34",
+                             "k35", "k36", "k37", "k38", "k39", "k40", "k41", "k42", "k43", "k44", "k45",
+                             "k46", "k47", "k48", "k49", "k50", "k51", "k52", "k53", "k54", "k55", "k56",
+                             "k57", "k58", "k59", "k60", "k61", "k62", "k63"};
+
+TEST(JsonFields, ReadListsOfSixtyFourKeysAndRecordsOfManyMembersAsJsonFieldDoes) {
+    const auto record = [](bool reversed, bool withExtras) {
+        std::string text = "{";
+        const auto member = [&](const std::string& key, const std::string& value) {
+            text += (text.size() > 1 ? ", \"" : "\"") + key + "\": " + value;
+        };
+        if (withExtras) {
+            member("x", "\"not listed\"");
+            member("k7", "null");
+        }
+        for (int i = 0; i < 64; ++i) {
+            const int k = reversed ? 63 - i : i;
+            member("k" + std::to_string(k), std::to_string(k));
+            if (withExtras && k % 16 == 0) {
+                member("other" + std::to_string(k), "true");
+            }
+        }
+        if (withExtras) {
+            member("k63", "\"second\"");
+            member("k0", "\"second\"");
+            member("y", "\"not listed either\"");
+        }
+        return text + "}";
+    };
+    const std::string records[] = {
+        record(false, false), record(false, false), record(false, true), record(true, true),
+        record(true, false),  R"({"k63": 1, "k0": 2, "z": 3})", "{}", record(false, true),
+    };
+    for (const std::string& text : records) {
+        const JsonDocument document = parsed(text);
+        const auto fields = readJsonFields<kWideKeys>(document.root());
+        expectFieldsAsJsonFieldFinds(fields, kWideKeys, document.root(), text);
+    }
+    const JsonDocument document = parsed(record(false, true));
+    const auto fields = readJsonFields<kWideKeys>(document.root());
+    EXPECT_FALSE(fields.has(kWideKeys("k7")));
+    EXPECT_EQ(readInt(fields[kWideKeys("k63")]), 63);
+    const auto none = readJsonFields<kWideKeys>(*jsonField(document.root(), "k1"));
+    for (std::size_t i = 0; i < kWideKeys.size(); ++i) {
+        EXPECT_FALSE(none.has(i));
+    }
+}
+
 TEST(JsonParse, ReplacesInvalidTextWhenAskedTo) {
     struct Case {
         std::string_view json;
@@ -360,6 +413,39 @@ TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
     EXPECT_EQ(readSharedText(values[4], upper), "FISH &AMP; CHIPS");
 }
 
+// The table hands out copies of a text without counting each one as it goes; whatever it did
+// not hand out it gives back when the scope ends. Copies beyond one batch of counts, copies
+// changed while the scope lives and copies released on another thread must leave the count
+// exact: the last copy standing is the text's only owner.
+TEST(JsonTextSharing, CopiesOutliveTheScopeAndCountExactlyAfterIt) {
+    const JsonDocument document = parsed(R"(["Sauce", "Fish &amp; Chips", ""])");
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    std::vector<QString> sauces;
+    std::vector<QString> fish;
+    QString changed;
+    {
+        const JsonTextSharing sharing;
+        for (int i = 0; i < 70000; ++i) {
+            sauces.push_back(*readSharedText(values[0]));
+        }
+        fish = {*readSharedText(values[1], upper), *readSharedText(values[1], upper)};
+        changed = *readSharedText(values[0]);
+        changed += u'!';
+        EXPECT_EQ(readSharedText(values[2]), QString());
+    }
+    EXPECT_EQ(changed, "Sauce!");
+    EXPECT_EQ(sauces.back(), "Sauce");
+    EXPECT_EQ(sauces.front().constData(), sauces.back().constData());
+    std::thread([&] { sauces.resize(1); }).join();
+    EXPECT_TRUE(sauces.front().isDetached());
+    EXPECT_FALSE(fish.front().isDetached());
+    fish.pop_back();
+    EXPECT_TRUE(fish.front().isDetached());
+    EXPECT_EQ(fish.front(), "FISH &AMP; CHIPS");
+}
+
 // Shared texts are told apart by their first and last eight bytes and, beyond sixteen bytes,
 // by the middle as well.
 TEST(JsonTextSharing, TextsAlikeAtBothEndsStayApart) {
@@ -426,6 +512,43 @@ TEST(JsonTextSharing, ListsThatDifferAreEachTheirOwn) {
         expected.append(jsonTestTextsOf(list));
     }
     EXPECT_EQ(read, expected);
+}
+
+// The table grows while a decode adds texts; texts short and long, plain and transformed, must
+// be found again after it has, and lists too.
+TEST(JsonTextSharing, TextsAndListsAreFoundAgainAfterTheTableGrows) {
+    std::string json = "[";
+    constexpr int kTexts = 1500;
+    for (int i = 0; i < kTexts; ++i) {
+        // Lengths from one to sixty bytes, so that long keys move with the short ones.
+        json += (i ? ",\"" : "\"") + std::string(std::size_t(i % 60), 'a' + char(i % 26)) + std::to_string(i) + "\"";
+        json += ",[\"" + std::to_string(i) + "\", null]";
+    }
+    json += "]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    const JsonTextSharing sharing;
+    std::vector<QString> plain;
+    std::vector<QString> shouted;
+    std::vector<QList<QString>> lists;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        plain.push_back(*readSharedText(values[i]));
+        shouted.push_back(*readSharedText(values[i], upper));
+        lists.push_back(readSharedList(values[i + 1], &jsonTestTextsOf));
+    }
+    int unshared = 0;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        const std::size_t at = i / 2;
+        EXPECT_EQ(plain[at], jsonTextForm(values[i]));
+        EXPECT_EQ(shouted[at], plain[at].toUpper());
+        EXPECT_EQ(lists[at], jsonTestTextsOf(values[i + 1]));
+        unshared += readSharedText(values[i])->constData() != plain[at].constData();
+        unshared += readSharedText(values[i], upper)->constData() != shouted[at].constData();
+        unshared += readSharedList(values[i + 1], &jsonTestTextsOf).constData() != lists[at].constData();
+    }
+    EXPECT_EQ(unshared, 0);
 }
 
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
