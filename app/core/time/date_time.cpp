@@ -125,30 +125,25 @@ struct ZoneInfo {
     bool fixed = true;
     int fixedOffset = 0;
 
-    // The stretch between two transitions that the last offset came from, kept only by
-    // the zone of a LocalZoneScope (one thread's own copy): the stamps of one decode lie
-    // in a few such stretches, and asking the zone database costs far more than this test.
+    // The stretches between two transitions that the last two offsets looked up came from,
+    // kept only by the zone of a LocalZoneScope (one thread's own copy): the stamps of one
+    // decode lie in a few such stretches, and asking the zone database costs far more than
+    // this test. Two, because a ticket's time of day lies on 1 January of year 0, far from
+    // its stamps: with one, each ticket would ask for both again.
     struct Period {
         qint64 fromMs = 0;  // from this instant on
         qint64 toMs = 0;    // up to this one, excluded
         int offset = 0;
+        // The same bounds in microseconds, held at the ends of 64 bits where the milliseconds
+        // lie beyond them (a microsecond count u lies in the stretch when fromUs <= u < toUs).
+        qint64 fromUs = 0;
+        qint64 toUs = 0;
+
+        [[nodiscard]] bool holdsMs(qint64 ms) const { return ms >= fromMs && ms < toMs; }
     };
     bool remembersPeriod = false;
-    mutable std::optional<Period> period;
-
-    // The last few texts in the server's usual stamp form read in a LocalZoneScope, with what
-    // they read as: one decode's tickets repeat the same stamps on their items and choices.
-    // Held as the three words the form is tested in, which cover its nineteen bytes.
-    struct RecentStamp {
-        std::uint64_t date = 0;
-        std::uint64_t middle = 0;
-        std::uint64_t time = 0;
-        std::optional<DateTime> value;
-    };
-    static constexpr std::size_t kRecentStamps = 4;
-    mutable std::array<RecentStamp, kRecentStamps> recentStamps{};
-    mutable std::size_t recentStampsHeld = 0;
-    mutable std::size_t nextRecentStamp = 0;
+    mutable std::optional<Period> period;         // the later found
+    mutable std::optional<Period> earlierPeriod;
 
     static ZoneInfo of(const QTimeZone& zone) {
         ZoneInfo info;
@@ -168,7 +163,11 @@ struct ZoneInfo {
             return fixedOffset;
         }
         const qint64 ms = floorDiv<qint64>(utcUs, 1000);
-        if (period && ms >= period->fromMs && ms < period->toMs) {
+        if (period && period->holdsMs(ms)) {
+            return period->offset;
+        }
+        if (earlierPeriod && earlierPeriod->holdsMs(ms)) {
+            std::swap(period, earlierPeriod);
             return period->offset;
         }
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
@@ -183,11 +182,45 @@ struct ZoneInfo {
         // The last transition at or before the instant and the first after it.
         const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
         const QTimeZone::OffsetData after = zone.nextTransition(at);
-        period = Period{
-            before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
-            after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
-            offset,
-        };
+        const qint64 fromMs =
+            before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        const qint64 toMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        earlierPeriod = period;
+        period = Period{fromMs, toMs, offset, usOfMsBound(fromMs), usOfMsBound(toMs)};
+    }
+
+    // ms * 1000, or the end of 64 bits on its side when that does not fit: for every count u
+    // short of the ends, floor(u / 1000) >= ms exactly when u >= the result, and likewise for <.
+    static qint64 usOfMsBound(qint64 ms) {
+        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
+        if (ms > kLimit) {
+            return std::numeric_limits<qint64>::max();
+        }
+        if (ms < -kLimit) {
+            return std::numeric_limits<qint64>::min();
+        }
+        return ms * 1000;
+    }
+
+    // The instant of a wall-clock reading whose day either side lies in a remembered
+    // stretch, with the instant itself: there every offset the candidates below are tested
+    // with is the stretch's, so both candidates are that one instant. False otherwise.
+    // (Given through `instant` rather than as an optional, which is returned through memory
+    // and read back in another width, a stall on a path this short.)
+    [[nodiscard]] bool withinPeriod(qint64 wall, qint64& instant) const {
+        for (const std::optional<Period>* remembered : {&period, &earlierPeriod}) {
+            if (!*remembered) {
+                continue;
+            }
+            const Period& stretch = **remembered;
+            const qint64 candidate = wall - qint64(stretch.offset) * kUsPerSecond;
+            if (std::min(wall - kUsPerDay, candidate) >= stretch.fromUs
+                && std::max(wall + kUsPerDay, candidate) < stretch.toUs) {
+                instant = candidate;
+                return true;
+            }
+        }
+        return false;
     }
 
     // The instant whose wall-clock reading in this zone is wallUs. Offsets a day either
@@ -221,6 +254,30 @@ struct ZoneInfo {
             return std::nullopt;
         }
         return static_cast<qint64>(result);
+    }
+};
+
+// Texts in the server's usual stamp form read in a LocalZoneScope, with what they read as:
+// one decode's tickets repeat the same stamps on their items and choices, a ticket's own few
+// of them in turn. Held as the three words the form is tested in, which cover its nineteen
+// bytes, each in the one place its words give, where a later text may replace it.
+struct RecentStamps {
+    struct Stamp {
+        std::uint64_t date = 0;
+        std::uint64_t middle = 0;
+        std::uint64_t time = 0;
+        std::optional<DateTime> value;
+        bool held = false;
+    };
+    static constexpr int kSlotBits = 5;
+    std::array<Stamp, std::size_t(1) << kSlotBits> stamps{};
+
+    // The time word holds what varies the most between stamps, the middle word's first two
+    // bytes the day (the rest of it repeats the time); a multiplication carries every byte of
+    // the sum into the top bits.
+    [[nodiscard]] Stamp& slotOf(std::uint64_t date, std::uint64_t middle, std::uint64_t time) {
+        const std::uint64_t mixed = (time + (middle & 0xFFFF) * 0x1000001ULL + date) * 0x9E3779B97F4A7C15ULL;
+        return stamps[std::size_t(mixed >> (64 - kSlotBits))];
     }
 };
 
@@ -260,8 +317,9 @@ private:
     QByteArray m_systemTz;
 };
 
-// The zone of the innermost LocalZoneScope of this thread, if one lives.
+// The zone of the innermost LocalZoneScope of this thread, if one lives, and its stamps.
 thread_local const ZoneInfo* t_scopedZone = nullptr;
+thread_local RecentStamps* t_scopedStamps = nullptr;
 
 // Calls f with the local zone: the scope's when one lives, else the current one.
 template <typename F>
@@ -270,6 +328,29 @@ auto withLocalZone(F&& f) {
         return f(*t_scopedZone);
     }
     return f(LocalZone::instance().current());
+}
+
+// The instant of a local wall-clock time that 64 bits hold, as ZoneInfo::instantOfWall finds
+// it (false where that gives none); a time within the scope's remembered stretch needs no
+// more than a subtraction.
+bool localInstantOfWallIn(const ZoneInfo& zone, qint64 wall, qint64& instant) {
+    if (zone.fixed) {
+        instant = wall - qint64(zone.fixedOffset) * kUsPerSecond;
+        return inRange(instant);
+    }
+    if (zone.withinPeriod(wall, instant)) {
+        return inRange(instant);
+    }
+    const std::optional<qint64> found = zone.instantOfWall(wall);
+    instant = found.value_or(0);
+    return found.has_value();
+}
+
+bool localInstantOfWall(qint64 wall, qint64& instant) {
+    if (t_scopedZone != nullptr) {
+        return localInstantOfWallIn(*t_scopedZone, wall, instant);
+    }
+    return localInstantOfWallIn(LocalZone::instance().current(), wall, instant);
 }
 
 QString formatIso(const DateParts& p) {
@@ -375,20 +456,11 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
             }
             return DateTime(wall, Spec::Utc);
         }
-        const std::optional<qint64> instant = withLocalZone([&](const ZoneInfo& zone) -> std::optional<qint64> {
-            if (!zone.fixed) {
-                return zone.instantOfWall(wall);
-            }
-            const qint64 result = wall - qint64(zone.fixedOffset) * kUsPerSecond;
-            if (!inRange(result)) {
-                return std::nullopt;
-            }
-            return result;
-        });
-        if (!instant) {
+        qint64 instant = 0;
+        if (!localInstantOfWall(wall, instant)) {
             return std::nullopt;
         }
-        return DateTime(*instant, Spec::Local);
+        return DateTime(instant, Spec::Local);
     }
     // Wide arithmetic throughout, so that no combination of fields can overflow before
     // the range check.
@@ -615,13 +687,11 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
         std::memcpy(&time, p + 11, 8);
         // The three words cover all nineteen bytes, and only stamps of the usual shape are
         // held: a text equal to a held one is that stamp, without testing its shape again.
-        const ZoneInfo* const scoped = t_scopedZone;
-        if (scoped != nullptr) {
-            for (std::size_t i = 0; i < scoped->recentStampsHeld; ++i) {
-                const ZoneInfo::RecentStamp& recent = scoped->recentStamps[i];
-                if (recent.date == date && recent.middle == middle && recent.time == time) {
-                    return recent.value;
-                }
+        RecentStamps::Stamp* recent = nullptr;
+        if (RecentStamps* const scoped = t_scopedStamps; scoped != nullptr) {
+            recent = &scoped->slotOf(date, middle, time);
+            if (recent->held && recent->date == date && recent->middle == middle && recent->time == time) {
+                return recent->value;
             }
         }
         constexpr WordShape kDate = wordShape("DDDD-DD-");
@@ -639,12 +709,15 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
             std::optional<DateTime> value;
             if (month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour <= 23 && minute <= 59
                 && second <= 59) {
-                value = fromParts(Spec::Local, year, month, day, hour, minute, second, 0);
+                // fromParts's way for fields in their usual ranges, without testing them again.
+                const qint64 wall = daysFromCivilNarrow(year, month, day) * kUsPerDay + hour * kUsPerHour
+                                    + minute * kUsPerMinute + second * kUsPerSecond;
+                if (qint64 instant = 0; localInstantOfWall(wall, instant)) {
+                    value = DateTime(instant, Spec::Local);
+                }
             }
-            if (scoped != nullptr) {
-                scoped->recentStamps[scoped->nextRecentStamp] = {date, middle, time, value};
-                scoped->nextRecentStamp = (scoped->nextRecentStamp + 1) % ZoneInfo::kRecentStamps;
-                scoped->recentStampsHeld = std::min(scoped->recentStampsHeld + 1, ZoneInfo::kRecentStamps);
+            if (recent != nullptr) {
+                *recent = {date, middle, time, value, true};
             }
             return value;
         }
@@ -841,20 +914,23 @@ std::optional<QTimeZone> resolveTimeZone(const QString& name) {
 
 struct LocalZoneScope::Zone {
     ZoneInfo info;
+    RecentStamps stamps;
 };
 
 LocalZoneScope::LocalZoneScope() {
     if (t_scopedZone != nullptr) {
         return;  // the outer scope holds the zone already
     }
-    m_zone = std::make_unique<Zone>(Zone{LocalZone::instance().current()});
+    m_zone = std::make_unique<Zone>(Zone{LocalZone::instance().current(), {}});
     m_zone->info.remembersPeriod = true;
     t_scopedZone = &m_zone->info;
+    t_scopedStamps = &m_zone->stamps;
 }
 
 LocalZoneScope::~LocalZoneScope() {
     if (m_zone) {
         t_scopedZone = nullptr;
+        t_scopedStamps = nullptr;
     }
 }
 

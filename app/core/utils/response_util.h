@@ -78,9 +78,19 @@ public:
     // The records to make room for before a walk, known without looking at the members: the
     // members but the "ordinal" list, which the server's maps always carry (one too few for
     // a map without one, whose list then grows once).
-    [[nodiscard]] static qsizetype expectedRecords(JsonObject map)
+    [[nodiscard]] static qsizetype expectedRecords(const JsonObject& map)
     {
         return map.size() > 1 ? qsizetype(map.size()) - 1 : 0;
+    }
+
+    // A default record appended to records, as emplaceBack() makes it (but for the padding a
+    // value initialisation would zero), without emplace's general way: a decode appends each
+    // item of each ticket, into a list made room for.
+    template <class Record>
+    static Record& appendDefault(QList<Record>& records)
+    {
+        records.resize(records.size() + 1);
+        return records.data()[records.size() - 1];
     }
 
 private:
@@ -158,7 +168,7 @@ QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
 {
     QList<Record> records;
     readOrdinalRecords(map, records, [&](JsonValue value) {
-        Record& record = records.emplaceBack();
+        Record& record = appendDefault(records);
         try {
             fill(record, value);
         } catch (...) {

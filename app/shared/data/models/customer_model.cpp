@@ -17,12 +17,12 @@ CustomerModel CustomerModel::fromMap(const JsonValue& record) {
     // One pass over the members; texts are shared while a decode's JsonTextSharing scope lives.
     const auto f = readJsonFields<kCustomerKeys>(record);
     CustomerModel model;
-    model.id = readSharedText(f[kCustomerKeys("id")]);
+    setField(model.id, readSharedText(f[kCustomerKeys("id")]));
     model.branchId = readSharedText(f[kCustomerKeys("fk_branch")]).value_or(QString());
     model.title = readSharedText(f[kCustomerKeys("title")]).value_or(QStringLiteral("null"));
-    model.firstName = readSharedText(f[kCustomerKeys("first_name")]).value_or(QString());
+    setTextOrEmpty(model.firstName, readSharedText(f[kCustomerKeys("first_name")]));
     model.lastName = readSharedText(f[kCustomerKeys("last_name")]).value_or(QString());
-    model.type = readSharedText(f[kCustomerKeys("type")]).value_or(QString());
+    setTextOrEmpty(model.type, readSharedText(f[kCustomerKeys("type")]));
     return model;
 }
 

@@ -12,10 +12,8 @@ QString keyText(std::string_view key) {
 
 } // namespace
 
-void ensureObject(const JsonValue& record, std::string_view what) {
-    if (!record.is_object()) {
-        throw ModelReadError(QStringLiteral("%1 record is not a map").arg(keyText(what)));
-    }
+void throwNotAMap(std::string_view what) {
+    throw ModelReadError(QStringLiteral("%1 record is not a map").arg(keyText(what)));
 }
 
 std::optional<QString> textForm(const JsonValue& record, std::string_view key) {

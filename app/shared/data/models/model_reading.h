@@ -20,7 +20,12 @@
 namespace kds::model_reading {
 
 // Raises ModelReadError naming `what` when the record is not a map.
-void ensureObject(const JsonValue& record, std::string_view what);
+[[noreturn]] void throwNotAMap(std::string_view what);
+inline void ensureObject(const JsonValue& record, std::string_view what) {
+    if (!record.is_object()) {
+        throwNotAMap(what);
+    }
+}
 
 [[nodiscard]] std::optional<QString> textForm(const JsonValue& record, std::string_view key);
 [[nodiscard]] QString textFormOr(const JsonValue& record, std::string_view key, const QString& fallback);
@@ -36,6 +41,51 @@ void ensureObject(const JsonValue& record, std::string_view what);
 [[nodiscard]] std::optional<bool> strictBool(const JsonValue& record, std::string_view key);
 // strictText for a member's value already found (null when missing); key names it in the error.
 [[nodiscard]] std::optional<QString> strictTextOf(const JsonValue& member, std::string_view key);
+
+// Sets a field of a value being read to what a reader gave, as `field = std::move(value)`
+// would, and a plain text to it or else to empty, as `field = value.value_or(QString())`
+// would. A decode sets some hundred thousand of these: the standard library's assignment of
+// an optional text is not inlined, and for an id, a number or a stamp the compiler copies the
+// reader's optional through the stack, writing its value and its flag apart and reading them
+// back in one wider load, which waits for both. Here the value and the flag are written into
+// the field. (An optional text that is to be empty rather than none keeps its value_or.)
+template <typename T>
+inline void setField(std::optional<T>& field, std::optional<T>&& value) {
+    if (!value) {
+        field.reset();
+    } else if (field) {
+        *field = std::move(*value);
+    } else {
+        field.emplace(std::move(*value));
+    }
+}
+inline void setTextOrEmpty(QString& field, std::optional<QString>&& value) {
+    if (value) {
+        field = std::move(*value);
+    } else {
+        field = QString();
+    }
+}
+
+// `field = integerOrNone(value)` and `field = realOrNone(value)` of the ticket readers, from
+// the member's value: the reader's answer comes back in registers and goes into the field,
+// without an optional between them that the compiler may keep on the stack (see above).
+template <typename T, std::optional<T> (*read)(const JsonValue&)>
+inline void setRead(std::optional<T>& field, const JsonValue& value) {
+    if (!value.is_null()) {
+        if (const std::optional<T> answer = read(value)) {
+            field.emplace(*answer);
+            return;
+        }
+    }
+    field.reset();
+}
+inline void setInteger(std::optional<qint64>& field, const JsonValue& value) {
+    setRead<qint64, &readInt>(field, value);
+}
+inline void setReal(std::optional<double>& field, const JsonValue& value) {
+    setRead<double, &readDouble>(field, value);
+}
 
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.
 void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value);

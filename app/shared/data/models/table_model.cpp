@@ -18,19 +18,19 @@ TableModel TableModel::fromMap(const JsonValue& record) {
     // One pass over the members; texts are shared while a decode's JsonTextSharing scope lives.
     const auto f = readJsonFields<kTableKeys>(record);
     TableModel model;
-    model.id = readSharedText(f[kTableKeys("id")]);
-    model.branchId = readSharedText(f[kTableKeys("fk_branch")]);
-    model.areaId = readSharedText(f[kTableKeys("fk_area")]);
+    setField(model.id, readSharedText(f[kTableKeys("id")]));
+    setField(model.branchId, readSharedText(f[kTableKeys("fk_branch")]));
+    setField(model.areaId, readSharedText(f[kTableKeys("fk_area")]));
     model.name = readSharedText(f[kTableKeys("name")]).value_or(QStringLiteral("null"));
     model.areaName = readSharedText(f[kTableKeys("area_name")]).value_or(QString());
-    model.capacity = readInt(f[kTableKeys("capacity")]);
-    model.shape = readSharedText(f[kTableKeys("shape")]);
-    model.width = numberOf(f[kTableKeys("width")]);
-    model.length = numberOf(f[kTableKeys("length")]);
-    model.positionX = numberOf(f[kTableKeys("position_x")]);
-    model.positionY = numberOf(f[kTableKeys("position_y")]);
-    model.rotation = numberOf(f[kTableKeys("rotation")]);
-    model.ordinal = readInt(f[kTableKeys("ordinal")]);
+    setField(model.capacity, readInt(f[kTableKeys("capacity")]));
+    setField(model.shape, readSharedText(f[kTableKeys("shape")]));
+    setField(model.width, numberOf(f[kTableKeys("width")]));
+    setField(model.length, numberOf(f[kTableKeys("length")]));
+    setField(model.positionX, numberOf(f[kTableKeys("position_x")]));
+    setField(model.positionY, numberOf(f[kTableKeys("position_y")]));
+    setField(model.rotation, numberOf(f[kTableKeys("rotation")]));
+    setField(model.ordinal, readInt(f[kTableKeys("ordinal")]));
     model.active = lenientBoolOf(f[kTableKeys("active")]);
     return model;
 }

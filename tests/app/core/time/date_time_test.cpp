@@ -132,8 +132,9 @@ TEST(DateTimeParse, ReadsBytesAsTheGeneralReaderReadsText) {
     }
 }
 
-// A scope remembers the last few stamps it read; stamps that come again, near one another or
-// after others have pushed them out, read as on their own, refused ones included.
+// A scope remembers stamps it read, each in a place of its own that a later one may take over;
+// stamps that come again, near one another or after others have pushed them out, read as on
+// their own, refused ones included.
 TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
     const char* const texts[] = {
         "2024-05-01 10:00:00", "2024-05-01 10:00:01", "2024-05-01T10:00:00", "2024-05-02 10:00:00",
@@ -154,6 +155,35 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
                     }
                 }
             }
+        }
+        // Far more stamps than places, on the nights the clocks change and on nights whose
+        // stamps differ from theirs only in the year or the month, read forwards and back.
+        std::vector<QByteArray> many;
+        for (int second = 0; second < 5 * 3600; second += 7 * 60 + 13) {
+            for (const char* night : {"2024-10-06", "2024-04-07", "2024-03-10", "2024-11-03", "2025-10-06", "2024-04-06",
+                                      "2024-11-07"}) {
+                many.push_back(QStringLiteral("%1 %2:%3:%4")
+                                   .arg(QLatin1String(night))
+                                   .arg(second / 3600, 2, 10, QChar(u'0'))
+                                   .arg(second / 60 % 60, 2, 10, QChar(u'0'))
+                                   .arg(second % 60, 2, 10, QChar(u'0'))
+                                   .toLatin1());
+            }
+        }
+        // More stamps than places that differ only in the year, or in the day.
+        for (int year = 2000; year < 2064; ++year) {
+            many.push_back(QStringLiteral("%1-10-06 02:30:00").arg(year).toLatin1());
+        }
+        for (int day = 1; day <= 31; ++day) {
+            many.push_back(QStringLiteral("2024-03-%1 02:30:00").arg(day, 2, 10, QChar(u'0')).toLatin1());
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (const QByteArray& text : many) {
+                EXPECT_EQ(DateTime::parseIso(std::string_view(text.constData(), std::size_t(text.size()))),
+                          DateTime::parseIso(QString::fromLatin1(text)))
+                    << text.constData();
+            }
+            std::ranges::reverse(many);
         }
     }
 }
@@ -283,6 +313,15 @@ TEST(LocalZoneScope, ReadsAndBreaksLocalTimesAsWithoutIt) {
                 walls.append(QStringLiteral("%1 %2:%3").arg(QLatin1String(night)).arg(minute / 60, 2, 10, QChar(u'0'))
                                  .arg(minute % 60, 2, 10, QChar(u'0')));
             }
+        }
+        // A ticket's time of day, on 1 January of year 0, in turn with its stamps around a change.
+        for (int minute = 0; minute < 4 * 60; minute += 25) {
+            walls.append(QStringLiteral("0000-01-01T%1:%2").arg(minute / 10 % 24, 2, 10, QChar(u'0'))
+                             .arg(minute % 60, 2, 10, QChar(u'0')));
+            walls.append(QStringLiteral("2024-10-06 %1:%2").arg(minute / 60, 2, 10, QChar(u'0'))
+                             .arg(minute % 60, 2, 10, QChar(u'0')));
+            walls.append(QStringLiteral("2024-04-07 %1:%2").arg(minute / 60, 2, 10, QChar(u'0'))
+                             .arg(minute % 60, 2, 10, QChar(u'0')));
         }
 
         const auto readAll = [&] {

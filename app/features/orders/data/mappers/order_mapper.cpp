@@ -339,7 +339,8 @@ void OrderMapper::readItem(const JsonValue& ticket, const JsonValue& rawItem, bo
     ++read.rawItemCount;
     const qsizetype before = read.items.size();
     try {
-        OrderItemModel::readInto(read.items.emplaceBack(), isOrderVoided, rawItem, std::nullopt, *m_clock);
+        OrderItemModel::readInto(ResponseUtil::appendDefault(read.items), isOrderVoided, rawItem, std::nullopt,
+                                 *m_clock);
     } catch (...) {
         if (read.items.size() > before)
             read.items.removeLast();

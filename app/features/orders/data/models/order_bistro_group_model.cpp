@@ -6,6 +6,7 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
 
 namespace {
 
@@ -37,14 +38,14 @@ OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "bistro group");
     const auto f = readJsonFields<kGroupKeys>(record);
     OrderBistroGroupModel model;
-    model.id = readInt(f[kGroupKeys("id")]);
-    model.fkBranch = readInt(f[kGroupKeys("fk_branch")]);
+    setField(model.id, readInt(f[kGroupKeys("id")]));
+    setField(model.fkBranch, readInt(f[kGroupKeys("fk_branch")]));
     model.code = textOrNone(f[kGroupKeys("code")]).value_or(QStringLiteral("null"));
     model.person = integerOrZero(f[kGroupKeys("person")]);
     model.status = bistroGroupStatusOf(f);
-    model.preparing = dateText(f[kGroupKeys("preparing")]);
-    model.created = dateText(f[kGroupKeys("created")]);
-    model.updated = dateText(f[kGroupKeys("updated")]);
+    setField(model.preparing, dateText(f[kGroupKeys("preparing")]));
+    setField(model.created, dateText(f[kGroupKeys("created")]));
+    setField(model.updated, dateText(f[kGroupKeys("updated")]));
     return model;
 }
 

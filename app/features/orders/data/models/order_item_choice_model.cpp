@@ -6,6 +6,9 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setInteger;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -28,24 +31,24 @@ void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValu
     model_reading::ensureObject(record, "choice");
     const auto f = readJsonFields<kChoiceKeys>(record);
     model.kind = ValueKind::model;
-    model.id = readId(f[kChoiceKeys("id")]);
-    model.fkChoiceGroup = readId(f[kChoiceKeys("fk_choice_group")]);
-    model.fkChoice = readId(f[kChoiceKeys("fk_choice")]);
-    model.choiceGroupName = decodedText(f[kChoiceKeys("choice_group_name")]).value_or(QString());
-    model.choiceName = decodedText(f[kChoiceKeys("choice_name")]).value_or(QString());
-    model.choicePrintName = decodedText(f[kChoiceKeys("choice_print_name")]);
+    setInteger(model.id, f[kChoiceKeys("id")]);
+    setInteger(model.fkChoiceGroup, f[kChoiceKeys("fk_choice_group")]);
+    setInteger(model.fkChoice, f[kChoiceKeys("fk_choice")]);
+    setTextOrEmpty(model.choiceGroupName, decodedText(f[kChoiceKeys("choice_group_name")]));
+    setTextOrEmpty(model.choiceName, decodedText(f[kChoiceKeys("choice_name")]));
+    setField(model.choicePrintName, decodedText(f[kChoiceKeys("choice_print_name")]));
     model.choiceGst = realOrZero(f[kChoiceKeys("choice_gst")]);
     model.choicePrice = realOrZero(f[kChoiceKeys("choice_price")]);
     model.choiceOpen = integerOrZero(f[kChoiceKeys("choice_open")]);
-    model.choiceDefaultQty = integerOrNone(f[kChoiceKeys("choice_default_qty")]);
+    setInteger(model.choiceDefaultQty, f[kChoiceKeys("choice_default_qty")]);
     model.qty = integerOrZero(f[kChoiceKeys("qty")]);
     model.total = realOrZero(f[kChoiceKeys("total")]);
     model.gst = realOrZero(f[kChoiceKeys("gst")]);
-    model.note = decodedText(f[kChoiceKeys("note")]);
-    model.information = decodedText(f[kChoiceKeys("information")]);
+    setField(model.note, decodedText(f[kChoiceKeys("note")]));
+    setField(model.information, decodedText(f[kChoiceKeys("information")]));
     const auto created = dateText(f[kChoiceKeys("created")]);
     model.created = created ? *created : clock.now().toLocal();
-    model.updated = dateText(f[kChoiceKeys("updated")]);
+    setField(model.updated, dateText(f[kChoiceKeys("updated")]));
 }
 
 } // namespace kds

@@ -9,6 +9,7 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -21,7 +22,7 @@ OrderItemCourseModel OrderItemCourseModel::fromMap(bool isOrderVoided, const Jso
     model_reading::ensureObject(record, "course");
     const auto f = readJsonFields<kCourseKeys>(record);
     OrderItemCourseModel model;
-    model.name = textOrEmpty(f[kCourseKeys("name")]);
+    setTextOrEmpty(model.name, textOrNone(f[kCourseKeys("name")]));
     model.courseNumber = integerOrZero(f[kCourseKeys("course_number")]);
     if (const JsonValue& options = f[kCourseKeys("TicketItemPackageOption_")]; !options.is_null()) {
         const auto map = asObject(options);

@@ -11,6 +11,10 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setReal;
+using model_reading::setInteger;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -53,16 +57,25 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
     if (!map)
         return choices;
     // Most items have no choices: their map holds the "ordinal" list alone and costs nothing.
-    if (const qsizetype expected = ResponseUtil::expectedRecords(*map); expected > 0)
+    // The others' choices, one for each member beside that list, are made together and read
+    // into in turn; a map without the list has one more, a map with it twice one fewer.
+    if (const qsizetype expected = ResponseUtil::expectedRecords(*map); expected > 0) {
         choices.reserve(expected);
+        choices.resize(expected);
+    }
+    qsizetype read = 0;
     for (const auto [key, choice] : *map) {
         if (key == "ordinal")
             continue;
         if (!choice.is_object())
             throw ModelReadError(QStringLiteral("choice \"%1\" is not a map").arg(toQString(key)));
+        OrderItemChoiceEntity& entry = read < choices.size() ? choices.data()[read] : ResponseUtil::appendDefault(choices);
+        ++read;
         // A choice that cannot be read fails its item, whose list goes with it.
-        OrderItemChoiceModel::readInto(choices.emplaceBack(), choice, clock);
+        OrderItemChoiceModel::readInto(entry, choice, clock);
     }
+    if (read < choices.size())
+        choices.resize(read);
     return choices;
 }
 
@@ -101,37 +114,37 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     const ItemNestingGuard nesting;
     const auto f = readJsonFields<kItemKeys>(record);
     item.kind = ValueKind::model;
-    item.id = readId(f[kItemKeys("id")]);
+    setInteger(item.id, f[kItemKeys("id")]);
     item.quantity = integerOrZero(f[kItemKeys("qty")]);
-    item.information = decodedText(f[kItemKeys("information")]);
-    item.note = decodedText(f[kItemKeys("note")]);
+    setField(item.information, decodedText(f[kItemKeys("information")]));
+    setField(item.note, decodedText(f[kItemKeys("note")]));
     item.course = integerOrZero(f[kItemKeys("course")]);
-    item.menuName = decodedText(f[kItemKeys("menu_name")]).value_or(QString());
+    setTextOrEmpty(item.menuName, decodedText(f[kItemKeys("menu_name")]));
     item.status = itemStatusOf(f);
     item.isVoid = f.has(kItemKeys("fk_void"));
     item.isOrderVoided = isOrderVoided;
-    item.doneAt = stageTime(f[kItemKeys("done")]);
-    item.voidNoticedAt = stageTime(f[kItemKeys("void_noticed")]);
-    item.preparing = stageTime(f[kItemKeys("preparing")]);
-    item.cookingAt = stageTime(f[kItemKeys("cooking")]);
-    item.readyAt = stageTime(f[kItemKeys("ready")]);
-    item.holdAt = stageTime(f[kItemKeys("hold")]);
+    setField(item.doneAt, stageTime(f[kItemKeys("done")]));
+    setField(item.voidNoticedAt, stageTime(f[kItemKeys("void_noticed")]));
+    setField(item.preparing, stageTime(f[kItemKeys("preparing")]));
+    setField(item.cookingAt, stageTime(f[kItemKeys("cooking")]));
+    setField(item.readyAt, stageTime(f[kItemKeys("ready")]));
+    setField(item.holdAt, stageTime(f[kItemKeys("hold")]));
     item.menuPackage = integerOrZero(f[kItemKeys("menu_package")]);
-    item.fkPrinterGroup = textOrNone(f[kItemKeys("fk_printer_group")]);
-    item.fkCategoryKds = textOrNone(f[kItemKeys("fk_category_kds")]);
+    setField(item.fkPrinterGroup, textOrNone(f[kItemKeys("fk_printer_group")]));
+    setField(item.fkCategoryKds, textOrNone(f[kItemKeys("fk_category_kds")]));
     item.fkCategoryKdsMany = idList(f[kItemKeys("fk_category_kds_many")]);
     item.fkCategoryMany = idList(f[kItemKeys("fk_category_many")]);
-    item.selectedFkCategoryId = textOrNone(f[kItemKeys("fk_category")]);
+    setField(item.selectedFkCategoryId, textOrNone(f[kItemKeys("fk_category")]));
     item.parentId = parentId;
     item.choices = choicesOf(f[kItemKeys("TicketItemChoice_")], clock);
     if (const JsonValue& package = f[kItemKeys("Package_")]; package.is_object())
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
-    item.estimatedCookTime = integerOrNone(f[kItemKeys("estimated_cook_time")]);
-    item.ordinal = integerOrNone(f[kItemKeys("ordinal")]);
+    setInteger(item.estimatedCookTime, f[kItemKeys("estimated_cook_time")]);
+    setInteger(item.ordinal, f[kItemKeys("ordinal")]);
     item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
-    item.menuPerWeight = realOrNone(f[kItemKeys("menu_per_weight")]);
-    item.menuWeightUnit = textOrNone(f[kItemKeys("menu_weight_unit")]);
-    item.weight = realOrNone(f[kItemKeys("weight")]);
+    setReal(item.menuPerWeight, f[kItemKeys("menu_per_weight")]);
+    setField(item.menuWeightUnit, textOrNone(f[kItemKeys("menu_weight_unit")]));
+    setReal(item.weight, f[kItemKeys("weight")]);
 }
 
 QList<QString> OrderItemModel::parseIdList(const std::optional<JsonValue>& value) {

@@ -17,6 +17,9 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setInteger;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -118,43 +121,42 @@ void OrderModel::readFieldsInto(OrderModel& model, const JsonValue& record, cons
                                 QList<OrderItemEntity> items) {
     model_reading::ensureObject(record, "ticket");
     OrderFields& m = model.edit();
-    m.id = readId(f[kTicketKeys("id")]);
-    m.fkTable = readId(f[kTicketKeys("fk_table")]);
-    m.fkCustomer = readId(f[kTicketKeys("fk_customer")]);
-    m.note = decodedText(f[kTicketKeys("note")]);
-    m.barcode = model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode").value_or(QString());
-    m.dailyNumber =
-        model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number").value_or(QString());
+    setInteger(m.id, f[kTicketKeys("id")]);
+    setInteger(m.fkTable, f[kTicketKeys("fk_table")]);
+    setInteger(m.fkCustomer, f[kTicketKeys("fk_customer")]);
+    setField(m.note, decodedText(f[kTicketKeys("note")]));
+    setTextOrEmpty(m.barcode, model_reading::strictTextOf(f[kTicketKeys("barcode")], "barcode"));
+    setTextOrEmpty(m.dailyNumber, model_reading::strictTextOf(f[kTicketKeys("daily_number")], "daily_number"));
     m.orderItems = std::move(items);
     m.type = orderTypeOfService(f[kTicketKeys("Service")]);
     m.status = orderStatusOf(f);
-    m.created = dateText(f[kTicketKeys("created")]);
-    m.updated = dateText(f[kTicketKeys("updated")]);
-    m.done = stageTime(f[kTicketKeys("done")]);
-    m.eta = timeOfDay(f[kTicketKeys("eta")]);
-    m.preparing = dateText(f[kTicketKeys("preparing")]);
-    m.cooking = stageTime(f[kTicketKeys("cooking")]);
-    m.ready = stageTime(f[kTicketKeys("ready")]);
-    m.hold = stageTime(f[kTicketKeys("hold")]);
-    m.pickUpPreparingAt = stageTime(f[kTicketKeys("preparing_at")]);
-    m.pickUpReadyAt = stageTime(f[kTicketKeys("ready_at")]);
-    m.pickUpClosedAt = stageTime(f[kTicketKeys("closed_at")]);
-    m.pickupAt = stageTime(f[kTicketKeys("pickup_at")]);
-    m.voidNoticed = stageTime(f[kTicketKeys("void_noticed")]);
-    m.fkBistroGroup = readId(f[kTicketKeys("fk_bistro_group")]);
+    setField(m.created, dateText(f[kTicketKeys("created")]));
+    setField(m.updated, dateText(f[kTicketKeys("updated")]));
+    setField(m.done, stageTime(f[kTicketKeys("done")]));
+    setField(m.eta, timeOfDay(f[kTicketKeys("eta")]));
+    setField(m.preparing, dateText(f[kTicketKeys("preparing")]));
+    setField(m.cooking, stageTime(f[kTicketKeys("cooking")]));
+    setField(m.ready, stageTime(f[kTicketKeys("ready")]));
+    setField(m.hold, stageTime(f[kTicketKeys("hold")]));
+    setField(m.pickUpPreparingAt, stageTime(f[kTicketKeys("preparing_at")]));
+    setField(m.pickUpReadyAt, stageTime(f[kTicketKeys("ready_at")]));
+    setField(m.pickUpClosedAt, stageTime(f[kTicketKeys("closed_at")]));
+    setField(m.pickupAt, stageTime(f[kTicketKeys("pickup_at")]));
+    setField(m.voidNoticed, stageTime(f[kTicketKeys("void_noticed")]));
+    setInteger(m.fkBistroGroup, f[kTicketKeys("fk_bistro_group")]);
     if (const JsonValue& group = f[kTicketKeys("BistroGroup")]; group.is_object() && group.get_object()->size() > 0)
         m.bistroGroup = OrderBistroGroupModel::fromMap(group);
-    m.guest = textOrNone(f[kTicketKeys("guest")]);
+    setField(m.guest, textOrNone(f[kTicketKeys("guest")]));
     if (const JsonValue& customer = f[kTicketKeys("Customer")]; customer.is_object())
         m.customer = CustomerModel::fromMap(customer);
     if (const JsonValue& table = f[kTicketKeys("Table")]; table.is_object())
         m.table = TableModel::fromMap(table);
-    m.statusTicket = textOrEmpty(f[kTicketKeys("status")]);
+    setTextOrEmpty(m.statusTicket, textOrNone(f[kTicketKeys("status")]));
     m.ticketTables = TicketTableModel::listFromMap(f[kTicketKeys("TicketTable_")]);
-    m.userAlias = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserAlias")]);
-    m.user = TicketUserModel::fromMapOrNull(f[kTicketKeys("User")]);
-    m.userUpdate = TicketUserModel::fromMapOrNull(f[kTicketKeys("UserUpdate")]);
-    m.deviceLabel = textOrNone(f[kTicketKeys("device_label")]);
+    TicketUserModel::readInto(m.userAlias, f[kTicketKeys("UserAlias")]);
+    TicketUserModel::readInto(m.user, f[kTicketKeys("User")]);
+    TicketUserModel::readInto(m.userUpdate, f[kTicketKeys("UserUpdate")]);
+    setField(m.deviceLabel, textOrNone(f[kTicketKeys("device_label")]));
 }
 
 QList<OrderEntity> toOrderEntities(QList<OrderModel> models) {

@@ -7,6 +7,9 @@
 namespace kds {
 
 using namespace ticket_reading;
+using model_reading::setField;
+using model_reading::setInteger;
+using model_reading::setTextOrEmpty;
 
 namespace {
 
@@ -18,10 +21,10 @@ TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "ticket table");
     const auto f = readJsonFields<kTableKeys>(record);
     TicketTableModel model;
-    model.id = readId(f[kTableKeys("id")]);
-    model.name = textOrEmpty(f[kTableKeys("name")]);
-    model.fkArea = readId(f[kTableKeys("fk_area")]);
-    model.areaName = textOrNone(f[kTableKeys("area_name")]);
+    setInteger(model.id, f[kTableKeys("id")]);
+    setTextOrEmpty(model.name, textOrNone(f[kTableKeys("name")]));
+    setInteger(model.fkArea, f[kTableKeys("fk_area")]);
+    setField(model.areaName, textOrNone(f[kTableKeys("area_name")]));
     return model;
 }
 

@@ -16,6 +16,8 @@ public:
     // None unless the value is an object with at least one entry. "active" is false only
     // when its text form is "0".
     [[nodiscard]] static std::optional<TicketUserModel> fromMapOrNull(const JsonValue& value);
+    // The same into a ticket's field, `user = fromMapOrNull(value)` without the moves.
+    static void readInto(std::optional<TicketUserEntity>& user, const JsonValue& value);
 };
 
 } // namespace kds

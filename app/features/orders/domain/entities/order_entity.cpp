@@ -122,18 +122,24 @@ bool identifierMatches(const OrderEntity& order, const QString& needle) {
 
 } // namespace
 
-OrderEntity::OrderEntity() {
+const QSharedDataPointer<OrderEntity::Shared>& OrderEntity::emptyFields() {
     // One shared empty ticket: a default value (a list grown, an entry read into later) then
     // costs no allocation of its own until it is written.
     static const QSharedDataPointer<Shared> empty(new Shared);
-    m_fields = empty;
+    return empty;
 }
+
+OrderEntity::OrderEntity() : m_fields(emptyFields()) {}
 
 OrderEntity::OrderEntity(OrderFields fields) : m_fields(new Shared) {
     m_fields->fields = std::move(fields);
 }
 
 OrderFields& OrderEntity::edit() {
+    // The empty ticket's fields are made anew rather than copied: every ticket a decode reads
+    // starts as it, and a copy reads each of its many fields.
+    if (m_fields.constData() == emptyFields().constData())
+        m_fields.reset(new Shared);
     Shared* own = m_fields.data();
     own->unnoticedVoidItem.store(-1, std::memory_order_relaxed);
     return own->fields;

@@ -170,6 +170,8 @@ private:
         // asks it of every settled ticket at every push. -1 until known; any thread may ask.
         mutable std::atomic<qint8> unnoticedVoidItem{-1};
     };
+    [[nodiscard]] static const QSharedDataPointer<Shared>& emptyFields();
+
     QSharedDataPointer<Shared> m_fields;
 };
 

@@ -225,6 +225,35 @@ TEST(OrderModelTest, StrictItemValuesFailTheItem) {
     }
 }
 
+// An item's choices are made together, one for each member beside the "ordinal" list, and
+// read into in turn; whatever the map holds, they must be the choices its members read as one
+// by one, in the members' order.
+TEST(OrderModelTest, ChoicesAreTheirMembersReadOneByOne) {
+    const FakeClock clock(DateTime::utc(2024, 5, 1, 9));
+    for (const std::string choices : {
+             R"({})",
+             R"({"ordinal": []})",
+             R"({"ordinal": ["c1"], "c1": {"id": 1, "choice_name": "Extra"}})",
+             R"({"c1": {"id": 1}, "c2": {"id": 2, "created": "2024-05-01 09:10:00"}})",
+             R"({"c1": {"id": 1}})",
+             R"({"ordinal": ["c2"], "c1": {"id": 1}, "ordinal": ["c1"], "c2": {"id": 2}})",
+             R"({"ordinal": 1, "ordinal": 2, "ordinal": 3})",
+             R"({"c1": {"id": 1}, "ordinal": null, "c1": {"id": 1, "note": "again"}, "c3": {}})",
+             R"({"c1": {"id": null, "choice_name": "Café &amp; crème", "qty": "2"}, "ordinal": ["c1"]})",
+             R"({"a": {}, "b": {}, "c": {}, "d": {}, "e": {}, "f": {}, "g": {}, "h": {}, "i": {"id": 9}})",
+         }) {
+        const auto doc = parse(R"({"id": 1, "TicketItemChoice_": )" + choices + "}");
+        QList<OrderItemChoiceEntity> expected;
+        const JsonValue map = *jsonField(doc.root(), "TicketItemChoice_");
+        const auto members = asObject(map);
+        for (const auto [key, choice] : *members) {
+            if (key != "ordinal")
+                expected.append(OrderItemChoiceModel::fromMap(choice, clock));
+        }
+        EXPECT_EQ(OrderItemModel::fromMap(false, doc.root(), std::nullopt, clock).choices, expected) << choices;
+    }
+}
+
 TEST(OrderModelTest, PackageCoursesFollowTheirOrdinalsAndNameTheirParent) {
     const auto doc = parse(R"({"id": 10, "menu_name": "Set", "menu_package": 2, "Package_": {
         "ordinal": ["b", "a", "missing"],
