@@ -6,26 +6,30 @@ namespace {
 
 using namespace ReturnedOrders;
 
-QList<OrderEntity>& sourceList(BucketedOrders& lists, StageSource source, const StageOrigin& origin) {
+BoardList sourceOf(StageSource source, const StageOrigin& origin) {
     switch (source) {
     case StageSource::recent:
-        return lists.recent;
+        return BoardList::recent;
     case StageSource::held:
-        return lists.hold;
+        return BoardList::hold;
     case StageSource::recentIfFromRecentTab:
-        return origin.fromRecentTab ? lists.recent : lists.current;
+        return origin.fromRecentTab ? BoardList::recent : BoardList::current;
     case StageSource::heldIfFromHoldTab:
-        return origin.fromHoldTab ? lists.hold : lists.current;
+        return origin.fromHoldTab ? BoardList::hold : BoardList::current;
     case StageSource::recentIfFromRecentTabElseHeldOnHoldMode:
         if (origin.fromRecentTab) {
-            return lists.recent;
+            return BoardList::recent;
         }
-        return origin.mode == SelectedCategoryType::hold ? lists.hold : lists.current;
+        return origin.mode == SelectedCategoryType::hold ? BoardList::hold : BoardList::current;
     case StageSource::none:
     case StageSource::current:
         break;
     }
-    return lists.current;
+    return BoardList::current;
+}
+
+QList<OrderEntity>& sourceList(BucketedOrders& lists, StageSource source, const StageOrigin& origin) {
+    return listIn(lists, sourceOf(source, origin));
 }
 
 QList<OrderEntity> inRecentWindow(const QList<OrderEntity>& tickets, const DateTime& now) {
