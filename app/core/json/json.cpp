@@ -17,6 +17,11 @@
 #include <mutex>
 #include <string>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KDS_SSE2_KEYS 1
+#endif
+
 namespace kds {
 
 // ---------------------------------------------------------------------------------------
@@ -195,6 +200,14 @@ struct JsonTape {
     static JsonValue value(const void* document, std::size_t index) {
         return JsonValue(document, index, TapeView(document).type(index));
     }
+    // A value from its index and its kind already in place (see JsonKeyIndex::Remembered).
+    static JsonValue valueOfBits(const void* document, std::uint64_t bits) {
+        JsonValue value;
+        value.m_document = document;
+        value.m_bits = bits;
+        return value;
+    }
+    static constexpr std::uint64_t typeBitsOf(JsonType type) { return std::uint64_t(type) << JsonValue::kTypeShift; }
     static JsonValue value(const Element& element) {
         const auto reference = std::bit_cast<Tape>(element);
         return value(reference.doc, reference.json_index);
@@ -958,6 +971,10 @@ QByteArray toJsonText(const JsonValue& value) {
 
 namespace {
 
+// The longest key a member order remembers: its length word and bytes fill two blocks of 16.
+constexpr std::uint32_t kRememberedKeyBytes = 28;
+static_assert(simdjson::SIMDJSON_PADDING >= 32);
+
 // Whether two keys of one size above sixteen bytes agree between their head and tail.
 bool middleEquals(const char* a, const char* b, std::size_t size) {
     if (size > 32) {
@@ -1009,40 +1026,56 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
 
 
 
-int JsonKeyIndex::lookUp(const char* key, std::uint32_t size, Remembered* remembered) const {
+int JsonKeyIndex::lookUp(const char* key, std::uint32_t size) const {
     const std::uint64_t head = paddedHeadOf(key, size);
     const std::uint64_t tail = tailOf(key, size);
     const Slot& slot = m_slots[slotOf(size, head, tail)];
     // Head and tail cover keys of up to sixteen bytes; longer ones compare their middle.
-    const int found = slot.head == head && slot.tail == tail && slot.size == size
-                              && (size <= 16 || middleEquals(slot.key, key, size))
-                          ? slot.index
-                          : int(m_keyCount);
-    if (remembered != nullptr) {
-        if (size <= 32) {
-            const bool isLong = size > 16;
-            std::uint64_t middle = 0;
-            std::uint64_t lateMiddle = 0;
-            if (isLong) {
-                std::memcpy(&middle, key + 8, 8);
-                std::memcpy(&lateMiddle, key + size - 16, 8);
-            }
-            *remembered = {head,
-                           size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1,
-                           tail,
-                           middle,
-                           lateMiddle,
-                           size,
-                           found};
-        } else {
-            *remembered = Remembered{};
-        }
+    return slot.head == head && slot.tail == tail && slot.size == size
+                   && (size <= 16 || middleEquals(slot.key, key, size))
+               ? slot.index
+               : int(m_keyCount);
+}
+
+void JsonKeyIndex::remember(MemberOrder& order, std::size_t place, const char* key, std::uint32_t size,
+                            int found) const {
+    Remembered& remembered = order[place];
+    const Remembered before = remembered;
+    remembered = Remembered{};
+    remembered.index = std::int16_t(found);
+    if (size <= kRememberedKeyBytes) {
+        // The length word and the key, as they lie before and at key.
+        std::memcpy(remembered.bytes.data(), key - sizeof size, sizeof size + size);
+        const std::uint32_t counted = std::uint32_t(sizeof size) + size;
+        remembered.ignored = counted > 16 ? 0x10000 : counted == 16 ? 0 : (0xFFFFU << counted) & 0xFFFF;
+        remembered.ignoredLate = counted <= 16 ? 0xFFFF : std::uint16_t(0xFFFF << (counted - 16));
     }
-    return found;
+    // A key too long to be remembered keeps its place in the list, which the places after it
+    // need. Only a key of another place in the list changes where they write and what they
+    // find filled.
+    if (before.index == remembered.index) {
+        remembered.offset = before.offset;
+        remembered.filledUpTo = before.filledUpTo;
+        return;
+    }
+    std::uint64_t seen = 0;  // the places in the list of the keys before, as bits
+    bool spareSeen = false;  // the same for the spare place of 64 keys, which has no bit
+    const auto sink = std::uint16_t((m_keyCount + 1) * sizeof(JsonValue));
+    for (Remembered& at : order) {
+        if (at.index >= 0) {
+            const auto found = std::size_t(at.index);
+            const std::uint64_t bit = found < 64 ? std::uint64_t(1) << found : 0;
+            const bool again = found < 64 ? (seen & bit) != 0 : spareSeen;
+            at.offset = again ? sink : std::uint16_t(found * sizeof(JsonValue));
+            seen |= bit;
+            spareSeen = spareSeen || found >= 64;
+        }
+        at.filledUpTo = seen;
+    }
 }
 
 void JsonKeyIndex::read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const {
-    Q_ASSERT(values.size() == m_keyCount + 1);
+    Q_ASSERT(values.size() == m_keyCount + 2);
     JsonValue* const out = values.data();
     // The places filled (a null member included) are kept as bits, which spares the loop a
     // load per member; the places left are made null after it. Only a list of 64 keys has no
@@ -1068,45 +1101,74 @@ namespace {
 struct TapeMember {
     const char* key;
     std::uint32_t size;
-    std::uint64_t first;  // the key's first eight bytes, and what follows a shorter one
     std::uint64_t valueWord;
     std::uint8_t tag;
 };
 
-[[gnu::always_inline]] inline TapeMember memberAt(const std::uint64_t* words, const std::uint8_t* strings,
-                                                  std::size_t index) {
+// The key's length word in the string buffer, and a hint for the words and bytes a page ahead.
+[[gnu::always_inline]] inline const std::uint8_t* keyBytesAt(const std::uint64_t* words, const std::uint8_t* strings,
+                                                      std::size_t index) {
     const std::uint8_t* at = strings + (words[index] & simdjson::internal::JSON_VALUE_MASK);
     readAhead(words + index);
     readAhead(at);
+    return at;
+}
+
+[[gnu::always_inline]] inline TapeMember memberAt(const std::uint64_t* words, const std::uint8_t* strings,
+                                                  std::size_t index) {
+    const std::uint8_t* at = keyBytesAt(words, strings, index);
     TapeMember member{};
     std::memcpy(&member.size, at, sizeof member.size);
     member.key = reinterpret_cast<const char*>(at + sizeof member.size);
-    std::memcpy(&member.first, member.key, 8);  // the buffer is padded (see paddedHeadOf)
     member.valueWord = words[index + 1];
     member.tag = std::uint8_t(member.valueWord >> 56);
     return member;
 }
 
-// Whether the member's key is the remembered one.
-[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered,
-                                                const TapeMember& member) {
-    if (remembered.size != member.size || (member.first & remembered.headMask) != remembered.head) {
-        return false;
-    }
-    if (member.size < 8) {
+// Whether the key whose length word is at `at` is the remembered one: the length and the
+// bytes compared as blocks of 16, the bytes past the key left out. Reading past a short key
+// stays inside the string buffer (see paddedHeadOf and kRememberedKeyBytes).
+[[gnu::always_inline]] inline bool isRemembered(const JsonKeyIndex::Remembered& remembered, const std::uint8_t* at) {
+#ifdef KDS_SSE2_KEYS
+    const auto same = [&](std::size_t block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * block));
+        const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(remembered.bytes.data() + 16 * block));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    };
+    // Most keys are short, and are told by the first block alone; a long one's bit 16 sends it
+    // on to the second.
+    const unsigned first = same(0) | remembered.ignored;
+    if (first == 0xFFFF) [[likely]] {
         return true;
     }
-    if (tailOf(member.key, member.size) != remembered.tail) {
-        return false;
+    return first == 0x1FFFF && (same(1) | remembered.ignoredLate) == 0xFFFF;
+#else
+    std::uint32_t size = 0;
+    std::memcpy(&size, remembered.bytes.data(), sizeof size);
+    return size <= kRememberedKeyBytes && std::memcmp(at, remembered.bytes.data(), sizeof size + size) == 0;
+#endif
+}
+
+// For each tape tag, the bits of a JsonValue of that kind less its index, plus one: added to
+// a member's key's index, they make the member's value.
+constexpr std::array<std::uint64_t, 256> kValueBitsOfTag = [] {
+    std::array<std::uint64_t, 256> bits{};
+    for (std::size_t tag = 0; tag < bits.size(); ++tag) {
+        bits[tag] = JsonTape::typeBitsOf(kTypeOfTag[tag]) + 1;
     }
-    if (member.size <= 16) {
-        return true;
+    return bits;
+}();
+
+// The tags of the values that take as many words as one of this tag: none for an object or
+// a list, whose next member's index is in its word.
+constexpr std::uint64_t sameStepTagsOf(std::uint8_t tag) {
+    if (((kOneWordTags >> (tag & 63)) & 1) != 0) {
+        return kOneWordTags;
     }
-    std::uint64_t middle = 0;
-    std::uint64_t lateMiddle = 0;
-    std::memcpy(&middle, member.key + 8, 8);
-    std::memcpy(&lateMiddle, member.key + member.size - 16, 8);
-    return middle == remembered.middle && lateMiddle == remembered.lateMiddle;
+    if (((kNumberTags >> (tag & 63)) & 1) != 0) {
+        return kNumberTags;
+    }
+    return 0;
 }
 
 // Where a walk over an object's members stands.
@@ -1124,11 +1186,10 @@ struct MemberWalk {
 // Fills the place found with the member whose value is at valueIndex, unless a member filled
 // it before: the first of duplicate keys counts, as in jsonField. Members of other keys fill
 // the spare place, which has a bit of its own in lists of fewer than 64 keys.
-template <bool SpareHasBit>
-[[gnu::always_inline]] inline void fillPlace(const void* document, JsonValue* out, std::uint64_t& filled,
-                                             int found, std::size_t valueIndex, std::uint8_t tag) {
+[[gnu::always_inline]] inline void fillPlace(const void* document, JsonValue* out, std::uint64_t& filled, int found,
+                                             std::size_t valueIndex, std::uint8_t tag) {
     const JsonValue value = JsonTape::value(document, valueIndex, kTypeOfTag[tag]);
-    if (SpareHasBit || found < 64) {
+    if (found < 64) {
         const std::uint64_t bit = std::uint64_t(1) << found;
         if ((filled & bit) == 0) {
             filled |= bit;
@@ -1141,37 +1202,48 @@ template <bool SpareHasBit>
 
 // Walks on while each member's key is the one remembered at its place, which is nearly
 // always; stops at the first that is not, or at the object's end. It calls nothing, so that
-// all it keeps stays in registers (a call would leave the loop few of them).
-template <bool SpareHasBit>
+// all it keeps stays in registers (a call would leave the loop few of them). Where the member
+// writes, the places filled and, when the value takes as many words as the one met there last
+// time, the next member's index come from what is remembered; only a value of another length,
+// or an object or a list, is told by its tag.
 [[gnu::noinline]] void walkRememberedMembers(MemberWalk& walk) {
     const void* const document = walk.document;
     const std::uint64_t* const words = walk.words;
     const std::uint8_t* const strings = walk.strings;
     const std::size_t end = walk.end;
-    JsonValue* const out = walk.out;
+    auto* const out = reinterpret_cast<std::byte*>(walk.out);
     std::size_t index = walk.index;
-    JsonKeyIndex::Remembered* remembered = walk.remembered;
-    std::uint64_t filled = walk.filled;
+    JsonKeyIndex::Remembered* const first = walk.remembered;
+    JsonKeyIndex::Remembered* remembered = first;
     while (index < end) {
-        const TapeMember member = memberAt(words, strings, index);
-        if (!isRemembered(*remembered, member)) {
+        if (!isRemembered(*remembered, keyBytesAt(words, strings, index))) {
             break;
         }
-        fillPlace<SpareHasBit>(document, out, filled, remembered->index, index + 1, member.tag);
+        const std::uint64_t valueWord = words[index + 1];
+        const auto tag = std::uint8_t(valueWord >> 56);
+        std::size_t next = index + remembered->step;
+        if (((remembered->sameStepTags >> (tag & 63)) & 1) == 0) [[unlikely]] {
+            next = nextMemberAt(index + 1, valueWord, tag);
+            remembered->sameStepTags = sameStepTagsOf(tag);
+            remembered->step = std::uint16_t(next - index);
+        }
+        *reinterpret_cast<JsonValue*>(out + remembered->offset)
+            = JsonTape::valueOfBits(document, index + kValueBitsOfTag[tag]);
         ++remembered;
-        index = nextMemberAt(index + 1, member.valueWord, member.tag);
+        index = next;
+    }
+    if (remembered != first) {
+        walk.filled |= remembered[-1].filledUpTo;
     }
     walk.index = index;
     walk.remembered = remembered;
-    walk.filled = filled;
 }
 
 }  // namespace
 
 std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const {
     // The loop every record's every member passes through: the tape read by hand, the key
-    // compared as words with the one its place held last time; the table only when that
-    // differs.
+    // compared with the one its place held last time; the table only when that differs.
     const void* const document = JsonTape::documentOf(object);
     const TapeView tape(document);
     MemberWalk walk{document,
@@ -1184,25 +1256,18 @@ std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out,
     // The place after the last remembered one matches no key; a miss there is looked up
     // without being remembered.
     Remembered* const unremembered = order.data() + kRememberedPlaces;
-    const bool spareHasBit = m_keyCount < 64;
     for (;;) {
-        if (spareHasBit) {
-            walkRememberedMembers<true>(walk);
-        } else {
-            walkRememberedMembers<false>(walk);
-        }
+        walkRememberedMembers(walk);
         if (walk.index >= walk.end) {
             return walk.filled;
         }
         const TapeMember member = memberAt(walk.words, walk.strings, walk.index);
-        int found = 0;
+        const int found = lookUp(member.key, member.size);
         if (walk.remembered != unremembered) {
-            found = lookUp(member.key, member.size, walk.remembered);
+            remember(order, std::size_t(walk.remembered - order.data()), member.key, member.size, found);
             ++walk.remembered;
-        } else {
-            found = lookUp(member.key, member.size, nullptr);
         }
-        fillPlace<false>(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
+        fillPlace(walk.document, walk.out, walk.filled, found, walk.index + 1, member.tag);
         walk.index = nextMemberAt(walk.index + 1, member.valueWord, member.tag);
     }
 }

@@ -348,31 +348,47 @@ public:
 
     [[nodiscard]] std::size_t size() const { return m_keyCount; }
 
-    // The keys the last object read held, place by place, as the words a key is compared
-    // with, and which key of the list each was (the list's size for one not in it). Records of one
-    // kind come with their keys in one order, so a member's key is nearly always the one
-    // the last record held at its place, and is known by comparing it with that alone. Each
-    // thread reading records keeps one per key list (see readJsonFields).
+    // The keys the last object read held, place by place, as the bytes a key is compared
+    // with, and which key of the list each was. Records of one kind come with their keys in
+    // one order, so a member's key is nearly always the one the last record held at its
+    // place, and is known by comparing it with that alone. Each thread reading records keeps
+    // one per key list (see readJsonFields).
+    //
+    // A member reaches a place only after each one before it matched what its place held or
+    // was remembered there anew, so the places before a place hold the keys of the members
+    // before it. What follows from them (whether a place's key came before, and so which
+    // value slot its member fills; the places filled so far) is worked out when a place
+    // changes, not for every member.
     struct Remembered {
-        std::uint64_t head = 0;
-        std::uint64_t headMask = 0;  // keys under eight bytes compare fewer bytes
-        std::uint64_t tail = 0;
-        // Bytes 8 to 16, and the eight before the tail, of a key above sixteen bytes (keys
-        // above 32 bytes are not remembered).
-        std::uint64_t middle = 0;
-        std::uint64_t lateMiddle = 0;
-        std::uint32_t size = ~std::uint32_t(0);  // nothing remembered: matches no key
-        int index = -1;
+        // The key as the document's string buffer holds it, its 32-bit length and then its
+        // first 28 bytes, as two blocks of 16 compared at once. The default length is one no
+        // key has, so a place with nothing remembered matches no key (nor does one whose key
+        // is above 28 bytes, which is looked up every time).
+        alignas(16) std::array<std::uint8_t, 32> bytes{0xFF, 0xFF, 0xFF, 0xFF};
+        // The places filled by the members up to this one, as bits (those below 64).
+        std::uint64_t filledUpTo = 0;
+        // The value met here last time took one word or two, as do the values whose tape tags
+        // have a bit here (by their low six bits); an object or list sets none.
+        std::uint64_t sameStepTags = 0;
+        // A bit for each byte of the first block that is past the key and does not count, and
+        // bit 16 for a key above twelve bytes, whose second block counts as well.
+        std::uint32_t ignored = 0;
+        std::uint16_t ignoredLate = 0xFFFF;  // the same for the second block
+        // Of the value slot the member fills, in bytes: its key's place, or a slot no one
+        // reads when a member before it had that key (the first of duplicates counts).
+        std::uint16_t offset = 0;
+        std::uint16_t step = 0;  // the words from the key to the next member's
+        std::int16_t index = -1;  // the key's place in the list; none when nothing is remembered
     };
     static constexpr std::size_t kRememberedPlaces = 48;
     // And one more, which stays empty.
     using MemberOrder = std::array<Remembered, kRememberedPlaces + 1>;
 
-    // Sets values (one per key and a spare one after them, which need not hold anything to
-    // start with) from the members of object, the spare one to the first member of a key not
-    // in the list, and the places no member fills to null; all of them to null when object
-    // is not an object. order is what this thread's last read with this index remembered,
-    // and is brought up to date.
+    // Sets values (one per key, a spare one after them and a last one to write duplicates to,
+    // which need not hold anything to start with) from the members of object, the spare one
+    // to the first member of a key not in the list, and the places no member fills to null;
+    // all of them to null when object is not an object. order is what this thread's last
+    // read with this index remembered, and is brought up to date.
     void read(const JsonValue& object, std::span<JsonValue> values, MemberOrder& order) const;
 
 private:
@@ -385,9 +401,11 @@ private:
         int index = -1;
         const char* key = nullptr;
     };
-    // The key's place in the list (the list's size when it is not in it), from the table;
-    // remembered when given.
-    [[nodiscard]] int lookUp(const char* key, std::uint32_t size, Remembered* remembered) const;
+    // The key's place in the list (the list's size when it is not in it), from the table.
+    [[nodiscard]] int lookUp(const char* key, std::uint32_t size) const;
+    // Remembers the key found at a place of order (key is in a document's string buffer, after
+    // its length word), and what follows from it for the places after.
+    void remember(MemberOrder& order, std::size_t place, const char* key, std::uint32_t size, int found) const;
     // The member loop of read, for an object; returns the places it filled as bits (those
     // below 64).
     std::uint64_t readMembers(const JsonValue& object, JsonValue* out, MemberOrder& order) const;
@@ -430,7 +448,7 @@ template <std::size_t N>
 class JsonFields {
 public:
     JsonFields(const JsonKeyIndex& index, const JsonValue& object, JsonKeyIndex::MemberOrder& order) {
-        index.read(object, std::span<JsonValue>(values(), N + 1), order);
+        index.read(object, std::span<JsonValue>(values(), N + 2), order);
     }
 
     // The member's value; null when absent or null.
@@ -439,14 +457,15 @@ public:
     [[nodiscard]] bool has(std::size_t key) const { return !values()[key].is_null(); }
 
 private:
-    // The values, and the spare place of JsonKeyIndex::read, which sets every one: storage
-    // left as it is, not cleared first (a JsonValue may live in bytes without being made).
+    // The values, and the spare place and the slot for duplicates of JsonKeyIndex::read, which
+    // sets all but the last (never read): storage left as it is, not cleared first (a
+    // JsonValue may live in bytes without being made).
     [[nodiscard]] JsonValue* values() { return std::launder(reinterpret_cast<JsonValue*>(m_storage)); }
     [[nodiscard]] const JsonValue* values() const {
         return std::launder(reinterpret_cast<const JsonValue*>(m_storage));
     }
     static_assert(std::is_trivially_copyable_v<JsonValue> && std::is_trivially_destructible_v<JsonValue>);
-    alignas(JsonValue) std::byte m_storage[sizeof(JsonValue) * (N + 1)];
+    alignas(JsonValue) std::byte m_storage[sizeof(JsonValue) * (N + 2)];
 };
 
 // The fields of object under the keys of Keys (a JsonKeys at namespace scope), found in
