@@ -6,9 +6,13 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +257,132 @@ TEST(JsonFields, ReadListsOfSixtyFourKeysAndRecordsOfManyMembersAsJsonFieldDoes)
     for (std::size_t i = 0; i < kWideKeys.size(); ++i) {
         EXPECT_FALSE(none.has(i));
     }
+}
+
+// Records of one kind mostly repeat the order of the one before, and the one-pass read leans
+// on that: a member whose key is the one its place held last time fills the slot remembered
+// there, duplicates included, and steps to the next member by the length its value had there.
+// Records drawn at random, mostly in the last record's order, with keys of every length, keys
+// that differ from a listed one in one byte, escaped and non-ASCII keys, duplicates, unknown
+// keys and values of every kind, must read as jsonField reads them; the spare place holds the
+// first member of a key not in the list.
+constexpr JsonKeys kLengthKeys{"", "a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghijk", "abcdefghijkl", "abcdefghijklm", "abcdefghijklmn", "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnopqr", "abcdefghijklmnopqrs", "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz012", "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz01234", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz0123456", "abcdefghijklmnopqrstuvwxyz01234567", "abcdefghijklmnopqrstuvwxyz012345678", "abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz0123456789A", "abcdefghijklmnopqrstuvwxyz0123456789AB", "abcdefghijklmnopqrstuvwxyz0123456789ABC", "abcdefghijklmnopqrstuvwxyz0123456789ABCD",
+                               "\xC3\xA4", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87", "\xC3\xA4" "bcdefghijkl"};
+
+template <const auto& Keys>
+void expectRandomRecordsReadAsJsonFieldDoes(const std::vector<std::string>& others, unsigned seed) {
+    constexpr std::size_t N = Keys.size();
+    const auto& keys = Keys;
+    std::mt19937 random(seed);
+    const auto below = [&](std::size_t n) { return std::size_t(random() % n); };
+    // A key as the document spells it: sometimes its first byte escaped.
+    const auto spelled = [&](const std::string& key) {
+        if (key.empty() || static_cast<unsigned char>(key[0]) >= 0x80 || below(8) != 0) {
+            return key;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(key[0]));
+        return escape + key.substr(1);
+    };
+    int serial = 0;
+    const auto value = [&] {
+        ++serial;
+        switch (below(9)) {
+        case 0: return std::string("null");
+        case 1: return std::to_string(serial);
+        case 2: return std::to_string(serial) + ".5";
+        case 3: return "\"v" + std::to_string(serial) + "\"";
+        case 4: return "\"\\u00e4" + std::to_string(serial) + "\"";
+        case 5: return std::string(serial % 2 == 0 ? "true" : "false");
+        case 6: return "{\"o\": " + std::to_string(serial) + "}";
+        case 7: return "[" + std::to_string(serial) + ", [], {}]";
+        default: return std::string("18446744073709551615");
+        }
+    };
+    std::vector<std::string> pool(keys.names.begin(), keys.names.end());
+    pool.insert(pool.end(), others.begin(), others.end());
+    std::vector<std::string> order;
+    for (int r = 0; r < 1500; ++r) {
+        std::vector<std::string> next = order;
+        switch (below(r < 20 ? 1 : 10)) {
+        case 0:  // a new order
+            next.clear();
+            for (std::size_t count = below(60); count > 0; --count) {
+                next.push_back(pool[below(pool.size())]);
+            }
+            break;
+        case 1:  // a member another key
+            if (!next.empty()) {
+                next[below(next.size())] = pool[below(pool.size())];
+            }
+            break;
+        case 2:  // a member repeated further on
+            if (!next.empty()) {
+                next.insert(next.begin() + std::ptrdiff_t(below(next.size() + 1)), next[below(next.size())]);
+            }
+            break;
+        case 3:  // a member left out
+            if (!next.empty()) {
+                next.erase(next.begin() + std::ptrdiff_t(below(next.size())));
+            }
+            break;
+        case 4:  // two members swapped
+            if (next.size() > 1) {
+                std::swap(next[below(next.size())], next[below(next.size())]);
+            }
+            break;
+        default:  // the same order
+            break;
+        }
+        order = next;
+        std::string text = "{";
+        for (const std::string& key : order) {
+            text += (text.size() > 1 ? ", \"" : "\"") + spelled(key) + "\": " + value();
+        }
+        text += "}";
+        const JsonDocument document = parsed(text);
+        const auto fields = readJsonFields<Keys>(document.root());
+        expectFieldsAsJsonFieldFinds(fields, keys, document.root(), text);
+        std::optional<JsonValue> spare;
+        for (const JsonMember member : *document.root().get_object()) {
+            if (!spare && std::ranges::find(keys.names, member.key) == keys.names.end()) {
+                spare = member.value;
+            }
+        }
+        EXPECT_EQ(jsonTextForm(fields[N]), spare ? jsonTextForm(*spare) : QStringLiteral("null")) << text;
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+// Keys that are not listed but come close to listed ones: one byte other at the start, the
+// middle or the end, one byte longer, and unknown keys of every length.
+std::vector<std::string> nearKeysOf(std::span<const std::string_view> keys) {
+    std::vector<std::string> near;
+    for (const std::string_view listed : keys) {
+        std::string key(listed);
+        if (!key.empty()) {
+            for (const std::size_t at : {std::size_t(0), key.size() / 2, key.size() - 1}) {
+                if (static_cast<unsigned char>(key[at]) >= 0x80) {
+                    continue;  // a byte of a longer sequence
+                }
+                std::string other = key;
+                other[at] = '#';
+                near.push_back(other);
+            }
+        }
+        near.push_back(key + "#");
+    }
+    for (std::size_t size = 0; size <= 40; ++size) {
+        near.push_back(std::string(size, '_'));
+    }
+    return near;
+}
+
+TEST(JsonFields, ReadRandomRecordsOfKeysOfEveryLengthAsJsonFieldDoes) {
+    expectRandomRecordsReadAsJsonFieldDoes<kLengthKeys>(nearKeysOf(kLengthKeys.names), 1);
+    expectRandomRecordsReadAsJsonFieldDoes<kWideKeys>(nearKeysOf(kWideKeys.names), 2);
 }
 
 TEST(JsonParse, ReplacesInvalidTextWhenAskedTo) {
