@@ -1058,17 +1058,22 @@ void JsonKeyIndex::remember(MemberOrder& order, std::size_t place, const char* k
         remembered.filledUpTo = before.filledUpTo;
         return;
     }
-    std::uint64_t seen = 0;  // the places in the list of the keys before, as bits
+    // The places before this one are as they were.
+    std::uint64_t seen = place > 0 ? order[place - 1].filledUpTo : 0;  // the keys' places in the list, as bits
     bool spareSeen = false;  // the same for the spare place of 64 keys, which has no bit
+    for (std::size_t earlier = 0; earlier < place && m_keyCount >= 64; ++earlier) {
+        spareSeen = spareSeen || order[earlier].index >= 64;
+    }
     const auto sink = std::uint16_t((m_keyCount + 1) * sizeof(JsonValue));
-    for (Remembered& at : order) {
+    for (std::size_t later = place; later < order.size(); ++later) {
+        Remembered& at = order[later];
         if (at.index >= 0) {
-            const auto found = std::size_t(at.index);
-            const std::uint64_t bit = found < 64 ? std::uint64_t(1) << found : 0;
-            const bool again = found < 64 ? (seen & bit) != 0 : spareSeen;
-            at.offset = again ? sink : std::uint16_t(found * sizeof(JsonValue));
+            const auto listed = std::size_t(at.index);
+            const std::uint64_t bit = listed < 64 ? std::uint64_t(1) << listed : 0;
+            const bool again = listed < 64 ? (seen & bit) != 0 : spareSeen;
+            at.offset = again ? sink : std::uint16_t(listed * sizeof(JsonValue));
             seen |= bit;
-            spareSeen = spareSeen || found >= 64;
+            spareSeen = spareSeen || listed >= 64;
         }
         at.filledUpTo = seen;
     }
