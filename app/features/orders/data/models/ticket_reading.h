@@ -29,14 +29,16 @@ namespace kds::ticket_reading {
 [[nodiscard]] inline std::optional<qint64> readId(const JsonValue& value) {
     return integerOrNone(value);
 }
-[[nodiscard]] inline qint64 integerOrZero(const JsonValue& value) {
-    return integerOrNone(value).value_or(0);
+[[nodiscard]] KDS_JSON_INLINE qint64 integerOrZero(const JsonValue& value) {
+    const json_detail::IntRead read = json_detail::readIntInline(value);
+    return read.found ? read.value : 0;
 }
 [[nodiscard]] inline std::optional<double> realOrNone(const JsonValue& value) {
     return value.is_null() ? std::nullopt : readDouble(value);
 }
-[[nodiscard]] inline double realOrZero(const JsonValue& value) {
-    return realOrNone(value).value_or(0.0);
+[[nodiscard]] KDS_JSON_INLINE double realOrZero(const JsonValue& value) {
+    const json_detail::RealRead read = json_detail::readDoubleInline(value);
+    return read.found ? read.value : 0.0;
 }
 // Texts are shared while the mapper's JsonTextSharing scope lives (see order_mapper.cpp).
 [[nodiscard]] inline std::optional<QString> textOrNone(const JsonValue& value) {
