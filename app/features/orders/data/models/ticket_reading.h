@@ -16,6 +16,7 @@
 
 #include "core/json/json.h"
 #include "core/time/date_time.h"
+#include "shared/data/models/model_reading.h"
 
 namespace kds::ticket_reading {
 
@@ -73,6 +74,30 @@ namespace detail {
     return value.is_null() ? std::nullopt : detail::stageTime(value);
 }
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& record, std::string_view key);
+
+// `field = dateText(value)` and `field = stageTime(value)`, with a date text read into the
+// field where it lies (see DateTime::parseIsoInto): a decode sets some twenty thousand stamps.
+KDS_JSON_INLINE void setDateText(std::optional<DateTime>& field, const JsonValue& value) {
+    if (value.is_string()) {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        DateTime::parseIsoInto(field, std::string_view(bytes, size));
+    } else {
+        model_reading::setField(field, dateText(value));
+    }
+}
+KDS_JSON_INLINE void setStageTime(std::optional<DateTime>& field, const JsonValue& value) {
+    if (value.is_string()) {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        // A date text, as stageTime tells one: a digit first and "-" fifth.
+        if (size > 4 && bytes[0] >= '0' && bytes[0] <= '9' && bytes[4] == '-') {
+            DateTime::parseIsoInto(field, std::string_view(bytes, size));
+            return;
+        }
+    }
+    model_reading::setField(field, stageTime(value));
+}
 
 // "H:M" as that hour and minute of 1 January of year 0, local; anything else gives none.
 [[nodiscard]] std::optional<DateTime> timeOfDay(const JsonValue& value);
