@@ -327,22 +327,22 @@ struct RealRead {
 struct JsonPayload {
     static_assert(sizeof(const void*) == sizeof(std::uint64_t), "a document's tape holds 64-bit words");
 
-    [[nodiscard]] static const std::uint64_t* tapeOf(const JsonValue& value) {
+    [[nodiscard]] KDS_JSON_INLINE static const std::uint64_t* tapeOf(const JsonValue& value) {
         const std::uint64_t* words = nullptr;
         std::memcpy(&words, value.m_document, sizeof words);
         return words;
     }
-    [[nodiscard]] static const std::uint8_t* stringsOf(const JsonValue& value) {
+    [[nodiscard]] KDS_JSON_INLINE static const std::uint8_t* stringsOf(const JsonValue& value) {
         const std::uint8_t* strings = nullptr;
         std::memcpy(&strings, static_cast<const char*>(value.m_document) + sizeof(const void*), sizeof strings);
         return strings;
     }
     // The word after the entry of a number (int64, uint64 or real).
-    [[nodiscard]] static std::uint64_t numberWord(const JsonValue& value) {
+    [[nodiscard]] KDS_JSON_INLINE static std::uint64_t numberWord(const JsonValue& value) {
         return tapeOf(value)[value.index() + 1];
     }
     // The first byte of a string and its length.
-    [[nodiscard]] static const char* stringOf(const JsonValue& value, std::uint32_t& size) {
+    [[nodiscard]] KDS_JSON_INLINE static const char* stringOf(const JsonValue& value, std::uint32_t& size) {
         const std::uint8_t* at = stringsOf(value) + (tapeOf(value)[value.index()] & kPlaceMask);
         std::memcpy(&size, at, sizeof size);
         return reinterpret_cast<const char*>(at + sizeof size);
@@ -357,21 +357,22 @@ namespace json_detail {
 // time; -1 when the text is not such an id. bytes may be read eight past their start (see
 // JsonPayload).
 [[nodiscard]] KDS_JSON_INLINE qint64 shortDigitsOf(const char* bytes, std::uint32_t size) {
-    if (size == 0 || size > 8) {
+    if (size - 1 > 7) {
         return -1;
     }
-    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, sizeof word);
-    word &= mask;
-    const std::uint64_t high = mask & 0xF0F0F0F0F0F0F0F0ULL;
-    const std::uint64_t three = mask & 0x3030303030303030ULL;
-    const std::uint64_t six = mask & 0x0606060606060606ULL;
-    if (((word & high) != three) | (((word + six) & high) != three)) {
+    // The digits moved up to the word's top (the first digit in the lowest of them) and "0"s
+    // put below them: fewer digits read as eight with leading zeros, and every byte is tested
+    // alike. A byte is a digit when its high nibble is 3 and adding 6 leaves it 3; the addition
+    // carries into the next byte only from a byte at 0xFA or above, whose high nibble failed.
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    const unsigned shift = 8 * (8 - size);
+    word = (word << shift) | (kZeros >> 1 >> (63 - shift));
+    if (((word & 0xF0F0F0F0F0F0F0F0ULL) != kZeros) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != kZeros)) {
         return -1;
     }
-    // The first digit in the lowest byte; shifted up so that the last lands in the highest.
-    std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - size));
+    std::uint64_t digits = word & 0x0F0F0F0F0F0F0F0FULL;
     digits = (digits * 2561) >> 8;
     digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
     return qint64(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
