@@ -101,7 +101,7 @@ private:
 
     // The bookkeeping of visitOrdinalRecordsInPlace: each member in turn is a record to
     // visit or a member to pass over; after the last, whether the records visited were the
-    // map's.
+    // map's. The keys taken are the map's own, which lie in its document.
     class OrdinalWalk {
     public:
         explicit OrdinalWalk(JsonObject map);
