@@ -412,6 +412,24 @@ namespace json_detail {
 }
 }  // namespace json_detail
 
+// hasTextForm(value, {digit}), for the flags read as "1" or "0" on every item: an integer or a
+// text is answered inline, any other kind by the call.
+[[nodiscard]] KDS_JSON_INLINE bool hasDigitTextForm(const JsonValue& value, char digit) {
+    switch (value.type()) {
+    case JsonType::null:
+        return false;
+    case JsonType::int64:
+        return std::bit_cast<qint64>(JsonPayload::numberWord(value)) == qint64(digit - '0');
+    case JsonType::string: {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        return size == 1 && bytes[0] == digit;
+    }
+    default:
+        return hasTextForm(value, std::string_view(&digit, 1));
+    }
+}
+
 [[nodiscard]] inline std::optional<qint64> readInt(const JsonValue& value) {
     const json_detail::IntRead read = json_detail::readIntParts(value);
     return read.found ? std::optional<qint64>(read.value) : std::nullopt;

@@ -638,6 +638,24 @@ TEST(JsonRead, InlineNumberReadersReadWhatTheCallsRead) {
     EXPECT_FALSE(json_detail::readDoubleInline(JsonValue()).found);
 }
 
+// The flags' inline test answers as hasTextForm does, for every kind of value.
+TEST(JsonRead, DigitTextFormIsTheTextFormOfOneDigit) {
+    const JsonDocument document = parsed(R"([0, 1, 2, -1, 10, 9223372036854775807, 18446744073709551615, 1.0, 0.0,
+        true, false, null, [], [1], {}, "0", "1", "01", "1 ", " 1", "", "10", "\u0031", "\u00e9", "true"])");
+    QList<QString> ones;
+    for (const JsonValue value : *asArray(document.root())) {
+        for (const char digit : {'0', '1', '9'}) {
+            EXPECT_EQ(hasDigitTextForm(value, digit), hasTextForm(value, std::string_view(&digit, 1)))
+                << jsonTextForm(value).toStdString() << " " << digit;
+        }
+        if (hasDigitTextForm(value, '1')) {
+            ones.append(QString::fromUtf8(toJsonText(value)));
+        }
+    }
+    EXPECT_EQ(ones, (QList<QString>{QStringLiteral("1"), QStringLiteral("\"1\""), QStringLiteral("\"1\"")}));
+    EXPECT_FALSE(hasDigitTextForm(JsonValue(), '0'));
+}
+
 TEST(JsonWriter, WritesKeysInCallOrderAndRealsWithTheirPoint) {
     JsonWriter w;
     w.startObject();

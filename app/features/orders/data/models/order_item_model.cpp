@@ -141,7 +141,7 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
     setInteger(item.estimatedCookTime, f[kItemKeys("estimated_cook_time")]);
     setInteger(item.ordinal, f[kItemKeys("ordinal")]);
-    item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
+    item.menuWeightable = hasDigitTextForm(f[kItemKeys("menu_weightable")], '1');
     setReal(item.menuPerWeight, f[kItemKeys("menu_per_weight")]);
     setField(item.menuWeightUnit, textOrNone(f[kItemKeys("menu_weight_unit")]));
     setReal(item.weight, f[kItemKeys("weight")]);
