@@ -12,8 +12,6 @@
 namespace kds {
 namespace {
 
-constexpr std::string_view kOrdinalKey = "ordinal";
-
 // Below this many keys a linear search of the object beats building an index.
 constexpr std::size_t kIndexThreshold = 16;
 
@@ -187,19 +185,6 @@ bool namesKey(const JsonValue& id, std::string_view key)
 } // namespace
 
 ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) : m_walkable(map.size() <= kWalkedMembersAtMost) {}
-
-ResponseUtil::OrdinalWalk::Member ResponseUtil::OrdinalWalk::take(std::string_view key, const JsonValue& value)
-{
-    if (key == kOrdinalKey) {
-        if (!m_ordinalSeen) {
-            m_ordinalSeen = true;
-            m_ordinal = value;
-        }
-        return Member::pass;
-    }
-    m_keys.append(key);
-    return value.is_object() ? Member::record : Member::pass;
-}
 
 bool ResponseUtil::OrdinalWalk::complete() const
 {

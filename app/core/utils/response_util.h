@@ -94,6 +94,8 @@ public:
     }
 
 private:
+    static constexpr std::string_view kOrdinalKey = "ordinal";
+
     // The records of map appended to records by read(value), as the walk of
     // visitOrdinalRecordsInPlace meets them or else in the "ordinal" order.
     template <class Record, class Read>
@@ -107,7 +109,19 @@ private:
         explicit OrdinalWalk(JsonObject map);
         enum class Member : quint8 { record, pass };
         [[nodiscard]] bool walkable() const { return m_walkable; }
-        [[nodiscard]] Member take(std::string_view key, const JsonValue& value);
+        // Inline: a decode takes some twenty thousand members.
+        [[nodiscard]] Member take(std::string_view key, const JsonValue& value)
+        {
+            if (key == kOrdinalKey) {
+                if (!m_ordinalSeen) {
+                    m_ordinalSeen = true;
+                    m_ordinal = value;
+                }
+                return Member::pass;
+            }
+            m_keys.append(key);
+            return value.is_object() ? Member::record : Member::pass;
+        }
         [[nodiscard]] bool complete() const;
 
     private:
