@@ -50,7 +50,7 @@ inline void ensureObject(const JsonValue& record, std::string_view what) {
 // back in one wider load, which waits for both. Here the value and the flag are written into
 // the field. (An optional text that is to be empty rather than none keeps its value_or.)
 template <typename T>
-inline void setField(std::optional<T>& field, std::optional<T>&& value) {
+KDS_JSON_INLINE void setField(std::optional<T>& field, std::optional<T>&& value) {
     if (!value) {
         field.reset();
     } else if (field) {
