@@ -150,6 +150,13 @@ constexpr std::uintptr_t kReadAheadBytes = 4096;
 #endif
 }
 
+// What JsonPayload reads the tape and the string buffer through: a document starts with them,
+// each one pointer, in that order (which parsing asserts).
+static_assert(std::is_same_v<decltype(simdjson::dom::document::tape), std::unique_ptr<std::uint64_t[]>>);
+static_assert(std::is_same_v<decltype(simdjson::dom::document::string_buf), std::unique_ptr<std::uint8_t[]>>);
+static_assert(sizeof(std::unique_ptr<std::uint64_t[]>) == sizeof(std::uint64_t*));
+static_assert(simdjson::internal::JSON_VALUE_MASK == (std::uint64_t(1) << 56) - 1);
+
 // Raw views of one document's tape and string buffer.
 struct TapeView {
     const std::uint64_t* words;
@@ -659,7 +666,11 @@ std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool
         keepParser(parser);
         return std::unexpected(JsonError{QString::fromLatin1(simdjson::error_message(error))});
     }
-    return JsonDocument(std::move(parser), JsonTape::value(root));
+    const JsonValue value = JsonTape::value(root);
+    // The inline readers' view of the document (see JsonPayload) is the parser's own.
+    Q_ASSERT(JsonPayload::tapeOf(value) == TapeView(JsonTape::documentOf(value)).words
+             && JsonPayload::stringsOf(value) == TapeView(JsonTape::documentOf(value)).strings);
+    return JsonDocument(std::move(parser), value);
 }
 
 std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText) {
@@ -1611,41 +1622,13 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     return table->list(std::string_view(buffer, used), array, make);
 }
 
-namespace {
-
-// An id of one to eight digits in a document's string, read as one word (see paddedHeadOf)
-// with the digits tested and summed eight at a time; -1 when it is not such an id. A plain
-// number rather than an optional: the readers build their own from it in registers, where
-// an optional passed through memory cost a stalled load each time.
-qint64 shortDigitsOf(std::string_view text) {
-    const auto size = std::uint32_t(text.size());
-    if (size == 0 || size > 8) {
-        return -1;
-    }
-    const std::uint64_t mask = size >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
-    const std::uint64_t word = paddedHeadOf(text.data(), size);
-    const std::uint64_t high = mask & 0xF0F0F0F0F0F0F0F0ULL;
-    const std::uint64_t three = mask & 0x3030303030303030ULL;
-    const std::uint64_t six = mask & 0x0606060606060606ULL;
-    if (((word & high) != three) | (((word + six) & high) != three)) {
-        return -1;
-    }
-    // The first digit in the lowest byte; shifted up so that the last lands in the highest.
-    std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - size));
-    digits = (digits * 2561) >> 8;
-    digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-    return qint64(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
-}
-
-}  // namespace
-
 json_detail::IntRead json_detail::readIntParts(const JsonValue& value) {
     switch (value.type()) {
     case JsonType::int64:
         return {std::bit_cast<std::int64_t>(wordOf(value)), true};
     case JsonType::string: {
         const std::string_view text = stringOf(value);
-        if (const qint64 id = shortDigitsOf(text); id >= 0) {
+        if (const qint64 id = shortDigitsOf(text.data(), std::uint32_t(text.size())); id >= 0) {
             return {id, true};
         }
         const auto parsed = parseIntText(text);

@@ -23,9 +23,11 @@
 #include <QStringView>
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <iterator>
 #include <memory>
@@ -41,6 +43,7 @@ namespace kds {
 class JsonArray;
 class JsonDocument;
 class JsonObject;
+struct JsonPayload;
 
 enum class JsonType : quint8 { null, boolean, int64, uint64, real, string, array, object };
 
@@ -83,6 +86,7 @@ private:
     friend class JsonArray;
     friend class JsonObject;
     friend struct JsonTape;
+    friend struct JsonPayload;
     static constexpr int kTypeShift = 56;
     JsonValue(const void* document, std::size_t index, JsonType type)
         : m_document(document), m_bits(std::uint64_t(index) | (std::uint64_t(type) << kTypeShift)) {}
@@ -307,6 +311,124 @@ struct RealRead {
 [[nodiscard]] IntRead readIntParts(const JsonValue& value);
 [[nodiscard]] RealRead readDoubleParts(const JsonValue& value);
 }  // namespace json_detail
+
+// Inline even where the compiler would rather call: for the readers of the few hot loops.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define KDS_JSON_INLINE __forceinline
+#else
+#define KDS_JSON_INLINE [[gnu::always_inline]] inline
+#endif
+
+// A value's payload where the document keeps it, for the number readers below to inline. A
+// document starts with the pointers to its tape and to its string buffer (json.cpp holds this
+// to the parser's own document); a string's entry gives its place in the buffer, where its
+// length (four bytes) comes before its bytes, and the buffer is padded past its end, so that
+// eight bytes may be read from any string's start.
+struct JsonPayload {
+    static_assert(sizeof(const void*) == sizeof(std::uint64_t), "a document's tape holds 64-bit words");
+
+    [[nodiscard]] KDS_JSON_INLINE static const std::uint64_t* tapeOf(const JsonValue& value) {
+        const std::uint64_t* words = nullptr;
+        std::memcpy(&words, value.m_document, sizeof words);
+        return words;
+    }
+    [[nodiscard]] KDS_JSON_INLINE static const std::uint8_t* stringsOf(const JsonValue& value) {
+        const std::uint8_t* strings = nullptr;
+        std::memcpy(&strings, static_cast<const char*>(value.m_document) + sizeof(const void*), sizeof strings);
+        return strings;
+    }
+    // The word after the entry of a number (int64, uint64 or real).
+    [[nodiscard]] KDS_JSON_INLINE static std::uint64_t numberWord(const JsonValue& value) {
+        return tapeOf(value)[value.index() + 1];
+    }
+    // The first byte of a string and its length.
+    [[nodiscard]] KDS_JSON_INLINE static const char* stringOf(const JsonValue& value, std::uint32_t& size) {
+        const std::uint8_t* at = stringsOf(value) + (tapeOf(value)[value.index()] & kPlaceMask);
+        std::memcpy(&size, at, sizeof size);
+        return reinterpret_cast<const char*>(at + sizeof size);
+    }
+
+private:
+    static constexpr std::uint64_t kPlaceMask = (std::uint64_t(1) << 56) - 1;
+};
+
+namespace json_detail {
+// An id of one to eight digits, read as one word with the digits tested and summed eight at a
+// time; -1 when the text is not such an id. bytes may be read eight past their start (see
+// JsonPayload).
+[[nodiscard]] KDS_JSON_INLINE qint64 shortDigitsOf(const char* bytes, std::uint32_t size) {
+    if (size - 1 > 7) {
+        return -1;
+    }
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    // The digits moved up to the word's top (the first digit in the lowest of them) and "0"s
+    // put below them: fewer digits read as eight with leading zeros, and every byte is tested
+    // alike. A byte is a digit when its high nibble is 3 and adding 6 leaves it 3; the addition
+    // carries into the next byte only from a byte at 0xFA or above, whose high nibble failed.
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    const unsigned shift = 8 * (8 - size);
+    word = (word << shift) | (kZeros >> 1 >> (63 - shift));
+    if (((word & 0xF0F0F0F0F0F0F0F0ULL) != kZeros) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != kZeros)) {
+        return -1;
+    }
+    std::uint64_t digits = word & 0x0F0F0F0F0F0F0F0FULL;
+    digits = (digits * 2561) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return qint64(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+}
+
+// readIntParts and readDoubleParts with their usual cases inline: integers, reals and short ids
+// in texts are read where the caller stands, anything else by the call. For the readers of
+// large lists, which read some hundred thousand ids and numbers a decode.
+[[nodiscard]] KDS_JSON_INLINE IntRead readIntInline(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonType::int64:
+        return {std::bit_cast<qint64>(JsonPayload::numberWord(value)), true};
+    case JsonType::string: {
+        std::uint32_t size = 0;
+        const char* bytes = JsonPayload::stringOf(value, size);
+        if (const qint64 id = shortDigitsOf(bytes, size); id >= 0) {
+            return {id, true};
+        }
+        return readIntParts(value);
+    }
+    default:
+        return {0, false};
+    }
+}
+[[nodiscard]] KDS_JSON_INLINE RealRead readDoubleInline(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonType::int64:
+        return {double(std::bit_cast<qint64>(JsonPayload::numberWord(value))), true};
+    case JsonType::real:
+        return {std::bit_cast<double>(JsonPayload::numberWord(value)), true};
+    case JsonType::uint64:
+    case JsonType::string:
+        return readDoubleParts(value);
+    default:
+        return {0.0, false};
+    }
+}
+}  // namespace json_detail
+
+// hasTextForm(value, {digit}), for the flags read as "1" or "0" on every item: an integer or a
+// text is answered inline, any other kind by the call.
+[[nodiscard]] KDS_JSON_INLINE bool hasDigitTextForm(const JsonValue& value, char digit) {
+    switch (value.type()) {
+    case JsonType::null:
+        return false;
+    case JsonType::int64:
+        return std::bit_cast<qint64>(JsonPayload::numberWord(value)) == qint64(digit - '0');
+    case JsonType::string: {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        return size == 1 && bytes[0] == digit;
+    }
+    default:
+        return hasTextForm(value, std::string_view(&digit, 1));
+    }
+}
 
 [[nodiscard]] inline std::optional<qint64> readInt(const JsonValue& value) {
     const json_detail::IntRead read = json_detail::readIntParts(value);

@@ -779,6 +779,33 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
     return parseIso(QString::fromUtf8(utf8.data(), qsizetype(n)));
 }
 
+namespace {
+
+// parseIsoInto's other cases, apart so that its own way to a held stamp sets up no frame.
+[[gnu::noinline]] void parseIsoAnew(std::optional<DateTime>& field, std::string_view utf8) {
+    field = DateTime::parseIso(utf8);
+}
+
+}  // namespace
+
+void DateTime::parseIsoInto(std::optional<DateTime>& field, std::string_view utf8) {
+    // parseIso's first test, on the same three words: a held stamp is the usual text it was.
+    if (RecentStamps* const scoped = t_scopedStamps; scoped != nullptr && utf8.size() == 19) {
+        std::uint64_t date = 0;
+        std::uint64_t middle = 0;
+        std::uint64_t time = 0;
+        std::memcpy(&date, utf8.data(), 8);
+        std::memcpy(&middle, utf8.data() + 8, 8);
+        std::memcpy(&time, utf8.data() + 11, 8);
+        const RecentStamps::Stamp& recent = scoped->slotOf(date, middle, time);
+        if (recent.held && recent.date == date && recent.middle == middle && recent.time == time) {
+            field = recent.value;
+            return;
+        }
+    }
+    parseIsoAnew(field, utf8);
+}
+
 QString DateTime::toIsoString() const {
     QString text = formatIso(parts());
     if (isUtc()) {

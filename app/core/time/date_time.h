@@ -92,6 +92,10 @@ public:
     // The same, for UTF-8 text. The server's usual stamps ("2024-05-01 10:00:00",
     // "2024-05-01T10:00:00.000000Z") are read straight from the bytes.
     [[nodiscard]] static std::optional<DateTime> parseIso(std::string_view utf8);
+    // `field = parseIso(utf8)`, for the readers of large lists: a stamp read before in the
+    // same LocalZoneScope is written into the field without a call to the reader, and without
+    // the answer passing through the stack on its way.
+    static void parseIsoInto(std::optional<DateTime>& field, std::string_view utf8);
 
     // The canonical text, which parseIso reads back to the same value:
     //   YYYY-MM-DDTHH:mm:ss.mmm[uuu][Z]

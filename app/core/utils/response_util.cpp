@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace kds {
 namespace {
-
-constexpr std::string_view kOrdinalKey = "ordinal";
 
 // Below this many keys a linear search of the object beats building an index.
 constexpr std::size_t kIndexThreshold = 16;
@@ -155,11 +154,25 @@ namespace {
 constexpr std::size_t kWalkedMembersAtMost = 64;
 
 // Whether an "ordinal" element names key by its text form; only the usual ids, texts and
-// integers, are compared (anything else answers no).
+// integers, are compared (anything else answers no). The key is a member's, in the same
+// document: ids and keys of up to eight bytes are compared in one load each (see JsonPayload).
 bool namesKey(const JsonValue& id, std::string_view key)
 {
-    if (const auto text = id.get_string()) {
-        return *text == key;
+    if (id.is_string()) {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(id, size);
+        if (size != key.size()) {
+            return false;
+        }
+        if (size <= 8) {
+            std::uint64_t idHead = 0;
+            std::uint64_t keyHead = 0;
+            std::memcpy(&idHead, bytes, sizeof idHead);
+            std::memcpy(&keyHead, key.data(), sizeof keyHead);
+            const std::uint64_t mask = size == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+            return ((idHead ^ keyHead) & mask) == 0;
+        }
+        return std::memcmp(bytes, key.data(), size) == 0;
     }
     if (const auto number = id.get_int64(); number && id.is_int64()) {
         char digits[24];
@@ -172,19 +185,6 @@ bool namesKey(const JsonValue& id, std::string_view key)
 } // namespace
 
 ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) : m_walkable(map.size() <= kWalkedMembersAtMost) {}
-
-ResponseUtil::OrdinalWalk::Member ResponseUtil::OrdinalWalk::take(std::string_view key, const JsonValue& value)
-{
-    if (key == kOrdinalKey) {
-        if (!m_ordinalSeen) {
-            m_ordinalSeen = true;
-            m_ordinal = value;
-        }
-        return Member::pass;
-    }
-    m_keys.append(key);
-    return value.is_object() ? Member::record : Member::pass;
-}
 
 bool ResponseUtil::OrdinalWalk::complete() const
 {

@@ -94,6 +94,8 @@ public:
     }
 
 private:
+    static constexpr std::string_view kOrdinalKey = "ordinal";
+
     // The records of map appended to records by read(value), as the walk of
     // visitOrdinalRecordsInPlace meets them or else in the "ordinal" order.
     template <class Record, class Read>
@@ -101,13 +103,25 @@ private:
 
     // The bookkeeping of visitOrdinalRecordsInPlace: each member in turn is a record to
     // visit or a member to pass over; after the last, whether the records visited were the
-    // map's.
+    // map's. The keys taken are the map's own, which lie in its document.
     class OrdinalWalk {
     public:
         explicit OrdinalWalk(JsonObject map);
         enum class Member : quint8 { record, pass };
         [[nodiscard]] bool walkable() const { return m_walkable; }
-        [[nodiscard]] Member take(std::string_view key, const JsonValue& value);
+        // Inline: a decode takes some twenty thousand members.
+        [[nodiscard]] Member take(std::string_view key, const JsonValue& value)
+        {
+            if (key == kOrdinalKey) {
+                if (!m_ordinalSeen) {
+                    m_ordinalSeen = true;
+                    m_ordinal = value;
+                }
+                return Member::pass;
+            }
+            m_keys.append(key);
+            return value.is_object() ? Member::record : Member::pass;
+        }
         [[nodiscard]] bool complete() const;
 
     private:

@@ -50,7 +50,7 @@ inline void ensureObject(const JsonValue& record, std::string_view what) {
 // back in one wider load, which waits for both. Here the value and the flag are written into
 // the field. (An optional text that is to be empty rather than none keeps its value_or.)
 template <typename T>
-inline void setField(std::optional<T>& field, std::optional<T>&& value) {
+KDS_JSON_INLINE void setField(std::optional<T>& field, std::optional<T>&& value) {
     if (!value) {
         field.reset();
     } else if (field) {
@@ -69,22 +69,21 @@ inline void setTextOrEmpty(QString& field, std::optional<QString>&& value) {
 
 // `field = integerOrNone(value)` and `field = realOrNone(value)` of the ticket readers, from
 // the member's value: the reader's answer comes back in registers and goes into the field,
-// without an optional between them that the compiler may keep on the stack (see above).
-template <typename T, std::optional<T> (*read)(const JsonValue&)>
-inline void setRead(std::optional<T>& field, const JsonValue& value) {
-    if (!value.is_null()) {
-        if (const std::optional<T> answer = read(value)) {
-            field.emplace(*answer);
-            return;
-        }
+// without an optional between them that the compiler may keep on the stack (see above). The
+// usual ids and numbers are read inline (a null reads as none there too).
+KDS_JSON_INLINE void setInteger(std::optional<qint64>& field, const JsonValue& value) {
+    if (const json_detail::IntRead read = json_detail::readIntInline(value); read.found) {
+        field.emplace(read.value);
+    } else {
+        field.reset();
     }
-    field.reset();
 }
-inline void setInteger(std::optional<qint64>& field, const JsonValue& value) {
-    setRead<qint64, &readInt>(field, value);
-}
-inline void setReal(std::optional<double>& field, const JsonValue& value) {
-    setRead<double, &readDouble>(field, value);
+KDS_JSON_INLINE void setReal(std::optional<double>& field, const JsonValue& value) {
+    if (const json_detail::RealRead read = json_detail::readDoubleInline(value); read.found) {
+        field.emplace(read.value);
+    } else {
+        field.reset();
+    }
 }
 
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.

@@ -728,6 +728,64 @@ TEST(JsonRead, IdsInStringsReadAsParseIntTextReadsThem) {
     EXPECT_EQ(i, std::size(texts));
 }
 
+// The ticket readers read ids and numbers inline, straight from the document; every value must
+// give what the readers' calls give it, and a text what parseIntText and parseRealText give.
+TEST(JsonRead, InlineNumberReadersReadWhatTheCallsRead) {
+    const JsonDocument document = parsed(R"([
+        0, 7, -7, 9223372036854775807, -9223372036854775808, 9223372036854775808, 18446744073709551615,
+        2.0, -0.5, 1e300, 5e-324, true, false, null, [], [1], {}, {"a": 1},
+        "0", "7", "00000001", "12345678", "99999999", "123456789", "9223372036854775807", "9223372036854775808",
+        "", " ", " 1", "1 ", "+1", "-1", "1a", "a1", "1234567a", ":", "/", "5.0", "2e-3", ".5", "NaN",
+        "\u0031\u0032", "1\n", "\u00001", "\uff11", "\u00a07\u00a0", "é", "12:4",
+        "0123456789012345678901234567890123456789"
+    ])");
+    std::size_t count = 0;
+    for (const JsonValue value : *asArray(document.root())) {
+        const json_detail::IntRead whole = json_detail::readIntInline(value);
+        const json_detail::IntRead wholeByCall = json_detail::readIntParts(value);
+        EXPECT_EQ(whole.found, wholeByCall.found) << jsonTextForm(value).toStdString();
+        EXPECT_EQ(whole.value, wholeByCall.value) << jsonTextForm(value).toStdString();
+        const json_detail::RealRead real = json_detail::readDoubleInline(value);
+        const json_detail::RealRead realByCall = json_detail::readDoubleParts(value);
+        EXPECT_EQ(real.found, realByCall.found) << jsonTextForm(value).toStdString();
+        EXPECT_EQ(real.value, realByCall.value) << jsonTextForm(value).toStdString();
+        if (const auto text = value.get_string()) {
+            EXPECT_EQ(whole.found ? std::optional<qint64>(whole.value) : std::nullopt, parseIntText(*text)) << *text;
+            EXPECT_EQ(real.found ? std::optional<double>(real.value) : std::nullopt, parseRealText(*text)) << *text;
+        } else if (value.is_int64()) {
+            EXPECT_EQ(whole.value, *value.get_int64());
+            EXPECT_EQ(real.value, double(*value.get_int64()));
+        } else if (value.is_number()) {
+            EXPECT_FALSE(whole.found);
+            EXPECT_EQ(real.value, *value.get_double());
+        } else {
+            EXPECT_FALSE(whole.found || real.found) << jsonTextForm(value).toStdString();
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, 49U);
+    EXPECT_FALSE(json_detail::readIntInline(JsonValue()).found);
+    EXPECT_FALSE(json_detail::readDoubleInline(JsonValue()).found);
+}
+
+// The flags' inline test answers as hasTextForm does, for every kind of value.
+TEST(JsonRead, DigitTextFormIsTheTextFormOfOneDigit) {
+    const JsonDocument document = parsed(R"([0, 1, 2, -1, 10, 9223372036854775807, 18446744073709551615, 1.0, 0.0,
+        true, false, null, [], [1], {}, "0", "1", "01", "1 ", " 1", "", "10", "\u0031", "\u00e9", "true"])");
+    QList<QString> ones;
+    for (const JsonValue value : *asArray(document.root())) {
+        for (const char digit : {'0', '1', '9'}) {
+            EXPECT_EQ(hasDigitTextForm(value, digit), hasTextForm(value, std::string_view(&digit, 1)))
+                << jsonTextForm(value).toStdString() << " " << digit;
+        }
+        if (hasDigitTextForm(value, '1')) {
+            ones.append(QString::fromUtf8(toJsonText(value)));
+        }
+    }
+    EXPECT_EQ(ones, (QList<QString>{QStringLiteral("1"), QStringLiteral("\"1\""), QStringLiteral("\"1\"")}));
+    EXPECT_FALSE(hasDigitTextForm(JsonValue(), '0'));
+}
+
 TEST(JsonWriter, WritesKeysInCallOrderAndRealsWithTheirPoint) {
     JsonWriter w;
     w.startObject();

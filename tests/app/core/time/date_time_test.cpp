@@ -141,6 +141,12 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
         "2024-05-01 11:00:00", "2024-04-31 10:00:00", "2024-10-06 02:30:00", "2024-11-03 01:30:00",
         "2025-05-01 10:00:00", "2024-05-01 10:00:00", "2024-05-01x10:00:00", "2024-05-01 10:00:0a",
     };
+    // parseIsoInto, into a field that holds another time, as the readers of a ticket use it.
+    const auto readInto = [](std::string_view text) {
+        std::optional<DateTime> field = DateTime::fromMsSinceEpoch(1, DateTime::Spec::Utc);
+        DateTime::parseIsoInto(field, text);
+        return field;
+    };
     for (const char* zone : {"Australia/Sydney", "America/New_York", "UTC"}) {
         SCOPED_TRACE(zone);
         test::ScopedLocalTimeZone local(zone);
@@ -152,6 +158,7 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
                     for (const char* text : {first, second, first}) {
                         EXPECT_EQ(DateTime::parseIso(std::string_view(text)), DateTime::parseIso(QString::fromUtf8(text)))
                             << text;
+                        EXPECT_EQ(readInto(text), DateTime::parseIso(QString::fromUtf8(text))) << text;
                     }
                 }
             }
@@ -179,8 +186,8 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
         }
         for (int round = 0; round < 2; ++round) {
             for (const QByteArray& text : many) {
-                EXPECT_EQ(DateTime::parseIso(std::string_view(text.constData(), std::size_t(text.size()))),
-                          DateTime::parseIso(QString::fromLatin1(text)))
+                const std::string_view bytes(text.constData(), std::size_t(text.size()));
+                EXPECT_EQ(round == 0 ? DateTime::parseIso(bytes) : readInto(bytes), DateTime::parseIso(QString::fromLatin1(text)))
                     << text.constData();
             }
             std::ranges::reverse(many);

@@ -164,6 +164,19 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
          {2, 1}},
         {"an \"ordinal\" record", R"({"2": {"id": 2}, "ordinal": {"id": 7}})", {2}},
         {"more members than a walk keeps", many, manyExpected},
+        // Ids that differ from the keys in their last byte only, in their length only, or
+        // beyond their first eight bytes.
+        {"ids that swap the last digit", R"({"11": {"id": 11}, "12": {"id": 12}, "ordinal": ["12", "11"]})", {12, 11}},
+        {"ids of eight digits swapped",
+         R"({"12345678": {"id": 1}, "12345679": {"id": 2}, "ordinal": ["12345679", "12345678"]})", {2, 1}},
+        {"ids of nine digits swapped",
+         R"({"123456789": {"id": 1}, "123456780": {"id": 2}, "ordinal": ["123456780", "123456789"]})", {2, 1}},
+        {"ids of seventeen digits swapped",
+         R"({"12345678901234567": {"id": 1}, "12345678901234568": {"id": 2},)"
+         R"( "ordinal": ["12345678901234568", "12345678901234567"]})",
+         {2, 1}},
+        {"an id a prefix of the next", R"({"1": {"id": 1}, "10": {"id": 10}, "ordinal": ["10", "1"]})", {10, 1}},
+        {"empty keys", R"({"": {"id": 1}, "1": {"id": 2}, "ordinal": ["1", ""]})", {2, 1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(idsOf(parseObject(c.json)), c.ids) << c.name;

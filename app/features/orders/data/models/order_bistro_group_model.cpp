@@ -43,9 +43,9 @@ OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     model.code = textOrNone(f[kGroupKeys("code")]).value_or(QStringLiteral("null"));
     model.person = integerOrZero(f[kGroupKeys("person")]);
     model.status = bistroGroupStatusOf(f);
-    setField(model.preparing, dateText(f[kGroupKeys("preparing")]));
-    setField(model.created, dateText(f[kGroupKeys("created")]));
-    setField(model.updated, dateText(f[kGroupKeys("updated")]));
+    setDateText(model.preparing, f[kGroupKeys("preparing")]);
+    setDateText(model.created, f[kGroupKeys("created")]);
+    setDateText(model.updated, f[kGroupKeys("updated")]);
     return model;
 }
 

@@ -46,9 +46,10 @@ void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValu
     model.gst = realOrZero(f[kChoiceKeys("gst")]);
     setField(model.note, decodedText(f[kChoiceKeys("note")]));
     setField(model.information, decodedText(f[kChoiceKeys("information")]));
-    const auto created = dateText(f[kChoiceKeys("created")]);
+    std::optional<DateTime> created;
+    setDateText(created, f[kChoiceKeys("created")]);
     model.created = created ? *created : clock.now().toLocal();
-    setField(model.updated, dateText(f[kChoiceKeys("updated")]));
+    setDateText(model.updated, f[kChoiceKeys("updated")]);
 }
 
 } // namespace kds

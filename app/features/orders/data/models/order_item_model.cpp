@@ -123,12 +123,12 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
     item.status = itemStatusOf(f);
     item.isVoid = f.has(kItemKeys("fk_void"));
     item.isOrderVoided = isOrderVoided;
-    setField(item.doneAt, stageTime(f[kItemKeys("done")]));
-    setField(item.voidNoticedAt, stageTime(f[kItemKeys("void_noticed")]));
-    setField(item.preparing, stageTime(f[kItemKeys("preparing")]));
-    setField(item.cookingAt, stageTime(f[kItemKeys("cooking")]));
-    setField(item.readyAt, stageTime(f[kItemKeys("ready")]));
-    setField(item.holdAt, stageTime(f[kItemKeys("hold")]));
+    setStageTime(item.doneAt, f[kItemKeys("done")]);
+    setStageTime(item.voidNoticedAt, f[kItemKeys("void_noticed")]);
+    setStageTime(item.preparing, f[kItemKeys("preparing")]);
+    setStageTime(item.cookingAt, f[kItemKeys("cooking")]);
+    setStageTime(item.readyAt, f[kItemKeys("ready")]);
+    setStageTime(item.holdAt, f[kItemKeys("hold")]);
     item.menuPackage = integerOrZero(f[kItemKeys("menu_package")]);
     setField(item.fkPrinterGroup, textOrNone(f[kItemKeys("fk_printer_group")]));
     setField(item.fkCategoryKds, textOrNone(f[kItemKeys("fk_category_kds")]));
@@ -141,7 +141,7 @@ void OrderItemModel::readInto(OrderItemEntity& item, bool isOrderVoided, const J
         item.package = OrderItemPackageModel::fromMap(isOrderVoided, package, item.id, clock);
     setInteger(item.estimatedCookTime, f[kItemKeys("estimated_cook_time")]);
     setInteger(item.ordinal, f[kItemKeys("ordinal")]);
-    item.menuWeightable = hasTextForm(f[kItemKeys("menu_weightable")], "1");
+    item.menuWeightable = hasDigitTextForm(f[kItemKeys("menu_weightable")], '1');
     setReal(item.menuPerWeight, f[kItemKeys("menu_per_weight")]);
     setField(item.menuWeightUnit, textOrNone(f[kItemKeys("menu_weight_unit")]));
     setReal(item.weight, f[kItemKeys("weight")]);

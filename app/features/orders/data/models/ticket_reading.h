@@ -16,6 +16,7 @@
 
 #include "core/json/json.h"
 #include "core/time/date_time.h"
+#include "shared/data/models/model_reading.h"
 
 namespace kds::ticket_reading {
 
@@ -29,14 +30,16 @@ namespace kds::ticket_reading {
 [[nodiscard]] inline std::optional<qint64> readId(const JsonValue& value) {
     return integerOrNone(value);
 }
-[[nodiscard]] inline qint64 integerOrZero(const JsonValue& value) {
-    return integerOrNone(value).value_or(0);
+[[nodiscard]] KDS_JSON_INLINE qint64 integerOrZero(const JsonValue& value) {
+    const json_detail::IntRead read = json_detail::readIntInline(value);
+    return read.found ? read.value : 0;
 }
 [[nodiscard]] inline std::optional<double> realOrNone(const JsonValue& value) {
     return value.is_null() ? std::nullopt : readDouble(value);
 }
-[[nodiscard]] inline double realOrZero(const JsonValue& value) {
-    return realOrNone(value).value_or(0.0);
+[[nodiscard]] KDS_JSON_INLINE double realOrZero(const JsonValue& value) {
+    const json_detail::RealRead read = json_detail::readDoubleInline(value);
+    return read.found ? read.value : 0.0;
 }
 // Texts are shared while the mapper's JsonTextSharing scope lives (see order_mapper.cpp).
 [[nodiscard]] inline std::optional<QString> textOrNone(const JsonValue& value) {
@@ -47,14 +50,15 @@ namespace kds::ticket_reading {
 }
 
 namespace detail {
-[[nodiscard]] std::optional<QString> decodedText(const JsonValue& value);
+// HtmlUtil::decodeEntities, the transform of decodedText's shared texts.
+[[nodiscard]] QString decodeEntities(const QString& text);
 [[nodiscard]] std::optional<DateTime> dateText(const JsonValue& value);
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& value);
 }  // namespace detail
 
 // The text form with HTML character references decoded.
 [[nodiscard]] inline std::optional<QString> decodedText(const JsonValue& value) {
-    return value.is_null() ? std::nullopt : detail::decodedText(value);
+    return value.is_null() ? std::nullopt : readSharedText(value, &detail::decodeEntities);
 }
 
 // An ISO-8601 date or date and time; without a zone a local time, with one a UTC time.
@@ -71,6 +75,30 @@ namespace detail {
     return value.is_null() ? std::nullopt : detail::stageTime(value);
 }
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& record, std::string_view key);
+
+// `field = dateText(value)` and `field = stageTime(value)`, with a date text read into the
+// field where it lies (see DateTime::parseIsoInto): a decode sets some twenty thousand stamps.
+KDS_JSON_INLINE void setDateText(std::optional<DateTime>& field, const JsonValue& value) {
+    if (value.is_string()) {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        DateTime::parseIsoInto(field, std::string_view(bytes, size));
+    } else {
+        model_reading::setField(field, dateText(value));
+    }
+}
+KDS_JSON_INLINE void setStageTime(std::optional<DateTime>& field, const JsonValue& value) {
+    if (value.is_string()) {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        // A date text, as stageTime tells one: a digit first and "-" fifth.
+        if (size > 4 && bytes[0] >= '0' && bytes[0] <= '9' && bytes[4] == '-') {
+            DateTime::parseIsoInto(field, std::string_view(bytes, size));
+            return;
+        }
+    }
+    model_reading::setField(field, stageTime(value));
+}
 
 // "H:M" as that hour and minute of 1 January of year 0, local; anything else gives none.
 [[nodiscard]] std::optional<DateTime> timeOfDay(const JsonValue& value);

@@ -26,7 +26,7 @@ void readUserInto(TicketUserEntity& user, const JsonValue& value) {
     setTextOrEmpty(user.username, textOrNone(f[kUserKeys("username")]));
     setTextOrEmpty(user.name, decodedText(f[kUserKeys("name")]));
     setField(user.type, textOrNone(f[kUserKeys("type")]));
-    user.isActive = !hasTextForm(f[kUserKeys("active")], "0");
+    user.isActive = !hasDigitTextForm(f[kUserKeys("active")], '0');
 }
 
 } // namespace
