@@ -899,10 +899,18 @@ public:
         std::uint16_t length = 0;
     };
 
+    // The same head and tail as paddedHeadOf and tailOf give, in arithmetic rather than
+    // branches: the lengths of the texts read one after another follow no pattern a branch
+    // could learn.
     [[gnu::always_inline]] static Key keyOf(std::string_view utf8, std::uint8_t tag) {
         const auto size = std::uint32_t(utf8.size());
-        return {paddedHeadOf(utf8.data(), size), tailOf(utf8.data(), utf8.size()),
-                std::uint16_t(size | (std::uint32_t(tag) << 8))};
+        const std::uint64_t whole = std::uint64_t(0) - std::uint64_t(size >= 8);  // all ones or none
+        std::uint64_t first;
+        std::uint64_t last;
+        std::memcpy(&first, utf8.data(), 8);
+        std::memcpy(&last, utf8.data() + ((size - 8) & std::uint32_t(whole)), 8);
+        const std::uint64_t headMask = ((std::uint64_t(1) << ((8 * size) & 63)) - 1) | whole;
+        return {first & headMask, last & whole, std::uint16_t(size | (std::uint32_t(tag) << 8))};
     }
 
     ShortTexts() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1), m_shift(64 - std::countr_zero(kFirstSlots)) {}
@@ -933,8 +941,13 @@ public:
     // A copy of a slot's text, counted for the caller.
     [[gnu::always_inline]] static QString copyOf(Slot& slot) {
         if (slot.counts == 0) [[unlikely]] {
-            return copyTakingCounts(slot);
+            takeCounts(slot);
         }
+        return countedCopyOf(slot);
+    }
+
+    // The same for a slot with counts left.
+    [[gnu::always_inline]] static QString countedCopyOf(Slot& slot) {
         --slot.counts;
         auto* const characters = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(slot.data) + slot.offset);
         return QString(QString::DataPointer(slot.data, characters, slot.length));
@@ -980,11 +993,9 @@ private:
         return std::size_t(hash >> shift);
     }
 
-    // Out of the way of the copies in between, which then need no registers kept across a call.
-    [[gnu::noinline]] static QString copyTakingCounts(Slot& slot) {
+    [[gnu::noinline]] static void takeCounts(Slot& slot) {
         slot.data->ref_.fetchAndAddRelaxed(kBatch);
         slot.counts = kBatch;
-        return copyOf(slot);
     }
 
     [[nodiscard]] std::size_t freeSlot(const Key& key) const {
@@ -1702,6 +1713,12 @@ namespace {
     }
 }
 
+// Once a batch: a call of the same kind as the one above, so that the copies in between keep
+// nothing across a call.
+[[gnu::noinline]] std::optional<QString> sharedTextTakingCounts(ShortTexts::Slot& slot) {
+    return ShortTexts::copyOf(slot);
+}
+
 }  // namespace
 
 std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
@@ -1709,7 +1726,10 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     JsonTextSharing::Table* const table = t_sharedTexts;
     if (table != nullptr && value.type() == JsonType::string) {
         if (ShortTexts::Slot* const found = table->foundShortText(stringOf(value), transform)) {
-            return ShortTexts::copyOf(*found);
+            if (found->counts != 0) [[likely]] {
+                return ShortTexts::countedCopyOf(*found);
+            }
+            return sharedTextTakingCounts(*found);
         }
     }
     return readSharedTextOtherwise(value, transform, table);

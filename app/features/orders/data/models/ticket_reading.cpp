@@ -18,8 +18,8 @@ constexpr qsizetype kIdListScanLimit = 8;
 
 } // namespace
 
-std::optional<QString> detail::decodedText(const JsonValue& value) {
-    return readSharedText(value, [](const QString& text) { return HtmlUtil::decodeEntities(text); });
+QString detail::decodedEntities(const QString& text) {
+    return HtmlUtil::decodeEntities(text);
 }
 
 std::optional<DateTime> detail::dateText(const JsonValue& value) {

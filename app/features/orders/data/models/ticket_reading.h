@@ -47,14 +47,15 @@ namespace kds::ticket_reading {
 }
 
 namespace detail {
-[[nodiscard]] std::optional<QString> decodedText(const JsonValue& value);
+// HtmlUtil::decodeEntities, the transform of decodedText, which the text table keeps once per text.
+[[nodiscard]] QString decodedEntities(const QString& text);
 [[nodiscard]] std::optional<DateTime> dateText(const JsonValue& value);
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& value);
 }  // namespace detail
 
 // The text form with HTML character references decoded.
 [[nodiscard]] inline std::optional<QString> decodedText(const JsonValue& value) {
-    return value.is_null() ? std::nullopt : detail::decodedText(value);
+    return value.is_null() ? std::nullopt : readSharedText(value, &detail::decodedEntities);
 }
 
 // An ISO-8601 date or date and time; without a zone a local time, with one a UTC time.
