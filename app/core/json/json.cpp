@@ -711,7 +711,7 @@ public:
         for (std::size_t at = std::size_t(hashOf(key, bytes, tag)) & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
             if (slot.head == key.head && slot.tail == key.tail && slot.size == key.size && slot.tag == tag
-                && (key.size <= 16 || std::memcmp(m_bytes.data() + slot.offset + 8, bytes + 8, key.size - 16) == 0)) {
+                && (key.size <= 16 || sameMiddle(m_bytes.data() + slot.offset, bytes, key.size))) {
                 return &slot.value;
             }
             if (slot.size == kEmpty) {
@@ -771,22 +771,34 @@ private:
         return hash ^ (hash >> 32);
     }
 
+    // A longer key hashes from its first and last sixteen bytes, all of its bytes up to 32 (the
+    // texts it shares are at most 64): keys alike at both ends merely share a probe sequence.
     static std::uint64_t hashOf(const KeyParts& key, const char* bytes, std::uintptr_t tag) {
         if (key.size <= 16) {
             return shortHashOf(key.size, key.head, key.tail, tag);
         }
-        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ key.size) + std::uint64_t(tag);
-        std::size_t i = 0;
-        for (; i + 8 <= key.size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 29;
+        std::uint64_t second;
+        std::uint64_t lastButOne;
+        std::memcpy(&second, bytes + 8, 8);
+        std::memcpy(&lastButOne, bytes + key.size - 16, 8);
+        const std::uint64_t hash = ((shortHashOf(key.size, key.head, key.tail, tag)) ^ (second * 0x9E3779B97F4A7C15ULL))
+                                   + lastButOne * 0xD6E8FEB86659FD93ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    // Whether two keys of size bytes, more than sixteen, alike in their first and last eight,
+    // are alike in between: eight bytes at a time, the last eight overlapping the tail.
+    static bool sameMiddle(const char* kept, const char* bytes, std::uint32_t size) {
+        for (std::uint32_t i = 8; i + 8 < size; i += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, kept + i, 8);
+            std::memcpy(&b, bytes + i, 8);
+            if (a != b) {
+                return false;
+            }
         }
-        if (i < key.size) {
-            hash = (hash ^ headOf(bytes + i, key.size - i)) * 0xFF51AFD7ED558CCDULL;
-        }
-        return hash ^ (hash >> 32);
+        return true;
     }
 
     [[nodiscard]] std::size_t freeSlot(std::uint64_t hash) const {
@@ -1759,11 +1771,10 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
                 std::memcpy(&low, bytes.data(), 8);  // padded (see paddedHeadOf)
                 std::memcpy(&high, bytes.data() + 6, 8);
                 const std::uint64_t head = std::uint64_t('"') | (std::uint64_t(bytes.size()) << 8) | (low << 16);
-                std::uint64_t tail = 0;
                 if (size > 8) {
-                    // The key's bytes 8 to 15 are the string's 6 to 13; the last eight end the key.
-                    high &= ~std::uint64_t(0) >> (8 * (16 - size));
-                    tail = size == 16 ? high : (head >> (8 * (size - 8))) | (high << (8 * (16 - size)));
+                    // The key's bytes 8 to 15 are the string's 6 to 13; the last eight end the key
+                    // (the shift drops what lies past it).
+                    const std::uint64_t tail = size == 16 ? high : (head >> (8 * (size - 8))) | (high << (8 * (16 - size)));
                     return table->list(Key{head, tail, size}, nullptr, array, make);
                 }
                 const std::uint64_t shortHead = head & (~std::uint64_t(0) >> (8 * (8 - size)));
