@@ -975,7 +975,7 @@ public:
 
     // Keeps text, which canKeep allows, under key, which holds none yet; a copy of it for the caller.
     QString add(const Key& key, QString text) {
-        if ((m_texts.size() + 1) * 4 > m_slots.size() * 3) {
+        if ((m_texts.size() + 1) * 2 > m_slots.size()) {
             grow();
         }
         QString::DataPointer& data = text.data_ptr();
