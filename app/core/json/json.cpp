@@ -1731,10 +1731,11 @@ namespace {
     return ShortTexts::copyOf(slot);
 }
 
-}  // namespace
-
-std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
-    // A short string already shared, the usual case, without a call; everything else out of line.
+// A short string already shared, the usual case, without a call; everything else out of line.
+// Inline in both readers, so that the plain one, the more often read, asks nothing about a
+// transform.
+[[gnu::always_inline]] inline std::optional<QString> sharedTextOf(const JsonValue& value,
+                                                                  QString (*transform)(const QString&)) {
     JsonTextSharing::Table* const table = t_sharedTexts;
     if (table != nullptr && value.type() == JsonType::string) {
         if (ShortTexts::Slot* const found = table->foundShortText(stringOf(value), transform)) {
@@ -1747,6 +1748,16 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     return readSharedTextOtherwise(value, transform, table);
 }
 
+}  // namespace
+
+std::optional<QString> readSharedText(const JsonValue& value) {
+    return sharedTextOf(value, nullptr);
+}
+
+std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
+    return sharedTextOf(value, transform);
+}
+
 QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&)) {
     JsonTextSharing::Table* const table = t_sharedTexts;
     if (table == nullptr || !array.is_array()) {
@@ -1756,7 +1767,7 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
     // integer's value; a list with other kinds of elements, or longer, is made afresh.
     const TapeView tape(JsonTape::documentOf(array));
     const std::size_t first = JsonTape::indexOf(array) + 1;
-    const std::size_t end = tape.after(JsonTape::indexOf(array)) - 1;
+    const std::size_t end = std::size_t(std::uint32_t(tape.words[first - 1])) - 1;  // a list's opening word: past its end
     using Key = JsonTextSharing::Table::ListKey;
     if constexpr (std::endian::native == std::endian::little) {
         // The usual id list, of one short string or one integer: its key of at most sixteen
