@@ -1077,19 +1077,24 @@ public:
 
     // key spells out the list's elements (in parts, with its bytes: see BytesMap); make builds
     // the list from the array itself.
-    QList<QString> list(const ListKey& key, const char* bytes, const JsonValue& array, ListMaker make) {
-        const auto tag = reinterpret_cast<std::uintptr_t>(make);
-        if (const QList<QString>* found = m_lists.find(key, bytes, tag)) {
+    [[gnu::always_inline]] QList<QString> list(const ListKey& key, const char* bytes, const JsonValue& array,
+                                               ListMaker make) {
+        if (const QList<QString>* found = m_lists.find(key, bytes, reinterpret_cast<std::uintptr_t>(make))) {
             return *found;
         }
-        if (!m_lists.hasRoom()) {
-            return make(array);
-        }
-        return m_lists.add(key, bytes, tag, make(array));
+        return addList(key, bytes, array, make);
     }
 
 private:
     static constexpr std::uint8_t kNoTag = 0xFF;
+
+    [[gnu::noinline]] QList<QString> addList(const ListKey& key, const char* bytes, const JsonValue& array,
+                                             ListMaker make) {
+        if (!m_lists.hasRoom()) {
+            return make(array);
+        }
+        return m_lists.add(key, bytes, reinterpret_cast<std::uintptr_t>(make), make(array));
+    }
 
     // The short tag of a transform, given in the order transforms come; kNoTag once they run out.
     std::uint8_t tagOf(Transform transform) {
