@@ -978,7 +978,9 @@ public:
         if ((m_texts.size() + 1) * 2 > m_slots.size()) {
             grow();
         }
-        QString::DataPointer& data = text.data_ptr();
+        // Held first, so that a slot never names a text nobody holds.
+        m_texts.push_back(std::move(text));
+        QString::DataPointer& data = m_texts.back().data_ptr();
         Slot& slot = m_slots[freeSlot(key)];
         slot.head = key.head;
         slot.tail = key.tail;
@@ -987,7 +989,6 @@ public:
         slot.counts = 0;
         slot.offset = std::uint16_t(reinterpret_cast<const char*>(data.data()) - reinterpret_cast<const char*>(data.d_ptr()));
         slot.length = std::uint16_t(data.size);
-        m_texts.push_back(std::move(text));
         return copyOf(slot);
     }
 
