@@ -580,11 +580,12 @@ TEST(JsonTextSharing, ShortTextsOfEveryLengthAreToldApartByEveryByte) {
     }
     json += "\"x\"]";
     const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
     const auto upper = [](const QString& text) { return text.toUpper(); };
     const JsonTextSharing sharing;
     std::vector<JsonValue> values;
     std::vector<QString> plain;  // and upper-cased after each
-    for (const JsonValue value : *asArray(document.root())) {
+    for (const JsonValue value : array) {
         values.push_back(value);
         plain.push_back(*readSharedText(value));
         plain.push_back(*readSharedText(value, upper));
