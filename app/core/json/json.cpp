@@ -710,16 +710,32 @@ class BytesMap {
 public:
     BytesMap() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1) {}
 
+    // A key as a slot keeps it: its first eight bytes (zero-padded), its last eight (none below
+    // eight bytes) and its length. A key of up to sixteen bytes is all in these; the middle of a
+    // longer one is read from its bytes.
+    struct KeyParts {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::uint32_t size;
+    };
+
+    [[gnu::always_inline]] static KeyParts partsOf(std::string_view key) {
+        const auto size = std::uint32_t(key.size());
+        return {paddedHeadOf(key.data(), size), tailOf(key.data(), key.size()), size};
+    }
+
     // The value under key and tag; none when there is none yet. A value stays where it is
     // until the next addition.
     [[gnu::always_inline]] Value* find(std::string_view key, std::uintptr_t tag) {
-        const auto size = std::uint32_t(key.size());
-        const std::uint64_t head = paddedHeadOf(key.data(), size);
-        const std::uint64_t tail = tailOf(key.data(), key.size());
-        for (std::size_t at = std::size_t(hashOf(key, head, tail, tag)) & m_mask;; at = (at + 1) & m_mask) {
+        return find(partsOf(key), key.data(), tag);
+    }
+
+    // The same for a key given in parts, with its bytes (read only beyond sixteen bytes).
+    [[gnu::always_inline]] Value* find(const KeyParts& key, const char* bytes, std::uintptr_t tag) {
+        for (std::size_t at = std::size_t(hashOf(key, bytes, tag)) & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
-            if (slot.head == head && slot.tail == tail && slot.size == size && slot.tag == tag
-                && (size <= 16 || std::memcmp(m_bytes.data() + slot.offset + 8, key.data() + 8, size - 16) == 0)) {
+            if (slot.head == key.head && slot.tail == key.tail && slot.size == key.size && slot.tag == tag
+                && (key.size <= 16 || sameMiddle(m_bytes.data() + slot.offset, bytes, key.size))) {
                 return &slot.value;
             }
             if (slot.size == kEmpty) {
@@ -733,23 +749,24 @@ public:
 
     // Adds value under key and tag, which holds none yet, while there is room.
     Value& add(std::string_view key, std::uintptr_t tag, Value value) {
+        return add(partsOf(key), key.data(), tag, std::move(value));
+    }
+
+    Value& add(const KeyParts& key, const char* bytes, std::uintptr_t tag, Value value) {
         ++m_count;
         if (m_count * 2 > m_slots.size()) {
             grow();
         }
-        const auto size = std::uint32_t(key.size());
-        const std::uint64_t head = paddedHeadOf(key.data(), size);
-        const std::uint64_t tail = tailOf(key.data(), key.size());
-        Slot& slot = m_slots[freeSlot(hashOf(key, head, tail, tag))];
-        slot.head = head;
-        slot.tail = tail;
+        Slot& slot = m_slots[freeSlot(hashOf(key, bytes, tag))];
+        slot.head = key.head;
+        slot.tail = key.tail;
         slot.tag = tag;
-        slot.size = size;
+        slot.size = key.size;
         slot.offset = std::uint32_t(m_bytes.size());
         slot.value = std::move(value);
         // Only a long key's bytes are compared beyond its head and tail.
-        if (size > 16) {
-            m_bytes.append(key);
+        if (key.size > 16) {
+            m_bytes.append(bytes, key.size);
         }
         return slot.value;
     }
@@ -778,22 +795,34 @@ private:
         return hash ^ (hash >> 32);
     }
 
-    static std::uint64_t hashOf(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uintptr_t tag) {
-        if (bytes.size() <= 16) {
-            return shortHashOf(bytes.size(), head, tail, tag);
+    // A longer key hashes from its first and last sixteen bytes, all of its bytes up to 32 (the
+    // texts it shares are at most 64): keys alike at both ends merely share a probe sequence.
+    static std::uint64_t hashOf(const KeyParts& key, const char* bytes, std::uintptr_t tag) {
+        if (key.size <= 16) {
+            return shortHashOf(key.size, key.head, key.tail, tag);
         }
-        std::uint64_t hash = (0x9E3779B97F4A7C15ULL ^ bytes.size()) + std::uint64_t(tag);
-        std::size_t i = 0;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 29;
+        std::uint64_t second;
+        std::uint64_t lastButOne;
+        std::memcpy(&second, bytes + 8, 8);
+        std::memcpy(&lastButOne, bytes + key.size - 16, 8);
+        const std::uint64_t hash = ((shortHashOf(key.size, key.head, key.tail, tag)) ^ (second * 0x9E3779B97F4A7C15ULL))
+                                   + lastButOne * 0xD6E8FEB86659FD93ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    // Whether two keys of size bytes, more than sixteen, alike in their first and last eight,
+    // are alike in between: eight bytes at a time, the last eight overlapping the tail.
+    static bool sameMiddle(const char* kept, const char* bytes, std::uint32_t size) {
+        for (std::uint32_t i = 8; i + 8 < size; i += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, kept + i, 8);
+            std::memcpy(&b, bytes + i, 8);
+            if (a != b) {
+                return false;
+            }
         }
-        if (i < bytes.size()) {
-            hash = (hash ^ headOf(bytes.data() + i, bytes.size() - i)) * 0xFF51AFD7ED558CCDULL;
-        }
-        return hash ^ (hash >> 32);
+        return true;
     }
 
     [[nodiscard]] std::size_t freeSlot(std::uint64_t hash) const {
@@ -812,9 +841,7 @@ private:
                 continue;
             }
             const std::uint64_t hash =
-                moved.size > 16
-                    ? hashOf(std::string_view(m_bytes.data() + moved.offset, moved.size), moved.head, moved.tail, moved.tag)
-                    : shortHashOf(moved.size, moved.head, moved.tail, moved.tag);
+                hashOf({moved.head, moved.tail, moved.size}, m_bytes.data() + moved.offset, moved.tag);
             m_slots[freeSlot(hash)] = std::move(moved);
         }
     }
@@ -875,6 +902,164 @@ private:
 // With the key, one cache line (see BytesMap).
 static_assert(sizeof(PrecountedText) <= 32);
 
+// The texts of keys of up to sixteen bytes, nearly all that a decode shares (ids, names,
+// counts), in slots of half a cache line: the first and last eight bytes of the key, its
+// length and tag, and the text's data with the counts taken for it in advance (as
+// PrecountedText takes them). Twice as many slots share the first-level cache with the
+// document being read as in BytesMap, and a lookup waits on one load. The texts themselves
+// are held by a list of their own, which lookups never read.
+//
+// Only texts whose data lies within reach of a slot's small fields are kept: one with no
+// data (the empty text, a literal a transform gave) or of more than 65,535 characters is
+// left to BytesMap.
+class ShortTexts {
+public:
+    static constexpr std::size_t kMaxKeyLength = 16;
+
+    // A key as its slot keeps it; tag tells apart the transforms (0 for none).
+    struct Key {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::uint16_t sizeAndTag;
+    };
+
+    static constexpr std::uint16_t kEmpty = 0xFFFF;  // a size no short key has
+
+    struct alignas(32) Slot {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        QTypedArrayData<char16_t>* data = nullptr;
+        std::uint16_t sizeAndTag = kEmpty;
+        std::uint16_t counts = 0;  // taken in advance and not handed out yet
+        std::uint16_t offset = 0;  // of the characters from the data's start, in bytes
+        std::uint16_t length = 0;
+    };
+
+    // The same head and tail as paddedHeadOf and tailOf give, in arithmetic rather than
+    // branches: the lengths of the texts read one after another follow no pattern a branch
+    // could learn.
+    [[gnu::always_inline]] static Key keyOf(std::string_view utf8, std::uint8_t tag) {
+        const auto size = std::uint32_t(utf8.size());
+        const std::uint64_t whole = std::uint64_t(0) - std::uint64_t(size >= 8);  // all ones or none
+        std::uint64_t first;
+        std::uint64_t last;
+        std::memcpy(&first, utf8.data(), 8);
+        std::memcpy(&last, utf8.data() + ((size - 8) & std::uint32_t(whole)), 8);
+        const std::uint64_t headMask = ((std::uint64_t(1) << ((8 * size) & 63)) - 1) | whole;
+        return {first & headMask, last & whole, std::uint16_t(size | (std::uint32_t(tag) << 8))};
+    }
+
+    ShortTexts() : m_slots(kFirstSlots), m_mask(kFirstSlots - 1), m_shift(64 - std::countr_zero(kFirstSlots)) {}
+    ShortTexts(const ShortTexts&) = delete;
+    ShortTexts& operator=(const ShortTexts&) = delete;
+    ~ShortTexts() {
+        // The counts not handed out go back; the list of texts then gives back the table's own.
+        for (const Slot& slot : m_slots) {
+            if (slot.sizeAndTag != kEmpty && slot.counts > 0) {
+                slot.data->ref_.fetchAndSubOrdered(slot.counts);
+            }
+        }
+    }
+
+    // The slot of key, or none. A slot stays where it is until the next addition.
+    [[gnu::always_inline]] Slot* find(const Key& key) {
+        for (std::size_t at = indexOf(key, m_shift);; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (((slot.head ^ key.head) | (slot.tail ^ key.tail) | std::uint64_t(slot.sizeAndTag ^ key.sizeAndTag)) == 0) {
+                return &slot;
+            }
+            if (slot.sizeAndTag == kEmpty) {
+                return nullptr;
+            }
+        }
+    }
+
+    // A copy of a slot's text, counted for the caller.
+    [[gnu::always_inline]] static QString copyOf(Slot& slot) {
+        if (slot.counts == 0) [[unlikely]] {
+            takeCounts(slot);
+        }
+        return countedCopyOf(slot);
+    }
+
+    // The same for a slot with counts left.
+    [[gnu::always_inline]] static QString countedCopyOf(Slot& slot) {
+        --slot.counts;
+        auto* const characters = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(slot.data) + slot.offset);
+        return QString(QString::DataPointer(slot.data, characters, slot.length));
+    }
+
+    // Whether text can be kept here, and another key added.
+    [[nodiscard]] bool canKeep(QString& text) const {
+        QString::DataPointer& data = text.data_ptr();
+        const auto offset = reinterpret_cast<const char*>(data.data()) - reinterpret_cast<const char*>(data.d_ptr());
+        return m_texts.size() < kMaxEntries && data.d_ptr() != nullptr && offset >= 0 && offset <= 0xFFFF
+               && data.size <= 0xFFFF;
+    }
+
+    // Keeps text, which canKeep allows, under key, which holds none yet; a copy of it for the caller.
+    QString add(const Key& key, QString text) {
+        if ((m_texts.size() + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        // Held first, so that a slot never names a text nobody holds.
+        m_texts.push_back(std::move(text));
+        QString::DataPointer& data = m_texts.back().data_ptr();
+        Slot& slot = m_slots[freeSlot(key)];
+        slot.head = key.head;
+        slot.tail = key.tail;
+        slot.data = data.d_ptr();
+        slot.sizeAndTag = key.sizeAndTag;
+        slot.counts = 0;
+        slot.offset = std::uint16_t(reinterpret_cast<const char*>(data.data()) - reinterpret_cast<const char*>(data.d_ptr()));
+        slot.length = std::uint16_t(data.size);
+        return copyOf(slot);
+    }
+
+private:
+    static constexpr std::size_t kFirstSlots = 512;
+    static constexpr std::size_t kMaxEntries = std::size_t(1) << 22;
+    // Far below the count's limit, so that the raised count cannot overflow; fits the slot's field.
+    static constexpr std::uint16_t kBatch = 0x8000;
+
+    static_assert(sizeof(Slot) == 32);
+
+    // Two products side by side, and their top bits: a short chain before the slot's load.
+    [[gnu::always_inline]] static std::size_t indexOf(const Key& key, int shift) {
+        const std::uint64_t hash = ((key.head ^ key.sizeAndTag) * 0x9E3779B97F4A7C15ULL) ^ (key.tail * 0xC4CEB9FE1A85EC53ULL);
+        return std::size_t(hash >> shift);
+    }
+
+    [[gnu::noinline]] static void takeCounts(Slot& slot) {
+        slot.data->ref_.fetchAndAddRelaxed(kBatch);
+        slot.counts = kBatch;
+    }
+
+    [[nodiscard]] std::size_t freeSlot(const Key& key) const {
+        std::size_t at = indexOf(key, m_shift);
+        while (m_slots[at].sizeAndTag != kEmpty) {
+            at = (at + 1) & m_mask;
+        }
+        return at;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
+        m_mask = m_slots.size() - 1;
+        --m_shift;
+        for (const Slot& moved : old) {
+            if (moved.sizeAndTag != kEmpty) {
+                m_slots[freeSlot({moved.head, moved.tail, moved.sizeAndTag})] = moved;
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask;
+    int m_shift;  // 64 less the bits of a slot's index
+    std::vector<QString> m_texts;
+};
+
 }  // namespace
 
 class JsonTextSharing::Table {
@@ -885,28 +1070,92 @@ public:
     using Transform = QString (*)(const QString&);
     using ListMaker = QList<QString> (*)(const JsonValue&);
 
+    // The slot of a short text already kept, untransformed or with the first transform asked
+    // for; none for anything else, which text then finds or makes. The usual reading, inline.
+    [[gnu::always_inline]] ShortTexts::Slot* foundShortText(std::string_view utf8, Transform transform) {
+        if (utf8.size() > ShortTexts::kMaxKeyLength || (transform != nullptr && transform != m_firstTransform)) {
+            return nullptr;
+        }
+        return m_shortTexts.find(ShortTexts::keyOf(utf8, transform == nullptr ? 0 : 1));
+    }
+
     // The text of utf8, transformed when a transform is given: made once per distinct text and
     // transform.
-    [[gnu::always_inline]] QString text(std::string_view utf8, Transform transform) {
+    QString text(std::string_view utf8, Transform transform) {
+        if (utf8.size() <= ShortTexts::kMaxKeyLength) {
+            const std::uint8_t tag = transform == nullptr ? 0 : tagOf(transform);
+            if (tag != kNoTag) {
+                const ShortTexts::Key key = ShortTexts::keyOf(utf8, tag);
+                if (ShortTexts::Slot* found = m_shortTexts.find(key)) {
+                    return ShortTexts::copyOf(*found);
+                }
+                return addShortText(utf8, transform, key);
+            }
+        }
         if (PrecountedText* found = m_texts.find(utf8, reinterpret_cast<std::uintptr_t>(transform))) {
             return found->copy();
         }
         return addText(utf8, transform);
     }
 
-    // key spells out the list's elements; make builds the list from the array itself.
-    QList<QString> list(std::string_view key, const JsonValue& array, ListMaker make) {
-        const auto tag = reinterpret_cast<std::uintptr_t>(make);
-        if (const QList<QString>* found = m_lists.find(key, tag)) {
+    using ListKey = BytesMap<QList<QString>>::KeyParts;
+
+    // key spells out the list's elements (in parts, with its bytes: see BytesMap); make builds
+    // the list from the array itself.
+    [[gnu::always_inline]] QList<QString> list(const ListKey& key, const char* bytes, const JsonValue& array,
+                                               ListMaker make) {
+        if (const QList<QString>* found = m_lists.find(key, bytes, reinterpret_cast<std::uintptr_t>(make))) {
             return *found;
         }
-        if (!m_lists.hasRoom()) {
-            return make(array);
-        }
-        return m_lists.add(key, tag, make(array));
+        return addList(key, bytes, array, make);
     }
 
 private:
+    static constexpr std::uint8_t kNoTag = 0xFF;
+
+    [[gnu::noinline]] QList<QString> addList(const ListKey& key, const char* bytes, const JsonValue& array,
+                                             ListMaker make) {
+        if (!m_lists.hasRoom()) {
+            return make(array);
+        }
+        return m_lists.add(key, bytes, reinterpret_cast<std::uintptr_t>(make), make(array));
+    }
+
+    // The short tag of a transform, given in the order transforms come; kNoTag once they run out.
+    std::uint8_t tagOf(Transform transform) {
+        if (m_firstTransform == nullptr) {
+            m_firstTransform = transform;
+        }
+        if (transform == m_firstTransform) {
+            return 1;
+        }
+        for (std::size_t i = 0; i < m_otherTransforms.size(); ++i) {
+            if (m_otherTransforms[i] == nullptr) {
+                m_otherTransforms[i] = transform;
+            }
+            if (m_otherTransforms[i] == transform) {
+                return std::uint8_t(i + 2);
+            }
+        }
+        return kNoTag;
+    }
+
+    // A text the short table has not got: a text it cannot keep is in BytesMap.
+    [[gnu::noinline]] QString addShortText(std::string_view utf8, Transform transform, const ShortTexts::Key& key) {
+        const auto tag = reinterpret_cast<std::uintptr_t>(transform);
+        if (PrecountedText* found = m_texts.find(utf8, tag)) {
+            return found->copy();
+        }
+        QString made = transform ? transform(text(utf8, nullptr)) : toQString(utf8);
+        if (m_shortTexts.canKeep(made)) {
+            return m_shortTexts.add(key, std::move(made));
+        }
+        if (!m_texts.hasRoom()) {
+            return made;
+        }
+        return m_texts.add(utf8, tag, PrecountedText(std::move(made))).copy();
+    }
+
     // A transformed text is made from the plain one, which it then shares when the transform
     // leaves the text as it is.
     [[gnu::noinline]] QString addText(std::string_view utf8, Transform transform) {
@@ -917,6 +1166,10 @@ private:
         return m_texts.add(utf8, reinterpret_cast<std::uintptr_t>(transform), PrecountedText(std::move(made))).copy();
     }
 
+    ShortTexts m_shortTexts;
+    // Transforms by their short tags: the first (1), looked for inline, and the others from 2 up.
+    Transform m_firstTransform = nullptr;
+    std::array<Transform, 253> m_otherTransforms{};
     BytesMap<PrecountedText> m_texts;
     BytesMap<QList<QString>> m_lists;
 };
@@ -1526,7 +1779,8 @@ std::optional<QString> readText(const JsonValue& value) {
 
 namespace {
 
-// Everything but a short string while a table lives: out of the way of that, the usual case.
+// Everything but a short string already shared while a table lives: out of the way of that,
+// the usual case.
 [[gnu::noinline]] std::optional<QString> readSharedTextOtherwise(const JsonValue& value,
                                                                  QString (*transform)(const QString&),
                                                                  JsonTextSharing::Table* table) {
@@ -1558,38 +1812,83 @@ namespace {
     }
 }
 
-}  // namespace
+// Once a batch: a call of the same kind as the one above, so that the copies in between keep
+// nothing across a call.
+[[gnu::noinline]] std::optional<QString> sharedTextTakingCounts(ShortTexts::Slot& slot) {
+    return ShortTexts::copyOf(slot);
+}
 
-std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
+// A short string already shared, the usual case, without a call; everything else out of line.
+// Inline in both readers, so that the plain one, the more often read, asks nothing about a
+// transform.
+[[gnu::always_inline]] inline std::optional<QString> sharedTextOf(const JsonValue& value,
+                                                                  QString (*transform)(const QString&)) {
     JsonTextSharing::Table* const table = t_sharedTexts;
     if (table != nullptr && value.type() == JsonType::string) {
-        const std::string_view utf8 = stringOf(value);
-        if (utf8.size() <= JsonTextSharing::Table::kMaxSharedLength) {
-            return table->text(utf8, transform);
+        if (ShortTexts::Slot* const found = table->foundShortText(stringOf(value), transform)) {
+            if (found->counts != 0) [[likely]] {
+                return ShortTexts::countedCopyOf(*found);
+            }
+            return sharedTextTakingCounts(*found);
         }
-    }
-    if (value.is_null()) {
-        return std::nullopt;
     }
     return readSharedTextOtherwise(value, transform, table);
 }
 
+}  // namespace
+
+std::optional<QString> readSharedText(const JsonValue& value) {
+    return sharedTextOf(value, nullptr);
+}
+
+std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&)) {
+    return sharedTextOf(value, transform);
+}
+
 QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&)) {
     JsonTextSharing::Table* const table = t_sharedTexts;
-    const auto list = array.get_array();
-    if (table == nullptr || !list) {
+    if (table == nullptr || !array.is_array()) {
         return make(array);
     }
     // The key spells each element: its kind, and a string's length (a byte) and bytes or an
-    // integer's value; a list with other kinds of elements, or longer, is made afresh. Bytes
-    // are copied eight at a time: the document's string buffer is padded (see paddedHeadOf),
-    // and the key's buffer has room for the last copy's overshoot.
+    // integer's value; a list with other kinds of elements, or longer, is made afresh.
+    const TapeView tape(JsonTape::documentOf(array));
+    const std::size_t first = JsonTape::indexOf(array) + 1;
+    const std::size_t end = std::size_t(std::uint32_t(tape.words[first - 1])) - 1;  // a list's opening word: past its end
+    using Key = JsonTextSharing::Table::ListKey;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The usual id list, of one short string or one integer: its key of at most sixteen
+        // bytes is put together in two words, with no bytes stored and read back. Its parts
+        // are those partsOf takes from the same bytes (a word's first byte is its lowest).
+        if (first + 1 == end && tape.tag(first) == '"') {
+            const std::string_view bytes = tape.string(first);
+            if (bytes.size() <= 14) {
+                const auto size = std::uint32_t(bytes.size() + 2);
+                std::uint64_t low;
+                std::uint64_t high;
+                std::memcpy(&low, bytes.data(), 8);  // padded (see paddedHeadOf)
+                std::memcpy(&high, bytes.data() + 6, 8);
+                const std::uint64_t head = std::uint64_t('"') | (std::uint64_t(bytes.size()) << 8) | (low << 16);
+                if (size > 8) {
+                    // The key's bytes 8 to 15 are the string's 6 to 13; the last eight end the key
+                    // (the shift drops what lies past it).
+                    const std::uint64_t tail = size == 16 ? high : (head >> (8 * (size - 8))) | (high << (8 * (16 - size)));
+                    return table->list(Key{head, tail, size}, nullptr, array, make);
+                }
+                const std::uint64_t shortHead = head & (~std::uint64_t(0) >> (8 * (8 - size)));
+                return table->list(Key{shortHead, size == 8 ? shortHead : 0, size}, nullptr, array, make);
+            }
+        } else if (first + 2 == end && tape.tag(first) == 'l') {
+            const std::uint64_t value = tape.words[first + 1];
+            return table->list(Key{std::uint64_t('l') | (value << 8), value, 9}, nullptr, array, make);
+        }
+    }
+    // Bytes are copied eight at a time: the document's string buffer is padded (see
+    // paddedHeadOf), and the key's buffer has room for the last copy's overshoot.
     constexpr std::size_t kKeyBytes = 192;
     char buffer[kKeyBytes + 8];
     std::size_t used = 0;
-    const TapeView tape(JsonTape::documentOf(array));
-    const std::size_t end = tape.after(JsonTape::indexOf(array)) - 1;
-    for (std::size_t at = JsonTape::indexOf(array) + 1; at < end; at = tape.after(at)) {
+    for (std::size_t at = first; at < end; at = tape.after(at)) {
         const auto tag = char(tape.tag(at));
         if (tag == '"') {
             const std::string_view bytes = tape.string(at);
@@ -1619,7 +1918,8 @@ QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(con
             return make(array);
         }
     }
-    return table->list(std::string_view(buffer, used), array, make);
+    const std::string_view key(buffer, used);
+    return table->list(BytesMap<QList<QString>>::partsOf(key), key.data(), array, make);
 }
 
 json_detail::IntRead json_detail::readIntParts(const JsonValue& value) {

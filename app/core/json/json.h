@@ -440,8 +440,8 @@ namespace json_detail {
 }
 // readText, sharing equal texts while a JsonTextSharing scope lives on this thread; with a
 // transform, the transformed text, made once per distinct text while the scope lives.
-[[nodiscard]] std::optional<QString> readSharedText(const JsonValue& value,
-                                                    QString (*transform)(const QString&) = nullptr);
+[[nodiscard]] std::optional<QString> readSharedText(const JsonValue& value);
+[[nodiscard]] std::optional<QString> readSharedText(const JsonValue& value, QString (*transform)(const QString&));
 // make(array); while a JsonTextSharing scope lives on this thread, made once per distinct
 // list of strings, integers and nulls and shared.
 [[nodiscard]] QList<QString> readSharedList(const JsonValue& array, QList<QString> (*make)(const JsonValue&));

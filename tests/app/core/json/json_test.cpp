@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kds {
@@ -679,6 +681,186 @@ TEST(JsonTextSharing, TextsAndListsAreFoundAgainAfterTheTableGrows) {
         unshared += readSharedList(values[i + 1], &jsonTestTextsOf).constData() != lists[at].constData();
     }
     EXPECT_EQ(unshared, 0);
+}
+
+// Short texts are found by their first and last eight bytes, length and transform; every
+// length up to and past sixteen bytes, texts alike but for one byte at any place, NUL bytes,
+// non-ASCII and integers must each read as their own text, and equal ones as one.
+TEST(JsonTextSharing, ShortTextsOfEveryLengthAreToldApartByEveryByte) {
+    std::string json = "[";
+    std::vector<std::string> texts;
+    for (std::size_t size = 0; size <= 20; ++size) {
+        const std::string base = std::string("abcdefghijklmnopqrstu").substr(0, size);
+        texts.push_back(base);
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string changed = base;
+            changed[at] = 'X';
+            texts.push_back(changed);
+        }
+        texts.push_back(base + "\\u0000");
+        texts.push_back(base + "\\u00e9");
+    }
+    for (const std::string& text : texts) {
+        json += "\"" + text + "\",";
+    }
+    json += R"(-7, 0, 1234567, "1234567", 12345678901234567, "12345678901234567",)";
+    // All of them again, in the other order: other bytes follow each in the document.
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+        json += "\"" + *text + "\",";
+    }
+    json += "\"x\"]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    const JsonTextSharing sharing;
+    std::vector<JsonValue> values;
+    std::vector<QString> plain;  // and upper-cased after each
+    for (const JsonValue value : array) {
+        values.push_back(value);
+        plain.push_back(*readSharedText(value));
+        plain.push_back(*readSharedText(value, upper));
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(plain[2 * i], jsonTextForm(values[i])) << i;
+        ASSERT_EQ(plain[2 * i + 1], jsonTextForm(values[i]).toUpper()) << i;
+    }
+    const std::size_t count = texts.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t again = values.size() - 2 - i;
+        EXPECT_EQ(plain[2 * again].constData(), plain[2 * i].constData()) << texts[i];
+        EXPECT_EQ(plain[2 * again + 1].constData(), plain[2 * i + 1].constData()) << texts[i];
+    }
+    // An integer and its digits are one text.
+    EXPECT_EQ(plain[2 * (count + 2)].constData(), plain[2 * (count + 3)].constData());
+    EXPECT_EQ(plain[2 * (count + 4)].constData(), plain[2 * (count + 5)].constData());
+}
+
+// Longer texts and list keys are hashed from their ends only: ones alike there but for a
+// byte in the middle must still be told apart.
+TEST(JsonTextSharing, LongTextsAlikeButInTheMiddleStayApart) {
+    const std::string base(40, 'm');
+    std::string json = "[\"" + base + "\", [\"" + base + "\"]";
+    for (std::size_t at = 8; at < 32; ++at) {
+        std::string text = base;
+        text[at] = 'X';
+        json += ", \"" + text + "\", [\"" + text + "\"]";
+    }
+    json += "]";
+    const JsonDocument document = parsed(json);
+    const JsonArray array = *asArray(document.root());
+    const JsonTextSharing sharing;
+    for (int round = 0; round < 2; ++round) {
+        for (const JsonValue value : array) {
+            if (value.is_array()) {
+                ASSERT_EQ(readSharedList(value, &jsonTestTextsOf), jsonTestTextsOf(value));
+            } else {
+                ASSERT_EQ(readSharedText(value), jsonTextForm(value));
+            }
+        }
+    }
+}
+
+// Each transform gives its own texts, however many a decode uses, and a transform may give
+// an empty text, a literal, its own argument or a longer text: each read gives what the
+// transform gives, shared, and the counts are exact once the scope ends.
+template <int N>
+QString jsonTestTagged(const QString& text) {
+    return text + QString::number(N);
+}
+
+template <int... N>
+constexpr std::array<QString (*)(const QString&), sizeof...(N)> jsonTestTaggers(std::integer_sequence<int, N...>) {
+    return {&jsonTestTagged<N>...};
+}
+
+TEST(JsonTextSharing, EveryTransformKeepsItsOwnTexts) {
+    constexpr auto kTaggers = jsonTestTaggers(std::make_integer_sequence<int, 300>());
+    const JsonDocument document = parsed(R"(["Sauce", "A text of more than sixteen bytes", 42])");
+    const JsonArray array = *asArray(document.root());
+    const std::vector<JsonValue> values(array.begin(), array.end());
+    using Transform = QString (*)(const QString&);
+    const Transform odd[] = {
+        [](const QString&) { return QString(); },
+        [](const QString&) { return QStringLiteral("literal"); },
+        [](const QString& text) { return text; },
+        [](const QString& text) { return text.repeated(40); },
+    };
+    QString same;
+    {
+        const JsonTextSharing sharing;
+        for (int round = 0; round < 2; ++round) {
+            for (const JsonValue value : values) {
+                const QString text = jsonTextForm(value);
+                for (const Transform tagger : kTaggers) {
+                    const QString tagged = *readSharedText(value, tagger);
+                    ASSERT_EQ(tagged, tagger(text));
+                    EXPECT_EQ(tagged.constData(), readSharedText(value, tagger)->constData());
+                }
+                for (const Transform transform : odd) {
+                    const QString made = *readSharedText(value, transform);
+                    ASSERT_EQ(made, transform(text));
+                    EXPECT_EQ(made.constData(), readSharedText(value, transform)->constData());
+                }
+                EXPECT_EQ(readSharedText(value), text);
+            }
+        }
+        // The text its own transform gave back is the plain text, shared.
+        same = *readSharedText(values[0], odd[2]);
+        EXPECT_EQ(same.constData(), readSharedText(values[0])->constData());
+    }
+    EXPECT_TRUE(same.isDetached());
+}
+
+// One-element id lists have their keys put together in words; lists of one string of every
+// length, alike but for one byte, followed in the document by different bytes, and of one
+// integer, must be each their own and equal ones one list.
+TEST(JsonTextSharing, OneElementListsAreToldApartByEveryByte) {
+    std::string json = "[";
+    std::vector<std::string> elements;
+    for (std::size_t size = 0; size <= 17; ++size) {
+        const std::string base = std::string("0123456789abcdefgh").substr(0, size);
+        elements.push_back("\"" + base + "\"");
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string changed = base;
+            changed[at] = 'X';
+            elements.push_back("\"" + changed + "\"");
+        }
+    }
+    for (const char* number : {"0", "1", "-1", "12", "256", "72057594037927936", "72057594037927937",
+                               "-9223372036854775808", "9223372036854775807"}) {
+        elements.push_back(number);
+    }
+    elements.push_back("null");
+    // Each list twice, with other bytes after it each time.
+    for (int copy = 0; copy < 2; ++copy) {
+        for (const std::string& element : elements) {
+            json += "[" + element + "],\"" + std::string(std::size_t(copy * 7 + 1), char('p' + copy)) + "\",";
+        }
+    }
+    json += "[]]";
+    const JsonDocument document = parsed(json);
+    const JsonArray outer = *asArray(document.root());
+    std::vector<JsonValue> lists;
+    for (const JsonValue value : outer) {
+        if (value.is_array()) {
+            lists.push_back(value);
+        }
+    }
+    jsonTestListsMade = 0;
+    const JsonTextSharing sharing;
+    std::vector<QList<QString>> read;
+    for (const JsonValue list : lists) {
+        read.push_back(readSharedList(list, &jsonTestTextsOf));
+    }
+    const int made = jsonTestListsMade;
+    const std::size_t distinct = elements.size();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(read[i], jsonTestTextsOf(lists[i])) << i;
+    }
+    for (std::size_t i = 0; i < distinct; ++i) {
+        EXPECT_EQ(read[i].constData(), read[i + distinct].constData()) << elements[i];
+    }
+    EXPECT_EQ(made, int(distinct) + 1);  // and the empty list
 }
 
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {

@@ -18,7 +18,7 @@ constexpr qsizetype kIdListScanLimit = 8;
 
 } // namespace
 
-QString detail::decodeEntities(const QString& text) {
+QString detail::decodedEntities(const QString& text) {
     return HtmlUtil::decodeEntities(text);
 }
 

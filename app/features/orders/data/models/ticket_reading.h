@@ -50,15 +50,15 @@ namespace kds::ticket_reading {
 }
 
 namespace detail {
-// HtmlUtil::decodeEntities, the transform of decodedText's shared texts.
-[[nodiscard]] QString decodeEntities(const QString& text);
+// HtmlUtil::decodeEntities, the transform of decodedText, which the text table keeps once per text.
+[[nodiscard]] QString decodedEntities(const QString& text);
 [[nodiscard]] std::optional<DateTime> dateText(const JsonValue& value);
 [[nodiscard]] std::optional<DateTime> stageTime(const JsonValue& value);
 }  // namespace detail
 
 // The text form with HTML character references decoded.
 [[nodiscard]] inline std::optional<QString> decodedText(const JsonValue& value) {
-    return value.is_null() ? std::nullopt : readSharedText(value, &detail::decodeEntities);
+    return value.is_null() ? std::nullopt : readSharedText(value, &detail::decodedEntities);
 }
 
 // An ISO-8601 date or date and time; without a zone a local time, with one a UTC time.
