@@ -346,7 +346,8 @@ void expectRandomRecordsReadAsJsonFieldDoes(const std::vector<std::string>& othe
         const auto fields = readJsonFields<Keys>(document.root());
         expectFieldsAsJsonFieldFinds(fields, keys, document.root(), text);
         std::optional<JsonValue> spare;
-        for (const JsonMember member : *document.root().get_object()) {
+        const JsonObject members = *document.root().get_object();
+        for (const JsonMember member : members) {
             if (!spare && std::ranges::find(keys.names, member.key) == keys.names.end()) {
                 spare = member.value;
             }
@@ -922,7 +923,8 @@ TEST(JsonRead, InlineNumberReadersReadWhatTheCallsRead) {
         "0123456789012345678901234567890123456789"
     ])");
     std::size_t count = 0;
-    for (const JsonValue value : *asArray(document.root())) {
+    const JsonArray values = *asArray(document.root());
+    for (const JsonValue value : values) {
         const json_detail::IntRead whole = json_detail::readIntInline(value);
         const json_detail::IntRead wholeByCall = json_detail::readIntParts(value);
         EXPECT_EQ(whole.found, wholeByCall.found) << jsonTextForm(value).toStdString();
@@ -955,7 +957,8 @@ TEST(JsonRead, DigitTextFormIsTheTextFormOfOneDigit) {
     const JsonDocument document = parsed(R"([0, 1, 2, -1, 10, 9223372036854775807, 18446744073709551615, 1.0, 0.0,
         true, false, null, [], [1], {}, "0", "1", "01", "1 ", " 1", "", "10", "\u0031", "\u00e9", "true"])");
     QList<QString> ones;
-    for (const JsonValue value : *asArray(document.root())) {
+    const JsonArray values = *asArray(document.root());
+    for (const JsonValue value : values) {
         for (const char digit : {'0', '1', '9'}) {
             EXPECT_EQ(hasDigitTextForm(value, digit), hasTextForm(value, std::string_view(&digit, 1)))
                 << jsonTextForm(value).toStdString() << " " << digit;
