@@ -268,6 +268,10 @@ struct RecentStamps {
         std::uint64_t time = 0;
         std::optional<DateTime> value;
         bool held = false;
+
+        [[nodiscard]] bool holds(std::uint64_t d, std::uint64_t m, std::uint64_t t) const {
+            return held && date == d && middle == m && time == t;
+        }
     };
     static constexpr int kSlotBits = 5;
     std::array<Stamp, std::size_t(1) << kSlotBits> stamps{};
@@ -690,7 +694,7 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
         RecentStamps::Stamp* recent = nullptr;
         if (RecentStamps* const scoped = t_scopedStamps; scoped != nullptr) {
             recent = &scoped->slotOf(date, middle, time);
-            if (recent->held && recent->date == date && recent->middle == middle && recent->time == time) {
+            if (recent->holds(date, middle, time)) {
                 return recent->value;
             }
         }
@@ -798,7 +802,7 @@ void DateTime::parseIsoInto(std::optional<DateTime>& field, std::string_view utf
         std::memcpy(&middle, utf8.data() + 8, 8);
         std::memcpy(&time, utf8.data() + 11, 8);
         const RecentStamps::Stamp& recent = scoped->slotOf(date, middle, time);
-        if (recent.held && recent.date == date && recent.middle == middle && recent.time == time) {
+        if (recent.holds(date, middle, time)) {
             field = recent.value;
             return;
         }

@@ -50,9 +50,7 @@ std::optional<DateTime> detail::stageTime(const JsonValue& value) {
         break;
     case JsonType::string: {
         const std::string_view text = *value.get_string();
-        // A date text ("2024-05-01 ...") starts with a digit and has "-" fifth: it holds no
-        // whole number, so it goes to the date reader without trying one.
-        if (text.size() > 4 && text[0] >= '0' && text[0] <= '9' && text[4] == '-')
+        if (isDateTextShape(text))
             return DateTime::parseIso(text);
         milliseconds = parseIntText(text);
         isCount = milliseconds.has_value();

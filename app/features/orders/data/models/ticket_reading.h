@@ -50,6 +50,11 @@ namespace kds::ticket_reading {
 }
 
 namespace detail {
+// Whether a stage stamp's text is a date text ("2024-05-01 ..."): a digit first and "-" fifth.
+// Such a text holds no whole number, so it goes to the date reader without trying one.
+[[nodiscard]] inline bool isDateTextShape(std::string_view text) {
+    return text.size() > 4 && text[0] >= '0' && text[0] <= '9' && text[4] == '-';
+}
 // HtmlUtil::decodeEntities, the transform of decodedText, which the text table keeps once per text.
 [[nodiscard]] QString decodedEntities(const QString& text);
 [[nodiscard]] std::optional<DateTime> dateText(const JsonValue& value);
@@ -90,10 +95,9 @@ KDS_JSON_INLINE void setDateText(std::optional<DateTime>& field, const JsonValue
 KDS_JSON_INLINE void setStageTime(std::optional<DateTime>& field, const JsonValue& value) {
     if (value.is_string()) {
         std::uint32_t size = 0;
-        const char* const bytes = JsonPayload::stringOf(value, size);
-        // A date text, as stageTime tells one: a digit first and "-" fifth.
-        if (size > 4 && bytes[0] >= '0' && bytes[0] <= '9' && bytes[4] == '-') {
-            DateTime::parseIsoInto(field, std::string_view(bytes, size));
+        const std::string_view text(JsonPayload::stringOf(value, size), size);
+        if (detail::isDateTextShape(text)) {
+            DateTime::parseIsoInto(field, text);
             return;
         }
     }
