@@ -80,8 +80,28 @@ HttpClientErrorKind kindOfNetworkError(QNetworkReply::NetworkError error)
     return HttpClientErrorKind::unknown;
 }
 
-// One call's watch over its reply: which time-out is armed and why, if at all, the
-// client aborted it. Its timers and connections end with it.
+// Qt's own buffer for a reply: what the server sends beyond it waits in the socket, so a
+// body that never ends cannot pile up inside Qt faster than the call reads and counts it.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
+// Of an error answer only the start is kept: it is logged cut short and read only for the
+// server's error envelope, and a runaway one must not be held whole.
+constexpr qsizetype kKeptErrorBodyBytes = 16 * 1024;
+
+// A transfer that stopped before its end: the connection's or the proxy's own errors. Qt's
+// refusals of a redirect (too many, insecure) are answers, told by their 3xx status.
+bool brokeOff(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError) {
+        return false;
+    }
+    return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
+           || (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::ProxyTimeoutError)
+           || error == QNetworkReply::UnknownProxyError;
+}
+
+// One call's watch over its reply: which time-outs are armed, the body read so far and
+// why, if at all, the client aborted it. Its timers and connections end with it.
 struct CallWatch {
     explicit CallWatch(Scheduler& scheduler) : scheduler(scheduler) {}
 
@@ -93,6 +113,7 @@ struct CallWatch {
         abortReason = kind;
         connectTimer.cancel();
         receiveTimer.cancel();
+        deadlineTimer.cancel();
         // Aborting finishes the reply inside the call; queued, the waiting coroutine never
         // resumes inside a timer callback or inside someone else's cancel().
         if (reply) {
@@ -100,19 +121,66 @@ struct CallWatch {
         }
     }
 
-    // The answer is on its way: the connect phase is over and the receive time-out starts
-    // again from now. A body announced or grown past the limit ends the call here, before
-    // the reply's buffer can grow much further.
-    void onProgress(qint64 bodyBytes)
+    // The request is out or the answer's head came: the connect phase is over and the
+    // receive time-out starts. A body announced past the limit ends the call here.
+    void onProgress()
     {
-        if (reply && !abortReason) {
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (bodyBytes > maxBodyBytes || (announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
-                bodyTooLarge = true;
-                abortFor(HttpClientErrorKind::unknown);
-                return;
-            }
+        if (!reply || abortReason) {
+            return;
         }
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBodyBytes) {
+            bodyTooLarge = true;
+            abortFor(HttpClientErrorKind::unknown);
+            return;
+        }
+        rearmReceive();
+    }
+
+    // Reads what arrived, counts it against the limit and keeps what the call returns; only
+    // bytes that came re-arm the receive time-out.
+    void onData()
+    {
+        if (!reply || abortReason) {
+            return;
+        }
+        const QByteArray piece = reply->readAll();
+        if (piece.isEmpty()) {
+            return;
+        }
+        bodyBytes += piece.size();
+        if (bodyBytes > maxBodyBytes) {
+            bodyTooLarge = true;
+            body.clear();
+            abortFor(HttpClientErrorKind::unknown);
+            return;
+        }
+        if (keepsWholeBody()) {
+            if (body.isEmpty()) {
+                const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (announced > piece.size() && announced <= maxBodyBytes) {
+                    body.reserve(announced);
+                }
+            }
+            body += piece;
+        } else if (body.size() < kKeptErrorBodyBytes) {
+            body += piece.left(kKeptErrorBodyBytes - body.size());
+        }
+        rearmReceive();
+    }
+
+    // An answer the call returns is read whole; one it fails with only in its start.
+    [[nodiscard]] bool keepsWholeBody() const
+    {
+        if (acceptEveryStatus) {
+            return true;
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
+    }
+
+    void rearmReceive()
+    {
         connectTimer.cancel();
         if (!receiveTimeoutMs || abortReason) {
             return;
@@ -126,11 +194,17 @@ struct CallWatch {
     QPointer<QNetworkReply> reply;
     std::optional<qint64> connectTimeoutMs;
     std::optional<qint64> receiveTimeoutMs;
+    std::optional<qint64> deadlineMs;
     qint64 maxBodyBytes = kMaxResponseBodyBytes;
+    bool acceptEveryStatus = false;
     std::optional<HttpClientErrorKind> abortReason;
     bool bodyTooLarge = false;
+    bool pastDeadline = false;
+    QByteArray body;
+    qint64 bodyBytes = 0;
     ScopedTimer connectTimer;
     ScopedTimer receiveTimer;
+    ScopedTimer deadlineTimer;
     QObject context;
 };
 
@@ -156,6 +230,10 @@ HttpClientError abortedError(HttpClientErrorKind kind, const CallWatch& watch)
         return HttpClientError(kind, QStringLiteral("The request connection took longer than %1 ms and it was aborted.")
                                          .arg(watch.connectTimeoutMs.value_or(0)));
     case HttpClientErrorKind::receiveTimeout:
+        if (watch.pastDeadline) {
+            return HttpClientError(kind, QStringLiteral("The request took longer than %1 ms in all and it was aborted.")
+                                             .arg(watch.deadlineMs.value_or(0)));
+        }
         return HttpClientError(kind, QStringLiteral("The request receiving took longer than %1 ms and it was aborted.")
                                          .arg(watch.receiveTimeoutMs.value_or(0)));
     case HttpClientErrorKind::cancel:
@@ -392,26 +470,41 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
                               : m_network.sendCustomRequest(networkRequest, verbOf(request.method),
                                                             request.body.value_or(QByteArray()));
     const ReplyOwner owner(sent);
+    sent->setReadBufferSize(kReadBufferBytes);
     CallWatch watch(m_scheduler);
     watch.reply = sent;
     watch.connectTimeoutMs = request.connectTimeoutMs;
     watch.receiveTimeoutMs = request.receiveTimeoutMs;
+    watch.deadlineMs = request.deadlineMs;
+    if (!watch.deadlineMs && watch.receiveTimeoutMs) {
+        watch.deadlineMs = *watch.receiveTimeoutMs * kDeadlineInReceiveTimeouts;
+    }
     watch.maxBodyBytes = m_settings.maxBodyBytes;
+    watch.acceptEveryStatus = request.acceptEveryStatus;
     if (watch.connectTimeoutMs) {
         watch.connectTimer = ScopedTimer(m_scheduler, m_scheduler.schedule(*watch.connectTimeoutMs, [&watch] {
                                              watch.abortFor(HttpClientErrorKind::connectionTimeout);
                                          }));
     }
-    QObject::connect(sent, &QNetworkReply::requestSent, &watch.context, [&watch] { watch.onProgress(0); });
-    QObject::connect(sent, &QNetworkReply::metaDataChanged, &watch.context, [&watch] { watch.onProgress(0); });
-    QObject::connect(sent, &QNetworkReply::downloadProgress, &watch.context,
-                     [&watch](qint64 received) { watch.onProgress(received); });
+    if (watch.deadlineMs) {
+        watch.deadlineTimer = ScopedTimer(m_scheduler, m_scheduler.schedule(*watch.deadlineMs, [&watch] {
+                                              if (!watch.abortReason) {
+                                                  watch.pastDeadline = true;
+                                              }
+                                              watch.abortFor(HttpClientErrorKind::receiveTimeout);
+                                          }));
+    }
+    QObject::connect(sent, &QNetworkReply::requestSent, &watch.context, [&watch] { watch.onProgress(); });
+    QObject::connect(sent, &QNetworkReply::metaDataChanged, &watch.context, [&watch] { watch.onProgress(); });
+    QObject::connect(sent, &QNetworkReply::readyRead, &watch.context, [&watch] { watch.onData(); });
     const CancelListenerGuard cancelGuard(request.cancelToken,
                                           [&watch] { watch.abortFor(HttpClientErrorKind::cancel); });
 
     QNetworkReply* reply = co_await sent;
+    watch.onData();
     watch.connectTimer.cancel();
     watch.receiveTimer.cancel();
+    watch.deadlineTimer.cancel();
     if (!reply) {
         throw HttpClientError(HttpClientErrorKind::unknown, QStringLiteral("The request ended without a reply."));
     }
@@ -428,13 +521,22 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
         throw HttpClientError(kindOfNetworkError(error),
                               QStringLiteral("The connection errored: %1.").arg(describeNetworkError(error)));
     }
+    const int statusCode = status.toInt();
+    // Qt names an error status by an error of its own; any other error, and a body shorter
+    // than announced, is a transfer that did not complete: its status says nothing of it.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool decoded = !reply->rawHeader("Content-Encoding").isEmpty();
+    if ((error != QNetworkReply::NoError && (brokeOff(error) || statusCode < 300))
+        || (announced.isValid() && !decoded && watch.bodyBytes < announced.toLongLong())) {
+        throw HttpClientError(HttpClientErrorKind::connectionError,
+                              QStringLiteral("The connection errored: the answer broke off (%1).")
+                                  .arg(error != QNetworkReply::NoError ? describeNetworkError(error)
+                                                                       : QStringLiteral("a short body")));
+    }
 
     ApiResponse response;
-    response.statusCode = status.toInt();
-    response.body = reply->readAll();
-    if (response.body.size() > watch.maxBodyBytes) {
-        throw bodyTooLargeError(watch, status);
-    }
+    response.statusCode = statusCode;
+    response.body = std::move(watch.body);
     response.jsonContent =
         !response.body.isEmpty() && isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (!request.acceptEveryStatus && (response.statusCode < 200 || response.statusCode > 299)) {

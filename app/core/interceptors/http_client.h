@@ -11,12 +11,20 @@
 //   badResponse        a status outside 200 to 299 (unless every status counts), with the response;
 //   connectionTimeout  no connection, or the request not sent, within the connect time-out;
 //   receiveTimeout     no answer bytes within the receive time-out after sending or since
-//                      the last bytes came;
+//                      the last bytes came, or the whole call past its deadline (by default
+//                      six receive time-outs: 60 s for the server's calls), which a trickle
+//                      of bytes cannot hold open;
 //   cancel             the call's cancellation token was cancelled;
-//   connectionError    refused, closed or lost connection, unknown host, TLS failure;
+//   connectionError    refused, closed or lost connection, unknown host, TLS failure, and a
+//                      transfer that broke off after the answer's head (shorter than it
+//                      announced, cut, or a compressed body that would not inflate), whatever
+//                      its status;
 //   unknown            anything else: among it a path that would leave the base address's
 //                      server, and a body over the size limit (with the response's status
-//                      and no body).
+//                      and no body), announced or counted as it arrives.
+// The body is read in pieces as it comes, through a bounded buffer, so that neither Qt nor the
+// call holds more than the limit; of an error answer only its first 16 KB are kept. An ended
+// call aborts its reply, which closes the connection: nothing is received after it.
 // Qt reports a time-out and a cancel alike (an aborted reply), so the client tells them
 // apart by what it aborted for, never by Qt's error code.
 //
@@ -141,9 +149,14 @@ struct HttpRequest {
     CancelTokenPtr cancelToken;
     std::optional<qint64> connectTimeoutMs;
     std::optional<qint64> receiveTimeoutMs;
+    // The longest the whole call may take; none: kDeadlineInReceiveTimeouts receive time-outs
+    // (no deadline without a receive time-out).
+    std::optional<qint64> deadlineMs;
     // Every status counts as a response, none raises badResponse.
     bool acceptEveryStatus = false;
 };
+
+inline constexpr qint64 kDeadlineInReceiveTimeouts = 6;
 
 class HttpClient;
 

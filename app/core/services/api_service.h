@@ -73,6 +73,8 @@ struct ApiRequestOptions {
 
 class APIService {
 public:
+    // Ten seconds to connect, and ten between answer bytes; a whole call (its repeat after a
+    // token refresh too) has kDeadlineInReceiveTimeouts times that, 60 s, however its bytes come.
     static constexpr qint64 kTimeoutMs = 10000;
 
     struct Dependencies {

@@ -1,73 +1,20 @@
 // APIService over real loopback HTTP to the in-process back office: what goes on the wire,
 // how a call ends (answer, error status, no connection, time-out, cancel) and what the
-// server-reachable flag says afterwards.
+// server-reachable flag says afterwards; and, from a feeder on a thread of its own, answers
+// that never end, break off, trickle or flood.
 
 #include "api_service_fixture.h"
 
 #include "core/json/json.h"
+#include "support/http_feeder.h"
 #include "support/log_capture.h"
 
 #include <QTcpServer>
-
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace kds::test {
 namespace {
 
 using backoffice::FaultScript;
-
-// Answers every request with a 200 whose body never ends: a chunked body written for as
-// long as the client reads, or only a Content-Length header announcing a body it never
-// sends.
-class EndlessBodyServer {
-public:
-    explicit EndlessBodyServer(std::optional<qint64> announcedLength = std::nullopt)
-        : m_announcedLength(announcedLength)
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
-            }
-        });
-    }
-
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    [[nodiscard]] QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
-    [[nodiscard]] qint64 bodyBytesWritten() const { return m_written; }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        m_request += socket->readAll();
-        if (!m_request.contains("\r\n\r\n") || socket->property("answered").toBool()) {
-            return;
-        }
-        socket->setProperty("answered", true);
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-        head += m_announcedLength ? "Content-Length: " + QByteArray::number(*m_announcedLength) + "\r\n"
-                                  : QByteArray("Transfer-Encoding: chunked\r\n");
-        socket->write(head + "\r\n");
-        feed(socket);
-    }
-
-    void feed(QTcpSocket* socket)
-    {
-        if (m_announcedLength || !socket->property("answered").toBool() || socket->bytesToWrite() > kChunk) {
-            return;
-        }
-        static const QByteArray chunk = QByteArray::number(kChunk, 16) + "\r\n" + QByteArray(kChunk, ' ') + "\r\n";
-        socket->write(chunk);
-        m_written += kChunk;
-    }
-
-    static constexpr qint64 kChunk = 16 * 1024;
-    QTcpServer m_server;
-    std::optional<qint64> m_announcedLength;
-    QByteArray m_request;
-    qint64 m_written = 0;
-};
 
 TEST_F(ApiServiceTest, SendsTheDeviceHeadersTheBearerTokenAndJsonContentType)
 {
@@ -501,26 +448,152 @@ TEST_F(ApiServiceTest, AnAnswerBodyOverTheLimitFailsTheCallAsAnUnreadableOne)
         EXPECT_TRUE(m_status.isServerReachable());
     }
 
-    // A body that never ends is cut off once it passes the limit.
-    EndlessBodyServer endless;
-    ASSERT_TRUE(endless.listen());
-    auto environment = std::make_shared<AppEnvironment>();
-    environment->load({{QStringLiteral("PRODUCTION_URL"), endless.baseUrl()}});
-    m_api = makeService(environment, kLimit);
-    const Call call = run(QStringLiteral("ticket/history"), APIMethodType::get);
-    ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
-    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::unknown);
-    EXPECT_EQ(call->httpError->response(), (HttpErrorResponse{200, QString()}));
-    EXPECT_GT(endless.bodyBytesWritten(), kLimit);
 }
 
-TEST_F(ApiServiceTest, TheProductionLimitRefusesABodyAnnouncedOverIt)
+// An APIService pointed at a feeder, which writes its answer from a thread of its own.
+class FedApiServiceTest : public ApiServiceTest {
+protected:
+    std::unique_ptr<APIService> serviceOn(const HttpFeeder& feeder, qint64 maxBodyBytes = kMaxResponseBodyBytes)
+    {
+        auto environment = std::make_shared<AppEnvironment>();
+        environment->load({{QStringLiteral("PRODUCTION_URL"), feeder.baseUrl()}});
+        return makeService(environment, maxBodyBytes);
+    }
+
+    // Runs a call to its end, noting the most resident memory the process had meanwhile over
+    // what it had at the start.
+    Call runMeasured(qint64& peakGrowth)
+    {
+        const qint64 before = residentBytes();
+        peakGrowth = 0;
+        Call call = start(QStringLiteral("ticket/history"), APIMethodType::get);
+        const bool ended = spinUntil([&] {
+            peakGrowth = std::max(peakGrowth, residentBytes() - before);
+            return call->finished;
+        });
+        EXPECT_TRUE(ended) << "call did not end";
+        return call;
+    }
+};
+
+QByteArray announcedHead(qint64 length)
 {
-    EndlessBodyServer announced(kMaxResponseBodyBytes + 1);
-    ASSERT_TRUE(announced.listen());
-    auto environment = std::make_shared<AppEnvironment>();
-    environment->load({{QStringLiteral("PRODUCTION_URL"), announced.baseUrl()}});
-    m_api = makeService(environment);
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
+}
+
+TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBoundedMemory)
+{
+    constexpr qint64 kLimit = 8 * 1024 * 1024;
+    const QByteArray bomb = gzipOfZeros(64 * 1024 * 1024);
+    enum class End { read, tooLarge, brokeOff };
+    struct Case {
+        const char* name;
+        FeederAnswer answer;
+        End end;
+    };
+    const std::vector<Case> cases = {
+        {"endless chunked", FeederAnswer().inChunks(), End::tooLarge},
+        {"endless, announced over the limit", FeederAnswer().withHead(announcedHead(kLimit * 4)), End::tooLarge},
+        {"chunked, at the limit", FeederAnswer().withFiller(kLimit).inChunks(), End::read},
+        {"chunked, one byte over", FeederAnswer().withFiller(kLimit + 1).inChunks(), End::tooLarge},
+        {"announced, at the limit", FeederAnswer().withHead(announcedHead(kLimit)).withFiller(kLimit), End::read},
+        {"announced, one byte over", FeederAnswer().withHead(announcedHead(kLimit + 1)).withFiller(kLimit + 1),
+         End::tooLarge},
+        {"cut after the head", FeederAnswer().withHead(announcedHead(100)).withBytes(QByteArray(46, 'x')).closedAfterBody(),
+         End::brokeOff},
+        {"a gzip bomb", FeederAnswer().withHead(announcedHead(bomb.size()) + "Content-Encoding: gzip\r\n").withBytes(bomb),
+         End::brokeOff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpFeeder feeder(c.answer);
+        ASSERT_TRUE(feeder.start());
+        m_api = serviceOn(feeder, kLimit);
+
+        qint64 peakGrowth = 0;
+        const Call call = runMeasured(peakGrowth);
+        ASSERT_TRUE(call->finished);
+
+        switch (c.end) {
+        case End::read:
+            ASSERT_TRUE(call->response.has_value()) << call->otherError;
+            EXPECT_EQ(call->response->statusCode, 200);
+            EXPECT_EQ(call->response->body.size(), kLimit);
+            break;
+        case End::tooLarge:
+            ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+            EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::unknown);
+            EXPECT_EQ(call->httpError->response(), (HttpErrorResponse{200, QString()}));
+            // The server answered, so it stays reachable.
+            EXPECT_TRUE(m_status.isServerReachable());
+            break;
+        case End::brokeOff:
+            ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+            EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::connectionError);
+            EXPECT_FALSE(call->httpError->hasResponse());
+            break;
+        }
+        // The limit's body, room for the list to double once, and Qt's bounded buffer.
+        EXPECT_LT(peakGrowth, 3 * kLimit + 16 * 1024 * 1024);
+        if (!c.answer.bytes && !c.answer.fillerBytes) {
+            // A call ended on a body that goes on lets go of its connection: nothing more is
+            // received.
+            EXPECT_TRUE(spinUntil([&] { return feeder.sawClientClose(); }, 1000));
+        }
+    }
+}
+
+TEST_F(FedApiServiceTest, AnErrorAnswerKeepsOnlyTheStartOfItsBody)
+{
+    constexpr qint64 kBody = 64 * 1024 * 1024;
+    HttpFeeder feeder(FeederAnswer()
+                          .withHead("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\nContent-Length: "
+                                    + QByteArray::number(kBody) + "\r\n")
+                          .withFiller(kBody));
+    ASSERT_TRUE(feeder.start());
+    m_api = serviceOn(feeder);
+
+    qint64 peakGrowth = 0;
+    const Call call = runMeasured(peakGrowth);
+
+    ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::badResponse);
+    EXPECT_EQ(call->httpError->statusCode(), 500);
+    EXPECT_EQ(call->httpError->response()->body.size(), 16 * 1024);
+    EXPECT_LT(peakGrowth, kBody / 2);
+}
+
+TEST_F(FedApiServiceTest, ATrickleOfBytesEndsAtTheCallsDeadlineAsAReceiveTimeOut)
+{
+    HttpFeeder feeder(FeederAnswer().withHead(announcedHead(1000)).withFiller(1000).trickled());
+    ASSERT_TRUE(feeder.start());
+    m_api = serviceOn(feeder);
+    const qint64 receive = APIService::kTimeoutMs;
+    const qint64 deadline = receive * kDeadlineInReceiveTimeouts;
+
+    const Call call = start(QStringLiteral("ticket/history"), APIMethodType::get);
+    // A byte every fifth of the receive time-out: each one re-arms it, so only the deadline
+    // can end the call.
+    for (int step = 0; !call->finished && m_scheduler->nowMs() < deadline; ++step) {
+        feeder.release();
+        const qint64 rearmed = std::min(receive, deadline - m_scheduler->nowMs());
+        ASSERT_TRUE(spinUntil([&] { return call->finished || m_scheduler->msUntilNext() == rearmed; }))
+            << "byte " << step << " was not read";
+        m_scheduler->advance(receive / 5);
+    }
+    finish(call);
+
+    ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+    EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::receiveTimeout);
+    EXPECT_EQ(m_scheduler->nowMs(), deadline);
+    EXPECT_TRUE(spinUntil([&] { return feeder.sawClientClose(); }, 1000));
+}
+
+TEST_F(FedApiServiceTest, TheProductionLimitRefusesABodyAnnouncedOverIt)
+{
+    HttpFeeder announced(FeederAnswer().withHead(announcedHead(kMaxResponseBodyBytes + 1)).withBytes(QByteArray()));
+    ASSERT_TRUE(announced.start());
+    m_api = serviceOn(announced);
 
     const Call call = run(QStringLiteral("ticket/history"), APIMethodType::get);
 
