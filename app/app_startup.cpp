@@ -21,6 +21,7 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
@@ -92,33 +93,49 @@ QCoro::Task<void> waitForFonts(const QString& assetsPath)
     }
 }
 
+// Held from the lock step until the process ends (or a test lets it go).
+std::unique_ptr<QLockFile>& heldDataFolderLock()
+{
+    static std::unique_ptr<QLockFile> held;
+    return held;
+}
+
 // Two displays on one data folder would each keep their own queue of changes and session
 // over the same files, and one's changes would be lost. The lock file stays open and
 // locked while the display runs; one left behind by a display that crashed or lost power
 // is found stale and taken over.
 std::optional<QString> lockDataFolder(const QString& folder)
 {
-    static std::unique_ptr<QLockFile> held;
     const QString shown = QDir::toNativeSeparators(folder);
-    if (!QDir().mkpath(folder)) {
-        return QStringLiteral("The data folder %1 could not be created.").arg(shown);
+    // This is the first step that makes anything: every folder it makes, the missing
+    // parents included, is the account's alone from the start, whatever the umask.
+    try {
+        createPrivateFolder(folder);
+    } catch (const StorageException& error) {
+        return describeStorageError(StorageException(error.message(), shown));
     }
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("display.lock")));
+    const QString lockPath = QDir(folder).filePath(QStringLiteral("display.lock"));
+    auto lock = std::make_unique<QLockFile>(lockPath);
     // Held for as long as the display runs: only a holder that is gone leaves it stale.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        switch (lock->error()) {
-        case QLockFile::LockFailedError:
+        if (lock->error() == QLockFile::LockFailedError) {
             return QStringLiteral("Tembra KDS is already running on this device with the data folder %1. "
                                   "Close the other window, then start it again.")
                 .arg(shown);
-        case QLockFile::PermissionError:
-            return QStringLiteral("The data folder %1 cannot be written to.").arg(shown);
-        default:
-            return QStringLiteral("The data folder %1 could not be locked.").arg(shown);
         }
+        // The lock is only the first write to find a read-only or full disk; the person at
+        // the screen reads the same plain words as when a store finds it.
+        return describeStorageError(
+            StorageException(QStringLiteral("The data folder %1 could not be locked: its lock file %2 could not be "
+                                            "written.")
+                                 .arg(shown, QDir::toNativeSeparators(lockPath)),
+                             shown));
     }
-    held = std::move(lock);
+    // QLockFile makes the file with the process's default rights, anyone's under umask 0;
+    // it is the account's alone, as every other file in the folder is.
+    QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    heldDataFolderLock() = std::move(lock);
     return std::nullopt;
 }
 
@@ -134,6 +151,11 @@ ErrorReportOrigin containerReportOrigin()
 }
 
 } // namespace
+
+void releaseDataFolder()
+{
+    heldDataFolderLock().reset();
+}
 
 QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
 {

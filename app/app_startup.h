@@ -15,9 +15,10 @@ namespace kds {
 struct StartupOptions {
     // The application's assets folder (holding ".env" and "assets/").
     QString assetsPath;
-    // The folder the device's data lives in. When given, start-up first takes it for this
-    // display alone, until the process ends, and stops there, touching nothing, while
-    // another display holds it. Empty: no lock (tests whose storage lives elsewhere).
+    // The folder the device's data lives in. When given, start-up first makes it (and its
+    // missing parents) readable by the account alone and takes it for this display alone,
+    // until the process ends; it stops there, touching nothing, while another display
+    // holds it. Empty: no lock (tests whose storage lives elsewhere).
     QString dataFolder;
     // Once the data folder is this display's: starts the log file inside it. A display
     // that finds the folder taken writes nothing there, not even to the log of the one
@@ -37,5 +38,9 @@ struct StartupOutcome {
 // The storage services use their shared instances, so tests point those at temporary
 // folders first.
 QCoro::Task<StartupOutcome> runStartup(StartupOptions options);
+
+// Lets the data folder taken by runStartup go again. The display holds it until it ends;
+// tests, which start many times in one process, let it go between starts.
+void releaseDataFolder();
 
 } // namespace kds

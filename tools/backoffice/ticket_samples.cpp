@@ -433,7 +433,11 @@ std::optional<qint64> addArrivingTicket(TicketStore& store, int serial)
         return std::nullopt;
     }
     const Samples s(store);
-    return store.add(arrivingTicket(s, store, serial));
+    StoredTicket ticket = arrivingTicket(s, store, serial);
+    // Stamped as a till stamps the order it sends to the kitchen: a display keeps a settled
+    // ticket in its history by this time, and one without it never shows there.
+    ticket.stamps.preparing = store.now();
+    return store.add(std::move(ticket));
 }
 
 void addBusyBoard(TicketStore& store, int current, int history)

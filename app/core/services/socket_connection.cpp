@@ -36,7 +36,10 @@ public:
         // message as its frames add up.
         socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(maxMessageBytes));
         socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(maxMessageBytes));
-        QObject::connect(socket, &QWebSocket::connected, socket, [this] { invoke(m_handlers.connected); });
+        QObject::connect(socket, &QWebSocket::connected, socket, [this] {
+            m_opened = true;
+            invoke(m_handlers.connected);
+        });
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                          [this](const QString& message) { invoke(m_handlers.textMessage, message); });
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
@@ -44,6 +47,10 @@ public:
         // Qt 6.4 names the signal after the error() getter, hence the overload pick.
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
                          [this, socket](QAbstractSocket::SocketError) {
+                             // Told already, ahead of the end it caused.
+                             if (m_disconnectedReported) {
+                                 return;
+                             }
                              invoke(m_handlers.error, socket->errorString());
                              // A failed open leaves the socket unconnected without a disconnected signal.
                              if (socket->state() == QAbstractSocket::UnconnectedState) {
@@ -56,6 +63,11 @@ public:
             // short frames never do.
             if (!m_closeRequested && socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
                 invoke(m_handlers.oversizedMessage);
+            }
+            // A refused connection ends before Qt tells its error (the state changes first),
+            // and an owner that learns of the end alone never learns why: the cause goes first.
+            if (!m_closeRequested && !m_opened && socket->error() != QAbstractSocket::UnknownSocketError) {
+                invoke(m_handlers.error, socket->errorString());
             }
             reportDisconnected();
         });
@@ -102,6 +114,7 @@ private:
     Handlers m_handlers;
     bool m_disconnectedReported = false;
     bool m_closeRequested = false;
+    bool m_opened = false;
 };
 
 }  // namespace

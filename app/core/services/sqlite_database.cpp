@@ -20,6 +20,10 @@ namespace {
 
 constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+// The bits of a classic mode, without Qt's "user" ones, which repeat them for this process.
+constexpr auto classicModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QString sqliteText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -103,6 +107,12 @@ void createPrivateFolder(const QString& folder) {
     }
     if (!QFileInfo(path).isDir()) {
         throw StorageException(QStringLiteral("Could not create the folder %1").arg(folder));
+    }
+    // A folder that is private already is left alone: on a read-only disk even a change to
+    // the same rights is refused, and the write that finds the disk read-only should be one
+    // that says so.
+    if ((QFile::permissions(path) & classicModeBits) == ownerOnlyFolder) {
+        return;
     }
     if (!QFile::setPermissions(path, ownerOnlyFolder)) {
         throw StorageException(QStringLiteral("Could not restrict the folder %1").arg(folder));

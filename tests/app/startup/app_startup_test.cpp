@@ -3,24 +3,30 @@
 #include "core/constants/app_environment.h"
 #include "core/services/error_report_service.h"
 #include "core/services/local_hive_service.h"
+#include "core/services/log_file.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
 #include "injections/injection_container.h"
 #include "injections/service_locator.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
+#include "app/core/services/storage_test_support.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,47 +34,69 @@
 namespace kds {
 namespace {
 
-// Start-up on real storage files in a temporary application-support folder, with an
-// assets folder the test fills.
+constexpr QByteArrayView kServerAddresses =
+    "PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n";
+
+// Start-up as the display runs it: real storage files in a temporary data folder, which
+// start-up first takes for itself and then keeps its log in, and an assets folder the test
+// fills.
 class AppStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_support.isValid() && m_assets.isValid());
-        InjectionContainer::resetForTesting();
-        LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(m_support.path()));
-        SharedPreferencesService::setInstance(std::make_shared<SqliteSharedPreferencesService>(m_support.path()));
-        PersistedStateStorage::setInstance(std::make_shared<SqlitePersistedStateStorage>(m_support.path()));
+        m_root.emplace();
+        m_assets.emplace();
+        ASSERT_TRUE(m_root->isValid() && m_assets->isValid());
+        useDataFolder(QDir(m_root->path()).filePath(QStringLiteral("data")));
     }
 
     void TearDown() override
     {
         ErrorReportService::shared().setClient(nullptr);
         ErrorReportService::shared().setOrigin({});
+        LogFile::uninstall();
+        releaseDataFolder();
         LocalHiveService::setInstance(nullptr);
         SharedPreferencesService::setInstance(nullptr);
         PersistedStateStorage::setInstance(nullptr);
         InjectionContainer::resetForTesting();
     }
 
-    void writeEnv(const QByteArray& content)
+    // The stores open in folder, as they open in the application-support folder, and
+    // start-up takes it as the data folder.
+    void useDataFolder(const QString& folder)
     {
-        QFile file(QDir(m_assets.path()).filePath(".env"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        m_dataFolder = folder;
+        InjectionContainer::resetForTesting();
+        LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(folder));
+        SharedPreferencesService::setInstance(std::make_shared<SqliteSharedPreferencesService>(folder));
+        PersistedStateStorage::setInstance(std::make_shared<SqlitePersistedStateStorage>(folder));
     }
 
+    void writeEnv(QByteArrayView content)
+    {
+        QFile file(QDir(m_assets->path()).filePath(".env"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content.data(), content.size());
+    }
+
+    // With the options app/main.cpp gives.
     StartupOutcome start()
     {
         StartupOptions options;
-        options.assetsPath = m_assets.path();
+        options.assetsPath = m_assets->path();
+        options.dataFolder = m_dataFolder;
+        options.onDataFolderTaken = [folder = m_dataFolder] {
+            LogFile::install({.folder = QDir(folder).filePath(QStringLiteral("logs"))});
+        };
         options.runRootView = [this] { ++m_rootViews; };
         auto outcome = test::runTask(runStartup(std::move(options)));
         return outcome.value_or(StartupOutcome{false, "test", "start-up never finished"});
     }
 
-    QTemporaryDir m_support;
-    QTemporaryDir m_assets;
+    std::optional<QTemporaryDir> m_root;
+    std::optional<QTemporaryDir> m_assets;
+    QString m_dataFolder;
     int m_rootViews = 0;
 };
 
@@ -88,7 +116,7 @@ TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMiss
         EXPECT_TRUE(outcome.message.contains(writeEmpty ? "has no settings" : "missing"));
         EXPECT_EQ(m_rootViews, 0);
         // The steps before it ran: box storage is open, the container is filled.
-        EXPECT_TRUE(QDir(m_support.path()).exists("hive"));
+        EXPECT_TRUE(QDir(m_dataFolder).exists("hive"));
         EXPECT_THROW(InjectionContainer::setupContainer(), std::logic_error);
         // The steps after it did not: preferences were never opened.
         EXPECT_FALSE(SharedPreferencesService::instance().isOpen());
@@ -113,26 +141,31 @@ TEST_F(AppStartupTest, StopsAtTheEnvironmentFileWhenAnAddressIsMissingOrUnsafe)
         EXPECT_FALSE(outcome.completed);
         EXPECT_EQ(outcome.failedStep, "environment file");
         EXPECT_TRUE(outcome.message.contains(QLatin1String(says))) << outcome.message.toStdString();
-        EXPECT_TRUE(outcome.message.contains(QDir(m_assets.path()).filePath(".env"))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(QDir(m_assets->path()).filePath(".env"))) << outcome.message.toStdString();
         EXPECT_EQ(m_rootViews, 0);
         EXPECT_FALSE(SharedPreferencesService::instance().isOpen());
     }
 }
 
 // A file system of its own over a folder, for root, to whom a folder's permissions do not
-// apply: read-only, as on a locked-down kiosk, or a tiny one filled up. Taken off again
-// when the test ends; where root may not mount either, mounted() says so.
+// apply: read-only, as on a locked-down kiosk, or a tiny one filled up to all but a few
+// bytes. Its top folder is owner-only, as the display leaves its data folder. Taken off
+// again when the test ends; where root may not mount either, mounted() says so.
 class MountedOver {
 public:
-    MountedOver(const QString& path, bool readOnly) : m_path(QFile::encodeName(path))
+    MountedOver(const QString& path, bool readOnly, qint64 leftFree = 0) : m_path(QFile::encodeName(path))
     {
-        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=256k") == 0;
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=256k,mode=0700") == 0;
         if (m_mounted && !readOnly) {
-            // Filled to the last byte, as a disk that ran full.
+            // Filled to the last byte (or to leftFree), as a disk that ran full.
             QFile filler(QDir(path).filePath(QStringLiteral("filler")));
             if (filler.open(QIODevice::WriteOnly)) {
                 const QByteArray block(4096, '\0');
                 while (filler.write(block) == block.size() && filler.flush()) {
+                }
+                filler.close();
+                if (leftFree > 0) {
+                    filler.resize(std::max<qint64>(0, filler.size() - leftFree));
                 }
             }
         }
@@ -153,43 +186,97 @@ private:
     bool m_mounted = false;
 };
 
-// The person at the screen reads what is wrong with the data folder; SQLite's text stays
-// below for whoever follows up.
+// The person at the screen reads what is wrong with the data folder, whichever write finds
+// it first: the lock that start-up takes before anything else, or a store once the lock
+// found room. The system's own text stays below for whoever follows up.
 TEST_F(AppStartupTest, AReadOnlyOrFullDataFolderIsNamedInPlainWords)
 {
-    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n");
-    const QString folder = QDir::toNativeSeparators(m_support.path());
     const struct {
         const char* name;
         bool readOnly;
-        QString firstLine;
+        // What the disk has left once full: room for the lock file, or none at all.
+        qint64 leftFree;
+        const char* firstLine;
+        const char* failedStep;
+        const char* technicalLine;
     } cases[] = {
-        {"read-only", true, QStringLiteral("The data folder %1 is read-only.").arg(folder)},
-        {"full", false, QStringLiteral("The data folder %1 cannot be written: the disk is full.").arg(folder)},
+        {"read-only", true, 0, "The data folder %1 is read-only.", "data folder",
+         "The data folder %1 could not be locked: its lock file "},
+        {"full", false, 0, "The data folder %1 cannot be written: the disk is full.", "data folder",
+         "The data folder %1 could not be locked: its lock file "},
+        {"full once the lock is taken", false, 4096, "The data folder %1 cannot be written: the disk is full.",
+         "box storage", "Box storage could not be opened: "},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
+        TearDown();
+        SetUp();
+        writeEnv(kServerAddresses);
+        const QString folder = QDir::toNativeSeparators(m_dataFolder);
+        QString technicalLine = QString::fromLatin1(each.technicalLine);
+        if (technicalLine.contains(QLatin1String("%1"))) {
+            technicalLine = technicalLine.arg(folder);
+        }
         std::optional<MountedOver> mount;
         if (::geteuid() == 0) {
-            mount.emplace(m_support.path(), each.readOnly);
+            ASSERT_TRUE(QDir().mkpath(m_dataFolder));
+            mount.emplace(m_dataFolder, each.readOnly, each.leftFree);
             if (!mount->mounted()) {
                 GTEST_SKIP() << "root writes into any folder and may not mount one here";
             }
         } else if (each.readOnly) {
-            ASSERT_TRUE(QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            // A new data folder in a folder the account may not write.
+            ASSERT_TRUE(QFile::setPermissions(m_root->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            technicalLine = QStringLiteral("Could not create the folder %1").arg(m_dataFolder);
         } else {
             continue;  // Only root can make a full disk of its own.
         }
         const StartupOutcome outcome = start();
-        QFile::setPermissions(m_support.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The lock goes with the disk it is on.
+        releaseDataFolder();
+        QFile::setPermissions(m_root->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         mount.reset();
         EXPECT_FALSE(outcome.completed);
-        EXPECT_EQ(outcome.failedStep, "box storage");
+        EXPECT_EQ(outcome.failedStep, each.failedStep);
         const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << outcome.message.toStdString();
-        EXPECT_TRUE(lines[0].startsWith(each.firstLine)) << outcome.message.toStdString();
-        EXPECT_TRUE(lines[1].startsWith("Box storage could not be opened: ")) << outcome.message.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(each.firstLine).arg(folder))) << outcome.message.toStdString();
+        EXPECT_TRUE(lines[1].startsWith(technicalLine)) << outcome.message.toStdString();
         EXPECT_EQ(m_rootViews, 0);
+    }
+}
+
+// Under umask 0 a folder or file made with the process's defaults is anyone's to read and
+// write. A new account's data folder, with neither XDG_DATA_HOME nor the folders under it
+// there yet: every folder start-up makes is the account's alone, and so is every file in it.
+TEST_F(AppStartupTest, EverythingItMakesIsTheAccountsAloneWhateverTheUmask)
+{
+    const struct UmaskGuard {
+        mode_t previous = ::umask(0);
+        ~UmaskGuard() { ::umask(previous); }
+    } umaskZero;
+    const QString dataHome = QDir(m_root->path()).filePath(QStringLiteral("share"));
+    useDataFolder(QDir(dataHome).filePath(QStringLiteral("Tembra/TembraKDS")));
+    writeEnv(kServerAddresses);
+    ASSERT_TRUE(start().completed);
+
+    constexpr auto ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr auto ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+    for (const QString& made : {dataHome, QDir(dataHome).filePath(QStringLiteral("Tembra"))}) {
+        EXPECT_EQ(test::permissionsOf(made), ownerOnlyFolder) << made.toStdString();
+    }
+    QStringList seen;
+    QDirIterator it(dataHome, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo made(it.next());
+        seen.append(QDir(m_dataFolder).relativeFilePath(made.filePath()));
+        EXPECT_EQ(test::permissionsOf(made.filePath()), made.isDir() ? ownerOnlyFolder : ownerOnlyFile)
+            << made.filePath().toStdString();
+    }
+    // The lock, the log and the stores were all there to be looked at.
+    for (const char* expected : {"display.lock", "logs/kds.log", "hive"}) {
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(expected))) << seen.join(u' ').toStdString();
     }
 }
 

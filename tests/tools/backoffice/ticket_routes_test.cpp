@@ -283,6 +283,28 @@ TEST_F(TicketRoutesTest, ABusyBoardFillsTheCurrentFetchAndAHistoryLongerThanTheU
     }
 }
 
+// A display keeps a settled ticket in its history by the time the till sent it to the
+// kitchen: every kind of new order the demo's till sends carries that time, and keeps it
+// once done.
+TEST_F(TicketRoutesTest, ANewOrderCarriesTheTimeItWasSentToTheKitchenIntoTheHistory)
+{
+    // Dine in, take away, online take away, delivery.
+    for (int serial = 4; serial <= 7; ++serial) {
+        SCOPED_TRACE(serial);
+        m_now = kNow + serial * 60'000;
+        const std::string sent = QDateTime::fromMSecsSinceEpoch(m_now).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+        const std::optional<qint64> arrived = addArrivingTicket(store(), serial);
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(parse(send("GET", "ticket/by-order").body)->text("/result" + ptr(*arrived) + "/preparing"), sent);
+
+        m_now += 20 * 60'000;
+        ASSERT_EQ(put("ticket/mark-as-done", R"({"ticket_id_":[)" + QByteArray::number(*arrived) + "]}").status, 200);
+        const auto history = parse(send("GET", "ticket/history").body);
+        EXPECT_TRUE(history->ordinal("/result").contains(QString::number(*arrived)));
+        EXPECT_EQ(history->text("/result" + ptr(*arrived) + "/preparing"), sent);
+    }
+}
+
 TEST_F(TicketRoutesTest, AvailableTablesAreTheFreeFloorPlanTables)
 {
     const auto json = parse(send("GET", "table/get-list-available").body);

@@ -26,6 +26,8 @@ struct Events {
     QStringList texts;
     QList<QByteArray> binaries;
     QStringList errors;
+    // Errors and the end, in the order they were reported.
+    QStringList endings;
 };
 
 class SocketConnectionTest : public ::testing::Test {
@@ -49,8 +51,16 @@ protected:
             .textMessage = [this](const QString& message) { events.texts.append(message); },
             .binaryMessage = [this](const QByteArray& message) { events.binaries.append(message); },
             .oversizedMessage = [this] { ++events.oversized; },
-            .error = [this](const QString& error) { events.errors.append(error); },
-            .disconnected = [this] { ++events.disconnected; },
+            .error =
+                [this](const QString& error) {
+                    events.errors.append(error);
+                    events.endings.append(QStringLiteral("error: ") + error);
+                },
+            .disconnected =
+                [this] {
+                    ++events.disconnected;
+                    events.endings.append(QStringLiteral("disconnected"));
+                },
         };
     }
 
@@ -113,9 +123,10 @@ TEST_F(SocketConnectionTest, ARefusedOpeningReportsAnErrorAndTheEnd) {
 
     connection->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return events.disconnected > 0; }, kGuardMs));
+    QTest::qWait(50);
     EXPECT_EQ(events.connected, 0);
-    EXPECT_EQ(events.disconnected, 1);
-    EXPECT_FALSE(events.errors.isEmpty());
+    // The cause comes first, so that whoever learns of the end knows why.
+    EXPECT_EQ(events.endings, (QStringList{QStringLiteral("error: Connection refused"), QStringLiteral("disconnected")}));
 }
 
 TEST_F(SocketConnectionTest, ClosingASocketThatIsNotOpenEndsAtOnce) {

@@ -10,6 +10,7 @@
 #include "back_office.h"
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
+#include "support/log_capture.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -123,7 +125,8 @@ protected:
                          [this](SocketConnectionState state) { m_states.append(state); });
     }
 
-    void start() {
+    // At the back office's socket, or at url.
+    void start(std::optional<QString> url = std::nullopt) {
         QNetworkAccessManager* network = &m_network;
         const QUrl baseUrl = m_backOffice.baseUrl();
         const QString token = m_accessToken;
@@ -136,7 +139,7 @@ protected:
             [this](const JsonValue& payload) {
                 m_kitchenData.append(QString::fromUtf8(toJsonText(payload)));
             },
-            m_backOffice.socketUrl().toString());
+            url.value_or(m_backOffice.socketUrl().toString()));
     }
 
     bool waitForState(State state) {
@@ -349,6 +352,49 @@ TEST_F(SocketLiveTest, AMessageOverTheLimitIsReportedAndTheClientConnectsAgain) 
     ASSERT_EQ(m_backOffice.pushKitchenData(m_channel, kTickets.toByteArray()), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_kitchenData.isEmpty(); }, kGuardMs));
     EXPECT_EQ(m_kitchenData.size(), 1);
+}
+
+// An address the socket cannot be opened at is logged and reported with the transport's own
+// cause, as a failed TLS or HTTP handshake is: whoever installs the display reads whether
+// nothing listens at the port or the host's name is wrong.
+TEST_F(SocketLiveTest, AnAddressThatCannotBeOpenedIsLoggedWithItsCause) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString refusing = QStringLiteral("ws://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const struct {
+        const char* name;
+        QString address;
+        const char* cause;
+    } cases[] = {
+        {"nothing listens at the port", refusing, "Connection refused"},
+        // A name that never resolves (RFC 6761).
+        {"an unknown host", QStringLiteral("ws://kds-back-office.invalid:6001"), "Host not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        m_reports.clear();
+        closedReasons().clear();
+        // No retry comes while the time stands still.
+        auto clock = std::make_shared<test::FakeClock>();
+        auto scheduler = std::make_shared<test::FakeScheduler>(clock.get());
+        makeService(scheduler, clock);
+        start(c.address + QStringLiteral("/app/live-key?protocol=7"));
+        // A name lookup can take the resolver's own time.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_service->state() == State::waitingRetry; }, 30'000));
+
+        const QString cause = QString::fromLatin1(c.cause);
+        EXPECT_EQ(closedReasons(), QStringList{QStringLiteral("connect failed")});
+        EXPECT_EQ(log.count(QStringLiteral("SOCKET: cannot connect to %1 — %2").arg(c.address, cause)), 1)
+            << log.messages().join(u'\n').toStdString();
+        ASSERT_EQ(m_reports.size(), 1);
+        EXPECT_EQ(m_reports[0].reason, QStringLiteral("ws-connect-failed"));
+        EXPECT_EQ(m_reports[0].message, QStringLiteral("websocket could not connect: ") + cause);
+
+        ASSERT_TRUE(test::runTask(m_service->stop()));
+        m_service.reset();
+    }
 }
 
 }  // namespace
