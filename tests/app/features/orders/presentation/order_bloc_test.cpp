@@ -624,6 +624,45 @@ TEST_F(OrderBlocTest, TicketsPushedBeforeTheFirstBoardReachTheSavedBoardShownAft
     EXPECT_EQ(audio.plays, 1);
 }
 
+// No board is shown while the saved board is read, after a first fetch that failed or, without
+// internet, instead of one: a ticket pushed meanwhile reaches the saved board once it shows,
+// with its tone, and failed retries keep it.
+TEST_F(OrderBlocTest, TicketsPushedWhileTheSavedBoardIsReadReachIt) {
+    for (const bool withInternet : {true, false}) {
+        SCOPED_TRACE(withInternet ? "after a failed first fetch" : "without internet");
+        connectivity.internet().set(withInternet);
+        saved.board = SavedBoard{{ticket(2), ticket(1)}, {}, {}};
+        saved.waiting = true;
+        saved.gate.reset();
+        failFetches();
+        audio.plays = 0;
+        const int reads = saved.reads;
+        int newTickets = 0;
+        makeBloc();
+        fetch(false);
+        ASSERT_EQ(saved.reads, reads + 1);
+        ASSERT_FALSE(board());
+
+        push({ticket(7)}, [&] { ++newTickets; });
+        saved.gate.open();
+        processPostedEvents();
+        ASSERT_TRUE(board());
+        EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
+        EXPECT_EQ(audio.plays, 1);
+        EXPECT_EQ(newTickets, 1);
+
+        connectivity.internet().set(true);
+        advance(OrderBloc::kPeriodicRefetchMs);
+        advance(3'000);
+        EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
+
+        bloc->close();
+        processPostedEvents();
+        subscription.reset();
+        bloc.reset();
+    }
+}
+
 TEST_F(OrderBlocTest, ABatchRingsTheToneAtMostOnce) {
     loadBoard();
     int newTickets = 0;
