@@ -450,6 +450,8 @@ QCoro::Task<void> OrderBloc::onSessionEnded(const OrderSessionEndedEvent&, Emit 
     m_periodicTimer = {};
     emit(OrderLoading{});
     m_pushedBoard.reset();
+    // The next user, or the same one signed in again, starts with nothing selected.
+    m_selection->deselect();
     co_return;
 }
 

@@ -369,7 +369,7 @@ QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Em
 }
 
 QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent& event, Emit emit) {
-    if (event.items.isEmpty()) {
+    if (event.items.isEmpty() || !isLoadedNow()) {
         co_return;
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemEditTextParams>> usecase = m_usecases.itemEditText;
@@ -479,7 +479,7 @@ QCoro::Task<void> OrderBloc::onUndoTextOrderItem(const OrderItemUndoTextEvent& e
 }
 
 QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent& event, Emit emit) {
-    if (event.items.isEmpty()) {
+    if (event.items.isEmpty() || !isLoadedNow()) {
         co_return;
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;

@@ -248,6 +248,51 @@ TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
     EXPECT_EQ(scheduler->pendingCount(), 0);
 }
 
+// The selection belongs to the session: signing out or an expired session clears it, so
+// that whoever signs in next at the branch, the same user included, starts with nothing
+// selected. On a board reached by signing in and on one of a session restored at start.
+TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
+    struct Case {
+        const char* name;
+        bool restored;
+        UserInformationNotDefinedState end;
+    };
+    const Case cases[] = {
+        {"signed in, then signed out", false, {}},
+        {"signed in, then expired", false, {.isRefreshTokenExpired = true}},
+        {"restored, then signed out", true, {}},
+        {"restored, then expired", true, {.isRefreshTokenExpired = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->set(c.restored ? UserInformationState(signedInSession())
+                                : UserInformationState(UserInformationNotDefinedState{}));
+        makeBloc();
+        if (!c.restored) {
+            session->set(signedInSession());
+            processPostedEvents();
+        }
+        fetch(false);
+        ASSERT_TRUE(board());
+        selection->select(OrderSelectionType::order, std::nullopt, board()->loadedInitialOrders().first());
+        ASSERT_FALSE(selection->state().isEmpty());
+
+        session->set(c.end);
+        processPostedEvents();
+        EXPECT_TRUE(selection->state().isEmpty());
+        session->set(signedInSession());
+        processPostedEvents();
+        fetch(false);
+        ASSERT_TRUE(board());
+        EXPECT_TRUE(selection->state().isEmpty());
+
+        bloc->close();
+        processPostedEvents();
+        subscription.reset();
+        bloc.reset();
+    }
+}
+
 TEST_F(OrderBlocTest, ClosingStopsTimersAndStopsListening) {
     loadBoard();
     bloc->close();

@@ -868,6 +868,38 @@ TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnc
     EXPECT_EQ(failures, std::vector<std::string>{"Failed to edit text for some items."});
 }
 
+// The line-note handlers act only on a shown board, as every other write does: after the
+// session has ended nothing reaches the server, nothing is queued and nothing is reported,
+// online or offline.
+TEST_F(OrderBlocWritesTest, LineNotesWithoutAShownBoardSendQueueAndReportNothing) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        const OrderEntity noted = ticket(1, OrderStatus::process, {line(10)});
+        session->set(signedInSession());
+        loadBoard({noted});
+        if (offline) {
+            goOffline();
+        }
+        session->set(UserInformationNotDefinedState{});
+        processPostedEvents();
+        ASSERT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+
+        add(OrderItemsEditTextEvent({{line(10), QStringLiteral("crispy")}}, SelectedCategoryType::currentOrders,
+                                    recordFailure()));
+        add(OrderItemsUndoTextEvent({{line(10), noted}}, SelectedCategoryType::currentOrders, recordFailure()));
+        processPostedEvents();
+        EXPECT_TRUE(itemEditText->calls.empty());
+        EXPECT_TRUE(itemUndoText->calls.empty());
+        EXPECT_TRUE(queued().isEmpty());
+        EXPECT_TRUE(failures.empty());
+        EXPECT_TRUE(snackbars.empty());
+        bloc->close();
+        processPostedEvents();
+        bloc.reset();
+        connectivity.serverReachable().set(true);
+    }
+}
+
 TEST_F(OrderBlocWritesTest, APickUpRefusedWithTheServersOwnWordsShowsThem) {
     loadBoard({ticket(1)});
     pickUpFakes[1]->failure = Failure::apiMessage(QStringLiteral("  Already collected \n"), 422);
