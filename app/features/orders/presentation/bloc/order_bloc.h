@@ -235,12 +235,9 @@ private:
     // The shown board's tickets by id, with its line and bistro group index; made once per
     // board (the lists it was made from kept to tell).
     [[nodiscard]] TicketsById ordersById() const;
-    // The shown board with the ticket replaced on the event's tab list (held on the hold
-    // mode, else current), emitted also when it is not there.
-    void emitReplacedInTab(Emit& emit, SelectedCategoryType mode, const OrderEntity& ticket);
-    void emitAllListsReplaced(Emit& emit, const QList<OrderEntity>& tickets);
-    // The group's tickets replaced on the tab list (never added).
-    void applyBistroGroupOrders(Emit& emit, SelectedCategoryType mode, const QList<OrderEntity>& tickets);
+    // The shown board with every copy of the tickets replaced on whichever lists they stand
+    // (none added, none taken off), emitted also when none is there.
+    void emitEveryCopyReplaced(Emit& emit, const QList<OrderEntity>& tickets);
     void reportFailure(const OrderFailedCallback& onFailed, const QString& message);
     [[nodiscard]] std::optional<TableEntity> savedTable(std::optional<qint64> tableId,
                                                         std::optional<qint64> areaId) const;
