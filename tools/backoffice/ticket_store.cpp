@@ -213,12 +213,12 @@ OrderBistroGroupStatus storedGroupStatus(const StageStamps& stamps)
 
 // The stamps a display reads as that status: the status's own stage (kept, or now), the
 // earlier stages kept, the others cleared. The group's JSON has no way to say "voided"; such
-// a group is written as in process.
+// a group is written as it is read back, in process.
 void writeGroupStatus(StageStamps& stamps, OrderBistroGroupStatus status, qint64 now)
 {
     StageSet keep;
     std::optional<OrderStage> own;
-    switch (status) {
+    switch (OrderStageRules::groupStatusAsServed(status)) {
     case OrderBistroGroupStatus::process:
     case OrderBistroGroupStatus::voided:
         break;

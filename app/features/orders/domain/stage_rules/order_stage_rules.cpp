@@ -338,6 +338,11 @@ OrderBistroGroupStatus groupStatusFromTickets(const std::vector<const Ticket*>& 
     return least;
 }
 
+OrderBistroGroupStatus groupStatusAsServed(OrderBistroGroupStatus status)
+{
+    return status == OrderBistroGroupStatus::voided ? OrderBistroGroupStatus::process : status;
+}
+
 OrderBistroGroupStatus higherGroupStatus(std::optional<OrderBistroGroupStatus> current,
                                          OrderBistroGroupStatus target)
 {

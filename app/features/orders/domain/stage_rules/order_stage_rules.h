@@ -18,7 +18,8 @@
 //   notice on a voided ticket) once every leaf line is resolved, held once every live line
 //   is held; cooking and ready never roll up; a revert takes the rolled-up stage away;
 // - a bistro group takes its status from the stage (a group action) or rolls up over the
-//   lines of all its tickets (an item action).
+//   lines of all its tickets (an item action), and keeps it as its record can hold it
+//   (groupStatusAsServed).
 // Statuses follow from the sets: for an item void notice, done, hold, ready, cook, else
 // preparing once it has a preparing time, else not done; for a ticket void notice, hold
 // unless done, voided, done, ready, cook, else process.
@@ -134,6 +135,11 @@ struct GroupChange {
 
 // As advanced as the least advanced ticket, voided when any is; process for none.
 [[nodiscard]] OrderBistroGroupStatus groupStatusFromTickets(const std::vector<const Ticket*>& members);
+
+// The status as a group read from the server has it. A group's record holds its stage stamps
+// and nothing that says "voided": such a group is stored without stamps, and so reads as in
+// process; every other status reads as itself.
+[[nodiscard]] OrderBistroGroupStatus groupStatusAsServed(OrderBistroGroupStatus status);
 
 // The more advanced of the two in the order process, cook, ready, done, void noticed, hold,
 // except that done wins over hold; the target wins a tie, and voided loses to any other.

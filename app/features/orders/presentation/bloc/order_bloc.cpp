@@ -176,6 +176,7 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
         }
         if (shown) {
             schedulePeriodicRefetch();
+            showUnshownPushes(emit);
             co_return;
         }
     }
@@ -354,20 +355,22 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
         co_return;
     }
     const bool shown = isLoadedNow();
-    if (m_isFetching) {
-        // Replayed onto the fetched board, whichever of the two finishes last; and, when no
-        // board is shown to take it now, onto the board shown should the fetch fail.
-        for (const OrderEntity& ticket : event.tickets) {
-            if (ticket->id) {
-                m_socketBuffer.insertOrAssign(*ticket->id, ticket);
-                if (!shown) {
-                    m_unshownPushes.insertOrAssign(*ticket->id, ticket);
-                }
-            }
+    // Replayed onto the fetched board, whichever of the two finishes last; and, while no
+    // board is shown to take it now (a fetch runs, or the saved board is being read after
+    // one failed), onto the board shown next.
+    for (const OrderEntity& ticket : event.tickets) {
+        if (!ticket->id) {
+            continue;
         }
-        if (!shown && !m_unshownOnNewTickets) {
-            m_unshownOnNewTickets = event.onNewTickets;
+        if (m_isFetching) {
+            m_socketBuffer.insertOrAssign(*ticket->id, ticket);
         }
+        if (!shown) {
+            m_unshownPushes.insertOrAssign(*ticket->id, ticket);
+        }
+    }
+    if (!shown && !m_unshownOnNewTickets) {
+        m_unshownOnNewTickets = event.onNewTickets;
     }
     pushOntoShownBoard(emit, event.tickets, event.onNewTickets);
     co_return;
@@ -447,6 +450,8 @@ QCoro::Task<void> OrderBloc::onSessionEnded(const OrderSessionEndedEvent&, Emit 
     m_periodicTimer = {};
     emit(OrderLoading{});
     m_pushedBoard.reset();
+    // The next user, or the same one signed in again, starts with nothing selected.
+    m_selection->deselect();
     co_return;
 }
 

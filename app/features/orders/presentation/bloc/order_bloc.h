@@ -23,10 +23,10 @@
 // go on. A fetch therefore numbers itself (a newer fetch, a restored board or the end of
 // the session makes an older one drop its result), runs at most one silent fetch at a time
 // with at most one more waiting, and parks pushed tickets so that a fetch answered before
-// a push does not lose it, nor one that fails while no board is shown (the board shown
-// after the failure takes them as a push, with the tone). While the offline queue holds active requests a fetch result is
-// never shown over a loaded board: the queue is flushed, and its flushed event brings the
-// next silent fetch.
+// a push does not lose it, nor a push that arrives while no board is shown (the board shown
+// next, after a failed fetch or from the saved board, takes them as a push, with the tone).
+// While the offline queue holds active requests a fetch result is never shown over a loaded
+// board: the queue is flushed, and its flushed event brings the next silent fetch.
 //
 // Every board it emits is a new OrderLoaded; before it is published the selection is
 // brought in line with it. The lists of the board it replaces are retired to a releaser, so
@@ -235,12 +235,9 @@ private:
     // The shown board's tickets by id, with its line and bistro group index; made once per
     // board (the lists it was made from kept to tell).
     [[nodiscard]] TicketsById ordersById() const;
-    // The shown board with the ticket replaced on the event's tab list (held on the hold
-    // mode, else current), emitted also when it is not there.
-    void emitReplacedInTab(Emit& emit, SelectedCategoryType mode, const OrderEntity& ticket);
-    void emitAllListsReplaced(Emit& emit, const QList<OrderEntity>& tickets);
-    // The group's tickets replaced on the tab list (never added).
-    void applyBistroGroupOrders(Emit& emit, SelectedCategoryType mode, const QList<OrderEntity>& tickets);
+    // The shown board with every copy of the tickets replaced on whichever lists they stand
+    // (none added, none taken off), emitted also when none is there.
+    void emitEveryCopyReplaced(Emit& emit, const QList<OrderEntity>& tickets);
     void reportFailure(const OrderFailedCallback& onFailed, const QString& message);
     [[nodiscard]] std::optional<TableEntity> savedTable(std::optional<qint64> tableId,
                                                         std::optional<qint64> areaId) const;
@@ -296,9 +293,10 @@ private:
     bool m_pendingRefetch = false;
     // Tickets pushed while a fetch runs, by id in order of arrival.
     OrderedMap<qint64, OrderEntity> m_socketBuffer;
-    // Of those, the ones pushed while no board was shown, with the first such push's
-    // callback. Kept past the start of a newer fetch, until a fetch succeeds (its answer
-    // holds them) or the board shown after a failed one takes them.
+    // Tickets pushed while no board was shown (during a fetch or not), with the first such
+    // push's callback. Kept past the start of a newer fetch, until a fetch succeeds (its
+    // answer holds them) or the next board shown without one (saved, or kept after a
+    // failure) takes them.
     OrderedMap<qint64, OrderEntity> m_unshownPushes;
     std::function<void()> m_unshownOnNewTickets;
     TimerHandle m_retryTimer;

@@ -311,41 +311,20 @@ QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& 
                                 + event.order->dailyNumber + QStringLiteral(". Please try again.")));
         co_return;
     }
-    emit(board->copyWith(nowLocal(), replaceWhenPresent(board->loadedInitialOrders(), *result),
-                         replaceWhenPresent(board->loadedInitialHoldOrders(), *result),
-                         replaceWhenPresent(board->loadedInitialRecentOrders(), *result)));
+    emitEveryCopyReplaced(emit, {*result});
 }
 
 // ---- Notes ----------------------------------------------------------------------------
 
-void OrderBloc::emitReplacedInTab(Emit& emit, SelectedCategoryType mode, const OrderEntity& ticket) {
+void OrderBloc::emitEveryCopyReplaced(Emit& emit, const QList<OrderEntity>& tickets) {
     const OrderState now = state();
     const OrderLoaded* board = loadedBoard(now);
     if (!board) {
         return;
     }
-    if (mode == SelectedCategoryType::hold) {
-        emit(board->copyWith(nowLocal(), std::nullopt, replaceWhenPresent(board->loadedInitialHoldOrders(), ticket)));
-    } else {
-        emit(board->copyWith(nowLocal(), replaceWhenPresent(board->loadedInitialOrders(), ticket)));
-    }
-}
-
-void OrderBloc::emitAllListsReplaced(Emit& emit, const QList<OrderEntity>& tickets) {
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board || tickets.isEmpty()) {
-        return;
-    }
-    QList<OrderEntity> current = board->loadedInitialOrders();
-    QList<OrderEntity> hold = board->loadedInitialHoldOrders();
-    QList<OrderEntity> recent = board->loadedInitialRecentOrders();
-    for (const OrderEntity& ticket : tickets) {
-        current = replaceWhenPresent(current, ticket);
-        hold = replaceWhenPresent(hold, ticket);
-        recent = replaceWhenPresent(recent, ticket);
-    }
-    emit(board->copyWith(nowLocal(), std::move(current), std::move(hold), std::move(recent)));
+    BucketedOrders lists = listsOf(*board);
+    replaceEveryCopyInPlace(lists, tickets);
+    emit(board->copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
 }
 
 QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Emit emit) {
@@ -365,11 +344,11 @@ QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Em
         // A ticket's note edit fails silently.
         co_return;
     }
-    emitReplacedInTab(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, {*result});
 }
 
 QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent& event, Emit emit) {
-    if (event.items.isEmpty()) {
+    if (event.items.isEmpty() || !isLoadedNow()) {
         co_return;
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemEditTextParams>> usecase = m_usecases.itemEditText;
@@ -404,7 +383,9 @@ QCoro::Task<std::optional<bool>> OrderBloc::runNoteSteps(qsizetype count, NoteSt
             changed.insertOrAssign(*result->fields().id, *result);
         }
     }
-    emitAllListsReplaced(emit, changed.values());
+    if (!changed.isEmpty()) {
+        emitEveryCopyReplaced(emit, changed.values());
+    }
     co_return anyFailed;
 }
 
@@ -460,7 +441,7 @@ QCoro::Task<void> OrderBloc::onUndoTextOrder(const OrderUndoTextEvent& event, Em
     if (!emit.isLive() || !result) {
         co_return;
     }
-    emitReplacedInTab(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, {*result});
 }
 
 QCoro::Task<void> OrderBloc::onUndoTextOrderItem(const OrderItemUndoTextEvent& event, Emit emit) {
@@ -475,11 +456,11 @@ QCoro::Task<void> OrderBloc::onUndoTextOrderItem(const OrderItemUndoTextEvent& e
     if (!emit.isLive() || !result) {
         co_return;
     }
-    emitReplacedInTab(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, {*result});
 }
 
 QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent& event, Emit emit) {
-    if (event.items.isEmpty()) {
+    if (event.items.isEmpty() || !isLoadedNow()) {
         co_return;
     }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;
@@ -565,7 +546,7 @@ QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& eve
                                           + QStringLiteral(". Please try again."));
         co_return;
     }
-    emitReplacedInTab(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, {*result});
     if (event.onSuccess) {
         event.onSuccess();
     }
@@ -599,7 +580,7 @@ QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStick
                                                          + order->dailyNumber + QStringLiteral(". Please try again.")));
         co_return;
     }
-    emitReplacedInTab(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, {*result});
     if (event.onSuccess) {
         event.onSuccess();
     }
@@ -632,7 +613,7 @@ QCoro::Task<void> OrderBloc::onChangeTableBistroGroup(const OrderChangeTableBist
                                           + QStringLiteral(". Please try again."));
         co_return;
     }
-    applyBistroGroupOrders(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, *result);
     if (event.onSuccess) {
         event.onSuccess();
     }
@@ -669,27 +650,9 @@ QCoro::Task<void> OrderBloc::onChangeTableStickBistroGroup(const OrderChangeTabl
                                                          + QStringLiteral(". Please try again.")));
         co_return;
     }
-    applyBistroGroupOrders(emit, event.categoryType, *result);
+    emitEveryCopyReplaced(emit, *result);
     if (event.onSuccess) {
         event.onSuccess();
-    }
-}
-
-void OrderBloc::applyBistroGroupOrders(Emit& emit, SelectedCategoryType mode, const QList<OrderEntity>& tickets) {
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        return;
-    }
-    const bool held = mode == SelectedCategoryType::hold;
-    QList<OrderEntity> list = held ? board->loadedInitialHoldOrders() : board->loadedInitialOrders();
-    for (const OrderEntity& ticket : tickets) {
-        list = replaceWhenPresent(list, ticket);
-    }
-    if (held) {
-        emit(board->copyWith(nowLocal(), std::nullopt, std::move(list)));
-    } else {
-        emit(board->copyWith(nowLocal(), std::move(list)));
     }
 }
 

@@ -120,13 +120,19 @@ QString stageFailureText(StageTarget target, StageAction action, const QString& 
 
 BucketedOrders applyStageUpdate(const StageRow& row, const StageOrigin& origin, const BucketedOrders& board,
                                 const QList<OrderEntity>& returned, const DateTime& now) {
+    BucketedOrders lists;
     if (row.update == StageUpdate::returned) {
-        return applyReturnedOrders(origin.mode, board, returned, row.placement, now);
+        lists = applyReturnedOrders(origin.mode, board, returned, row.placement, now);
+    } else {
+        lists = board;
+        for (const OrderEntity& ticket : returned) {
+            applyOne(row, origin, lists, ticket, now);
+        }
     }
-    BucketedOrders lists = board;
-    for (const OrderEntity& ticket : returned) {
-        applyOne(row, origin, lists, ticket, now);
-    }
+    // The rows decide which lists the tickets are on; a copy left on another list (a
+    // held or recent ticket whose line was cooked, a group done with a void still to notice)
+    // still shows what the server holds.
+    replaceEveryCopyInPlace(lists, returned);
     return lists;
 }
 

@@ -3,8 +3,8 @@
 // The forty stage marks and reverts as data: for each action on each target, what the
 // board does with the tickets that come back. OrderBloc has one handler per target that
 // reads its row here; the rows keep the family's irregularities on purpose:
-// - a single item's cook and ready only filter the current list, so a held or recent copy
-//   of its ticket waits for the next fetch;
+// - a single item's cook and ready only filter the current list: a held or recent copy of
+//   its ticket stays where it is (and is replaced, as every copy is, by applyStageUpdate);
 // - reverting done or a void notice on a single item takes the ticket from the recent list
 //   when tapped on the history tab, else from the held list on the hold tab, else from the
 //   current list, while on a ticket revert done looks only at the history-tab flag and
@@ -188,7 +188,8 @@ struct StageOrigin {
 };
 
 // The board after the row's update with the returned tickets (one for the ticket and item
-// forms), at now (UTC, for the recent window).
+// forms), at now (UTC, for the recent window); every other copy of a returned ticket, and
+// of its bistro group, replaced too wherever it stands.
 [[nodiscard]] BucketedOrders applyStageUpdate(const StageRow& row, const StageOrigin& origin,
                                               const BucketedOrders& board, const QList<OrderEntity>& returned,
                                               const DateTime& now);

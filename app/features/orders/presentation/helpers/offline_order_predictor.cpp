@@ -206,7 +206,12 @@ OrderBistroGroupEntity OfflineOrderPredictor::changedGroup(const OrderBistroGrou
         }
         break;
     }
-    return group.withStatus(done, change.status);
+    // As the server's answer will read it: a group cannot come back voided.
+    std::optional<OrderBistroGroupStatus> status = change.status;
+    if (status) {
+        status = OrderStageRules::groupStatusAsServed(*status);
+    }
+    return group.withStatus(done, status);
 }
 
 QList<OrderEntity> OfflineOrderPredictor::applyToGroup(const QList<OrderEntity>& tickets, OrderStage stage,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kds::ReturnedOrders {
 
@@ -228,6 +229,54 @@ BucketedOrders applyReturnedOrders(std::optional<SelectedCategoryType> mode, con
     upsertInPlace(held, bucketed.hold);
     upsertInPlace(recent, OrderHelper::withinRecentOrdersWindow(bucketed.recent, now));
     return {std::move(bucketed.current), std::move(held), std::move(recent)};
+}
+
+void replaceEveryCopyInPlace(BucketedOrders& board, const QList<OrderEntity>& tickets) {
+    // An action brings back a handful of tickets: looked up by a walk, not a hash.
+    std::vector<std::pair<qint64, const OrderEntity*>> byId;
+    std::vector<std::pair<qint64, const OrderBistroGroupEntity*>> groups;
+    for (const OrderEntity& ticket : tickets) {
+        if (ticket->id) {
+            std::erase_if(byId, [&](const auto& entry) { return entry.first == *ticket->id; });
+            byId.emplace_back(*ticket->id, &ticket);
+        }
+        if (ticket->bistroGroup && ticket->bistroGroup->id) {
+            std::erase_if(groups, [&](const auto& entry) { return entry.first == *ticket->bistroGroup->id; });
+            groups.emplace_back(*ticket->bistroGroup->id, &*ticket->bistroGroup);
+        }
+    }
+    if (byId.empty() && groups.empty()) {
+        return;
+    }
+    const auto find = [](const auto& entries, qint64 id) -> decltype(entries.front().second) {
+        for (const auto& [key, value] : entries) {
+            if (key == id) {
+                return value;
+            }
+        }
+        return nullptr;
+    };
+    for (QList<OrderEntity>* list : {&board.current, &board.hold, &board.recent}) {
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            const OrderEntity& onList = list->at(i);
+            if (onList->id) {
+                if (const OrderEntity* newer = find(byId, *onList->id)) {
+                    if (!onList.sharesFieldsWith(*newer)) {
+                        (*list)[i] = *newer;
+                    }
+                    continue;
+                }
+            }
+            if (groups.empty() || !onList->bistroGroup || !onList->bistroGroup->id) {
+                continue;
+            }
+            const OrderBistroGroupEntity* group = find(groups, *onList->bistroGroup->id);
+            // Server-read groups compare without their status: the status is told apart too.
+            if (group && !(*onList->bistroGroup == *group && onList->bistroGroup->status == group->status)) {
+                (*list)[i] = onList.copyWith({.bistroGroup = *group});
+            }
+        }
+    }
 }
 
 QString failureMessage(const Failure& failure, const QString& fallback) {

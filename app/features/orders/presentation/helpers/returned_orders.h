@@ -85,6 +85,13 @@ void upsertInPlace(QList<OrderEntity>& list, const QList<OrderEntity>& incoming)
 // The same on the list itself; false, and the list untouched, when there is none.
 bool replaceInPlace(QList<OrderEntity>& list, const OrderEntity& ticket);
 
+// Every copy of the tickets on the three lists replaced by them, and each one's bistro group
+// record given to every ticket of that group there: whichever lists a ticket stands on (a
+// group done with a void still unnoticed is current and recent at once), the board shows one
+// version of it and of its group, as the server holds one. It only replaces: no ticket joins
+// or leaves a list. Later tickets of the same id or group win.
+void replaceEveryCopyInPlace(BucketedOrders& board, const QList<OrderEntity>& tickets);
+
 // The returned tickets placed on the board: each as the placement says, a held copy kept
 // only while held, then the current list bucketed into current, held and recent (recent
 // only within the two-hour window before now).

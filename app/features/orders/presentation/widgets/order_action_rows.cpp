@@ -292,7 +292,12 @@ ActionRowPlan itemActionRow(const OrderItemEntity& item, const OrderEntity& tick
         }
     };
     if (item.status == OrderItemStatus::voidNoticed || isTicketVoidNoticed(ticket)) {
-        b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::itemRevert)));
+        // REVERT takes back the line's own void notice or done mark; a line of a void-noticed
+        // ticket with neither has nothing it could take back, so it is offered nothing (its
+        // ticket's notice is reverted on the ticket).
+        if (item.status == OrderItemStatus::voidNoticed || item.status == OrderItemStatus::done) {
+            b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::itemRevert)));
+        }
         return row;
     }
     if (isPairVoided(item, ticket)) {

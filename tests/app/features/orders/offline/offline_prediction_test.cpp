@@ -380,12 +380,13 @@ TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvan
     EXPECT_EQ(groupText((*reverted)[0]), "cook");
     EXPECT_EQ(groupText((*reverted)[1]), "cook");
 
-    // A voided ticket makes the fallen-back group voided.
+    // A voided ticket would make the fallen-back group voided, which a group's record cannot
+    // say: it is predicted in process, as the server then serves it.
     const auto withVoided = OfflineStageAction::group(OrderStage::hold, 7, true)
                                 .predict(byId({groupTicket(1, G::hold, {waiting}, OrderStatus::hold),
                                                voidedTicket(groupTicket(2, G::hold, {other}, OrderStatus::voided))}),
                                          kNow);
-    EXPECT_EQ(groupText(withVoided->first()), "voided");
+    EXPECT_EQ(groupText(withVoided->first()), "process");
 }
 
 TEST(OfflinePredictionTest, ItemLinesRollTheirBistroGroupUpOverAllItsTickets)

@@ -87,25 +87,29 @@ inline Fields fieldsOf(const OrderEntity& ticket)
     return fields;
 }
 
-// "field: predicted X, server Y" for every field the two disagree on.
-inline std::string differences(const OrderEntity& predicted, const OrderEntity& server)
+// "field: predicted X, server Y" (or the names given) for every field the two disagree on.
+inline std::string fieldDifferences(const Fields& ours, const Fields& theirs, const std::string& ourName = "predicted",
+                                    const std::string& theirName = "server")
 {
-    const Fields ours = fieldsOf(predicted);
-    const Fields theirs = fieldsOf(server);
     std::string found;
     for (const auto& [field, value] : ours) {
         const auto other = theirs.find(field);
-        const std::string serverValue = other == theirs.end() ? "<missing>" : other->second;
-        if (serverValue != value) {
-            found += "\n  " + field + ": predicted " + value + ", server " + serverValue;
+        const std::string theirValue = other == theirs.end() ? "<missing>" : other->second;
+        if (theirValue != value) {
+            found += "\n  " + field + ": " + ourName + " " + value + ", " + theirName + " " + theirValue;
         }
     }
     for (const auto& [field, value] : theirs) {
         if (!ours.contains(field)) {
-            found += "\n  " + field + ": predicted <missing>, server " + value;
+            found += "\n  " + field + ": " + ourName + " <missing>, " + theirName + " " + value;
         }
     }
     return found;
+}
+
+inline std::string differences(const OrderEntity& predicted, const OrderEntity& server)
+{
+    return fieldDifferences(fieldsOf(predicted), fieldsOf(server));
 }
 
 }  // namespace kds::test

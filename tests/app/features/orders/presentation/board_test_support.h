@@ -163,11 +163,15 @@ public:
     int calls = 0;
 };
 
-// The saved-board reader: `board` as given, or an error.
+// The saved-board reader: `board` as given, or an error; while `waiting` is set, once the
+// test opens `gate`, as a slow disk would answer.
 class FakeSavedBoard {
 public:
     QCoro::Task<std::optional<SavedBoard>> read() {
         ++reads;
+        if (waiting) {
+            co_await gate.wait();
+        }
         if (throws) {
             throw std::runtime_error("saved board unreadable");
         }
@@ -181,6 +185,8 @@ public:
 
     std::optional<SavedBoard> board;
     bool throws = false;
+    bool waiting = false;
+    Gate<> gate;
     int reads = 0;
 };
 

@@ -248,6 +248,51 @@ TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
     EXPECT_EQ(scheduler->pendingCount(), 0);
 }
 
+// The selection belongs to the session: signing out or an expired session clears it, so
+// that whoever signs in next at the branch, the same user included, starts with nothing
+// selected. On a board reached by signing in and on one of a session restored at start.
+TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
+    struct Case {
+        const char* name;
+        bool restored;
+        UserInformationNotDefinedState end;
+    };
+    const Case cases[] = {
+        {"signed in, then signed out", false, {}},
+        {"signed in, then expired", false, {.isRefreshTokenExpired = true}},
+        {"restored, then signed out", true, {}},
+        {"restored, then expired", true, {.isRefreshTokenExpired = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->set(c.restored ? UserInformationState(signedInSession())
+                                : UserInformationState(UserInformationNotDefinedState{}));
+        makeBloc();
+        if (!c.restored) {
+            session->set(signedInSession());
+            processPostedEvents();
+        }
+        fetch(false);
+        ASSERT_TRUE(board());
+        selection->select(OrderSelectionType::order, std::nullopt, board()->loadedInitialOrders().first());
+        ASSERT_FALSE(selection->state().isEmpty());
+
+        session->set(c.end);
+        processPostedEvents();
+        EXPECT_TRUE(selection->state().isEmpty());
+        session->set(signedInSession());
+        processPostedEvents();
+        fetch(false);
+        ASSERT_TRUE(board());
+        EXPECT_TRUE(selection->state().isEmpty());
+
+        bloc->close();
+        processPostedEvents();
+        subscription.reset();
+        bloc.reset();
+    }
+}
+
 TEST_F(OrderBlocTest, ClosingStopsTimersAndStopsListening) {
     loadBoard();
     bloc->close();
@@ -622,6 +667,45 @@ TEST_F(OrderBlocTest, TicketsPushedBeforeTheFirstBoardReachTheSavedBoardShownAft
     ASSERT_TRUE(board());
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
     EXPECT_EQ(audio.plays, 1);
+}
+
+// No board is shown while the saved board is read, after a first fetch that failed or, without
+// internet, instead of one: a ticket pushed meanwhile reaches the saved board once it shows,
+// with its tone, and failed retries keep it.
+TEST_F(OrderBlocTest, TicketsPushedWhileTheSavedBoardIsReadReachIt) {
+    for (const bool withInternet : {true, false}) {
+        SCOPED_TRACE(withInternet ? "after a failed first fetch" : "without internet");
+        connectivity.internet().set(withInternet);
+        saved.board = SavedBoard{{ticket(2), ticket(1)}, {}, {}};
+        saved.waiting = true;
+        saved.gate.reset();
+        failFetches();
+        audio.plays = 0;
+        const int reads = saved.reads;
+        int newTickets = 0;
+        makeBloc();
+        fetch(false);
+        ASSERT_EQ(saved.reads, reads + 1);
+        ASSERT_FALSE(board());
+
+        push({ticket(7)}, [&] { ++newTickets; });
+        saved.gate.open();
+        processPostedEvents();
+        ASSERT_TRUE(board());
+        EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
+        EXPECT_EQ(audio.plays, 1);
+        EXPECT_EQ(newTickets, 1);
+
+        connectivity.internet().set(true);
+        advance(OrderBloc::kPeriodicRefetchMs);
+        advance(3'000);
+        EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
+
+        bloc->close();
+        processPostedEvents();
+        subscription.reset();
+        bloc.reset();
+    }
 }
 
 TEST_F(OrderBlocTest, ABatchRingsTheToneAtMostOnce) {

@@ -427,6 +427,54 @@ TEST(StageUpdateTest, MarkingOneTicketOfAGroupGivesTheGroupObjectToEveryTicketOf
     EXPECT_EQ(after.current[1]->status, OrderStatus::process);
 }
 
+// Whichever list a row's update places the answer on, every other copy of the ticket on the
+// board shows the answer too, and its group's record reaches every ticket of the group on
+// every list; no ticket joins or leaves a list for it.
+TEST(StageUpdateTest, EveryCopyOfAReturnedTicketAndOfItsGroupShowsTheAnswer) {
+    using T = StageTarget;
+    using A = StageAction;
+    const SelectedCategoryType current = SelectedCategoryType::currentOrders;
+    const OrderEntity groupA = inGroup(ticket(3), 9, OrderBistroGroupStatus::done);
+    const OrderEntity groupB = inGroup(ticket(4), 9, OrderBistroGroupStatus::done);
+    const OrderEntity groupACooking = inGroup(ticket(3, OrderStatus::cook), 9, OrderBistroGroupStatus::cook);
+    const OrderEntity groupBCooking = inGroup(ticket(4, OrderStatus::cook), 9, OrderBistroGroupStatus::cook);
+    struct Case {
+        const char* name;
+        T target;
+        A action;
+        BucketedOrders board;
+        QList<OrderEntity> returned;
+    };
+    const std::vector<Case> cases = {
+        {"a line of a held ticket cooked", T::orderItem, A::markCook, {{ticket(2)}, {ticket(1, OrderStatus::hold)}, {}},
+         {ticket(1, OrderStatus::cook)}},
+        {"a group current and recent at once cooked", T::bistroGroup, A::markCook,
+         {{groupA, groupB}, {}, {groupA, groupB}}, {groupACooking, groupBCooking}},
+        {"one ticket of such a group cooked", T::order, A::markCook, {{groupA, groupB}, {}, {groupA, groupB}},
+         {groupACooking}},
+        {"its lines cooked", T::orderItems, A::markCook, {{groupA, groupB}, {}, {groupA, groupB}}, {groupACooking}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BucketedOrders after = applyStageUpdate(stageRow(c.target, c.action), {current}, c.board, c.returned,
+                                                      kBoardNow);
+        for (const auto& [before, list] : {std::pair{&c.board.current, &after.current},
+                                           std::pair{&c.board.hold, &after.hold},
+                                           std::pair{&c.board.recent, &after.recent}}) {
+            EXPECT_EQ(idsOf(*list), idsOf(*before));
+            for (const OrderEntity& onList : *list) {
+                for (const OrderEntity& answer : c.returned) {
+                    if (onList->id == answer->id) {
+                        EXPECT_EQ(onList, answer) << "ticket " << *onList->id;
+                    } else if (onList->bistroGroup && answer->bistroGroup) {
+                        EXPECT_EQ(onList->bistroGroup->status, answer->bistroGroup->status) << "ticket " << *onList->id;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Ticket 3 names bistro group 9 but carries no group object, on the board and in the answer,
 // as ticket 4 of the same group does carry it. Each row is tapped where its ticket is shown.
 // The answer cannot tell the group's status: ticket 3 is placed by its own, and the group's
@@ -866,6 +914,38 @@ TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnc
     EXPECT_EQ(emissions, 1);
     EXPECT_EQ(board().loadedInitialOrders()[0]->orderItems[0].note, QStringLiteral("a"));
     EXPECT_EQ(failures, std::vector<std::string>{"Failed to edit text for some items."});
+}
+
+// The line-note handlers act only on a shown board, as every other write does: after the
+// session has ended nothing reaches the server, nothing is queued and nothing is reported,
+// online or offline.
+TEST_F(OrderBlocWritesTest, LineNotesWithoutAShownBoardSendQueueAndReportNothing) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        const OrderEntity noted = ticket(1, OrderStatus::process, {line(10)});
+        session->set(signedInSession());
+        loadBoard({noted});
+        if (offline) {
+            goOffline();
+        }
+        session->set(UserInformationNotDefinedState{});
+        processPostedEvents();
+        ASSERT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
+
+        add(OrderItemsEditTextEvent({{line(10), QStringLiteral("crispy")}}, SelectedCategoryType::currentOrders,
+                                    recordFailure()));
+        add(OrderItemsUndoTextEvent({{line(10), noted}}, SelectedCategoryType::currentOrders, recordFailure()));
+        processPostedEvents();
+        EXPECT_TRUE(itemEditText->calls.empty());
+        EXPECT_TRUE(itemUndoText->calls.empty());
+        EXPECT_TRUE(queued().isEmpty());
+        EXPECT_TRUE(failures.empty());
+        EXPECT_TRUE(snackbars.empty());
+        bloc->close();
+        processPostedEvents();
+        bloc.reset();
+        connectivity.serverReachable().set(true);
+    }
 }
 
 TEST_F(OrderBlocWritesTest, APickUpRefusedWithTheServersOwnWordsShowsThem) {

@@ -222,7 +222,7 @@ TEST(ItemActionRow, LinesByItemAndTicket) {
         OrderEntity order;
         std::optional<SelectedCategoryType> mode;
         Labels expected;
-        RowCommandKind firstKind;
+        std::optional<RowCommandKind> firstKind;
     };
     const QList<Case> cases = {
         {"notdone", item(1, OrderItemStatus::notdone), ticket(1, OrderStatus::process), current,
@@ -235,8 +235,19 @@ TEST(ItemActionRow, LinesByItemAndTicket) {
          RowCommandKind::itemTap},
         {"done", item(1, OrderItemStatus::done), ticket(1, OrderStatus::cook), history, {"REVERT"},
          RowCommandKind::itemRevert},
-        {"void-noticed ticket", item(1, OrderItemStatus::cook), ticket(1, OrderStatus::voidNoticed), current,
+        // REVERT only where its tap acts: on the line's own notice or done mark.
+        {"void-noticed line", item(1, OrderItemStatus::voidNoticed), ticket(1, OrderStatus::voided), history,
          {"REVERT"}, RowCommandKind::itemRevert},
+        {"done line of a void-noticed ticket", item(1, OrderItemStatus::done), ticket(1, OrderStatus::voidNoticed),
+         history, {"REVERT"}, RowCommandKind::itemRevert},
+        {"void-noticed line of a void-noticed ticket", item(1, OrderItemStatus::voidNoticed),
+         ticket(1, OrderStatus::voidNoticed), history, {"REVERT"}, RowCommandKind::itemRevert},
+        {"cooking line of a void-noticed ticket", item(1, OrderItemStatus::cook), ticket(1, OrderStatus::voidNoticed),
+         history, {}, std::nullopt},
+        {"held line of a void-noticed ticket", item(1, OrderItemStatus::hold), ticket(1, OrderStatus::voidNoticed),
+         current, {}, std::nullopt},
+        {"open line of a void-noticed ticket", item(1, OrderItemStatus::notdone),
+         ticket(1, OrderStatus::voidNoticed), history, {}, std::nullopt},
         {"voided ticket", item(1, OrderItemStatus::cook), ticket(1, OrderStatus::voided), current, {"NOTICE"},
          RowCommandKind::itemTap},
         {"void item", voidLine, ticket(1, OrderStatus::cook), current, {"NOTICE"}, RowCommandKind::itemTap},
@@ -244,7 +255,9 @@ TEST(ItemActionRow, LinesByItemAndTicket) {
     for (const Case& c : cases) {
         const ActionRowPlan row = itemActionRow(c.line, c.order, inMode(c.mode));
         EXPECT_EQ(labelsOf(row), c.expected) << c.name << ": " << show(labelsOf(row));
-        EXPECT_EQ(row.buttons.first().command.kind, c.firstKind) << c.name;
+        if (c.firstKind) {
+            EXPECT_EQ(row.buttons.first().command.kind, *c.firstKind) << c.name;
+        }
         EXPECT_FALSE(row.detail);
     }
     const ActionRowPlan cook = itemActionRow(item(1, OrderItemStatus::cook), ticket(1, OrderStatus::cook),
