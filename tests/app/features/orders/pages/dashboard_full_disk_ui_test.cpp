@@ -1,10 +1,12 @@
-// A full disk under the data folder while the back office is unreachable, over the real
-// start-up and root view with the real QML drawn offscreen: a cook's change cannot be kept on
-// the device, and the screen says so at once instead of calling it saved. A program of its
-// own: the disk must be under every SQLite file the process opens.
+// A full disk under the data folder, over the real start-up and root view with the real QML
+// drawn offscreen: a cook's change made while the back office is unreachable, or the tokens
+// of a renewed sign-in, cannot be kept on the device, and the screen says so at once instead
+// of calling it saved. A program of its own: the disk must be under every SQLite file the
+// process opens.
 
 #include "dashboard_actions_ui_fixture.h"
 
+#include "core/interceptors/access_token_refresher_interceptor.h"
 #include "core/services/offline_request_queue.h"
 #include "core/widgets/snack_bar_service.h"
 #include "shared/utils/offline_session_saver.h"
@@ -74,6 +76,48 @@ TEST_F(DashboardFullDiskUi, AChangeTheDiskRefusesIsToldAtOnceAndNeverCalledSaved
     runTask(saver->saveNow());
     processPostedEvents();
     EXPECT_FALSE(m_bench.isVisible(QStringLiteral("snackBar")));
+}
+
+// The server renews the sign-in while the disk is full: the new tokens cannot be kept (with a
+// server that replaces its refresh tokens, the session ends at the next renewal), and the
+// cook is told why, once.
+TEST_F(DashboardFullDiskUi, RenewedTokensTheDiskRefusesAreToldOnce)
+{
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
+    // Once the socket's going live has brought its refetch, the board fetches only when asked.
+    const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
+    ASSERT_TRUE(m_bench.waitUntil([&] {
+        return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
+               && !serviceLocator().get<OrderBloc>()->isFetching();
+    }));
+    const auto refreshes = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("auth/refresh")).size(); };
+    const auto turnedAway = [&] {
+        m_bench.backOffice().script(
+            "GET", QStringLiteral("ticket/by-order"),
+            FaultScript::answer(401, R"({"status":"ERROR","message":"Unauthenticated"})").once());
+    };
+    disk().setFull(true, m_bench.dataPath());
+
+    turnedAway();
+    ASSERT_TRUE(m_bench.click(QStringLiteral("refreshButton")));
+    EXPECT_TRUE(snackBarSays(TokenRefresher::kNotSavedMessage));
+    EXPECT_EQ(refreshes(), 1);
+
+    // A server that keeps its refresh tokens renews again: refused as well, but not told again.
+    SnackBarService::shared().hideCurrent();
+    m_bench.backOffice().script(
+        "POST", QStringLiteral("auth/refresh"),
+        FaultScript::answer(200, R"({"status":"SUCCESS","message":"Token refreshed",)"
+                                 R"("result":{"access_token":"at-kept","refresh_token":"rt-kept"}})"));
+    turnedAway();
+    ASSERT_TRUE(m_bench.click(QStringLiteral("refreshButton")));
+    ASSERT_TRUE(m_bench.waitUntil([&] {
+        return refreshes() == 2 && !serviceLocator().get<OrderBloc>()->isFetching();
+    }));
+    processPostedEvents();
+    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("snackBar")))
+        << m_bench.text(QStringLiteral("snackBarText")).toStdString();
 }
 
 }  // namespace
