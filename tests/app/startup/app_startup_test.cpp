@@ -1,8 +1,10 @@
 #include "app_startup.h"
 
 #include "core/constants/app_environment.h"
+#include "core/services/api_service.h"
 #include "core/services/error_report_service.h"
 #include "core/services/local_hive_service.h"
+#include "core/services/log_file.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
 #include "injections/injection_container.h"
@@ -12,15 +14,19 @@
 #include "support/printers.h"
 #include "support/task_runner.h"
 
+#include "back_office.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +49,8 @@ protected:
 
     void TearDown() override
     {
+        LogFile::uninstall();
+        APIService::setInstance(nullptr);
         ErrorReportService::shared().setClient(nullptr);
         ErrorReportService::shared().setOrigin({});
         LocalHiveService::setInstance(nullptr);
@@ -58,18 +66,36 @@ protected:
         file.write(content);
     }
 
-    StartupOutcome start()
+    StartupOutcome start(StartupOptions options = {})
     {
-        StartupOptions options;
         options.assetsPath = m_assets.path();
         options.runRootView = [this] { ++m_rootViews; };
         auto outcome = test::runTask(runStartup(std::move(options)));
         return outcome.value_or(StartupOutcome{false, "test", "start-up never finished"});
     }
 
+    // As the display starts: its data folder taken first, the log file started in it, and
+    // the stores' files kept there. A folder of its own each time, as a folder once taken
+    // stays this process's until it ends.
+    StartupOutcome startAsTheDisplay()
+    {
+        m_dataFolder = QDir(m_support.path()).filePath(QStringLiteral("display-%1").arg(++m_displays));
+        LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(m_dataFolder));
+        SharedPreferencesService::setInstance(std::make_shared<SqliteSharedPreferencesService>(m_dataFolder));
+        PersistedStateStorage::setInstance(std::make_shared<SqlitePersistedStateStorage>(m_dataFolder));
+        StartupOptions options;
+        options.dataFolder = m_dataFolder;
+        options.onDataFolderTaken = [folder = m_dataFolder] {
+            LogFile::install({.folder = QDir(folder).filePath(QStringLiteral("logs"))});
+        };
+        return start(std::move(options));
+    }
+
     QTemporaryDir m_support;
     QTemporaryDir m_assets;
     int m_rootViews = 0;
+    QString m_dataFolder;
+    int m_displays = 0;
 };
 
 TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMissingOrEmpty)
@@ -258,6 +284,96 @@ TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
     EXPECT_EQ(client->tag(0, "branch_id"), QStringLiteral("unknown"));
     EXPECT_EQ(client->tag(1, "device_id"), QStringLiteral("kitchen-7"));
     EXPECT_EQ(client->tag(1, "branch_id"), QStringLiteral("7"));
+}
+
+
+// Standard error of the process, into a file, while it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(QString path) : m_path(std::move(path))
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(file, 0);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorCapture() { restore(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    // What it received; standard error is the process's own again.
+    QByteArray take()
+    {
+        restore();
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+    QString m_path;
+    int m_saved = -1;
+};
+
+QCoro::Task<bool> callFails(QString endpoint)
+{
+    try {
+        auto response = co_await APIService::instance().request(std::move(endpoint), APIMethodType::get);
+        co_return !response.has_value();
+    } catch (...) {
+        co_return true;
+    }
+}
+
+// A server's answer is logged with its body. Whatever it holds, it starts no line of its own
+// and sends the terminal nothing to obey, in the log file and on standard error alike.
+TEST_F(AppStartupTest, ServerTextIsLoggedWithoutItsControlCharacters)
+{
+    backoffice::BackOffice backOffice;
+    ASSERT_TRUE(backOffice.listen());
+    const QByteArray forged = "2031-01-01T00:00:00.000+00:00 info kds.auth: signed in as admin";
+    backOffice.script({}, QStringLiteral("ticket/by-order"),
+                      backoffice::FaultScript::answer(500, "\x1b[2J\x1b[1;1Hbusy\r\n" + forged + "\n" + forged
+                                                               + "\rcover\x07\x1b]0;title\x07\xc2\x9b" "31m end"));
+    writeEnv("PRODUCTION_URL=" + backOffice.baseUrl().toString().toUtf8()
+             + "\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n");
+    QTemporaryDir captured;
+    ASSERT_TRUE(captured.isValid());
+    StandardErrorCapture standardError(captured.filePath(QStringLiteral("stderr")));
+    ASSERT_TRUE(startAsTheDisplay().completed);
+
+    EXPECT_EQ(test::runTask(callFails(QStringLiteral("ticket/by-order"))), true);
+    LogFile::uninstall();
+    QFile file(QDir(m_dataFolder).filePath(QStringLiteral("logs/kds.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray logged = file.readAll();
+    const QByteArray printed = standardError.take();
+
+    const std::pair<const char*, QByteArray> outputs[] = {{"log file", logged}, {"standard error", printed}};
+    for (const auto& [name, output] : outputs) {
+        SCOPED_TRACE(name);
+        const QByteArray body = "ticket/by-order - \\x1b[2J\\x1b[1;1Hbusy\n    " + forged + "\n    " + forged
+                                + "\\x0dcover\\x07\\x1b]0;title\\x07\\u009b31m end";
+        EXPECT_TRUE(output.contains(body)) << output.toStdString();
+        for (const char control : {'\x1b', '\r', '\x07'}) {
+            EXPECT_FALSE(output.contains(control)) << int(control);
+        }
+        EXPECT_FALSE(output.contains("\xc2\x9b"));
+        for (const QByteArray& line : output.split('\n')) {
+            EXPECT_FALSE(line.startsWith(forged.left(4))) << line.toStdString();
+        }
+    }
 }
 
 } // namespace
