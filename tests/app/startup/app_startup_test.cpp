@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -286,6 +288,93 @@ TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
     EXPECT_EQ(client->tag(1, "branch_id"), QStringLiteral("7"));
 }
 
+
+// Answers every request with a status of its own on the loopback interface, and keeps
+// what each request carried.
+class ReportSink {
+public:
+    ReportSink()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_received += socket->readAll();
+                    if (m_received.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+                        socket->setProperty("answered", true);
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+    }
+
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    [[nodiscard]] const QByteArray& received() const { return m_received; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_received;
+};
+
+// The error-report address is optional, but one that is set is held to the rule of the
+// server addresses: the reports carry their key and the device's id. A refused one is
+// named on the start-up screen, as they are; one taken carries the reports.
+TEST_F(AppStartupTest, AReportAddressThatIsSetIsHeldToTheServerAddressesRule)
+{
+    ReportSink sink;
+    const QString loopback = QStringLiteral("http://k3y@127.0.0.1:%1/42").arg(sink.port());
+    const struct {
+        QString address;
+        const char* allowInsecure;
+        // Empty: start-up completes.
+        const char* says;
+    } cases[] = {
+        {"", "", ""},
+        {"https://k3y@errors.example.com/42", "", ""},
+        {loopback, "", ""},
+        {"http://k3y@errors.example.com/42", "true", ""},
+        {"http://k3y@errors.example.com/42", "", "is a http:// address of another machine"},
+        {"http://192.168.1.30:9000/collect", "false", "is a http:// address of another machine"},
+        {"ftp://k3y@errors.example.com/42", "", "is not a https:// or http:// address"},
+        {"errors.example.com/42", "", "is not a https:// or http:// address"},
+        {"https://k3y@errors.example.com/", "", "is not an address error reports can be sent to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString() + " / " + c.allowInsecure);
+        TearDown();
+        SetUp();
+        m_rootViews = 0;
+        writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+                 "SENTRY_URL=" + c.address.toUtf8() + "\nALLOW_INSECURE_TRANSPORT=" + c.allowInsecure + "\n");
+        const StartupOutcome outcome = startAsTheDisplay();
+        const QString says = QString::fromLatin1(c.says);
+        if (says.isEmpty()) {
+            EXPECT_TRUE(outcome.completed) << outcome.message.toStdString();
+            EXPECT_EQ(m_rootViews, 1);
+            continue;
+        }
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.failedStep, "environment file");
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("SENTRY_URL in the environment file ")))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(says)) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(QStringLiteral("k3y"))) << outcome.message.toStdString();
+        EXPECT_EQ(m_rootViews, 0);
+    }
+
+    // The address taken on this machine receives the reports, with their key.
+    TearDown();
+    SetUp();
+    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\nSENTRY_URL="
+             + loopback.toUtf8() + "\n");
+    ASSERT_TRUE(startAsTheDisplay().completed);
+    ASSERT_TRUE(test::runTask(ErrorReportService::shared().captureAndWait(
+        ReportedError::stateError(QStringLiteral("fault")), QStringLiteral("report-address-check"))));
+    EXPECT_TRUE(sink.received().startsWith("POST /api/42/envelope/ ")) << sink.received().toStdString();
+    EXPECT_TRUE(sink.received().contains("sentry_key=k3y")) << sink.received().toStdString();
+}
 
 // Standard error of the process, into a file, while it lives.
 class StandardErrorCapture {
