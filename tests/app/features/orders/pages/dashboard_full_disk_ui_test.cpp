@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace kds::test {
 namespace {
 
@@ -36,6 +38,19 @@ protected:
         return m_bench.waitUntil([&] {
             return m_bench.isVisible(QStringLiteral("snackBar")) && m_bench.text(QStringLiteral("snackBarText")) == text;
         });
+    }
+    // Every text the floating snack bar shows from now on, as drawn at the moment it shows:
+    // it goes again after two seconds, which a slow machine may spend before a poll looks.
+    [[nodiscard]] std::shared_ptr<QStringList> recordSnackBar()
+    {
+        auto shown = std::make_shared<QStringList>();
+        QObject::connect(&SnackBarService::shared(), &SnackBarService::currentChanged, m_bench.view(),
+                         [this, shown] {
+                             if (m_bench.isVisible(QStringLiteral("snackBar"))) {
+                                 shown->append(m_bench.text(QStringLiteral("snackBarText")));
+                             }
+                         });
+        return shown;
     }
     [[nodiscard]] QString bannerText() const
     {
@@ -98,10 +113,17 @@ TEST_F(DashboardFullDiskUi, RenewedTokensTheDiskRefusesAreToldOnce)
             FaultScript::answer(401, R"({"status":"ERROR","message":"Unauthenticated"})").once());
     };
     disk().setFull(true, m_bench.dataPath());
+    // The session's save for offline use, refused as well, has a snack bar of its own: told
+    // first, it says nothing more while the disk stays full.
+    runTask(serviceLocator().get<OfflineSessionSaver>()->saveNow());
+    ASSERT_TRUE(snackBarSays(OfflineSessionSaver::kNotSavedMessage));
+    SnackBarService::shared().hideCurrent();
 
+    const std::shared_ptr<const QStringList> shown = recordSnackBar();
     turnedAway();
     ASSERT_TRUE(m_bench.click(QStringLiteral("refreshButton")));
-    EXPECT_TRUE(snackBarSays(TokenRefresher::kNotSavedMessage));
+    EXPECT_TRUE(m_bench.waitUntil([&] { return shown->contains(TokenRefresher::kNotSavedMessage); }))
+        << shown->join(u'|').toStdString();
     EXPECT_EQ(refreshes(), 1);
 
     // A server that keeps its refresh tokens renews again: refused as well, but not told again.
@@ -116,8 +138,7 @@ TEST_F(DashboardFullDiskUi, RenewedTokensTheDiskRefusesAreToldOnce)
         return refreshes() == 2 && !serviceLocator().get<OrderBloc>()->isFetching();
     }));
     processPostedEvents();
-    EXPECT_FALSE(m_bench.isVisible(QStringLiteral("snackBar")))
-        << m_bench.text(QStringLiteral("snackBarText")).toStdString();
+    EXPECT_EQ(shown->count(TokenRefresher::kNotSavedMessage), 1) << shown->join(u'|').toStdString();
 }
 
 }  // namespace
