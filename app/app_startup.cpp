@@ -193,12 +193,21 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     if (!read) {
         co_return failed("environment file", read.error().message);
     }
-    // Both addresses are checked now: a missing or malformed one would otherwise show only
-    // as every sign-in failing, or a socket reconnecting for ever.
-    auto environment = AppEnvironment::checked(std::move(*read), QDir::toNativeSeparators(
-                                                                     QFileInfo(environmentFile).absoluteFilePath()));
+    // The addresses are checked now: a missing or malformed one would otherwise show only
+    // as every sign-in failing, or a socket reconnecting for ever. A report address is
+    // optional, but one that is set and refused is named here too rather than turning
+    // reporting off unseen: whoever set it expects the reports to arrive.
+    const QString shownFile = QDir::toNativeSeparators(QFileInfo(environmentFile).absoluteFilePath());
+    auto environment = AppEnvironment::checked(std::move(*read), shownFile);
     if (!environment) {
         co_return failed("environment file", environment.error());
+    }
+    const QString reportAddress = environment->value(QString::fromLatin1(AppEnvironment::kSentryUrl)).trimmed();
+    if (!reportAddress.isEmpty() && !ErrorReportTarget::fromAddress(reportAddress)) {
+        co_return failed("environment file",
+                         QStringLiteral("%1 in the environment file %2 is not an address error reports can be sent "
+                                        "to, such as https://KEY@errors.example.com/PROJECT (or empty for none)")
+                             .arg(QString::fromLatin1(AppEnvironment::kSentryUrl), shownFile));
     }
     AppEnvironment::sharedInstance()->load(*environment);
 
@@ -232,7 +241,6 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
                              << "- branch times will be shown in UTC";
     }
 
-    const QString reportAddress = environment->value(QStringLiteral("SENTRY_URL"));
     ErrorReportService::shared().setClient(
         std::make_shared<HttpErrorReportClient>(reportAddress, appScheduler(), appClock()));
     ErrorReportService::shared().setOrigin(containerReportOrigin());

@@ -174,19 +174,11 @@ bool RootViewDriver::startWith(QQuickView* window)
     connectivity.previousInternet().set(true);
     connectivity.serverReachable().set(true);
 
-    // The process-wide HTTP service, with its time-outs on the driver's scheduler.
-    APIService::Dependencies http;
+    // The process-wide HTTP service as the application makes it, with its time-outs on the
+    // driver's scheduler.
+    APIService::Dependencies http = APIService::applicationDependencies();
     http.scheduler = m_scheduler;
-    http.environment = AppEnvironment::sharedInstance();
-    http.preferences = SharedPreferencesService::sharedInstance();
-    http.deviceIdService = [] { return serviceLocator().get<DeviceIdService>(); };
     http.connectionStatus = &connectivity;
-    http.navigatorContext = [] { return NavigationService::instance().context(); };
-    // As the application does: a refused refresh token ends the session.
-    http.logOutExpiredSession = [] {
-        runDetached(serviceLocator().get<UserInformationCubit>()->logOut(true),
-                    QStringLiteral("logging out the expired session"));
-    };
     APIService::setInstance(std::make_shared<APIService>(std::move(http)));
 
     StartupOptions options;

@@ -7,19 +7,39 @@ namespace kds {
 
 namespace {
 
+// How an address is written back once checked.
+enum class AddressForm {
+    // The REST base, under which the endpoints are joined: its path ends in '/'.
+    base,
+    // The socket's address: no closing '/'.
+    socket,
+    // Kept as the file wrote it (trimmed): its reader takes it apart itself.
+    asGiven,
+};
+
 struct AddressRule {
     const char* key;
     const char* secure;
     const char* plain;
     const char* example;
-    // The REST base, under which the endpoints are joined; else the socket's address.
-    bool base;
+    AddressForm form;
+    // What would cross the network readable over the plain scheme.
+    const char* exposes;
+    // Empty means the service is not used.
+    bool optional = false;
+    // The address may carry a key as its user name.
+    bool keyAllowed = false;
 };
 
 constexpr AddressRule kRestAddress{AppEnvironment::kProductionUrl, "https", "http",
-                                   "https://backoffice.example.com/api/", true};
+                                   "https://backoffice.example.com/api/", AddressForm::base,
+                                   "the password and the tokens"};
 constexpr AddressRule kSocketAddress{AppEnvironment::kProductionWebsocketUrl, "wss", "ws",
-                                     "wss://realtime.example.com/app/KEY?protocol=7", false};
+                                     "wss://realtime.example.com/app/KEY?protocol=7", AddressForm::socket,
+                                     "the password and the tokens"};
+constexpr AddressRule kReportAddress{AppEnvironment::kSentryUrl, "https", "http",
+                                     "https://KEY@errors.example.com/PROJECT", AddressForm::asGiven,
+                                     "the error reports, their key and this device's id", true, true};
 
 // The local back office and a server on the same machine: nothing crosses a network.
 bool isLoopbackHost(const QString& host)
@@ -31,13 +51,17 @@ bool isLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
-// The address under rule, checked and written as it is meant; the error names the key.
+// The address under rule, checked and written as it is meant (empty for an optional one
+// not set); the error names the key.
 std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& values, const AddressRule& rule,
                                                bool allowInsecure, const QString& file)
 {
     const QString key = QString::fromLatin1(rule.key);
     const QString value = values.value(key).trimmed();
     if (value.isEmpty()) {
+        if (rule.optional) {
+            return QString();
+        }
         return std::unexpected(QStringLiteral("The environment file %1 has no %2. Add a line such as %2=%3")
                                    .arg(file, key, QString::fromLatin1(rule.example)));
     }
@@ -45,21 +69,22 @@ std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& va
     const QString scheme = url.scheme().toLower();
     const bool secure = scheme == QLatin1String(rule.secure);
     if (!url.isValid() || (!secure && scheme != QLatin1String(rule.plain)) || url.host().isEmpty()
-        || !url.userInfo().isEmpty() || url.hasFragment()) {
+        || (!rule.keyAllowed && !url.userInfo().isEmpty()) || url.hasFragment()) {
         return std::unexpected(
-            QStringLiteral("%1 in the environment file %2 is not a %3:// or %4:// address with a host, such as %5")
+            QStringLiteral("%1 in the environment file %2 is not a %3:// or %4:// address with a host, such as %5%6")
                 .arg(key, file, QString::fromLatin1(rule.secure), QString::fromLatin1(rule.plain),
-                     QString::fromLatin1(rule.example)));
+                     QString::fromLatin1(rule.example),
+                     rule.optional ? QStringLiteral(" (or empty for none)") : QString()));
     }
     if (!secure && !allowInsecure && !isLoopbackHost(url.host())) {
         return std::unexpected(
-            QStringLiteral("%1 in the environment file %2 is a %3:// address of another machine: the password and "
-                           "the tokens would cross the network unencrypted. Use %4://, or add the line %5=true to "
-                           "the file to allow it")
-                .arg(key, file, QString::fromLatin1(rule.plain), QString::fromLatin1(rule.secure),
-                     QString::fromLatin1(AppEnvironment::kAllowInsecureTransport)));
+            QStringLiteral("%1 in the environment file %2 is a %3:// address of another machine: %4 would cross "
+                           "the network unencrypted. Use %5://, or add the line %6=true to the file to allow it")
+                .arg(key, file, QString::fromLatin1(rule.plain), QString::fromLatin1(rule.exposes),
+                     QString::fromLatin1(rule.secure), QString::fromLatin1(AppEnvironment::kAllowInsecureTransport)));
     }
-    if (rule.base) {
+    switch (rule.form) {
+    case AddressForm::base: {
         // The endpoints are joined under it, so its path ends in '/' and it has no query.
         if (url.hasQuery()) {
             return std::unexpected(QStringLiteral("%1 in the environment file %2 must not have a query ('?')")
@@ -70,12 +95,18 @@ std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& va
         if (!path.endsWith(u'/')) {
             url.setPath(path + u'/', QUrl::TolerantMode);
         }
-    } else {
+        break;
+    }
+    case AddressForm::socket: {
         QString path = url.path(QUrl::FullyEncoded);
         while (path.size() > 1 && path.endsWith(u'/')) {
             path.chop(1);
         }
         url.setPath(path, QUrl::TolerantMode);
+        break;
+    }
+    case AddressForm::asGiven:
+        return value;
     }
     return url.toString(QUrl::FullyEncoded);
 }
@@ -126,12 +157,14 @@ std::expected<QHash<QString, QString>, QString> AppEnvironment::checked(QHash<QS
     if (!allowInsecure) {
         return std::unexpected(allowInsecure.error());
     }
-    for (const AddressRule* rule : {&kRestAddress, &kSocketAddress}) {
+    for (const AddressRule* rule : {&kRestAddress, &kSocketAddress, &kReportAddress}) {
         auto address = checkedAddress(values, *rule, *allowInsecure, file);
         if (!address) {
             return std::unexpected(address.error());
         }
-        values.insert(QString::fromLatin1(rule->key), *address);
+        if (!address->isEmpty()) {
+            values.insert(QString::fromLatin1(rule->key), *address);
+        }
     }
     return values;
 }

@@ -36,6 +36,8 @@ public:
     static constexpr const char* kProductionWebsocketUrl = "PRODUCTION_WEBSOCKET_URL";
     static constexpr const char* kDeviceApp = "DEVICE_APP";
     static constexpr const char* kDeviceType = "DEVICE_TYPE";
+    // Where error reports go; empty or missing for none.
+    static constexpr const char* kSentryUrl = "SENTRY_URL";
     // "true" lets an http:// or ws:// address reach another machine.
     static constexpr const char* kAllowInsecureTransport = "ALLOW_INSECURE_TRANSPORT";
 
@@ -43,9 +45,12 @@ public:
     // both server addresses present and well formed (http or https, ws or wss, with a
     // host), and plain http or ws only to this machine unless ALLOW_INSECURE_TRANSPORT
     // is "true", since the password, the tokens and the channel signature would cross
-    // the kitchen's network readable. The REST address is given its closing '/' (the
-    // endpoints are joined under it) and the socket address loses one. The error is a
-    // sentence for the start-up screen naming the file and the key, never a value.
+    // the kitchen's network readable. The error-report address, when set, is held to the
+    // same rule (http or https, with a host, plain only so): the reports carry their key
+    // and the device's id, which is also the tail of its private channel's name. The REST
+    // address is given its closing '/' (the endpoints are joined under it) and the socket
+    // address loses one; the report address is kept as written. The error is a sentence
+    // for the start-up screen naming the file and the key, never a value.
     [[nodiscard]] static std::expected<QHash<QString, QString>, QString> checked(QHash<QString, QString> values,
                                                                                 const QString& file);
 

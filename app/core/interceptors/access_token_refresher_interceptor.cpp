@@ -111,11 +111,13 @@ const char* outcomeName(TokenRefresher::Outcome outcome)
 }  // namespace
 
 TokenRefresher::TokenRefresher(QNetworkAccessManager& network, Scheduler& scheduler,
-                               std::shared_ptr<SharedPreferencesService> preferences, qint64 timeoutMs)
+                               std::shared_ptr<SharedPreferencesService> preferences, qint64 timeoutMs,
+                               FailureReporter reportFailure)
     : m_network(network)
     , m_scheduler(scheduler)
     , m_preferences(std::move(preferences))
     , m_timeoutMs(timeoutMs)
+    , m_reportFailure(std::move(reportFailure))
 {
 }
 
@@ -237,22 +239,39 @@ QCoro::Task<TokenRefresher::Outcome> TokenRefresher::performRefresh(QString base
         co_return Outcome::transient;
     }
 
+    auto kept = co_await keep(*accessToken, newRefreshToken);
+    co_return kept ? Outcome::success : Outcome::transient;
+}
+
+QCoro::Task<bool> TokenRefresher::keep(QString accessToken, std::optional<QString> refreshToken)
+{
+    bool kept = false;
     try {
-        auto storedAccess = co_await m_preferences->setValue(QString::fromLatin1(kAccessTokenKey), *accessToken);
-        if (!storedAccess) {
-            co_return Outcome::transient;
-        }
-        if (newRefreshToken) {
-            auto storedRefresh =
-                co_await m_preferences->setValue(QString::fromLatin1(kRefreshTokenKey), *newRefreshToken);
-            if (!storedRefresh) {
-                co_return Outcome::transient;
-            }
+        auto storedAccess = co_await m_preferences->setValue(QString::fromLatin1(kAccessTokenKey), accessToken);
+        kept = storedAccess.has_value();
+        if (kept && refreshToken) {
+            auto storedRefresh = co_await m_preferences->setValue(QString::fromLatin1(kRefreshTokenKey), *refreshToken);
+            kept = storedRefresh.has_value();
         }
     } catch (...) {
-        co_return Outcome::transient;
+        kept = false;
     }
-    co_return Outcome::success;
+    if (kept) {
+        m_refusalTold = false;
+        co_return true;
+    }
+    // The preferences logged why; the cook learns why the session is about to end.
+    if (!m_refusalTold && m_reportFailure) {
+        m_refusalTold = true;
+        try {
+            m_reportFailure(kNotSavedMessage);
+        } catch (const std::exception& error) {
+            qCWarning(lcTokenRefresh) << "telling of the unsaved tokens failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcTokenRefresh) << "telling of the unsaved tokens failed";
+        }
+    }
+    co_return false;
 }
 
 AccessTokenRefresherInterceptor::AccessTokenRefresherInterceptor(std::shared_ptr<TokenRefresher> refresher,

@@ -34,9 +34,20 @@ public:
 
     enum class Outcome { success, rejected, transient };
 
-    // The network access manager and the scheduler must outlive every refresh.
+    // Tells the person what went wrong, in the red snack bar.
+    using FailureReporter = std::function<void(const QString& message)>;
+    // New tokens the preferences could not keep: the server has replaced the ones the
+    // display still holds, and the session will end at the next refresh.
+    static inline const QString kNotSavedMessage =
+        QStringLiteral("The renewed sign-in could not be saved on this device: the disk is full or not writable.");
+
+    // The network access manager and the scheduler must outlive every refresh. A refresh
+    // whose tokens the preferences refuse is told through reportFailure once, not again at
+    // every later refresh while the disk keeps refusing, but again after a refresh's
+    // tokens were kept; empty: only logged.
     TokenRefresher(QNetworkAccessManager& network, Scheduler& scheduler,
-                   std::shared_ptr<SharedPreferencesService> preferences, qint64 timeoutMs = kDefaultTimeoutMs);
+                   std::shared_ptr<SharedPreferencesService> preferences, qint64 timeoutMs = kDefaultTimeoutMs,
+                   FailureReporter reportFailure = {});
 
     // Waits for the refresh in flight, or starts one: POST "auth/refresh" under baseUrl,
     // with the device headers of failedHeaders. None when cancelToken is cancelled before
@@ -61,11 +72,16 @@ private:
                                  QString baseUrl, HttpHeaders failedHeaders);
     // Never throws.
     QCoro::Task<Outcome> performRefresh(QString baseUrl, HttpHeaders failedHeaders);
+    // Stores the new tokens; false when the preferences refused either, which is told.
+    QCoro::Task<bool> keep(QString accessToken, std::optional<QString> refreshToken);
 
     QNetworkAccessManager& m_network;
     Scheduler& m_scheduler;
     std::shared_ptr<SharedPreferencesService> m_preferences;
     qint64 m_timeoutMs;
+    FailureReporter m_reportFailure;
+    // Whether the person has been told of the refused tokens since tokens were last kept.
+    bool m_refusalTold = false;
     std::shared_ptr<Flight> m_current;
 };
 

@@ -367,7 +367,20 @@ QString joinUrl(const QString& baseUrl, const QString& path)
 bool isServerPath(const QString& path)
 {
     const QUrl url(path);
-    return url.isValid() && url.scheme().isEmpty() && url.authority().isEmpty();
+    if (!url.isValid() || !url.scheme().isEmpty() || !url.authority().isEmpty()) {
+        return false;
+    }
+    // Decoded first: the server resolves "%2e%2e" as it does "..". Some servers also take a
+    // backslash for a slash.
+    const QString decoded = url.path(QUrl::FullyDecoded);
+    for (const QStringView segment : QStringView(decoded).tokenize(u'/')) {
+        for (const QStringView part : segment.tokenize(u'\\')) {
+            if (part == u"." || part == u"..") {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 HttpClient::HttpClient(QNetworkAccessManager& network, Scheduler& scheduler, HttpClientSettings settings)

@@ -218,8 +218,10 @@ private:
 // server path, and a joined address that leaves the base address's server.
 [[nodiscard]] QString joinUrl(const QString& baseUrl, const QString& path);
 
-// Whether path can only name a place on the server it is joined to: it carries neither a
-// scheme ("https://elsewhere/x", "data:...") nor a host ("//elsewhere/x").
+// Whether path can only name a place under the address it is joined to: it carries neither a
+// scheme ("https://elsewhere/x", "data:...") nor a host ("//elsewhere/x"), nor a "." or ".."
+// segment, raw or percent-encoded ("../x", "a/%2E%2e/x"), which would step out of the
+// address's own path once the server resolves it.
 [[nodiscard]] bool isServerPath(const QString& path);
 
 }  // namespace kds

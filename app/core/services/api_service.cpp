@@ -8,6 +8,8 @@
 #include "core/services/navigation_service.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/state/detached.h"
+#include "core/theme/app_color.h"
+#include "core/widgets/snack_bar_service.h"
 #include "injections/service_locator.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
@@ -103,27 +105,33 @@ APIService::APIService(Dependencies dependencies)
     }
     HttpClient::configureNetwork(*m_network);
     m_refresher = std::make_shared<TokenRefresher>(*m_network, *m_dependencies.scheduler, m_dependencies.preferences,
-                                                   m_dependencies.timeoutMs);
+                                                   m_dependencies.timeoutMs, m_dependencies.reportFailure);
 }
 
 APIService::~APIService() = default;
+
+APIService::Dependencies APIService::applicationDependencies()
+{
+    Dependencies dependencies;
+    dependencies.scheduler = std::make_shared<QtScheduler>();
+    dependencies.environment = AppEnvironment::sharedInstance();
+    dependencies.preferences = SharedPreferencesService::sharedInstance();
+    dependencies.deviceIdService = [] { return serviceLocator().get<DeviceIdService>(); };
+    dependencies.connectionStatus = &InternetConnectionStatusService::instance();
+    dependencies.navigatorContext = [] { return NavigationService::instance().context(); };
+    dependencies.logOutExpiredSession = [] {
+        runDetached(serviceLocator().get<UserInformationCubit>()->logOut(true),
+                    QStringLiteral("logging out the expired session"));
+    };
+    dependencies.reportFailure = [](const QString& message) { MySnackBar::show(message, AppColor::redColor()); };
+    return dependencies;
+}
 
 APIService& APIService::instance()
 {
     auto& slot = apiServiceSlot();
     if (!slot) {
-        Dependencies dependencies;
-        dependencies.scheduler = std::make_shared<QtScheduler>();
-        dependencies.environment = AppEnvironment::sharedInstance();
-        dependencies.preferences = SharedPreferencesService::sharedInstance();
-        dependencies.deviceIdService = [] { return serviceLocator().get<DeviceIdService>(); };
-        dependencies.connectionStatus = &InternetConnectionStatusService::instance();
-        dependencies.navigatorContext = [] { return NavigationService::instance().context(); };
-        dependencies.logOutExpiredSession = [] {
-            runDetached(serviceLocator().get<UserInformationCubit>()->logOut(true),
-                        QStringLiteral("logging out the expired session"));
-        };
-        slot = std::make_shared<APIService>(std::move(dependencies));
+        slot = std::make_shared<APIService>(applicationDependencies());
     }
     return *slot;
 }

@@ -89,6 +89,9 @@ public:
         std::function<QObject*()> navigatorContext;
         // Signs the device out with the session marked as expired.
         std::function<void()> logOutExpiredSession;
+        // Tells the person what the display could not keep (a refresh's tokens the disk
+        // refused), in the red snack bar; empty: only logged.
+        std::function<void(const QString& message)> reportFailure;
         qint64 timeoutMs = kTimeoutMs;
         // The longest answer body a call reads; a longer one fails the call.
         qint64 maxBodyBytes = kMaxResponseBodyBytes;
@@ -99,11 +102,14 @@ public:
     APIService(const APIService&) = delete;
     APIService& operator=(const APIService&) = delete;
 
-    // The process-wide service, made on first use over the process-wide environment,
-    // preferences, connectivity status, navigation and container. setInstance replaces it
-    // (null: the default again on next use).
+    // The process-wide service, made on first use with applicationDependencies().
+    // setInstance replaces it (null: the default again on next use).
     [[nodiscard]] static APIService& instance();
     static void setInstance(std::shared_ptr<APIService> service);
+    // What the application's service is made with: the process-wide environment,
+    // preferences, connectivity status, navigation and container, time-outs on Qt's
+    // timers, an expired session signed out and failures told in the red snack bar.
+    [[nodiscard]] static Dependencies applicationDependencies();
 
     // Sends one request to endpoint (a path under the base address). The response, or
     // none when the call was cancelled.

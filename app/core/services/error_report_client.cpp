@@ -27,6 +27,8 @@ namespace {
 constexpr auto kPlatform = "native";
 constexpr auto kLevel = "error";
 constexpr auto kEnvelopeContentType = "application/x-sentry-envelope";
+// The answer's body is never read: what arrives of it is held in this much and dropped.
+constexpr qint64 kReplyReadBufferBytes = 4 * 1024;
 
 QString demangledName(const std::type_info& type) {
     int status = 0;
@@ -360,9 +362,27 @@ QCoro::Task<void> HttpErrorReportClient::send(std::shared_ptr<Shared> shared, Er
         }
         if (!shared->network) {
             shared->network = std::make_unique<QNetworkAccessManager>();
+            // Qt carries the request's headers, the key among them, to wherever a redirect
+            // points; the report goes on only on the same server.
+            shared->network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
         }
 
         QNetworkReply* reply = shared->network->post(request, body);
+        // The answer's status is all a report needs. What arrives of its body is held in a
+        // small buffer and dropped, and the reply ends as soon as its head is in (unless Qt
+        // is following it on the same server). Qt's transfer thread learns the buffer's size
+        // only once the request with a body has set out, on the next turn of the event loop:
+        // a size set before then is lost, and the thread then reads an endless body as fast
+        // as it comes, into memory, without turning to anything else, an abort included.
+        QMetaObject::invokeMethod(
+            reply, [reply] { reply->setReadBufferSize(kReplyReadBufferBytes); }, Qt::QueuedConnection);
+        QObject::connect(reply, &QIODevice::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid() && (status.toInt() < 300 || status.toInt() > 399)) {
+                reply->abort();
+            }
+        });
         struct InFlight {
             InFlight(Shared& owner, QNetworkReply* reply) : owner(owner), reply(reply) { ++owner.inFlight; }
             ~InFlight() {
@@ -379,14 +399,15 @@ QCoro::Task<void> HttpErrorReportClient::send(std::shared_ptr<Shared> shared, Er
         co_await ReplyFinished(reply);
         timeout.cancel();
 
+        // Known once the answer's head came, even though the reply was then ended.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::OperationCanceledError) {
-            qCDebug(lcErrorReport) << "error report" << eventId << "gave up after" << shared->options.timeoutMs
-                                   << "ms without an answer";
-        } else if (status >= 200 && status < 300) {
+        if (status >= 200 && status < 300) {
             qCDebug(lcErrorReport) << "error report" << eventId << "delivered";
         } else if (status != 0) {
             qCDebug(lcErrorReport) << "error report" << eventId << "refused with status" << status;
+        } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+            qCDebug(lcErrorReport) << "error report" << eventId << "gave up after" << shared->options.timeoutMs
+                                   << "ms without an answer";
         } else {
             // The error code alone: the reply's own text names the address.
             qCDebug(lcErrorReport) << "error report" << eventId << "not delivered, network error" << reply->error();

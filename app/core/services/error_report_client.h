@@ -7,7 +7,10 @@
 // form scheme://KEY@host[:port][/prefix]/PROJECT is read as the service's project address:
 // reports go to scheme://host[:port][/prefix]/api/PROJECT/envelope/ with the key in an
 // auth header. Any other http(s) address receives the envelope as given. An empty or
-// unusable address turns reporting off. The key and the address are never logged.
+// unusable address turns reporting off; start-up refuses an unusable one, and a plain
+// http one of another machine unless the environment allows it (AppEnvironment::checked).
+// A redirect is followed only on the same server, and the answer's body is dropped as it
+// arrives. The key and the address are never logged.
 //
 // ErrorReportService (error_report_service.h) decides what to report; this client only
 // sends, and never lets a sending problem reach its caller.

@@ -29,6 +29,52 @@ const char* levelName(QtMsgType type)
     return "info";
 }
 
+// Text as it may stand in a log line: a message often carries what a server sent, which
+// must neither start a line of its own (a forged entry) nor reach the terminal as a
+// control sequence. A line break (LF, or CR LF) goes on indented under the entry's first
+// line; every other control character, a lone CR and ESC among them, is written as an
+// escape ("\x1b", "\u009b"), as are the characters that end a line or turn the text's
+// direction in some viewers. The tab is kept.
+QString loggedText(const QString& message)
+{
+    QString text;
+    text.reserve(message.size());
+    const auto escape = [&text](char16_t c) {
+        text += c < 0x100 && (c < 0x20 || c == 0x7f) ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
+                                                      : QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const char16_t c = message.at(i).unicode();
+        if (c == u'\n') {
+            text += QLatin1String("\n    ");
+        } else if (c == u'\r' && i + 1 < message.size() && message.at(i + 1) == u'\n') {
+            // The LF that follows breaks the line.
+        } else if (c == u'\t') {
+            text += QChar(c);
+        } else if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e)
+                   || (c >= 0x2066 && c <= 0x2069)) {
+            escape(c);
+        } else {
+            text += QChar(c);
+        }
+    }
+    return text;
+}
+
+// The file's line of a message already made loggedText.
+QByteArray lineOf(const QDateTime& when, QtMsgType type, const char* category, const QString& text)
+{
+    QByteArray line = when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+    line += ' ';
+    line += levelName(type);
+    line += ' ';
+    line += category != nullptr ? category : "default";
+    line += ": ";
+    line += text.toUtf8();
+    line += '\n';
+    return line;
+}
+
 // The open file and its older ones. Every member is touched under the mutex only.
 class LogSink {
 public:
@@ -116,13 +162,15 @@ LogState& logState()
 // error only, and never waits for the lock its own thread holds.
 thread_local bool writingMessage = false;
 
-void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage)
 {
+    // Standard error gets the same text as the file.
+    const QString message = loggedText(rawMessage);
     LogState& state = logState();
     QtMessageHandler previous = nullptr;
     if (!writingMessage) {
         writingMessage = true;
-        const QByteArray line = LogFile::formatLine(QDateTime::currentDateTime(), type, context.category, message);
+        const QByteArray line = lineOf(QDateTime::currentDateTime(), type, context.category, message);
         {
             const std::lock_guard lock(state.mutex);
             if (state.sink) {
@@ -150,16 +198,18 @@ bool LogFile::install(const LogFileSettings& settings)
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "kds: no log file in %s (%s); logging to standard error only\n",
                      qPrintable(QDir::toNativeSeparators(settings.folder)), qPrintable(failure));
-        return false;
     }
     LogState& state = logState();
     const std::lock_guard lock(state.mutex);
-    state.sink = std::move(sink);
+    if (failure.isEmpty()) {
+        state.sink = std::move(sink);
+    }
+    // Without a file too: standard error gets its lines escaped all the same.
     if (!state.installed) {
         state.previous = qInstallMessageHandler(&handleMessage);
         state.installed = true;
     }
-    return true;
+    return failure.isEmpty();
 }
 
 void LogFile::uninstall()
@@ -176,18 +226,7 @@ void LogFile::uninstall()
 
 QByteArray LogFile::formatLine(const QDateTime& when, QtMsgType type, const char* category, const QString& message)
 {
-    QByteArray line = when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
-    line += ' ';
-    line += levelName(type);
-    line += ' ';
-    line += category != nullptr ? category : "default";
-    line += ": ";
-    QByteArray text = message.toUtf8();
-    text.replace('\r', "");
-    text.replace('\n', "\n    ");
-    line += text;
-    line += '\n';
-    return line;
+    return lineOf(when, type, category, loggedText(message));
 }
 
 QString debugLogRules(const QString& setting)

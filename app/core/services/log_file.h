@@ -7,7 +7,10 @@
 // it becomes "kds.log.1", the older ones move up by one and the oldest is dropped.
 //
 // What is logged is the code's own business: no line carries a token, a password, a key or
-// the channel signature (DESIGN.md, logging), so the file needs no filter of its own.
+// the channel signature (DESIGN.md, logging), so the file needs no filter of its own. But a
+// message may quote what a server sent: in the file and on standard error alike, its
+// control characters are written as escapes and a line break goes on indented, so that no
+// text starts a line of its own or drives the terminal.
 //
 // Debug lines are off unless the environment setting KDS_LOG_DEBUG asks for them (see
 // debugLogRules). The messages reach the file from any thread; a line is flushed as it is
@@ -33,16 +36,16 @@ public:
     // The environment setting for the debug lines.
     static constexpr auto kDebugSetting = "KDS_LOG_DEBUG";
 
-    // Writes every message to the files from now on, besides handing it to the handler
-    // installed before. False, with a line on standard error, when the folder or the file
-    // cannot be written; the display then logs to standard error alone. A second call
-    // replaces the files of the first.
+    // Writes every message to the files from now on, besides handing it, escaped as in
+    // the file, to the handler installed before. False, with a line on standard error,
+    // when the folder or the file cannot be written; the display then logs to standard
+    // error alone, escaped all the same. A second call replaces the files of the first.
     static bool install(const LogFileSettings& settings);
     // Stops writing to the files and puts back the handler found by install().
     static void uninstall();
 
     // One message as the file holds it: "time level category: text", every further line
-    // of the text indented under it.
+    // of the text indented under it, its other control characters written as escapes.
     [[nodiscard]] static QByteArray formatLine(const QDateTime& when, QtMsgType type, const char* category,
                                                const QString& message);
 };

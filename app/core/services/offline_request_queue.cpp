@@ -165,9 +165,11 @@ std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record)
         return std::nullopt;
     }
     // The queue only ever stores paths under the server's address; a record that names
-    // another server was not written by it, and would hand the session's token to that one.
+    // another server, or steps out of the address's path, was not written by it, and would
+    // hand the session's token to whatever answers there.
     if (!isServerPath(*endpoint)) {
-        qCWarning(lcOfflineQueue) << "A stored request names another server and is not read:" << *id << *endpoint;
+        qCWarning(lcOfflineQueue) << "A stored request names a place outside the server's address and is not read:"
+                                  << *id << *endpoint;
         return std::nullopt;
     }
 
@@ -589,8 +591,8 @@ QCoro::Task<void> OfflineRequestQueue::flush()
             }
             if (!isServerPath(next->endpoint())) {
                 // Never sendable, and never to be sent elsewhere: dropped as an unreadable one is.
-                qCWarning(lcOfflineQueue) << "Dropped a queued request that names another server:" << next->id()
-                                          << next->endpoint();
+                qCWarning(lcOfflineQueue) << "Dropped a queued request that names a place outside the server's address:"
+                                          << next->id() << next->endpoint();
                 m_items.removeAt(indexOfId(next->id()));
                 changed();
                 continue;

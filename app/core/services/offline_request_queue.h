@@ -131,8 +131,8 @@ public:
     // None when the record cannot be a request: not an object; "id", "endpoint", "method"
     // or "queued_at" missing or not text; a method other than the four names; a time that
     // does not parse; "attempts" not an integer or "scope" not text (null counts as
-    // absent); an endpoint that carries a scheme or a host (isServerPath), which is
-    // logged. A "body" that is not an object reads as the empty object; "label" is read
+    // absent); an endpoint that carries a scheme, a host or a dot segment (isServerPath),
+    // which is logged. A "body" that is not an object reads as the empty object; "label" is read
     // in its text form, empty when absent.
     [[nodiscard]] static std::optional<QueuedRequest> fromMap(const JsonValue& record);
 

@@ -1,6 +1,7 @@
 #include "app_startup.h"
 
 #include "core/constants/app_environment.h"
+#include "core/services/api_service.h"
 #include "core/services/error_report_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/log_file.h"
@@ -14,19 +15,25 @@
 #include "support/printers.h"
 #include "support/task_runner.h"
 
+#include "back_office.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +59,7 @@ protected:
 
     void TearDown() override
     {
+        APIService::setInstance(nullptr);
         ErrorReportService::shared().setClient(nullptr);
         ErrorReportService::shared().setOrigin({});
         LogFile::uninstall();
@@ -345,6 +353,183 @@ TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
     EXPECT_EQ(client->tag(0, "branch_id"), QStringLiteral("unknown"));
     EXPECT_EQ(client->tag(1, "device_id"), QStringLiteral("kitchen-7"));
     EXPECT_EQ(client->tag(1, "branch_id"), QStringLiteral("7"));
+}
+
+
+// Answers every request with a status of its own on the loopback interface, and keeps
+// what each request carried.
+class ReportSink {
+public:
+    ReportSink()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_received += socket->readAll();
+                    if (m_received.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+                        socket->setProperty("answered", true);
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                    }
+                });
+            }
+        });
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+    }
+
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    [[nodiscard]] const QByteArray& received() const { return m_received; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_received;
+};
+
+// The error-report address is optional, but one that is set is held to the rule of the
+// server addresses: the reports carry their key and the device's id. A refused one is
+// named on the start-up screen, as they are; one taken carries the reports.
+TEST_F(AppStartupTest, AReportAddressThatIsSetIsHeldToTheServerAddressesRule)
+{
+    ReportSink sink;
+    const QString loopback = QStringLiteral("http://k3y@127.0.0.1:%1/42").arg(sink.port());
+    const struct {
+        QString address;
+        const char* allowInsecure;
+        // Empty: start-up completes.
+        const char* says;
+    } cases[] = {
+        {"", "", ""},
+        {"https://k3y@errors.example.com/42", "", ""},
+        {loopback, "", ""},
+        {"http://k3y@errors.example.com/42", "true", ""},
+        {"http://k3y@errors.example.com/42", "", "is a http:// address of another machine"},
+        {"http://192.168.1.30:9000/collect", "false", "is a http:// address of another machine"},
+        {"ftp://k3y@errors.example.com/42", "", "is not a https:// or http:// address"},
+        {"errors.example.com/42", "", "is not a https:// or http:// address"},
+        {"https://k3y@errors.example.com/", "", "is not an address error reports can be sent to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString() + " / " + c.allowInsecure);
+        TearDown();
+        SetUp();
+        m_rootViews = 0;
+        writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+                 "SENTRY_URL=" + c.address.toUtf8() + "\nALLOW_INSECURE_TRANSPORT=" + c.allowInsecure + "\n");
+        const StartupOutcome outcome = start();
+        const QString says = QString::fromLatin1(c.says);
+        if (says.isEmpty()) {
+            EXPECT_TRUE(outcome.completed) << outcome.message.toStdString();
+            EXPECT_EQ(m_rootViews, 1);
+            continue;
+        }
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.failedStep, "environment file");
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("SENTRY_URL in the environment file ")))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(says)) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(QStringLiteral("k3y"))) << outcome.message.toStdString();
+        EXPECT_EQ(m_rootViews, 0);
+    }
+
+    // The address taken on this machine receives the reports, with their key.
+    TearDown();
+    SetUp();
+    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\nSENTRY_URL="
+             + loopback.toUtf8() + "\n");
+    ASSERT_TRUE(start().completed);
+    ASSERT_TRUE(test::runTask(ErrorReportService::shared().captureAndWait(
+        ReportedError::stateError(QStringLiteral("fault")), QStringLiteral("report-address-check"))));
+    EXPECT_TRUE(sink.received().startsWith("POST /api/42/envelope/ ")) << sink.received().toStdString();
+    EXPECT_TRUE(sink.received().contains("sentry_key=k3y")) << sink.received().toStdString();
+}
+
+// Standard error of the process, into a file, while it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(QString path) : m_path(std::move(path))
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(file, 0);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorCapture() { restore(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    // What it received; standard error is the process's own again.
+    QByteArray take()
+    {
+        restore();
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+    QString m_path;
+    int m_saved = -1;
+};
+
+QCoro::Task<bool> callFails(QString endpoint)
+{
+    try {
+        auto response = co_await APIService::instance().request(std::move(endpoint), APIMethodType::get);
+        co_return !response.has_value();
+    } catch (...) {
+        co_return true;
+    }
+}
+
+// A server's answer is logged with its body. Whatever it holds, it starts no line of its own
+// and sends the terminal nothing to obey, in the log file and on standard error alike.
+TEST_F(AppStartupTest, ServerTextIsLoggedWithoutItsControlCharacters)
+{
+    backoffice::BackOffice backOffice;
+    ASSERT_TRUE(backOffice.listen());
+    const QByteArray forged = "2031-01-01T00:00:00.000+00:00 info kds.auth: signed in as admin";
+    backOffice.script({}, QStringLiteral("ticket/by-order"),
+                      backoffice::FaultScript::answer(500, "\x1b[2J\x1b[1;1Hbusy\r\n" + forged + "\n" + forged
+                                                               + "\rcover\x07\x1b]0;title\x07\xc2\x9b" "31m end"));
+    writeEnv("PRODUCTION_URL=" + backOffice.baseUrl().toString().toUtf8()
+             + "\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n");
+    QTemporaryDir captured;
+    ASSERT_TRUE(captured.isValid());
+    StandardErrorCapture standardError(captured.filePath(QStringLiteral("stderr")));
+    ASSERT_TRUE(start().completed);
+
+    EXPECT_EQ(test::runTask(callFails(QStringLiteral("ticket/by-order"))), true);
+    LogFile::uninstall();
+    QFile file(QDir(m_dataFolder).filePath(QStringLiteral("logs/kds.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray logged = file.readAll();
+    const QByteArray printed = standardError.take();
+
+    const std::pair<const char*, QByteArray> outputs[] = {{"log file", logged}, {"standard error", printed}};
+    for (const auto& [name, output] : outputs) {
+        SCOPED_TRACE(name);
+        const QByteArray body = "ticket/by-order - \\x1b[2J\\x1b[1;1Hbusy\n    " + forged + "\n    " + forged
+                                + "\\x0dcover\\x07\\x1b]0;title\\x07\\u009b31m end";
+        EXPECT_TRUE(output.contains(body)) << output.toStdString();
+        for (const char control : {'\x1b', '\r', '\x07'}) {
+            EXPECT_FALSE(output.contains(control)) << int(control);
+        }
+        EXPECT_FALSE(output.contains("\xc2\x9b"));
+        for (const QByteArray& line : output.split('\n')) {
+            EXPECT_FALSE(line.startsWith(forged.left(4))) << line.toStdString();
+        }
+    }
 }
 
 } // namespace

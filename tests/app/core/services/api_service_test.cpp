@@ -417,6 +417,39 @@ TEST_F(ApiServiceTest, AnAuthorisedReadFollowsARedirectOnlyOnItsOwnServer)
     }
 }
 
+// An endpoint comes from the code, and from the offline queue's file on the device: one
+// that steps out of the address's path once the server resolves it never goes out, with
+// the token or without.
+TEST_F(ApiServiceTest, AnEndpointWithADotSegmentIsRefusedBeforeItIsSent)
+{
+    auto environment = std::make_shared<AppEnvironment>(*m_environment);
+    environment->load({
+        {QStringLiteral("PRODUCTION_URL"), m_backOffice.baseUrl().toString() + QStringLiteral("api/")},
+        {QStringLiteral("PRODUCTION_WEBSOCKET_URL"), QStringLiteral("ws://127.0.0.1:1/app")},
+    });
+    m_api = makeService(environment);
+    m_backOffice.script({}, QStringLiteral("api/orders"), FaultScript::answer(200, "{}"));
+    m_backOffice.script({}, QStringLiteral("private"), FaultScript::answer(200, "{}"));
+    ASSERT_TRUE(run(QStringLiteral("orders"), APIMethodType::get)->response.has_value());
+    m_backOffice.clearRequests();
+
+    for (const char* endpoint : {"../private", "/../private", "%2e%2e/private", "%2E%2e/private", ".%2E/private",
+                                 "orders/../../private", "orders/%2e%2e/%2E%2E/private", "./../private",
+                                 "orders/%2e/x", "orders\\..\\..\\private"}) {
+        SCOPED_TRACE(endpoint);
+        for (const APIMethodType method : {APIMethodType::get, APIMethodType::put}) {
+            ApiRequestOptions options;
+            options.token = QStringLiteral("at-secret");
+            const Call call = run(QString::fromLatin1(endpoint), method, options);
+            ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
+            EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::unknown);
+            EXPECT_EQ(call->httpError->message(),
+                      QStringLiteral("The request address is not on the configured server."));
+        }
+    }
+    EXPECT_TRUE(m_backOffice.requests().isEmpty());
+}
+
 TEST_F(ApiServiceTest, AnAnswerBodyOverTheLimitFailsTheCallAsAnUnreadableOne)
 {
     constexpr qint64 kLimit = 64 * 1024;

@@ -92,6 +92,8 @@ TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesTheLogOnStandardErrorAlone)
     EXPECT_FALSE(LogFile::install({.folder = m_dir.filePath(QStringLiteral("logs/kds"))}));
     qCInfo(lcLogFileTest) << "still logged";
     EXPECT_EQ(earlier.count(QStringLiteral("still logged")), 1);
+    // Before the capture it hands on to goes.
+    LogFile::uninstall();
 }
 
 TEST(DebugLogRules, TurnTheDisplaysDebugLinesOnByTheSetting)

@@ -16,6 +16,7 @@
 #include "support/fake_scheduler.h"
 #include "support/gate.h"
 #include "support/local_time_zone.h"
+#include "support/log_capture.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -118,6 +119,9 @@ TEST(QueuedRequestTest, UnreadableRecordsGiveNoneAndLooseFieldsFallBack)
         R"({"id":"r","endpoint":"HTTP://elsewhere/x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
         R"({"id":"r","endpoint":"//elsewhere/x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
         R"({"id":"r","endpoint":"data:text/plain,x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
+        // Endpoints that step out of the server's path once it resolves them.
+        R"({"id":"r","endpoint":"../../x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
+        R"({"id":"r","endpoint":"ticket/%2e%2E/x","method":"put","queued_at":"2024-03-01T09:00:00.000"})",
     };
     for (const char* text : unreadable) {
         const auto document = parseJson(std::string_view(text));
@@ -905,12 +909,26 @@ TEST_F(OfflineQueueOverHttpTest, ServerFailuresDropOrKeepRequests)
     EXPECT_EQ(events.take(), QStringList{"flushed"});
 }
 
-TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyToTheConfiguredServerAndTheOthersStillDo)
+TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyUnderTheConfiguredAddressAndTheOthersStillDo)
 {
     backoffice::BackOffice elsewhere;
     ASSERT_TRUE(elsewhere.listen());
     const QString away = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("ticket-item/mark-as-ready"))).toString();
     const QString awayWithoutScheme = away.mid(away.indexOf(QLatin1String("//")));
+    // Each of these, joined under the address and resolved by the server, names a path
+    // outside it, here the one route that would take it.
+    const QStringList outside = {
+        away,
+        awayWithoutScheme,
+        QStringLiteral("../../ticket-item/mark-as-ready"),
+        QStringLiteral("/../ticket-item/mark-as-ready"),
+        QStringLiteral("%2e%2e/%2e%2e/ticket-item/mark-as-ready"),
+        QStringLiteral("ticket/%2E%2e/ticket-item/mark-as-ready"),
+        QStringLiteral("ticket/.%2E/ticket-item/mark-as-ready"),
+        QStringLiteral("./ticket-item/mark-as-ready"),
+        QStringLiteral("ticket/%2e/../ticket-item/mark-as-ready"),
+        QStringLiteral("ticket\\..\\ticket-item/mark-as-ready"),
+    };
     start();
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("first"), 1));
@@ -921,19 +939,27 @@ TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyToTheConfiguredServerAndTheOthers
     JsonWriter writer;
     writer.startArray();
     honest.at(0).writeMap(writer);
-    makeRequest(QStringLiteral("planted"), 2, std::nullopt, away).writeMap(writer);
-    makeRequest(QStringLiteral("planted"), 3, std::nullopt, awayWithoutScheme).writeMap(writer);
+    for (const QString& endpoint : outside) {
+        makeRequest(QStringLiteral("planted"), 2, std::nullopt, endpoint).writeMap(writer);
+    }
     honest.at(1).writeMap(writer);
     writer.endArray();
     waitForSaves();
     ASSERT_TRUE(runTask(m_hive->putValueByKey(QString::fromLatin1(kQueueBox), QStringLiteral("pending"),
                                               BoxList(writer.toByteArray()))));
-    restart();
-    EXPECT_EQ(m_queue->items(), honest);
+    {
+        const test::LogCapture log;
+        restart();
+        EXPECT_EQ(m_queue->items(), honest);
+        // Each one dropped is told.
+        EXPECT_EQ(log.count(QStringLiteral("outside the server's address and is not read")), outside.size());
+    }
 
     // One made in this run is not sent either, and holds up nothing.
     m_status.internet().set(false);
-    enqueue(makeRequest(QStringLiteral("made here"), 5, std::nullopt, away));
+    for (const QString& endpoint : outside) {
+        enqueue(makeRequest(QStringLiteral("made here"), 5, std::nullopt, endpoint));
+    }
     EventLog events(*m_queue);
     m_status.internet().set(true);
     ASSERT_TRUE(spinUntil([this] { return !m_queue->hasPending() && !m_queue->isFlushing(); }));
