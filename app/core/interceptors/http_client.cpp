@@ -483,7 +483,16 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
                               : m_network.sendCustomRequest(networkRequest, verbOf(request.method),
                                                             request.body.value_or(QByteArray()));
     const ReplyOwner owner(sent);
+    // Qt 6.4 passes a read buffer size set now to the transfer of a GET, but loses it for a
+    // request with a body, whose transfer it starts only on the next turn: set it then too.
     sent->setReadBufferSize(kReadBufferBytes);
+    QMetaObject::invokeMethod(
+        sent, [reply = QPointer<QNetworkReply>(sent)] {
+            if (reply) {
+                reply->setReadBufferSize(kReadBufferBytes);
+            }
+        },
+        Qt::QueuedConnection);
     CallWatch watch(m_scheduler);
     watch.reply = sent;
     watch.connectTimeoutMs = request.connectTimeoutMs;

@@ -495,11 +495,15 @@ protected:
 
     // Runs a call to its end, noting the most resident memory the process had meanwhile over
     // what it had at the start.
-    Call runMeasured(qint64& peakGrowth)
+    Call runMeasured(qint64& peakGrowth, APIMethodType method = APIMethodType::get)
     {
         const qint64 before = residentBytes();
         peakGrowth = 0;
-        Call call = start(QStringLiteral("ticket/history"), APIMethodType::get);
+        ApiRequestOptions options;
+        if (method != APIMethodType::get) {
+            options.param = ApiParam::object({{"ticket_id", QStringLiteral("7")}});
+        }
+        Call call = start(QStringLiteral("ticket/history"), method, options);
         const bool ended = spinUntil([&] {
             peakGrowth = std::max(peakGrowth, residentBytes() - before);
             return call->finished;
@@ -523,9 +527,12 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
         const char* name;
         FeederAnswer answer;
         End end;
+        APIMethodType method = APIMethodType::get;
     };
     const std::vector<Case> cases = {
         {"endless chunked", FeederAnswer().inChunks(), End::tooLarge},
+        // Qt starts a request with a body on a later turn than a read.
+        {"endless chunked, to a write", FeederAnswer().inChunks(), End::tooLarge, APIMethodType::put},
         {"endless, announced over the limit", FeederAnswer().withHead(announcedHead(kLimit * 4)), End::tooLarge},
         {"chunked, at the limit", FeederAnswer().withFiller(kLimit).inChunks(), End::read},
         {"chunked, one byte over", FeederAnswer().withFiller(kLimit + 1).inChunks(), End::tooLarge},
@@ -544,7 +551,7 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
         m_api = serviceOn(feeder, kLimit);
 
         qint64 peakGrowth = 0;
-        const Call call = runMeasured(peakGrowth);
+        const Call call = runMeasured(peakGrowth, c.method);
         ASSERT_TRUE(call->finished);
 
         switch (c.end) {
