@@ -6,6 +6,7 @@
 #include "core/services/device_id_service.h"
 #include "core/services/error_report_client.h"
 #include "core/services/error_report_service.h"
+#include "core/services/fullscreen_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/offline_request_queue.h"
 #include "core/services/persisted_state_storage.h"
@@ -200,6 +201,11 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     } catch (...) {
         co_return failed("offline request queue", describeStartupError(std::current_exception()));
     }
+
+    // The host may have opened its window full screen by itself (the Linux launcher does):
+    // the app menu and the customer display act on the window as it is, so it is asked
+    // before the first screen shows.
+    co_await FullscreenController::instance().learnFromHost();
 
     // The first frame waits for the root view, which is set only after the fonts.
     co_await waitForFonts(assetsPath);
