@@ -100,6 +100,12 @@ QCoro::Task<void> waitForFonts(const QString& assetsPath)
 std::optional<QString> lockDataFolder(const QString& folder)
 {
     static std::unique_ptr<QLockFile> held;
+    static QString heldFolder;
+    // Already this display's: a root view started again in the same process (the UI
+    // tests' restart) is the same display.
+    if (held && heldFolder == folder) {
+        return std::nullopt;
+    }
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("The data folder %1 could not be created.").arg(shown);
@@ -120,6 +126,7 @@ std::optional<QString> lockDataFolder(const QString& folder)
         }
     }
     held = std::move(lock);
+    heldFolder = folder;
     return std::nullopt;
 }
 
