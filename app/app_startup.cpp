@@ -6,6 +6,7 @@
 #include "core/services/device_id_service.h"
 #include "core/services/error_report_client.h"
 #include "core/services/error_report_service.h"
+#include "core/services/fullscreen_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/offline_request_queue.h"
 #include "core/services/persisted_state_storage.h"
@@ -106,6 +107,12 @@ std::unique_ptr<QLockFile>& heldDataFolderLock()
 // is found stale and taken over.
 std::optional<QString> lockDataFolder(const QString& folder)
 {
+    const QString lockPath = QDir(folder).filePath(QStringLiteral("display.lock"));
+    // Already this display's: a root view started again in the same process (the UI
+    // tests' restart) is the same display.
+    if (const auto& held = heldDataFolderLock(); held && held->fileName() == lockPath) {
+        return std::nullopt;
+    }
     const QString shown = QDir::toNativeSeparators(folder);
     // This is the first step that makes anything: every folder it makes, the missing
     // parents included, is the account's alone from the start, whatever the umask.
@@ -114,7 +121,6 @@ std::optional<QString> lockDataFolder(const QString& folder)
     } catch (const StorageException& error) {
         return describeStorageError(StorageException(error.message(), shown));
     }
-    const QString lockPath = QDir(folder).filePath(QStringLiteral("display.lock"));
     auto lock = std::make_unique<QLockFile>(lockPath);
     // Held for as long as the display runs: only a holder that is gone leaves it stale.
     lock->setStaleLockTime(0);
@@ -231,6 +237,11 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     } catch (...) {
         co_return failed("offline request queue", describeStartupError(std::current_exception()));
     }
+
+    // The host may have opened its window full screen by itself (the Linux launcher does):
+    // the app menu and the customer display act on the window as it is, so it is asked
+    // before the first screen shows.
+    co_await FullscreenController::instance().learnFromHost();
 
     // The first frame waits for the root view, which is set only after the fonts.
     co_await waitForFonts(assetsPath);

@@ -4,11 +4,13 @@
 #include "core/constants/app_environment.h"
 #include "core/services/api_service.h"
 #include "core/services/device_id_service.h"
+#include "core/services/engine_services.h"
 #include "core/services/internet_connection_status_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/navigation_service.h"
 #include "core/services/persisted_state_storage.h"
 #include "core/services/shared_preferences_service.h"
+#include "core/services/socket_service.h"
 #include "core/time/scheduler.h"
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/theme_registration.h"
@@ -42,6 +44,9 @@
 #include <QtQuickTest/quicktest.h>
 #include <QTimer>
 
+#include <optional>
+#include <type_traits>
+
 namespace kds {
 namespace {
 
@@ -55,15 +60,22 @@ bool failed(const QString& what)
     return false;
 }
 
-// Runs a task to its end on a loop of its own.
+// Runs a task to its end on a loop of its own; none when it failed (a task without a result
+// gives true).
 template<class T>
-std::optional<T> finish(QCoro::Task<T> task)
+auto finish(QCoro::Task<T> task)
 {
+    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
     try {
-        return QCoro::waitFor(std::move(task));
+        if constexpr (std::is_void_v<T>) {
+            QCoro::waitFor(std::move(task));
+            return std::optional<Value>(true);
+        } else {
+            return std::optional<Value>(QCoro::waitFor(std::move(task)));
+        }
     } catch (const std::exception& error) {
         qCWarning(lcDriver) << "A task failed:" << error.what();
-        return std::nullopt;
+        return std::optional<Value>();
     }
 }
 
@@ -85,6 +97,37 @@ RootViewDriver::Account accountAt(int index)
 }
 
 } // namespace
+
+std::string BoardStart::name() const
+{
+    return std::string(road == BoardRoad::signIn ? "signIn" : "restoredSession")
+           + (window == HostWindowStart::windowed ? "_windowed" : "_fullscreen");
+}
+
+QList<BoardStart> everyBoardStart()
+{
+    QList<BoardStart> starts;
+    for (const HostWindowStart window : {HostWindowStart::windowed, HostWindowStart::fullscreen}) {
+        for (const BoardRoad road : {BoardRoad::signIn, BoardRoad::restoredSession}) {
+            starts.append({road, window});
+        }
+    }
+    return starts;
+}
+
+void HostWindow::applyFullscreen(bool wanted)
+{
+    if (wanted != m_fullscreen) {
+        m_fullscreen = wanted;
+        ++m_changes;
+    }
+}
+
+void HostWindow::open(HostWindowStart how)
+{
+    m_fullscreen = how == HostWindowStart::fullscreen;
+    m_changes = 0;
+}
 
 QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName)
 {
@@ -112,7 +155,13 @@ RootViewDriver::Account RootViewDriver::twoBranchUser()
 RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
     : m_backOffice(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()))
     , m_scheduler(httpScheduler ? std::move(httpScheduler) : std::make_shared<QtScheduler>())
+    // Delivered on the event loop, as the engine's messenger delivers.
+    , m_hostMessenger([](engine::Messenger::Task task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    })
+    , m_hostChannel(&m_hostMessenger, host::kWindowChannelName)
 {
+    serveHostWindow();
     if (!m_support.isValid() || !m_assets.isValid()) {
         failed(QStringLiteral("No temporary folder for the application's files"));
     }
@@ -130,6 +179,14 @@ RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
 RootViewDriver::~RootViewDriver()
 {
     stop();
+}
+
+void RootViewDriver::serveHostWindow()
+{
+    m_hostChannel.setMethodCallHandler(
+        [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+            host::answerWindowCall(call, std::move(result), m_hostWindow);
+        });
 }
 
 void RootViewDriver::writeEnvironment()
@@ -165,6 +222,10 @@ bool RootViewDriver::startWith(QQuickView* window)
         return failed(QStringLiteral("The root view runs already"));
     }
     m_view = window;
+    // A new process of the host's: its window opens as the host opens it, before the app
+    // starts, and the app's side of the channel is the engine's messenger.
+    m_hostWindow.open(m_hostStart);
+    EngineServices::install(&m_hostMessenger, EngineServices::services());
     InjectionContainer::resetForTesting();
     LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(m_support.path()));
     SharedPreferencesService::setInstance(std::make_shared<SqliteSharedPreferencesService>(m_support.path()));
@@ -183,6 +244,8 @@ bool RootViewDriver::startWith(QQuickView* window)
 
     StartupOptions options;
     options.assetsPath = m_assets.path();
+    // Locked as the display locks its own (the log stays the test's).
+    options.dataFolder = m_support.path();
     options.runRootView = [this] {
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         registerThemeTypes();
@@ -224,12 +287,17 @@ void RootViewDriver::stop()
     m_ownWindow.reset();
     m_view = nullptr;
     QCoreApplication::sendPostedEvents();
+    // The realtime socket is the process's: a new process opens its own, and goes live anew.
+    finish(SocketService::shared().stop());
     settleStorage();
     InjectionContainer::resetForTesting();
     APIService::setInstance(nullptr);
     LocalHiveService::setInstance(nullptr);
     SharedPreferencesService::setInstance(nullptr);
     PersistedStateStorage::setInstance(nullptr);
+    if (EngineServices::messenger() == &m_hostMessenger) {
+        EngineServices::install(nullptr, EngineServices::services());
+    }
     // As the application does when it quits. The waits above run the event loop, where a
     // fetch's answer may still start a decode; no loop runs from here to the next start.
     OrderRemoteDataSourceImpl::waitForDecodes();
@@ -248,6 +316,44 @@ bool RootViewDriver::restart()
     QQuickView* window = m_ownWindow ? nullptr : m_view.data();
     stop();
     return window != nullptr ? startIn(*window) : start(m_size);
+}
+
+bool RootViewDriver::startOnBoard(const BoardStart& how, QSize size)
+{
+    return reachBoard(how, [this, size] { return start(size); });
+}
+
+bool RootViewDriver::startOnBoardIn(QQuickView& window, const BoardStart& how)
+{
+    return reachBoard(how, [this, &window] { return startIn(window); });
+}
+
+bool RootViewDriver::reachBoard(const BoardStart& how, const std::function<bool()>& startRootView)
+{
+    const auto onTheBoard = [this] { return waitForVisible(QStringLiteral("boardArea")); };
+    stop();
+    setHostWindowStart(how.window);
+    m_backOffice->clearRequests();
+    if (!startRootView()) {
+        return false;
+    }
+    switch (how.road) {
+    case BoardRoad::signIn:
+        return (signIn(oneBranchUser()) && onTheBoard()) || failed(QStringLiteral("The signed-in board did not show"));
+    case BoardRoad::restoredSession:
+        if (!signIn(oneBranchUser(), true) || !onTheBoard()) {
+            return failed(QStringLiteral("The board to restore did not show"));
+        }
+        m_backOffice->clearRequests();
+        if (!restart()) {
+            return false;
+        }
+        // The home page shows the board itself, not a login page that replaced it.
+        return (onTheBoard() && app()->pages()->names() == QStringList{QStringLiteral("wrapperAuth")}
+                && shownPages() == QStringList{QStringLiteral("dashboard")})
+               || failed(QStringLiteral("The restored board did not show: ") + shownPages().join(u','));
+    }
+    return false;
 }
 
 void RootViewDriver::stopBackOffice()
@@ -274,6 +380,23 @@ RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& bra
 MyApp* RootViewDriver::app() const
 {
     return m_view ? m_view->findChild<MyApp*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QStringList RootViewDriver::shownPages() const
+{
+    QStringList shown;
+    MyApp* root = app();
+    if (root == nullptr) {
+        return shown;
+    }
+    const QStringList names = root->pages()->names();
+    const QVariantList pages = root->pages()->pagesForQml();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QObject* presenter = pages.value(i).toMap().value(QStringLiteral("presenter")).value<QObject*>();
+        const QString content = presenter != nullptr ? presenter->property("content").toString() : QString();
+        shown.append(names.at(i) == QLatin1StringView("wrapperAuth") && !content.isEmpty() ? content : names.at(i));
+    }
+    return shown;
 }
 
 QQuickItem* RootViewDriver::find(const QString& objectName, QQuickItem* within) const

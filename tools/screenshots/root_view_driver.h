@@ -12,13 +12,22 @@
 //     driver.waitForVisible("dashboardPage");
 //     driver.restart();                     // the files stay, memory does not
 //
+//     driver.startOnBoard({BoardRoad::restoredSession, HostWindowStart::fullscreen});
+//
 // The application's files (boxes, preferences, the persisted session) live in a private
-// folder for the driver's lifetime, so a restart finds what the last run left. What goes
-// wrong is logged and answered with false.
+// data folder for the driver's lifetime, which start-up locks as the display's does, so a
+// restart finds what the last run left. The host's side of the window channel is the
+// driver's: each start opens the window as a host opens it, and the app's fullscreen
+// requests are answered by the hosts' protocol. What goes wrong is logged and answered
+// with false.
 
 #include "core/time/scheduler.h"
 
 #include "back_office.h"
+#include "window_channel.h"
+
+#include "kds/engine/binary_messenger.h"
+#include "kds/engine/method_channel.h"
 
 #include <QPoint>
 #include <QQuickView>
@@ -29,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QQuickItem;
 
@@ -40,6 +50,47 @@ namespace kds {
 
 // The first item below scope, at any depth, with this objectName; null when there is none.
 [[nodiscard]] QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName);
+
+// How the host opens its window: the Linux host kds-launch opens it full screen by itself
+// (in a window with --windowed); the Windows host opens a window.
+enum class HostWindowStart { windowed, fullscreen };
+
+// How the display comes to its board.
+enum class BoardRoad {
+    // The login page and a sign-in, as on a device new to the account.
+    signIn,
+    // Signed in with "remember me", then the root view started again on the same data
+    // folder: the board of the session restored at start-up, shown by the home page.
+    restoredSession,
+};
+
+struct BoardStart {
+    BoardRoad road = BoardRoad::signIn;
+    HostWindowStart window = HostWindowStart::windowed;
+
+    // "signIn_windowed", "restoredSession_fullscreen", ...: names a test's case.
+    [[nodiscard]] std::string name() const;
+};
+
+// Each road to the board, on a window as each host opens it: what the tests of the
+// session's end, the dialogs and the customer display run on.
+[[nodiscard]] QList<BoardStart> everyBoardStart();
+
+// The host's window as the window channel sees it. It opens as the host opens it on each
+// start, then takes every state the app asks for; under the offscreen platform the window
+// keeps its size, so the board is laid out the same either way.
+class HostWindow final : public host::FullscreenTarget {
+public:
+    [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
+    void applyFullscreen(bool wanted) override;
+    void open(HostWindowStart how);
+    // The switches asked for since the window opened.
+    [[nodiscard]] int changes() const { return m_changes; }
+
+private:
+    bool m_fullscreen = false;
+    int m_changes = 0;
+};
 
 class RootViewDriver {
 public:
@@ -72,6 +123,16 @@ public:
     void stop();
     // stop(), then start() at the same size.
     bool restart();
+    // The root view (stopped first when it runs) started on a window the host opened as
+    // asked, then the board by the road, as the one-branch user; false when the board does
+    // not show. The back office's log of requests begins with the start that shows the
+    // board.
+    bool startOnBoard(const BoardStart& how, QSize size = {1280, 800});
+    // The same in a window the caller owns and sizes.
+    bool startOnBoardIn(QQuickView& window, const BoardStart& how);
+    // How the host opens the window on the next starts; windowed until set.
+    void setHostWindowStart(HostWindowStart how) { m_hostStart = how; }
+    [[nodiscard]] HostWindow& hostWindow() { return m_hostWindow; }
     // The back office stops answering: its port is closed and connections are refused.
     void stopBackOffice();
     // A user of the back office who chooses between branches of these names (as the server
@@ -82,6 +143,9 @@ public:
     [[nodiscard]] QString dataPath() const { return m_support.path(); }
 
     [[nodiscard]] MyApp* app() const;
+    // The pages as the person sees them, bottom first: the home page by the page it shows
+    // ("login" or "dashboard"), the others by their names.
+    [[nodiscard]] QStringList shownPages() const;
     [[nodiscard]] QQuickView* view() const { return m_view.data(); }
 
     // The first item with this objectName in the window (popups and dialogs included), or
@@ -119,10 +183,13 @@ public:
 
 private:
     bool startWith(QQuickView* window);
+    bool reachBoard(const BoardStart& how, const std::function<bool()>& startRootView);
     bool waitForLayout();
     [[nodiscard]] QPoint centreOf(QQuickItem* item) const;
     void writeEnvironment();
     void settleStorage();
+
+    void serveHostWindow();
 
     std::unique_ptr<backoffice::BackOffice> m_backOffice;
     SchedulerPtr m_scheduler;
@@ -131,6 +198,10 @@ private:
     std::unique_ptr<QQuickView> m_ownWindow;
     QPointer<QQuickView> m_view;
     QSize m_size;
+    HostWindowStart m_hostStart = HostWindowStart::windowed;
+    HostWindow m_hostWindow;
+    engine::Messenger m_hostMessenger;
+    engine::MethodChannel m_hostChannel;
 };
 
 } // namespace kds

@@ -47,6 +47,11 @@ engine::BinaryMessenger* EngineServices::messenger()
     return installed().messenger;
 }
 
+const engine::ServiceRegistry* EngineServices::services()
+{
+    return installed().services;
+}
+
 template <typename T>
 std::shared_ptr<T> EngineServices::find()
 {

@@ -31,6 +31,8 @@ public:
     // Null in tests that installed parts only.
     [[nodiscard]] static engine::Engine* engine();
     [[nodiscard]] static engine::BinaryMessenger* messenger();
+    // The plugins' services as installed; null when none were.
+    [[nodiscard]] static const engine::ServiceRegistry* services();
 
     [[nodiscard]] static std::shared_ptr<engine::AudioPlayback> audioPlayback();
     [[nodiscard]] static std::shared_ptr<engine::ConnectivityMonitor> connectivityMonitor();

@@ -5,13 +5,17 @@
 #include "kds/engine/method_channel.h"
 #include "kds/engine/method_result.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QString>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kds {
@@ -81,6 +85,47 @@ void FullscreenController::setFullscreen(bool wanted)
     // Without a messenger the result goes unanswered and replies "not implemented" itself.
     engine::MethodChannel channel(messenger, kWindowChannel);
     channel.invokeMethod("setFullscreen", engine::Value(wanted), std::move(result));
+}
+
+QCoro::Task<void> FullscreenController::learnFromHost()
+{
+    // Exactly one of the three answers comes, at the latest when the channel lets go of the
+    // result (a host that never answers reads as "not implemented").
+    auto promise = std::make_shared<QPromise<std::optional<bool>>>();
+    promise->start();
+    const auto settle = [promise](std::optional<bool> state, const QString& why) {
+        if (!state) {
+            qCDebug(lcFullscreen).noquote() << QStringLiteral("[FULLSCREEN] the host did not tell its window's state: ")
+                                                   + why;
+        }
+        promise->addResult(state);
+        promise->finish();
+    };
+    auto result = std::make_unique<engine::FunctionMethodResult>(
+        [settle](const engine::Value& answer) {
+            const bool* state = answer.get<bool>();
+            settle(state ? std::optional<bool>(*state) : std::nullopt,
+                   QStringLiteral("the host answered without a truth value"));
+        },
+        [settle](const std::string& code, const std::string& message, const engine::Value&) {
+            settle(std::nullopt, QString::fromStdString(message.empty() ? code : code + ": " + message));
+        },
+        [settle] {
+            settle(std::nullopt, QStringLiteral("no handler for isFullscreen on ") + QLatin1String(kWindowChannel));
+        });
+
+    const QPointer<FullscreenController> self(this);
+    QFuture<std::optional<bool>> answered = promise->future();
+    engine::BinaryMessenger* messenger = m_messengerSource ? m_messengerSource() : nullptr;
+    engine::MethodChannel channel(messenger, kWindowChannel);
+    channel.invokeMethod("isFullscreen", engine::Value(), std::move(result));
+
+    const std::optional<bool> state = co_await answered;
+    // The host answers in the order it was asked, so a request made meanwhile is answered
+    // after this and has the last word.
+    if (self && state) {
+        self->record(*state);
+    }
 }
 
 void FullscreenController::record(bool state)

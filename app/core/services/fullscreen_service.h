@@ -2,10 +2,13 @@
 
 // Fullscreen for the host window, asked for over the host's "brasslane/window" channel and
 // bound to F11. The state kept here is what the app menu and the customer display read: it
+// is learnt from the host at start-up (a host may open its window full screen by itself), it
 // changes at once when fullscreen is asked for (so a menu opened right after shows it), then
 // follows the host's answer, and goes back when the host could not do it.
 
 #include "kds/engine/binary_messenger.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QObject>
 #include <QPointer>
@@ -28,8 +31,8 @@ public:
 
     explicit FullscreenController(MessengerSource messengerSource, QObject* parent = nullptr);
 
-    // Over the engine's messenger (EngineServices), made on first use. Starts windowed, as
-    // the host window does.
+    // Over the engine's messenger (EngineServices), made on first use. Windowed until
+    // learnFromHost() says otherwise.
     static FullscreenController& instance();
 
     [[nodiscard]] bool isFullscreen() const { return m_fullscreen; }
@@ -39,6 +42,10 @@ public:
     // Records wanted now and asks the host for it. A failed request writes a debug line
     // and records the opposite of wanted.
     void setFullscreen(bool wanted);
+    // Asks the host whether its window is full screen now ("isFullscreen") and records the
+    // answer; completes once the host has answered. No host, and a host that cannot tell,
+    // leave the record as it is (with a debug line).
+    QCoro::Task<void> learnFromHost();
 
 Q_SIGNALS:
     // Once for every change of the state.

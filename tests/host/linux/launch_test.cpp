@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include "launch_process.h"
 
 #include <gtest/gtest.h>
 
@@ -16,50 +16,9 @@
 
 namespace {
 
-struct LaunchResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The launcher must pick the software renderer itself when offscreen, so the
-// environment the tests run in does not choose it for the child.
-LaunchResult launch(const QStringList& arguments, const std::map<QString, QString>& extraEnv = {}, int timeoutMs = 30000)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    for (const auto& [key, value] : extraEnv)
-        env.insert(key, value);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KDS_LAUNCH_PATH), arguments);
-    LaunchResult run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("timed out: ") + QString::fromLocal8Bit(process.readAllStandardError());
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-std::map<std::string, std::string> readResults(const QString& path)
-{
-    std::map<std::string, std::string> results;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return results;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const auto eq = line.indexOf('=');
-        if (eq > 0)
-            results[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
-    }
-    return results;
-}
+using kds::test::LaunchResult;
+using kds::test::launch;
+using kds::test::readResults;
 
 TEST(KdsLaunch, RunsTheModuleWithPluginsAndWindowChannelAndSavesAScreenshot)
 {

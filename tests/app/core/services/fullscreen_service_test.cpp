@@ -54,6 +54,9 @@ public:
             m_fullscreen = wanted;
         }
     }
+    // The state the host opened the window in.
+    void openAs(bool fullscreen) { m_fullscreen = fullscreen; }
+
     std::vector<bool> requests;
     bool refuse = false;
 
@@ -116,28 +119,37 @@ TEST_F(WindowChannelFixture, TheHostsAnswerWins)
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(WindowChannelFixture, FailedRequestsAreLoggedAndGoBack)
+// Hosts that do not give what the app asks for, each with the tail of the line it logs:
+// an error answer, "not implemented", nobody serving the channel, an answer that is no
+// truth value. The error answer is the one the host gives a call it cannot do.
+struct FailingHost {
+    const char* name;
+    engine::MethodChannel::Handler host; // null: nobody serves the channel
+    QString line;
+};
+std::vector<FailingHost> failingHosts(const char* method, const char* errorCode, const char* errorMessage)
 {
-    struct Case {
-        const char* name;
-        engine::MethodChannel::Handler host; // null: nobody serves the channel
-        QString line;
-    };
-    const std::vector<Case> cases = {
+    const QString noHandler = QStringLiteral("no handler for %1 on brasslane/window").arg(QLatin1String(method));
+    return {
         {"error answer",
-         [](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) {
-             result->error("bad-arguments", "setFullscreen expects a bool");
+         [errorCode, errorMessage](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) {
+             result->error(errorCode, errorMessage);
          },
-         QStringLiteral("[FULLSCREEN] couldn't set fullscreen to true: bad-arguments: setFullscreen expects a bool")},
+         QStringLiteral("%1: %2").arg(QLatin1String(errorCode), QLatin1String(errorMessage))},
         {"not implemented",
          [](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) { result->notImplemented(); },
-         QStringLiteral("[FULLSCREEN] couldn't set fullscreen to true: no handler for setFullscreen on brasslane/window")},
-        {"no handler", nullptr,
-         QStringLiteral("[FULLSCREEN] couldn't set fullscreen to true: no handler for setFullscreen on brasslane/window")},
+         noHandler},
+        {"no handler", nullptr, noHandler},
         {"answer without a truth value",
          [](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) { result->success("yes"); },
-         QStringLiteral("[FULLSCREEN] couldn't set fullscreen to true: the host answered without a truth value")},
+         QStringLiteral("the host answered without a truth value")},
     };
+}
+
+TEST_F(WindowChannelFixture, FailedRequestsAreLoggedAndGoBack)
+{
+    const std::vector<FailingHost> cases =
+        failingHosts("setFullscreen", "bad-arguments", "setFullscreen expects a bool");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         serve(c.host);
@@ -150,8 +162,52 @@ TEST_F(WindowChannelFixture, FailedRequestsAreLoggedAndGoBack)
 
         EXPECT_FALSE(m_controller.isFullscreen());
         EXPECT_EQ(changed.count(), 2);
-        EXPECT_EQ(log.lines(), QStringList{c.line});
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[FULLSCREEN] couldn't set fullscreen to true: ") + c.line});
     }
+}
+
+TEST_F(WindowChannelFixture, TheStateIsLearntFromTheHostsWindowAndTheToggleActsOnIt)
+{
+    serveWindow();
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened);
+        m_window.openAs(opened);
+        m_window.requests.clear();
+        FullscreenController controller([this] { return static_cast<engine::BinaryMessenger*>(&m_messenger); });
+
+        ASSERT_TRUE(test::runTask(controller.learnFromHost()).has_value());
+        EXPECT_EQ(controller.isFullscreen(), opened);
+        EXPECT_TRUE(m_window.requests.empty()); // asking changes nothing
+
+        controller.toggleFullscreen();
+        processPostedEvents();
+        EXPECT_EQ(m_window.requests, std::vector<bool>{!opened});
+        EXPECT_EQ(controller.isFullscreen(), !opened);
+    }
+}
+
+TEST_F(WindowChannelFixture, AHostThatCannotTellLeavesTheRecordAsItIs)
+{
+    const std::vector<FailingHost> cases = failingHosts("isFullscreen", "unavailable", "no window yet");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serveWindow();
+        m_controller.setFullscreen(true);
+        processPostedEvents();
+        ASSERT_TRUE(m_controller.isFullscreen());
+        serve(c.host);
+        LogCapture log;
+
+        ASSERT_TRUE(test::runTask(m_controller.learnFromHost()).has_value());
+        EXPECT_TRUE(m_controller.isFullscreen());
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("[FULLSCREEN] the host did not tell its window's state: ") + c.line});
+    }
+
+    // Nor does having no messenger at all.
+    FullscreenController alone([] { return static_cast<engine::BinaryMessenger*>(nullptr); });
+    ASSERT_TRUE(test::runTask(alone.learnFromHost()).has_value());
+    EXPECT_FALSE(alone.isFullscreen());
 }
 
 TEST(FullscreenController, WithoutAMessengerTheRequestFailsAtOnce)

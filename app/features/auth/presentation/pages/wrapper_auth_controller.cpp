@@ -33,6 +33,13 @@ void WrapperAuthController::followLater(bool signedIn)
 
 void WrapperAuthController::follow(bool signedIn)
 {
+    // A board ends its session itself: its top bar replaces every page and dialog with the
+    // login page, after the expired-session dialog's "Ok" when the refresh token was
+    // refused. Swapped here, the login page would stand under that dialog and under what
+    // else was open over the board.
+    if (!signedIn && m_content.name == QLatin1StringView("dashboard")) {
+        return;
+    }
     const std::function<PageRoute()>& make = signedIn ? m_deps.makeDashboardPage : m_deps.makeLoginPage;
     const QString wanted = signedIn ? QStringLiteral("dashboard") : QStringLiteral("login");
     if (m_content.presenter && m_content.name == wanted) {

@@ -4,7 +4,9 @@
 // shows the board when a signed-in session was restored and the login page otherwise.
 // When it opens it asks UserInformationCubit::getUserData to confirm the restored session
 // against the preference "isLoggedIn"; from then on it follows the session: defined shows
-// the board, not defined the login page. There is no third, undecided state.
+// the board, not defined the login page. There is no third, undecided state. The end of a
+// session it shows the board of is the board's own: its top bar takes every page and dialog
+// away for the login page, once the expired-session dialog has had its "Ok".
 //
 // A change of session is followed on the next turn of the event loop, and only while the
 // wrapper is still on the page stack: the login page reacts to the same change by

@@ -84,6 +84,7 @@ AppBarButton {
                         anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            objectName: "appMenuEntryLabel"
                             width: parent.width
                             text: entry.modelData.label
                             textFormat: Text.PlainText

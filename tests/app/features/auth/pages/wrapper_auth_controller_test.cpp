@@ -104,5 +104,30 @@ TEST_F(WrapperAuthControllerTest, ItFollowsTheSessionWhileItIsOnThePageStack)
     EXPECT_TRUE(m_made.isEmpty());
 }
 
+TEST_F(WrapperAuthControllerTest, ARestoredBoardIsLeftToEndItsSessionItself)
+{
+    // Its top bar opens the login page in the place of every page and dialog, once the
+    // expired-session dialog has had its "Ok"; the home page swaps nothing beneath it.
+    for (const bool refreshTokenRefused : {true, false}) {
+        SCOPED_TRACE(refreshTokenRefused);
+        m_preferences = std::make_shared<FakePreferences>();
+        m_preferences->seed("isLoggedIn", true);
+        storeSession(sampleSession().toJson());
+        newSessionHolder();
+        auto home = makeHome();
+        ASSERT_EQ(home->content(), QStringLiteral("dashboard"));
+        const QPointer<QObject> board = home->pagePresenter();
+        m_made.clear();
+
+        runTask(m_userInformation->logOut(refreshTokenRefused));
+        processPostedEvents();
+
+        ASSERT_FALSE(definedSession(m_userInformation->state()));
+        EXPECT_EQ(home->content(), QStringLiteral("dashboard"));
+        EXPECT_EQ(home->pagePresenter(), board.data());
+        EXPECT_TRUE(m_made.isEmpty());
+    }
+}
+
 } // namespace
 } // namespace kds::test

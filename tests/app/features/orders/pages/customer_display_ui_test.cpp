@@ -1,23 +1,18 @@
 // The customer pick-up display as the staff open it from the board's menu, over the local
 // back office on loopback: the services chosen in its dialog, a ticket the kitchen finishes
-// moving across, and the window the board had coming back on exit. A host window answers the
-// app's fullscreen requests on the window channel, by the launcher's protocol.
+// moving across, and the window the board had coming back on exit. Each runs on every road
+// to the board and on a window the host opened full screen and windowed; the bench's host
+// answers the app's fullscreen requests on the window channel, by the hosts' protocol.
 
 #include "support/root_view_bench.h"
 
-#include "core/services/engine_services.h"
 #include "core/services/fullscreen_service.h"
 #include "core/services/socket_service.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "injections/service_locator.h"
-#include "my_app.h"
 
 #include "ticket_routes.h"
 #include "ticket_store.h"
-#include "window_channel.h"
-
-#include "kds/engine/binary_messenger.h"
-#include "kds/engine/method_channel.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -30,50 +25,31 @@ namespace {
 
 using backoffice::TicketStore;
 
-// The host's window as the window channel sees it: it records the state asked for, and the
-// test's window keeps its size, so each round lays the board out the same.
-class HostWindow final : public host::FullscreenTarget {
-public:
-    [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
-    void applyFullscreen(bool wanted) override
-    {
-        m_fullscreen = wanted;
-        ++changes;
-    }
-
-    int changes = 0;
-
-private:
-    bool m_fullscreen = false;
-};
-
 bool isTakeAway(const QString& service)
 {
     return service.endsWith(QLatin1StringView("TAKE AWAY"));
 }
 
-class CustomerDisplayUi : public ::testing::Test {
+class CustomerDisplayUi : public ::testing::TestWithParam<BoardStart> {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(m_bench.startOnBoard(GetParam())); }
+
+    [[nodiscard]] HostWindow& window() { return m_bench.hostWindow(); }
+
+    // The app menu's fullscreen entry: the label it shows, then a tap on it.
+    QString fullscreenEntryLabel()
     {
-        m_host.setMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-            host::answerWindowCall(call, std::move(result), m_window);
-        });
-        EngineServices::install(&m_messenger, nullptr);
-        ASSERT_TRUE(m_bench.start());
-        ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
-        ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
-    }
-    void TearDown() override
-    {
-        // The app's record of the window outlives the test: it leaves it windowed, once the
-        // window has answered (an unanswered request would turn the record back).
-        if (FullscreenController::instance().isFullscreen() || m_window.isFullscreen()) {
-            FullscreenController::instance().setFullscreen(false);
-            m_bench.waitUntil([&] { return !m_window.isFullscreen(); });
+        if (!m_bench.click(QStringLiteral("appMenuButton"))
+            || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:fullscreen"))) {
+            return {};
         }
-        QCoreApplication::processEvents();
-        EngineServices::resetForTesting();
+        return m_bench.text(QStringLiteral("appMenuEntryLabel"),
+                            m_bench.find(QStringLiteral("appMenuEntry:fullscreen")));
+    }
+    bool chooseFullscreenEntry()
+    {
+        return m_bench.click(QStringLiteral("appMenuEntry:fullscreen"))
+               && m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("appMenu")); });
     }
 
     // Through the app menu and the service dialog, with only the services of these labels
@@ -144,11 +120,6 @@ protected:
     }
 
     RootViewBench m_bench;
-    engine::Messenger m_messenger{[](engine::Messenger::Task task) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-    }};
-    engine::MethodChannel m_host{&m_messenger, host::kWindowChannelName};
-    HostWindow m_window;
 
 private:
     static void collectCells(QQuickItem* scope, QStringList& texts)
@@ -162,7 +133,7 @@ private:
     }
 };
 
-TEST_F(CustomerDisplayUi, TakeAwayOnlyShowsOnlyTheTakeAwayOrders)
+TEST_P(CustomerDisplayUi, TakeAwayOnlyShowsOnlyTheTakeAwayOrders)
 {
     const TicketStore& store = m_bench.backOffice().tickets();
     QSet<QString> takeAway;
@@ -186,7 +157,7 @@ TEST_F(CustomerDisplayUi, TakeAwayOnlyShowsOnlyTheTakeAwayOrders)
     EXPECT_EQ(QSet<QString>(preparing.begin(), preparing.end()), takeAway);
 }
 
-TEST_F(CustomerDisplayUi, ATicketTheKitchenFinishesMovesToReadyToCollect)
+TEST_P(CustomerDisplayUi, ATicketTheKitchenFinishesMovesToReadyToCollect)
 {
     ASSERT_TRUE(m_bench.waitUntil([] { return SocketService::shared().state() == SocketConnectionState::live; }));
     ASSERT_TRUE(openCustomerDisplay());
@@ -215,28 +186,54 @@ TEST_F(CustomerDisplayUi, ATicketTheKitchenFinishesMovesToReadyToCollect)
     EXPECT_FALSE(m_bench.isVisible(QStringLiteral("customerReadyEmpty")));
 }
 
-TEST_F(CustomerDisplayUi, ExitShowsTheBoardInTheWindowItHad)
+TEST_P(CustomerDisplayUi, ExitShowsTheBoardInTheWindowItHad)
 {
-    for (const bool fullscreenBefore : {false, true}) {
-        if (fullscreenBefore) {
-            FullscreenController::instance().setFullscreen(true);
-            ASSERT_TRUE(m_bench.waitUntil([&] { return m_window.isFullscreen(); }));
+    // First in the window as the host opened it, then in the other state, switched by the
+    // menu's entry.
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "switched by the menu" : "as the host opened it");
+        if (switched) {
+            const bool before = window().isFullscreen();
+            ASSERT_FALSE(fullscreenEntryLabel().isEmpty());
+            ASSERT_TRUE(chooseFullscreenEntry());
+            ASSERT_TRUE(m_bench.waitUntil([&] { return window().isFullscreen() != before; }));
         }
-        const int changesBefore = m_window.changes;
-        ASSERT_TRUE(openCustomerDisplay()) << fullscreenBefore;
-        EXPECT_TRUE(m_bench.waitUntil([&] { return m_window.isFullscreen(); })) << fullscreenBefore;
+        const bool fullscreenBefore = window().isFullscreen();
+        ASSERT_TRUE(
+            m_bench.waitUntil([&] { return FullscreenController::instance().isFullscreen() == fullscreenBefore; }));
+        const int changesBefore = window().changes();
+        ASSERT_TRUE(openCustomerDisplay());
+        EXPECT_TRUE(m_bench.waitUntil([&] { return window().isFullscreen(); }));
 
         ASSERT_TRUE(m_bench.click(QStringLiteral("customerExit")));
-        ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.app()->pages()->names() == QStringList{"dashboard"}; }));
+        ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.shownPages() == QStringList{"dashboard"}; }));
         EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
         EXPECT_TRUE(m_bench.waitUntil([&] {
-            return m_window.isFullscreen() == fullscreenBefore
+            return window().isFullscreen() == fullscreenBefore
                    && FullscreenController::instance().isFullscreen() == fullscreenBefore;
-        })) << fullscreenBefore;
+        })) << window().isFullscreen();
         // Windowed: in and out again; already full screen: the window was left alone.
-        EXPECT_EQ(m_window.changes - changesBefore, fullscreenBefore ? 0 : 2) << fullscreenBefore;
+        EXPECT_EQ(window().changes() - changesBefore, fullscreenBefore ? 0 : 2);
     }
 }
+
+TEST_P(CustomerDisplayUi, TheMenusFullscreenEntrySaysWhatTheWindowIsAndSwitchesIt)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const bool fullscreen = window().isFullscreen();
+        EXPECT_EQ(fullscreenEntryLabel(),
+                  fullscreen ? QStringLiteral("Exit Fullscreen") : QStringLiteral("Fullscreen"));
+        ASSERT_TRUE(chooseFullscreenEntry());
+        EXPECT_TRUE(m_bench.waitUntil([&] {
+            return window().isFullscreen() == !fullscreen
+                   && FullscreenController::instance().isFullscreen() == !fullscreen;
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStart, CustomerDisplayUi, ::testing::ValuesIn(everyBoardStart()),
+                         boardStartName);
 
 }  // namespace
 }  // namespace kds::test

@@ -61,6 +61,20 @@ protected:
         if (!m_bench.signIn(RootViewBench::oneBranchUser()) || !m_bench.waitForVisible(QStringLiteral("boardArea"))) {
             return std::nullopt;
         }
+        return aFreshTicket();
+    }
+    // The same on a board reached by this road, on a window the host opened as it says.
+    std::optional<qint64> startOnAFreshTicket(const BoardStart& start)
+    {
+        if (!m_bench.startOnBoard(start)) {
+            return std::nullopt;
+        }
+        return aFreshTicket();
+    }
+
+    // Once the board has settled, the card of a fresh ticket (see above).
+    std::optional<qint64> aFreshTicket()
+    {
         // The socket's going live brings one silent refetch after the first; once it is in,
         // the board stays as it is unless something changes.
         const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
@@ -182,5 +196,8 @@ protected:
 
     RootViewBench m_bench;
 };
+
+// The same on every road to the board, on a window the host opened full screen and windowed.
+class DashboardActionsOnEveryStartUi : public DashboardActionsUi, public ::testing::WithParamInterface<BoardStart> {};
 
 }  // namespace kds::test

@@ -28,9 +28,9 @@ TEST_F(DashboardActionsUi, CookOnTheTicketsLinesReachesTheBackOffice)
     EXPECT_EQ(OfflineRequestQueue::shared().pendingCount(), 0);
 }
 
-TEST_F(DashboardActionsUi, DetailShowsTheSelectedTicketsItems)
+TEST_P(DashboardActionsOnEveryStartUi, DetailShowsTheSelectedTicketsItems)
 {
-    const std::optional<qint64> ticket = signInToAFreshTicket();
+    const std::optional<qint64> ticket = startOnAFreshTicket(GetParam());
     ASSERT_TRUE(ticket.has_value());
     const OrderEntity shown = *onTheBoard(*ticket);
     ASSERT_TRUE(selectTicket(*ticket));
@@ -49,6 +49,9 @@ TEST_F(DashboardActionsUi, DetailShowsTheSelectedTicketsItems)
     ASSERT_TRUE(tap(QStringLiteral("ticketDetailClose")));
     EXPECT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("ticketDetailContent")); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStart, DashboardActionsOnEveryStartUi, ::testing::ValuesIn(everyBoardStart()),
+                         boardStartName);
 
 TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndReplayedWhenItIsBack)
 {

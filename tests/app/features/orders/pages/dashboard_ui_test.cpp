@@ -153,9 +153,13 @@ TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
     EXPECT_TRUE(m_bench.waitForVisible(first));
 }
 
-TEST_F(DashboardUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExitReturns)
+// The menu's customer display on every road to the board, on a window the host opened full
+// screen and windowed.
+class DashboardOnEveryStartUi : public DashboardUi, public ::testing::WithParamInterface<BoardStart> {};
+
+TEST_P(DashboardOnEveryStartUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExitReturns)
 {
-    ASSERT_TRUE(signInToTheBoard());
+    ASSERT_TRUE(m_bench.startOnBoard(GetParam()));
     ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuButton")));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage")));
     ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuEntry:customerPage")));
@@ -166,7 +170,7 @@ TEST_F(DashboardUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExit
     ASSERT_TRUE(m_bench.click(QStringLiteral("serviceFilterShow")));
 
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("customerPage")));
-    EXPECT_EQ(m_bench.app()->pages()->names(), (QStringList{"dashboard", "customer"}));
+    EXPECT_EQ(m_bench.shownPages(), (QStringList{"dashboard", "customer"}));
     // The closed dialog's popup goes with the deferred deletions, which a nested wait does
     // not run by itself.
     EXPECT_TRUE(m_bench.waitUntil([&] {
@@ -177,9 +181,11 @@ TEST_F(DashboardUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExit
     EXPECT_TRUE(m_bench.isVisible(QStringLiteral("customerReadyPanel")));
 
     ASSERT_TRUE(m_bench.click(QStringLiteral("customerExit")));
-    EXPECT_TRUE(m_bench.waitUntil([&] { return m_bench.app()->pages()->names() == QStringList{"dashboard"}; }));
+    EXPECT_TRUE(m_bench.waitUntil([&] { return m_bench.shownPages() == QStringList{"dashboard"}; }));
     EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStart, DashboardOnEveryStartUi, ::testing::ValuesIn(everyBoardStart()), boardStartName);
 
 }  // namespace
 }  // namespace kds::test

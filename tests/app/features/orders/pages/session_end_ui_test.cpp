@@ -1,6 +1,8 @@
 // The end of the session while the board's dialogs are open, over the local back office on
-// loopback and the real views: whatever was open over the board, the login page that
-// follows stands alone, and a service choice that outlived its board opens nothing.
+// loopback and the real views, on every road to the board and on a window the host opened
+// full screen and windowed: whatever was open over the board stays with the board until the
+// expired-session dialog's "Ok", the login page that follows stands alone, and a service
+// choice that outlived its board opens nothing.
 
 #include "support/printers.h"
 #include "support/root_view_bench.h"
@@ -16,6 +18,7 @@
 #include "fault_script.h"
 #include "ticket_store.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -50,22 +53,19 @@ void collectOpenPopups(QQuickItem* scope, QStringList& open)
     }
 }
 
-class SessionEndUi : public ::testing::Test {
+class SessionEndUi : public ::testing::TestWithParam<BoardStart> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_bench.start()); }
-
     [[nodiscard]] TicketStore& store() { return m_bench.backOffice().tickets(); }
 
-    // Signs in and waits for the board to settle after the socket's first refetch.
-    bool signInToTheBoard()
+    // Starts the display on its board by the road of the test's case and waits for the board
+    // to settle after the socket's first refetch.
+    bool startOnTheBoard()
     {
         const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
-        const auto before = fetches();
-        return m_bench.signIn(RootViewBench::oneBranchUser()) && m_bench.waitForVisible(QStringLiteral("boardArea"))
-               && m_bench.waitUntil([&] {
-                      return SocketService::shared().state() == SocketConnectionState::live && fetches() >= before + 2
-                             && !serviceLocator().get<OrderBloc>()->isFetching();
-                  });
+        return m_bench.startOnBoard(GetParam()) && m_bench.waitUntil([&] {
+                   return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
+                          && !serviceLocator().get<OrderBloc>()->isFetching();
+               });
     }
 
     // An open ticket at a table, on a card of its own, shown on the board, and not the one
@@ -90,20 +90,24 @@ protected:
         return shown;
     }
 
-    // A tap once the item shows in a drawn frame: a row is laid out only before the frame
-    // after it changed.
-    bool tap(const QString& name)
+    // Whether a frame is drawn with the scene as it stands now.
+    bool drawnFrame(const std::function<bool()>& shown = [] { return true; })
     {
-        if (!m_bench.waitForVisible(name)) {
-            return false;
-        }
         int frames = 0;
         const QMetaObject::Connection counting =
             QObject::connect(m_bench.view(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
         m_bench.view()->update();
-        const bool drawn = m_bench.waitUntil([&] { return frames > 0 && m_bench.isVisible(name); });
+        const bool drawn = m_bench.waitUntil([&] { return frames > 0 && shown(); });
         QObject::disconnect(counting);
-        return drawn && m_bench.click(name);
+        return drawn;
+    }
+
+    // A tap once the item shows in a drawn frame: a row is laid out only before the frame
+    // after it changed.
+    bool tap(const QString& name)
+    {
+        return m_bench.waitForVisible(name) && drawnFrame([&] { return m_bench.isVisible(name); })
+               && m_bench.click(name);
     }
 
     // A double tap on the card's header: the ticket's own actions.
@@ -143,7 +147,7 @@ protected:
     RootViewBench m_bench;
 };
 
-TEST_F(SessionEndUi, ASessionThatExpiresUnderADialogLeavesTheLoginPageAloneAfterOk)
+TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeavesTheLoginPageAlone)
 {
     struct Case {
         const char* name;
@@ -162,18 +166,24 @@ TEST_F(SessionEndUi, ASessionThatExpiresUnderADialogLeavesTheLoginPageAloneAfter
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_bench.backOffice().clearScripts();
-        ASSERT_TRUE(signInToTheBoard());
+        ASSERT_TRUE(startOnTheBoard());
         ASSERT_TRUE(c.open());
         ASSERT_TRUE(m_bench.waitForVisible(c.content));
 
         expireTheSession();
         ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.dialogTitle() == QStringLiteral("Your session has expired"); }));
-        // Nothing happens until "Ok".
-        EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
+        // Nothing happens until "Ok": the board and what was open over it stay, with the
+        // session's end followed everywhere it is heard and drawn.
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(drawnFrame());
+        EXPECT_EQ(m_bench.shownPages(), QStringList{"dashboard"});
+        EXPECT_TRUE(m_bench.isVisible(QStringLiteral("dashboardPage")));
+        EXPECT_TRUE(m_bench.isVisible(c.content));
+        EXPECT_FALSE(m_bench.isVisible(QStringLiteral("loginForm")));
         ASSERT_TRUE(m_bench.pressOk());
 
         ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
-        EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
+        EXPECT_EQ(m_bench.shownPages(), QStringList{"login"});
         EXPECT_EQ(DialogService::shared().count(), 0);
         EXPECT_TRUE(m_bench.waitUntil([&] { return openPopups().isEmpty(); })) << openPopups().join(u',').toStdString();
         EXPECT_FALSE(m_bench.isVisible(c.content));
@@ -181,9 +191,9 @@ TEST_F(SessionEndUi, ASessionThatExpiresUnderADialogLeavesTheLoginPageAloneAfter
     }
 }
 
-TEST_F(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNothing)
+TEST_P(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNothing)
 {
-    ASSERT_TRUE(signInToTheBoard());
+    ASSERT_TRUE(startOnTheBoard());
     ASSERT_TRUE(openServiceChoice());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterShow")));
 
@@ -194,12 +204,15 @@ TEST_F(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNot
     ASSERT_TRUE(m_bench.click(QStringLiteral("serviceFilterShow")));
 
     ASSERT_TRUE(m_bench.waitUntil([] { return DialogService::shared().count() == 0; }));
-    EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"login"});
+    EXPECT_EQ(m_bench.shownPages(), QStringList{"login"});
     EXPECT_FALSE(m_bench.isVisible(QStringLiteral("customerPage")));
     for (const char* path : {"ticket/by-order", "ticket/hold", "ticket/history"}) {
         EXPECT_TRUE(m_bench.backOffice().requestsTo(QString::fromLatin1(path)).isEmpty()) << path;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStart, SessionEndUi, ::testing::ValuesIn(everyBoardStart()),
+                         boardStartName);
 
 }  // namespace
 }  // namespace kds::test
