@@ -179,6 +179,8 @@ RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
 RootViewDriver::~RootViewDriver()
 {
     stop();
+    // Its data folder goes with it; the next driver in this process takes a folder anew.
+    releaseDataFolder();
 }
 
 void RootViewDriver::serveHostWindow()
