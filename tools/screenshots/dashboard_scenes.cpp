@@ -396,6 +396,24 @@ QCoro::Task<void> outsizedHistory(SceneContext& scene) {
     co_return;
 }
 
+// The sample board at 150 % with its long tickets, where columns run taller than the board:
+// page 1 scrolled to its bottom, then "next page". Page 2 opens at its top.
+QCoro::Task<void> nextPageAfterScroll(SceneContext& scene) {
+    stand::DashboardStand& dashboard = load(scene);
+    QList<OrderEntity> tickets = samples::longTextTickets(sample().now);
+    tickets.append(sceneTickets());
+    dashboard.textScale.change(1.5);
+    dashboard.board.set(samples::boardOf(SelectedCategoryType::currentOrders, tickets, sample().now));
+    scene.settle(500);
+    if (QQuickItem* flick = scene.find(QStringLiteral("boardFlickable"))) {
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+    }
+    scene.settle(300);
+    scene.click(QStringLiteral("pageNext"));
+    scene.settle(500);
+    co_return;
+}
+
 }  // namespace
 
 KDS_SCREENSHOT_SCENE("board-large-text", "the sample board at 150 % with completed lines, a wider panel, services named",
@@ -421,6 +439,8 @@ KDS_SCREENSHOT_SCENE("chrome-edit-mode-grip-tapped", "edit mode after a tap on t
 KDS_SCREENSHOT_SCENE("chrome-hold-mode", "the mode header on the held tickets", chromeHoldMode);
 KDS_SCREENSHOT_SCENE("chrome-history-mode", "the mode header on the history", chromeHistoryMode);
 KDS_SCREENSHOT_SCENE("dashboard", "the board with the sample tickets, first page", loadedBoard);
+KDS_SCREENSHOT_SCENE("dashboard-next-page-after-scroll",
+                     "page 2 of a board at 150 %, opened from the bottom of a scrolled page 1", nextPageAfterScroll);
 KDS_SCREENSHOT_SCENE("dashboard-hold", "the held tickets' board: quiet headers, a void-noticed ticket, a held note",
                      holdBoard);
 KDS_SCREENSHOT_SCENE("dashboard-history", "the history board: finish times in the branch's zone, a void-noticed ticket",

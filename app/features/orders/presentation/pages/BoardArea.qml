@@ -5,7 +5,7 @@ import Kds.Dashboard
 // BoardArea: the loaded board's area. It scrolls vertically only when a column is taller
 // than the board, and a horizontal swipe over it turns the page: the swipe's speed at its
 // end goes to the presenter, which decides. Every card of the page is built (nothing is
-// virtualised away while scrolled off).
+// virtualised away while scrolled off). Another page starts at its top.
 //   presenter     the DashboardController
 //   screenWidth   the window's width, which decides the number of columns
 //   card          the delegate of one card
@@ -30,6 +30,18 @@ Item {
     }
 
     clip: true
+
+    // The place scrolled to belongs to the page it was scrolled on: the cards of another
+    // page would show with their headers above the top.
+    Connections {
+        target: root.presenter
+        function onNewPageShown() {
+            toTop.stop();
+            glide.stop();
+            flick.cancelFlick();
+            flick.contentY = 0;
+        }
+    }
 
     Flickable {
         id: flick
