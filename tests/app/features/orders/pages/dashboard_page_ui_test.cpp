@@ -115,13 +115,16 @@ protected:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
-    // A drag over the window from one point to another in eight steps of 10 ms, with the mouse
-    // or a finger; the pointer lifts where it stopped moving.
+    // A drag over the window from one point to another, with the mouse or a finger; the
+    // pointer lifts where it stopped moving. Eight steps of 10 ms, or three of 30 ms: a mouse
+    // over a display busy drawing comes in a few long jumps (the window system merges the
+    // moves it has not delivered yet).
     enum class Pointer { mouse, finger };
-    void drag(Pointer pointer, QPoint from, QPoint to) {
+    enum class Steps { fine, coarse };
+    void drag(Pointer pointer, QPoint from, QPoint to, Steps pace = Steps::fine) {
         static QPointingDevice* const screen = QTest::createTouchDevice();
-        const int steps = 8;
-        const int stepMs = 10;
+        const int steps = pace == Steps::fine ? 8 : 3;
+        const int stepMs = pace == Steps::fine ? 10 : 30;
         const auto at = [&](int step) { return from + (to - from) * step / steps; };
         if (pointer == Pointer::mouse) {
             QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
@@ -150,6 +153,18 @@ protected:
         }
         return item(QStringLiteral("card:order-%1").arg(*page.first().first().orders.last()->id));
     }
+    // Waits until the item stands still in the window (a card fading in, a board settling).
+    bool standsStill(QQuickItem* at) {
+        QPointF last(-1, -1);
+        int same = 0;
+        return QTest::qWaitFor([&] {
+            const QPointF now = at->mapToScene(QPointF(0, 0));
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        }, 5000);
+    }
+
     stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
     std::unique_ptr<QQuickView> m_view;
 };
@@ -413,6 +428,73 @@ TEST_F(DashboardPageUi, AnotherPageOrModeOpensAtTheTop) {
                                   held, kNow));
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-21")));
     expectAtTheTop("the held tickets");
+}
+
+// A swipe that starts on a card turns the page with a mouse as with a finger, also when it
+// ends off the board (beyond the window's edge, over the bottom or the top bar); the cards
+// keep their taps all along.
+TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
+    m_stand.showBoard(tickets(1, 150));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GE(m_stand.pagination->pageCount(), 3);
+    m_view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    const auto selectedLines = [&] {
+        return m_stand.selection.state().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
+    };
+    // A line of the first card shown, once it stands still.
+    const auto aLine = [&]() -> QQuickItem* {
+        QQuickItem* card = firstCardShown();
+        QQuickItem* row = card != nullptr ? findPrefixed(card, QStringLiteral("row:")) : nullptr;
+        return row != nullptr && standsStill(row) ? row : nullptr;
+    };
+
+    struct Case {
+        const char* what;
+        Pointer pointer;
+        Steps pace;
+        // Where the pointer lifts, from the middle of the line it pressed on.
+        std::function<QPoint(QPoint)> end;
+        int page;
+    };
+    const int windowHeight = m_view->height();
+    const auto left = [](QPoint from) { return from - QPoint(320, 0); };
+    const auto right = [](QPoint from) { return from + QPoint(320, 0); };
+    const Case cases[] = {
+        {"a mouse to the left", Pointer::mouse, Steps::fine, left, 1},
+        {"a mouse to the right", Pointer::mouse, Steps::fine, right, 0},
+        {"a mouse to the left in long jumps", Pointer::mouse, Steps::coarse, left, 1},
+        {"a mouse to the right in long jumps", Pointer::mouse, Steps::coarse, right, 0},
+        {"a finger to the left", Pointer::finger, Steps::fine, left, 1},
+        {"a finger to the right", Pointer::finger, Steps::fine, right, 0},
+        {"a mouse to the left, lifted beyond the window", Pointer::mouse, Steps::coarse,
+         [](QPoint from) { return QPoint(-60, from.y()); }, 1},
+        // Further sideways than down: a swipe, not a scroll.
+        {"a mouse to the right, lifted over the bottom bar", Pointer::mouse, Steps::coarse,
+         [windowHeight](QPoint from) { return QPoint(from.x() + windowHeight, windowHeight - 10); }, 0},
+        {"a mouse to the left, lifted over the top bar", Pointer::mouse, Steps::coarse,
+         [](QPoint from) { return QPoint(from.x() - 320, 20); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QQuickItem* line = aLine();
+        ASSERT_NE(line, nullptr);
+        const QPoint from = centreOf(line);
+        const qsizetype selectedBefore = selectedLines();
+        drag(c.pointer, from, c.end(from), c.pace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_stand.pagination->currentPageIndex() == c.page; }, 2000))
+            << "on page " << m_stand.pagination->currentPageIndex() + 1;
+        EXPECT_EQ(selectedLines(), selectedBefore) << "the swipe tapped the line";
+
+        // The board still answers a tap on a line.
+        QQuickItem* next = aLine();
+        ASSERT_NE(next, nullptr);
+        QTest::mouseMove(m_view.get(), centreOf(next));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(next));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return selectedLines() != selectedBefore; }, 2000)) << "a tap is lost";
+        m_stand.selection.deselect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return selectedLines() == 0; }, 2000));
+    }
 }
 
 // The swipe over the board watches every press without taking it: each tap on a card still

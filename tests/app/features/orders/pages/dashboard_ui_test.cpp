@@ -6,6 +6,7 @@
 
 #include "core/services/socket_service.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
 
@@ -15,8 +16,11 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kds::test {
 namespace {
@@ -66,6 +70,15 @@ protected:
     bool waitForLiveSocket()
     {
         return m_bench.waitUntil([] { return SocketService::shared().state() == SocketConnectionState::live; });
+    }
+    // Signs in and waits for the board to settle after the socket's first refetch.
+    bool signInToASettledBoard()
+    {
+        const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
+        return signInToTheBoard() && m_bench.waitUntil([&] {
+                   return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
+                          && !serviceLocator().get<OrderBloc>()->isFetching();
+               });
     }
 
     RootViewBench m_bench;
@@ -151,6 +164,48 @@ TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
     ASSERT_TRUE(m_bench.click(QStringLiteral("pagePrev")));
     ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
     EXPECT_TRUE(m_bench.waitForVisible(first));
+}
+
+// A mouse swipe that starts on a card turns the page as a finger's does, also when its moves
+// come in a few long jumps (as the window system merges them while the display draws) and
+// when it lifts beyond the window; a tap on the card still selects it.
+TEST_F(DashboardUi, AMouseSwipeOverACardTurnsThePage)
+{
+    for (int serial = 1; serial <= 30; ++serial) {
+        (void)backoffice::addArrivingTicket(m_bench.backOffice().tickets(), serial);
+    }
+    ASSERT_TRUE(signInToASettledBoard());
+    ASSERT_NE(m_bench.text(QStringLiteral("pagesText")), QStringLiteral(" of 1"));
+    const auto headerShown = [&] {
+        return QStringLiteral("cardHeader:") + aShownCard().mid(QStringLiteral("card:").size());
+    };
+    // Pressed on a card's header, three moves 30 ms apart, lifted where the last one ended.
+    const auto swipe = [&](const std::function<QPoint(QPoint)>& end) {
+        QQuickItem* header = m_bench.find(headerShown());
+        ASSERT_NE(header, nullptr);
+        const QPoint from = header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint();
+        const QPoint to = end(from);
+        QTest::mousePress(m_bench.view(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 3; ++step) {
+            QTest::mouseMove(m_bench.view(), from + (to - from) * step / 3, 30);
+        }
+        QTest::mouseRelease(m_bench.view(), Qt::LeftButton, {}, to, 30);
+    };
+    const auto onPage = [&](const char* number) {
+        return m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QLatin1String(number); },
+                                 3000);
+    };
+
+    swipe([](QPoint from) { return from - QPoint(400, 0); });
+    EXPECT_TRUE(onPage("2"));
+    swipe([](QPoint from) { return from + QPoint(400, 0); });
+    EXPECT_TRUE(onPage("1"));
+    swipe([](QPoint from) { return QPoint(-100, from.y() + 40); });
+    EXPECT_TRUE(onPage("2"));
+    EXPECT_FALSE(serviceLocator().get<OrderSelectionManagerCubit>()->hasSelection()) << "a swipe tapped a card";
+
+    ASSERT_TRUE(m_bench.click(headerShown()));
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("actionButton:READY")));
 }
 
 TEST_F(DashboardUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExitReturns)
