@@ -3,8 +3,9 @@ import Kds.Theme
 import Kds.Widgets
 
 // The root view: the pages of the root navigator, the snack bars and the dialogs, all
-// inside the on-screen keyboard's host, which docks the keyboard at the bottom and keeps
-// everything else above it. The pages, their presenters and the state holders they read
+// inside the on-screen keyboard's host, which docks the keyboard at the bottom. The pages
+// keep the whole window under it (each keeps clear of it as it needs); the snack bars and
+// the dialogs move up above it. The pages, their presenters and the state holders they read
 // come from `app` (MyApp in C++).
 Rectangle {
     id: root
@@ -17,7 +18,7 @@ Rectangle {
     OnScreenKeyboardHost {
         anchors.fill: parent
 
-        PageStackView {
+        screens: PageStackView {
             objectName: "pageStack"
             anchors.fill: parent
             pages: root.app.pages

@@ -6,8 +6,10 @@
 #include "screenshot_scene.h"
 
 #include "core/services/internet_connection_status_service.h"
+#include "core/widgets/modal_utils.h"
 #include "core/widgets/sync_failure_toast.h"
 #include "features/orders/presentation/pages/customer_page_presenter.h"
+#include "features/orders/presentation/widgets/board_modal_contents.h"
 
 #include "support/dashboard_stand.h"
 #include "support/long_text_tickets.h"
@@ -396,6 +398,74 @@ QCoro::Task<void> outsizedHistory(SceneContext& scene) {
     co_return;
 }
 
+// The sample board at 150 % with its long tickets, where columns run taller than the board:
+// page 1 scrolled to its bottom, then "next page". Page 2 opens at its top.
+QCoro::Task<void> nextPageAfterScroll(SceneContext& scene) {
+    stand::DashboardStand& dashboard = load(scene);
+    QList<OrderEntity> tickets = samples::longTextTickets(sample().now);
+    tickets.append(sceneTickets());
+    dashboard.textScale.change(1.5);
+    dashboard.board.set(samples::boardOf(SelectedCategoryType::currentOrders, tickets, sample().now));
+    scene.settle(500);
+    if (QQuickItem* flick = scene.find(QStringLiteral("boardFlickable"))) {
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+    }
+    scene.settle(300);
+    scene.click(QStringLiteral("pageNext"));
+    scene.settle(500);
+    co_return;
+}
+
+// A busy board (the sample tickets and as many again) with the search open: the keyboard lies
+// over the board, which keeps its cards where they were.
+QList<OrderEntity> busyTickets() {
+    QList<OrderEntity> tickets = sceneTickets();
+    for (OrderEntity ticket : sceneTickets()) {
+        if (ticket->bistroGroup) {
+            continue;
+        }
+        ticket.edit().id = *ticket->id + 5000;
+        ticket.edit().dailyNumber = QString::number(*ticket->id);
+        for (OrderItemEntity& line : ticket.edit().orderItems) {
+            line.id = line.id.value_or(0) + 500000;
+        }
+        tickets.append(ticket);
+    }
+    return tickets;
+}
+
+QCoro::Task<void> keyboardOverBoard(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene, dashboardWithKeyboard);
+    dashboard.board.set(samples::boardOf(SelectedCategoryType::currentOrders, busyTickets(), sample().now));
+    scene.settle(500);
+    scene.click(QStringLiteral("searchButton"));
+    scene.settle(400);
+    co_return;
+}
+
+// The note dialog of a ticket over that board: the dialog moves above the keyboard, the board
+// stays under it.
+QCoro::Task<void> keyboardNoteDialog(SceneContext& scene) {
+    stand::DashboardStand& dashboard = loadChrome(scene, dashboardWithKeyboard);
+    const QList<OrderEntity> tickets = busyTickets();
+    dashboard.board.set(samples::boardOf(SelectedCategoryType::currentOrders, tickets, sample().now));
+    UserInformationDefinedState session = stand::standSession(sample().settings);
+    for (const char* name : {"No onions", "Extra hot", "Gluten free"}) {
+        NoteEntity note;
+        note.name = QString::fromLatin1(name);
+        session.notes.append(note);
+    }
+    ModalUtils::configure(ModalUtils::Dependencies{
+        .session = [session] { return UserInformationState{session}; },
+        .contents = boardModalContents(TableDialogServices{}),
+    });
+    scene.settle(500);
+    dashboard.selection.select(OrderSelectionType::order, std::nullopt, tickets.first());
+    ModalUtils::showOrderAddText([](const QString&) {}, tickets.first());
+    scene.settle(500);
+    co_return;
+}
+
 }  // namespace
 
 KDS_SCREENSHOT_SCENE("board-large-text", "the sample board at 150 % with completed lines, a wider panel, services named",
@@ -421,6 +491,11 @@ KDS_SCREENSHOT_SCENE("chrome-edit-mode-grip-tapped", "edit mode after a tap on t
 KDS_SCREENSHOT_SCENE("chrome-hold-mode", "the mode header on the held tickets", chromeHoldMode);
 KDS_SCREENSHOT_SCENE("chrome-history-mode", "the mode header on the history", chromeHistoryMode);
 KDS_SCREENSHOT_SCENE("dashboard", "the board with the sample tickets, first page", loadedBoard);
+KDS_SCREENSHOT_SCENE("dashboard-next-page-after-scroll",
+                     "page 2 of a board at 150 %, opened from the bottom of a scrolled page 1", nextPageAfterScroll);
+KDS_SCREENSHOT_SCENE("dashboard-keyboard-search", "the keyboard of the search over a busy board", keyboardOverBoard);
+KDS_SCREENSHOT_SCENE("dashboard-keyboard-note", "a ticket's note dialog above the keyboard, the busy board under it",
+                     keyboardNoteDialog);
 KDS_SCREENSHOT_SCENE("dashboard-hold", "the held tickets' board: quiet headers, a void-noticed ticket, a held note",
                      holdBoard);
 KDS_SCREENSHOT_SCENE("dashboard-history", "the history board: finish times in the branch's zone, a void-noticed ticket",

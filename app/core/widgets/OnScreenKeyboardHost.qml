@@ -1,15 +1,18 @@
 import QtQuick
 import Kds.Widgets
 
-// OnScreenKeyboardHost: wraps the window's screens. Its children lay out in the area
-// above the on-screen keyboard: while the panel shows, that area ends the panel's height
-// above the bottom, so pages, snack bars and dialogs (DialogHost) move up out of its way.
-// The panel itself is docked over the bottom, above every dialog, and takes no focus.
+// OnScreenKeyboardHost: wraps the window's screens and docks the on-screen keyboard over
+// their bottom, above every dialog; the panel takes no focus.
+//   screens       the pages: they keep the whole window while the panel shows, and lay
+//                 themselves out around bottomInset as each needs. The board keeps its size
+//                 and its pages under the panel; the login page keeps its form above it.
+//   (children)    what moves up out of the panel's way: its area ends the panel's height
+//                 above the bottom while the panel shows (snack bars, dialogs).
 // The root view is one of these, holding the page stack, SnackBarHost and DialogHost:
 //
 //     OnScreenKeyboardHost {
 //         anchors.fill: parent
-//         StackView { anchors.fill: parent }
+//         screens: StackView { anchors.fill: parent }
 //         SnackBarHost { anchors.fill: parent }
 //         DialogHost { anchors.fill: parent }
 //     }
@@ -20,6 +23,7 @@ Item {
     id: root
 
     default property alias content: area.data
+    property alias screens: screenLayer.data
     readonly property real bottomInset: OnScreenKeyboard.panelHeight
     readonly property alias contentArea: area
 
@@ -27,6 +31,12 @@ Item {
         target: OnScreenKeyboard
         property: "viewHeight"
         value: root.height
+    }
+
+    Item {
+        id: screenLayer
+        objectName: "onScreenKeyboardHostScreens"
+        anchors.fill: parent
     }
 
     Item {

@@ -12,8 +12,9 @@
 //
 // QML reads the shared instance as the OnScreenKeyboard singleton of Kds.Widgets:
 //   visible      a request is served
-//   panelHeight  heightOf(viewHeight) while visible, else 0: the bottom inset every screen
-//                and dialog keeps free (OnScreenKeyboardHost, DialogHost)
+//   panelHeight  heightOf(viewHeight) while visible, else 0: the bottom inset the dialogs
+//                and the login page keep free (OnScreenKeyboardHost, LoginPage); the board
+//                lies under the panel
 //   viewHeight   the window's height, set by OnScreenKeyboardHost
 //   rows         the panel's keys, row by row (see keyAsMap for a key's fields)
 //   press(id)    a key went down, or was let go for the keys that close the panel

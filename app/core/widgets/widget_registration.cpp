@@ -10,6 +10,7 @@
 #include "core/widgets/on_screen_keyboard_binding.h"
 #include "core/widgets/on_screen_keyboard_route_observer.h"
 #include "core/widgets/snack_bar_service.h"
+#include "core/widgets/swipe_area.h"
 #include "core/widgets/sync_failure_toast.h"
 #include "core/widgets/text_form_field_presenter.h"
 
@@ -59,6 +60,7 @@ void registerWidgetTypes()
     registerSharedWidgetService("Navigator", new NavigatorQml(NavigationService::instance()));
     qmlRegisterType<OnScreenKeyboardBinding>(widgetsModule, 1, 0, "OnScreenKeyboardBinding");
     qmlRegisterType<TextFormFieldPresenter>(widgetsModule, 1, 0, "TextFormFieldPresenter");
+    qmlRegisterType<SwipeArea>(widgetsModule, 1, 0, "SwipeArea");
 }
 
 void installWidgets(QQmlEngine* engine, const QString& assetsRoot)

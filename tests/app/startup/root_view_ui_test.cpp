@@ -7,6 +7,7 @@
 #include "app_providers.h"
 #include "core/services/internet_connection_status_service.h"
 #include "core/theme/app_color.h"
+#include "core/widgets/on_screen_keyboard.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
@@ -225,6 +226,29 @@ TEST_F(RootViewUi, TabMovesBetweenTheFieldsAndEnterInThePasswordSignsIn)
     QTest::keyClick(m_bench.view(), Qt::Key_Return);
     EXPECT_TRUE(signedInAs(QStringLiteral("chef@bondipier.com.au at Bondi Pier & Grill")));
     EXPECT_EQ(signInRequests(), 1);
+}
+
+// The login page moves up out of the on-screen keyboard's way: at 1280x800 the whole form,
+// down to "Login", stays in sight above it whichever field is typed into.
+TEST_F(RootViewUi, TheLoginFormMovesAboveTheKeyboard)
+{
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+    const OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
+    QQuickItem* form = m_bench.find(QStringLiteral("loginForm"));
+    QQuickItem* button = m_bench.find(QStringLiteral("loginButton"));
+    ASSERT_TRUE(form != nullptr && button != nullptr);
+    const auto bottomOf = [](QQuickItem* item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+    for (const char* field : {"loginUsername", "loginPassword"}) {
+        SCOPED_TRACE(field);
+        QQuickItem* input = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QString::fromLatin1(field)));
+        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(m_bench.click(input));
+        ASSERT_TRUE(m_bench.waitUntil([&] { return input->hasActiveFocus() && keyboard.panelHeight() > 0; }));
+        const qreal keyboardTop = m_bench.view()->height() - keyboard.panelHeight();
+        EXPECT_TRUE(m_bench.waitUntil([&] { return bottomOf(button) <= keyboardTop; }, 2000))
+            << "\"Login\" ends at " << bottomOf(button) << ", the keyboard starts at " << keyboardTop;
+        EXPECT_GE(form->mapToScene(QPointF(0, 0)).y(), 0);
+    }
 }
 
 TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped)

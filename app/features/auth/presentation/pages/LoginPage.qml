@@ -25,9 +25,11 @@ Rectangle {
         visible: root.presenter.loading
     }
 
+    // The form keeps above the on-screen keyboard, the field being typed into in sight.
     Flickable {
         id: scroller
         anchors.fill: parent
+        anchors.bottomMargin: OnScreenKeyboard.panelHeight
         visible: !root.presenter.loading
         contentWidth: width
         contentHeight: Math.max(height, form.implicitHeight + 2 * form.margin)

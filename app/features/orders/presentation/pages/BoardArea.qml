@@ -1,15 +1,16 @@
 import QtQuick
 import Kds.Theme
+import Kds.Widgets
 import Kds.Dashboard
 
 // BoardArea: the loaded board's area. It scrolls vertically only when a column is taller
 // than the board, and a horizontal swipe over it turns the page: the swipe's speed at its
 // end goes to the presenter, which decides. Every card of the page is built (nothing is
-// virtualised away while scrolled off).
+// virtualised away while scrolled off). Another page starts at its top.
 //   presenter     the DashboardController
 //   screenWidth   the window's width, which decides the number of columns
 //   card          the delegate of one card
-// Parts: "boardFlickable", "boardSwipe", and the section's.
+// Parts: "boardSwipe", "boardFlickable", and the section's.
 Item {
     id: root
 
@@ -31,41 +32,62 @@ Item {
 
     clip: true
 
-    Flickable {
-        id: flick
-        objectName: "boardFlickable"
+    // The place scrolled to belongs to the page it was scrolled on: the cards of another
+    // page would show with their headers above the top.
+    Connections {
+        target: root.presenter
+        function onNewPageShown() {
+            toTop.stop();
+            glide.stop();
+            flick.cancelFlick();
+            flick.contentY = 0;
+        }
+    }
+
+    // Over the cards' taps and the vertical scroll, with a mouse as with a finger: a press
+    // reaches the card under it, and a drag sideways is taken from the card once it is past
+    // the drag distance.
+    SwipeArea {
+        objectName: "boardSwipe"
         anchors.fill: parent
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        contentWidth: width
-        contentHeight: Math.max(height, section.implicitHeight)
+        onSwiped: (velocity) => root.presenter.horizontalDragEnded(velocity)
 
-        onContentYChanged: root.presenter.scrollChanged(contentY, height, Math.max(0, contentHeight - height))
-        onHeightChanged: root.presenter.scrollChanged(contentY, height, Math.max(0, contentHeight - height))
+        Flickable {
+            id: flick
+            objectName: "boardFlickable"
+            anchors.fill: parent
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: Math.max(height, section.implicitHeight)
 
-        GroupByCategoryGridSection {
-            id: section
-            width: flick.width
-            presenter: root.presenter.section
-            columns: root.presenter.columns
-            maxHeight: flick.height
-            card: root.card
-        }
+            onContentYChanged: root.presenter.scrollChanged(contentY, height, Math.max(0, contentHeight - height))
+            onHeightChanged: root.presenter.scrollChanged(contentY, height, Math.max(0, contentHeight - height))
 
-        NumberAnimation {
-            id: toTop
-            target: flick
-            property: "contentY"
-            to: 0
-            duration: 500
-            easing.type: Easing.Linear
-        }
-        NumberAnimation {
-            id: glide
-            target: flick
-            property: "contentY"
-            duration: 700
-            easing.type: Easing.OutCubic
+            GroupByCategoryGridSection {
+                id: section
+                width: flick.width
+                presenter: root.presenter.section
+                columns: root.presenter.columns
+                maxHeight: flick.height
+                card: root.card
+            }
+
+            NumberAnimation {
+                id: toTop
+                target: flick
+                property: "contentY"
+                to: 0
+                duration: 500
+                easing.type: Easing.Linear
+            }
+            NumberAnimation {
+                id: glide
+                target: flick
+                property: "contentY"
+                duration: 700
+                easing.type: Easing.OutCubic
+            }
         }
     }
 
@@ -77,40 +99,5 @@ Item {
     function tellViewport() {
         if (root.presenter.section)
             root.presenter.section.setViewport(root.screenWidth, width, height, AppTheme.scaleSize(1));
-    }
-
-    // On the area itself, below the cards: a press reaches the card under it first and the
-    // handler only watches (an item above them would keep every other tap from the cards);
-    // a swipe takes over from the card's tap once it is past the drag threshold.
-    DragHandler {
-        id: swipe
-        objectName: "boardSwipe"
-        target: null
-        yAxis.enabled: false
-
-        property real lastX: 0
-        property real lastTime: 0
-        property real speed: 0
-
-        onTranslationChanged: {
-            const now = Date.now();
-            const dt = now - lastTime;
-            if (dt > 0) {
-                speed = (translation.x - lastX) * 1000 / dt;
-            }
-            lastX = translation.x;
-            lastTime = now;
-        }
-        onActiveChanged: {
-            if (active) {
-                lastX = 0;
-                lastTime = Date.now();
-                speed = 0;
-                return;
-            }
-            // A finger that stopped before lifting ends the swipe without speed.
-            const still = Date.now() - lastTime > 100;
-            root.presenter.horizontalDragEnded(still ? 0 : speed);
-        }
     }
 }

@@ -107,6 +107,17 @@ QObject* DashboardController::chrome() const {
 void DashboardController::showCurrentPage() {
     const OrderPaginationState& pages = m_pagination->state();
     m_columns->setColumns(pages.currentPageOrderColumns(), pages.currentPageIndex());
+    if (!pages.activeCategoryType) {
+        return;  // nothing laid out yet
+    }
+    const ShownPage shown{*pages.activeCategoryType,
+                          pages.selectedCategoryKds ? pages.selectedCategoryKds->id : QString(),
+                          pages.currentPageIndex()};
+    const bool another = m_shownPage.has_value() && *m_shownPage != shown;
+    m_shownPage = shown;
+    if (another) {
+        Q_EMIT newPageShown();
+    }
 }
 
 void DashboardController::start() {

@@ -15,6 +15,9 @@
 //   chrome                the top bar's, edit bar's and summary panel's (DashboardChrome);
 //                         none leaves those slots empty
 //   columns               the current page's columns of cards
+//   newPageShown()        the board shows another page (another page of its mode, another
+//                         mode, another station): the board goes back to its top, so that
+//                         no card's header stays scrolled out of sight
 // and takes the page's gestures:
 //   start()                    once, when the page first shows
 //   tryAgain()                 a fetch that shows its progress
@@ -32,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kds {
 
@@ -118,8 +122,17 @@ public:
 Q_SIGNALS:
     void bodyChanged();
     void scrollButtonsVisibleChanged();
+    void newPageShown();
 
 private:
+    // Which page the board shows: a change of any part is another page.
+    struct ShownPage {
+        SelectedCategoryType mode = SelectedCategoryType::currentOrders;
+        QString stationId;
+        int index = 0;
+        bool operator==(const ShownPage&) const = default;
+    };
+
     void onBoardState(const OrderState& state);
     void setScrollButtonsVisible(bool visible);
     void showCurrentPage();
@@ -137,6 +150,7 @@ private:
     Subscription m_boardStates;
     QString m_body;
     bool m_scrollButtonsVisible = false;
+    std::optional<ShownPage> m_shownPage;
 };
 
 }  // namespace kds

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kds {
 namespace {
 
@@ -99,8 +101,10 @@ protected:
     }
 
     // Tickets 1..n, one card each of height 100; a column holds one.
-    void layOut(QList<qint64> ids, int columnCount) {
-        OrderPaginationInputs inputs{.columns = columnCount, .columnWidth = 200, .maxHeight = 150};
+    void layOut(QList<qint64> ids, int columnCount, Mode mode = Mode::currentOrders,
+                std::optional<CategoryKdsEntity> station = std::nullopt) {
+        OrderPaginationInputs inputs{.mode = mode, .columns = columnCount, .columnWidth = 200, .maxHeight = 150};
+        inputs.selectedCategoryKds = std::move(station);
         for (const qint64 id : ids) {
             inputs.tickets.append(test::ticketOf(id, {test::lineItem(id * 10, QStringLiteral("Line"))}));
         }
@@ -171,6 +175,42 @@ TEST_F(DashboardControllerTest, ALayoutThatChangesNothingOnThePageGivesTheColumn
     // Another ticket on a later page leaves the current page as it is.
     layOut({1, 2, 3, 4}, 2);
     EXPECT_EQ(log.given[0].size(), calls);
+}
+
+// A column taller than the board scrolls; the next page, another mode or another station
+// starts at the top again, while a new layout of the same page keeps the place the cook
+// scrolled to.
+TEST_F(DashboardControllerTest, AnotherPageModeOrStationTakesTheBoardBackToItsTop) {
+    QSignalSpy toTop(controller.get(), &DashboardController::newPageShown);
+    const QList<qint64> board{1, 2, 3, 4, 5};
+    layOut(board, 2);
+    EXPECT_EQ(toTop.size(), 0) << "the first page";
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool toTop;
+    };
+    CategoryKdsEntity grill;
+    grill.id = QStringLiteral("11");
+    grill.name = QStringLiteral("Grill");
+    const Step steps[] = {
+        {"a new ticket on a later page", [&] { layOut({1, 2, 3, 4, 5, 6}, 2); }, false},
+        {"another card on the same page", [&] { layOut({1, 7, 3, 4, 5, 6}, 2); }, false},
+        {"the next page", [&] { controller->horizontalDragEnded(-500); }, true},
+        {"a push on that page", [&] { layOut({1, 7, 3, 8, 5, 6}, 2); }, false},
+        {"the last page", [&] { pagination.goToLast(); }, true},
+        {"fewer pages: the last one is shown", [&] { layOut({1, 7, 3}, 2); }, true},
+        {"the held tickets", [&] { layOut({20, 21}, 2, Mode::hold); }, true},
+        {"back to the orders", [&] { layOut({1, 7, 3}, 2); }, true},
+        {"another station", [&] { layOut({7, 3}, 2, Mode::currentOrders, grill); }, true},
+        {"a page turn that finds no page", [&] { controller->horizontalDragEnded(-500); }, false},
+    };
+    for (const Step& step : steps) {
+        const qsizetype before = toTop.size();
+        step.run();
+        EXPECT_EQ(toTop.size() - before, step.toTop ? 1 : 0) << step.what;
+    }
 }
 
 }  // namespace

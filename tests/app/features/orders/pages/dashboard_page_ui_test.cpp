@@ -26,22 +26,37 @@ namespace {
 const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 const DateTime kNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
 
-// Tickets with ids from..to, one line each, started a minute apart.
-QList<OrderEntity> tickets(qint64 from, qint64 to) {
+// Tickets with ids from..to, of this many lines each, started a minute apart.
+QList<OrderEntity> tickets(qint64 from, qint64 to, int lines = 1) {
     QList<OrderEntity> list;
     for (qint64 id = from; id <= to; ++id) {
         OrderEntity ticket;
         ticket.edit().id = id;
         ticket.edit().dailyNumber = QString::number(id);
         ticket.edit().preparing = kNow.addSecs(-60 * (100 - id));
-        OrderItemEntity line;
-        line.id = id * 10;
-        line.quantity = 1;
-        line.menuName = QStringLiteral("Fish and chips");
-        ticket.edit().orderItems.append(line);
+        for (int n = 0; n < lines; ++n) {
+            OrderItemEntity line;
+            line.id = id * 100 + n;
+            line.quantity = 1;
+            line.menuName = n == 0 ? QStringLiteral("Fish and chips") : QStringLiteral("Side %1").arg(n);
+            ticket.edit().orderItems.append(line);
+        }
         list.append(ticket);
     }
     return list;
+}
+
+// The first item below scope, at any depth, whose objectName begins so.
+QQuickItem* findPrefixed(QQuickItem* scope, const QString& prefix) {
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName().startsWith(prefix)) {
+            return child;
+        }
+        if (QQuickItem* found = findPrefixed(child, prefix)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 QQuickItem* findItem(QQuickItem* scope, const QString& name) {
@@ -100,7 +115,56 @@ protected:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
-    // A horizontal drag over the board of this many pixels in this many steps of 10 ms.
+    // A drag over the window from one point to another, with the mouse or a finger; the
+    // pointer lifts where it stopped moving. Eight steps of 10 ms, or three of 30 ms: a mouse
+    // over a display busy drawing comes in a few long jumps (the window system merges the
+    // moves it has not delivered yet).
+    enum class Pointer { mouse, finger };
+    enum class Steps { fine, coarse };
+    void drag(Pointer pointer, QPoint from, QPoint to, Steps pace = Steps::fine) {
+        static QPointingDevice* const screen = QTest::createTouchDevice();
+        const int steps = pace == Steps::fine ? 8 : 3;
+        const int stepMs = pace == Steps::fine ? 10 : 30;
+        const auto at = [&](int step) { return from + (to - from) * step / steps; };
+        if (pointer == Pointer::mouse) {
+            QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= steps; ++step) {
+                QTest::mouseMove(m_view.get(), at(step), stepMs);
+            }
+            QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, to, stepMs);
+            return;
+        }
+        QTest::touchEvent(m_view.get(), screen).press(0, from);
+        for (int step = 1; step <= steps; ++step) {
+            QTest::qWait(stepMs);
+            QTest::touchEvent(m_view.get(), screen).move(0, at(step));
+        }
+        QTest::qWait(stepMs);
+        QTest::touchEvent(m_view.get(), screen).release(0, to);
+    }
+    [[nodiscard]] QPoint centreOf(QQuickItem* at) const {
+        return at->mapToScene(QPointF(at->width() / 2, at->height() / 2)).toPoint();
+    }
+    // The first card of the page shown, as the pagination has it.
+    [[nodiscard]] QQuickItem* firstCardShown() const {
+        const OrderPage page = m_stand.pagination->state().currentPageOrderColumns();
+        if (page.isEmpty() || page.first().isEmpty()) {
+            return nullptr;
+        }
+        return item(QStringLiteral("card:order-%1").arg(*page.first().first().orders.last()->id));
+    }
+    // Waits until the item stands still in the window (a card fading in, a board settling).
+    bool standsStill(QQuickItem* at) {
+        QPointF last(-1, -1);
+        int same = 0;
+        return QTest::qWaitFor([&] {
+            const QPointF now = at->mapToScene(QPointF(0, 0));
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        }, 5000);
+    }
+
     stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
     std::unique_ptr<QQuickView> m_view;
 };
@@ -303,6 +367,136 @@ TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {
     EXPECT_FALSE(m_stand.selection.hasSelection());
 }
 
+// Cards grow to their content, so a column taller than the board is common. Wherever the cook
+// scrolled to, the next page and another mode open at the top, every card's header in sight.
+TEST_F(DashboardPageUi, AnotherPageOrModeOpensAtTheTop) {
+    m_stand.showBoard(tickets(1, 9, 60));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GT(m_stand.pagination->pageCount(), 1);
+    QQuickItem* flick = item(QStringLiteral("boardFlickable"));
+    ASSERT_NE(flick, nullptr);
+    const auto contentY = [&] { return flick->property("contentY").toReal(); };
+    const auto bottom = [&] { return flick->property("contentHeight").toReal() - flick->height(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bottom() > flick->height() / 2; })) << "the board does not scroll";
+    const auto settled = [&] {
+        qreal last = -1;
+        return QTest::qWaitFor([&] {
+            const qreal now = contentY();
+            const bool still = now == last && !flick->property("moving").toBool();
+            last = now;
+            return still;
+        }, 5000);
+    };
+    // A drag up over the cards, then the down button to the bottom.
+    const auto scrollToTheBottom = [&] {
+        const QPoint middle = centreOf(flick);
+        drag(Pointer::mouse, middle, middle - QPoint(0, 300));
+        ASSERT_TRUE(settled());
+        if (shows(QStringLiteral("scrollDown"))) {
+            click(QStringLiteral("scrollDown"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return contentY() >= bottom() - 0.5; }, 5000));
+        }
+        ASSERT_GT(contentY(), flick->height() / 3);
+    };
+    const auto expectAtTheTop = [&](const char* step) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contentY() == 0; }, 2000)) << step << ": still at " << contentY();
+        QQuickItem* card = firstCardShown();
+        ASSERT_NE(card, nullptr) << step;
+        const QString header = QStringLiteral("cardHeader:") + card->property("key").toString();
+        ASSERT_TRUE(waitForShown(header)) << step;
+        ASSERT_TRUE(settled()) << step;
+        EXPECT_GE(item(header)->mapToItem(flick, QPointF(0, 0)).y(), 0) << step << ": the header is above the top";
+        EXPECT_FALSE(shows(QStringLiteral("scrollButtons"))) << step;
+    };
+
+    scrollToTheBottom();
+    click(QStringLiteral("pageNext"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
+    expectAtTheTop("the next page");
+
+    // The held tickets, as tall.
+    scrollToTheBottom();
+    QList<OrderEntity> held = tickets(21, 26, 60);
+    for (OrderEntity& ticket : held) {
+        ticket.edit().status = OrderStatus::hold;
+        ticket.edit().hold = kNow.addSecs(-600);
+        for (OrderItemEntity& line : ticket.edit().orderItems) {
+            line.status = OrderItemStatus::hold;
+        }
+    }
+    m_stand.board.set(OrderLoaded(SelectedCategoryType::hold, std::nullopt, std::nullopt, tickets(1, 9, 60), {},
+                                  held, kNow));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-21")));
+    expectAtTheTop("the held tickets");
+}
+
+// A swipe that starts on a card turns the page with a mouse as with a finger, also when it
+// ends off the board (beyond the window's edge, over the bottom or the top bar); the cards
+// keep their taps all along.
+TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
+    m_stand.showBoard(tickets(1, 150));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    ASSERT_GE(m_stand.pagination->pageCount(), 3);
+    m_view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    const auto selectedLines = [&] {
+        return m_stand.selection.state().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
+    };
+    // A line of the first card shown, once it stands still.
+    const auto aLine = [&]() -> QQuickItem* {
+        QQuickItem* card = firstCardShown();
+        QQuickItem* row = card != nullptr ? findPrefixed(card, QStringLiteral("row:")) : nullptr;
+        return row != nullptr && standsStill(row) ? row : nullptr;
+    };
+
+    struct Case {
+        const char* what;
+        Pointer pointer;
+        Steps pace;
+        // Where the pointer lifts, from the middle of the line it pressed on.
+        std::function<QPoint(QPoint)> end;
+        int page;
+    };
+    const int windowHeight = m_view->height();
+    const auto left = [](QPoint from) { return from - QPoint(320, 0); };
+    const auto right = [](QPoint from) { return from + QPoint(320, 0); };
+    const Case cases[] = {
+        {"a mouse to the left", Pointer::mouse, Steps::fine, left, 1},
+        {"a mouse to the right", Pointer::mouse, Steps::fine, right, 0},
+        {"a mouse to the left in long jumps", Pointer::mouse, Steps::coarse, left, 1},
+        {"a mouse to the right in long jumps", Pointer::mouse, Steps::coarse, right, 0},
+        {"a finger to the left", Pointer::finger, Steps::fine, left, 1},
+        {"a finger to the right", Pointer::finger, Steps::fine, right, 0},
+        {"a mouse to the left, lifted beyond the window", Pointer::mouse, Steps::coarse,
+         [](QPoint from) { return QPoint(-60, from.y()); }, 1},
+        // Further sideways than down: a swipe, not a scroll.
+        {"a mouse to the right, lifted over the bottom bar", Pointer::mouse, Steps::coarse,
+         [windowHeight](QPoint from) { return QPoint(from.x() + windowHeight, windowHeight - 10); }, 0},
+        {"a mouse to the left, lifted over the top bar", Pointer::mouse, Steps::coarse,
+         [](QPoint from) { return QPoint(from.x() - 320, 20); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QQuickItem* line = aLine();
+        ASSERT_NE(line, nullptr);
+        const QPoint from = centreOf(line);
+        const qsizetype selectedBefore = selectedLines();
+        drag(c.pointer, from, c.end(from), c.pace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_stand.pagination->currentPageIndex() == c.page; }, 2000))
+            << "on page " << m_stand.pagination->currentPageIndex() + 1;
+        EXPECT_EQ(selectedLines(), selectedBefore) << "the swipe tapped the line";
+
+        // The board still answers a tap on a line.
+        QQuickItem* next = aLine();
+        ASSERT_NE(next, nullptr);
+        QTest::mouseMove(m_view.get(), centreOf(next));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(next));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return selectedLines() != selectedBefore; }, 2000)) << "a tap is lost";
+        m_stand.selection.deselect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return selectedLines() == 0; }, 2000));
+    }
+}
+
 // The swipe over the board watches every press without taking it: each tap on a card still
 // reaches the card, one after the other. (The swipe's speed is measured on the wall clock in
 // QML, so a test does not drive it.)
@@ -314,18 +508,7 @@ TEST_F(DashboardPageUi, EveryTapReachesTheCards) {
     const auto rowOf = [&](qint64 id) -> QQuickItem* {
         QQuickItem* card = item(QStringLiteral("card:order-%1").arg(id));
         const QString prefix = QStringLiteral("row:order-%1:").arg(id);
-        std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* scope) -> QQuickItem* {
-            for (QQuickItem* child : scope->childItems()) {
-                if (child->objectName().startsWith(prefix)) {
-                    return child;
-                }
-                if (QQuickItem* found = search(child)) {
-                    return found;
-                }
-            }
-            return nullptr;
-        };
-        return card != nullptr ? search(card) : nullptr;
+        return card != nullptr ? findPrefixed(card, prefix) : nullptr;
     };
     const auto selectedLines = [&] {
         return m_stand.selection.state().selectedOrderItems.value_or(QList<OrderItemPair>()).size();

@@ -5,7 +5,10 @@
 #include "support/root_view_bench.h"
 
 #include "core/services/socket_service.h"
+#include "core/widgets/on_screen_keyboard.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
+#include "features/orders/presentation/bloc/order_pagination_cubit.h"
+#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
 
@@ -14,9 +17,14 @@
 #include "ticket_store.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kds::test {
 namespace {
@@ -66,6 +74,60 @@ protected:
     bool waitForLiveSocket()
     {
         return m_bench.waitUntil([] { return SocketService::shared().state() == SocketConnectionState::live; });
+    }
+    // Signs in and waits for the board to settle after the socket's first refetch.
+    bool signInToASettledBoard()
+    {
+        const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
+        return signInToTheBoard() && m_bench.waitUntil([&] {
+                   return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
+                          && !serviceLocator().get<OrderBloc>()->isFetching();
+               });
+    }
+    // Where each card of the page shown stands: its column (left edge and width) and its
+    // place in that column, "x 8 w 250 #2". (A card may grow as its clock runs, moving the
+    // cards below it down: that is no re-packing.)
+    [[nodiscard]] QMap<QString, QString> cardPlaces() const
+    {
+        QMap<QString, QRectF> boxes;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* scope) {
+            for (QQuickItem* child : scope->childItems()) {
+                if (child->objectName().startsWith(QStringLiteral("card:")) && child->isVisible()) {
+                    boxes.insert(child->objectName(), child->mapRectToScene(QRectF(0, 0, child->width(), child->height())));
+                }
+                visit(child);
+            }
+        };
+        if (QQuickItem* board = m_bench.find(QStringLiteral("boardArea"))) {
+            visit(board);
+        }
+        QMap<QString, QString> places;
+        for (auto card = boxes.cbegin(); card != boxes.cend(); ++card) {
+            int above = 0;
+            for (const QRectF& other : boxes) {
+                above += qRound(other.left()) == qRound(card->left()) && other.top() < card->top() ? 1 : 0;
+            }
+            places.insert(card.key(), QStringLiteral("x %1 w %2 #%3")
+                                          .arg(qRound(card->left()))
+                                          .arg(qRound(card->width()))
+                                          .arg(above));
+        }
+        return places;
+    }
+    // The card places once they stand still over a few drawn frames (cards fade in and
+    // settle after a layout).
+    [[nodiscard]] QMap<QString, QString> settledCardPlaces()
+    {
+        QMap<QString, QString> last;
+        int same = 0;
+        m_bench.waitUntil([&] {
+            m_bench.view()->update();
+            const QMap<QString, QString> now = cardPlaces();
+            same = !now.isEmpty() && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
+        });
+        return last;
     }
 
     RootViewBench m_bench;
@@ -151,6 +213,115 @@ TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
     ASSERT_TRUE(m_bench.click(QStringLiteral("pagePrev")));
     ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QStringLiteral("1"); }));
     EXPECT_TRUE(m_bench.waitForVisible(first));
+}
+
+// A mouse swipe that starts on a card turns the page as a finger's does, also when its moves
+// come in a few long jumps (as the window system merges them while the display draws) and
+// when it lifts beyond the window; a tap on the card still selects it.
+TEST_F(DashboardUi, AMouseSwipeOverACardTurnsThePage)
+{
+    for (int serial = 1; serial <= 30; ++serial) {
+        (void)backoffice::addArrivingTicket(m_bench.backOffice().tickets(), serial);
+    }
+    ASSERT_TRUE(signInToASettledBoard());
+    ASSERT_NE(m_bench.text(QStringLiteral("pagesText")), QStringLiteral(" of 1"));
+    const auto headerShown = [&] {
+        return QStringLiteral("cardHeader:") + aShownCard().mid(QStringLiteral("card:").size());
+    };
+    // Pressed on a card's header, three moves 30 ms apart, lifted where the last one ended.
+    const auto swipe = [&](const std::function<QPoint(QPoint)>& end) {
+        QQuickItem* header = m_bench.find(headerShown());
+        ASSERT_NE(header, nullptr);
+        const QPoint from = header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint();
+        const QPoint to = end(from);
+        QTest::mousePress(m_bench.view(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 3; ++step) {
+            QTest::mouseMove(m_bench.view(), from + (to - from) * step / 3, 30);
+        }
+        QTest::mouseRelease(m_bench.view(), Qt::LeftButton, {}, to, 30);
+    };
+    const auto onPage = [&](const char* number) {
+        return m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) == QLatin1String(number); },
+                                 3000);
+    };
+
+    swipe([](QPoint from) { return from - QPoint(400, 0); });
+    EXPECT_TRUE(onPage("2"));
+    swipe([](QPoint from) { return from + QPoint(400, 0); });
+    EXPECT_TRUE(onPage("1"));
+    swipe([](QPoint from) { return QPoint(-100, from.y() + 40); });
+    EXPECT_TRUE(onPage("2"));
+    EXPECT_FALSE(serviceLocator().get<OrderSelectionManagerCubit>()->hasSelection()) << "a swipe tapped a card";
+
+    ASSERT_TRUE(m_bench.click(headerShown()));
+    EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("actionButton:READY")));
+}
+
+// The on-screen keyboard lies over the board: on a board of 300 tickets, opening the search
+// or a note dialog moves no card out of its column or its place there, keeps the board's
+// height and the page count while the cook types, and the dialog moves up above the keyboard.
+TEST_F(DashboardUi, TheKeyboardLiesOverAFullBoardWhichKeepsItsCardsAndPages)
+{
+    backoffice::addBusyBoard(m_bench.backOffice().tickets(), 300, 0);
+    ASSERT_TRUE(signInToASettledBoard());
+    auto* pagination = serviceLocator().get<OrderPaginationCubit>().get();
+    const QMap<QString, QString> before = settledCardPlaces();
+    ASSERT_FALSE(before.isEmpty());
+    const int pages = pagination->pageCount();
+    ASSERT_GT(pages, 1);
+    QQuickItem* flick = m_bench.find(QStringLiteral("boardFlickable"));
+    ASSERT_NE(flick, nullptr);
+    const qreal boardHeight = flick->height();
+    const OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
+    // The cards whose place differs from the first one's, new and gone cards included.
+    const auto moved = [&](const QMap<QString, QString>& now) {
+        QStringList names;
+        for (auto at = now.cbegin(); at != now.cend(); ++at) {
+            if (before.value(at.key()) != at.value()) {
+                names.append(at.key() + u' ' + before.value(at.key()) + QStringLiteral(" -> ") + at.value());
+            }
+        }
+        for (auto at = before.cbegin(); at != before.cend(); ++at) {
+            if (!now.contains(at.key())) {
+                names.append(at.key() + QStringLiteral(" (gone)"));
+            }
+        }
+        return names;
+    };
+    const auto expectTheBoardAsItWas = [&](const char* step) {
+        const QStringList movedCards = moved(settledCardPlaces());
+        EXPECT_TRUE(movedCards.isEmpty())
+            << step << ": these cards moved: " << movedCards.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(flick->height(), boardHeight) << step;
+        EXPECT_EQ(pagination->pageCount(), pages) << step;
+        EXPECT_EQ(pagination->currentPageIndex(), 0) << step;
+    };
+
+    ASSERT_TRUE(m_bench.click(QStringLiteral("searchButton")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return keyboard.isVisible() && keyboard.panelHeight() > 0; }));
+    expectTheBoardAsItWas("the search");
+    ASSERT_TRUE(m_bench.click(QStringLiteral("searchClose")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !keyboard.isVisible(); }));
+    expectTheBoardAsItWas("the search closed");
+
+    // A double tap on a card's header selects its ticket, whose row offers ADD TEXT.
+    QString header;
+    for (auto card = before.cbegin(); card != before.cend() && header.isEmpty(); ++card) {
+        if (card.key().startsWith(QStringLiteral("card:order-"))) {
+            header = QStringLiteral("cardHeader:") + card.key().mid(QStringLiteral("card:").size());
+        }
+    }
+    ASSERT_FALSE(header.isEmpty());
+    ASSERT_TRUE(m_bench.click(header) && m_bench.click(header));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("actionButton:ADD TEXT")));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("actionButton:ADD TEXT")));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("addTextContent")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return keyboard.isVisible() && keyboard.panelHeight() > 0; }));
+    expectTheBoardAsItWas("the note dialog");
+    QQuickItem* save = m_bench.find(QStringLiteral("addTextSave"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_LE(save->mapToScene(QPointF(0, save->height())).y(), m_bench.view()->height() - keyboard.panelHeight())
+        << "the dialog lies under the keyboard";
 }
 
 // The menu's customer display on every road to the board, on a window the host opened full
