@@ -54,6 +54,18 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32 AND NOT KDS_LINKER STREQUAL "default")
   endif()
 endif()
 
+# ---- Debug information ----
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  # Every test program carries its own copy of the application's debug information: about
+  # 130 MB each, 11 GB for the default build, enough to fill a CI machine's disk. Compressed
+  # by the linker they take less than half that; gdb and valgrind read them as they are, and
+  # the objects (and so ccache) are untouched.
+  check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" KDS_HAVE_COMPRESSED_DEBUG)
+  if(KDS_HAVE_COMPRESSED_DEBUG)
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+  endif()
+endif()
+
 # ---- Unity builds ----
 # kds_unity_build(target): compile the target's sources in batches of
 # KDS_UNITY_BATCH_SIZE, each batch one translation unit, so the headers are parsed and the
