@@ -39,6 +39,11 @@ std::optional<qint64> FakeScheduler::msUntilNext() const {
     return next->second.dueMs - m_nowMs;
 }
 
+bool FakeScheduler::hasDueIn(qint64 ms) const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [due = m_nowMs + ms](const auto& entry) { return entry.second.dueMs == due; });
+}
+
 void FakeScheduler::advance(qint64 ms) {
     const qint64 target = m_nowMs + std::max<qint64>(ms, 0);
     for (;;) {

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] int pendingCount() const { return static_cast<int>(m_entries.size()); }
     // Milliseconds from now to the next callback, or none when nothing is pending.
     [[nodiscard]] std::optional<qint64> msUntilNext() const;
+    // Whether a callback falls due exactly so many milliseconds from now.
+    [[nodiscard]] bool hasDueIn(qint64 ms) const;
 
 private:
     struct Entry {

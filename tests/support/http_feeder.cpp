@@ -133,6 +133,12 @@ void HttpFeeder::serve(int socket)
     if (!writeAll(socket, head.constData(), head.size()) || !writeBody(socket)) {
         return;
     }
+    if (m_answer.resetAfterBody) {
+        // A linger of zero makes the close that follows a reset.
+        const linger reset{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        return;
+    }
     if (!m_answer.closeAfterBody) {
         while (receive(socket, nullptr)) {
         }

@@ -35,6 +35,9 @@ struct FeederAnswer {
     bool trickle = false;
     // Closes the connection once the body is written; else waits for the client to close it.
     bool closeAfterBody = false;
+    // Resets the connection (a TCP RST, as a crashed server's kernel sends) once the body is
+    // written.
+    bool resetAfterBody = false;
 
     // Copies with one thing changed, for tables of answers.
     [[nodiscard]] FeederAnswer withHead(QByteArray value) const { return with([&](FeederAnswer& a) { a.head = std::move(value); }); }
@@ -43,6 +46,7 @@ struct FeederAnswer {
     [[nodiscard]] FeederAnswer inChunks() const { return with([](FeederAnswer& a) { a.chunked = true; }); }
     [[nodiscard]] FeederAnswer trickled() const { return with([](FeederAnswer& a) { a.trickle = true; }); }
     [[nodiscard]] FeederAnswer closedAfterBody() const { return with([](FeederAnswer& a) { a.closeAfterBody = true; }); }
+    [[nodiscard]] FeederAnswer resetAfterBodyWritten() const { return with([](FeederAnswer& a) { a.resetAfterBody = true; }); }
 
 private:
     template <typename Change>

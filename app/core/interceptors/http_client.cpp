@@ -100,6 +100,15 @@ bool brokeOff(QNetworkReply::NetworkError error)
            || error == QNetworkReply::UnknownProxyError;
 }
 
+// Whether Qt inflated the body, so that its length no longer matches the one announced for
+// the bytes on the wire. Any other coding ("identity", one Qt does not know) leaves the
+// body as it came, and a short one is then a broken transfer as without a coding.
+bool decodedByQt(const QByteArray& contentEncoding)
+{
+    const QByteArray coding = contentEncoding.trimmed().toLower();
+    return coding == "gzip" || coding == "x-gzip" || coding == "deflate" || coding == "br" || coding == "zstd";
+}
+
 // One call's watch over its reply: which time-outs are armed, the body read so far and
 // why, if at all, the client aborted it. Its timers and connections end with it.
 struct CallWatch {
@@ -547,7 +556,7 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     // Qt names an error status by an error of its own; any other error, and a body shorter
     // than announced, is a transfer that did not complete: its status says nothing of it.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool decoded = !reply->rawHeader("Content-Encoding").isEmpty();
+    const bool decoded = decodedByQt(reply->rawHeader("Content-Encoding"));
     if ((error != QNetworkReply::NoError && (brokeOff(error) || statusCode < 300))
         || (announced.isValid() && !decoded && watch.bodyBytes < announced.toLongLong())) {
         throw HttpClientError(HttpClientErrorKind::connectionError,

@@ -541,6 +541,10 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
          End::tooLarge},
         {"cut after the head", FeederAnswer().withHead(announcedHead(100)).withBytes(QByteArray(46, 'x')).closedAfterBody(),
          End::brokeOff},
+        // A coding Qt leaves as it is still counts against the length announced.
+        {"cut after the head, identity-coded",
+         FeederAnswer().withHead(announcedHead(100) + "Content-Encoding: identity\r\n").withBytes(QByteArray(46, 'x')).closedAfterBody(),
+         End::brokeOff},
         {"a gzip bomb", FeederAnswer().withHead(announcedHead(bomb.size()) + "Content-Encoding: gzip\r\n").withBytes(bomb),
          End::brokeOff},
     };
@@ -577,7 +581,8 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
         EXPECT_LT(peakGrowth, 3 * kLimit + 16 * 1024 * 1024);
         if (!c.answer.bytes && !c.answer.fillerBytes) {
             // A call ended on a body that goes on lets go of its connection: nothing more is
-            // received.
+            // received. (A body that has an end may all be in before the call fails, and its
+            // connection then waits for the next call, as any other does.)
             EXPECT_TRUE(spinUntil([&] { return feeder.sawClientClose(); }, 1000));
         }
     }
@@ -612,19 +617,24 @@ TEST_F(FedApiServiceTest, ATrickleOfBytesEndsAtTheCallsDeadlineAsAReceiveTimeOut
     const qint64 deadline = receive * kDeadlineInReceiveTimeouts;
 
     const Call call = start(QStringLiteral("ticket/history"), APIMethodType::get);
-    // A byte every fifth of the receive time-out: each one re-arms it, so only the deadline
-    // can end the call.
-    for (int step = 0; !call->finished && m_scheduler->nowMs() < deadline; ++step) {
+    // A byte every 0.3 receive time-outs: each one re-arms it (a time-out due a whole one
+    // from now, which the deadline never is at these steps), so only the deadline can end the
+    // call.
+    const qint64 step = receive * 3 / 10;
+    ASSERT_NE((deadline - receive) % step, 0);
+    for (int byte = 0; !call->finished && m_scheduler->nowMs() < deadline; ++byte) {
         feeder.release();
-        const qint64 rearmed = std::min(receive, deadline - m_scheduler->nowMs());
-        ASSERT_TRUE(spinUntil([&] { return call->finished || m_scheduler->msUntilNext() == rearmed; }))
-            << "byte " << step << " was not read";
-        m_scheduler->advance(receive / 5);
+        ASSERT_TRUE(spinUntil([&] { return call->finished || m_scheduler->hasDueIn(receive); }))
+            << "byte " << byte << " was not read";
+        m_scheduler->advance(std::min(step, deadline - m_scheduler->nowMs()));
     }
     finish(call);
 
     ASSERT_TRUE(call->httpError.has_value()) << call->otherError;
     EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::receiveTimeout);
+    // The deadline's own failure, not a receive time-out that fell due at the same moment.
+    EXPECT_EQ(call->httpError->message(),
+              QStringLiteral("The request took longer than %1 ms in all and it was aborted.").arg(deadline));
     EXPECT_EQ(m_scheduler->nowMs(), deadline);
     EXPECT_TRUE(spinUntil([&] { return feeder.sawClientClose(); }, 1000));
 }

@@ -5,6 +5,7 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
+#include "support/http_feeder.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -17,15 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace kds {
@@ -410,106 +404,28 @@ TEST(ErrorReportDelivery, ARedirectIsFollowedOnlyOnTheSameServer) {
     }
 }
 
-// A report host in a thread of its own: takes one request and answers it with a 200 whose
-// chunked body never ends, written as fast as the socket takes it, until the connection
-// closes.
-class EndlessAnswerHost {
-public:
-    EndlessAnswerHost() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(::listen(m_listener, 1), 0);
-        EXPECT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~EndlessAnswerHost() {
-        m_stop = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        if (const int client = m_client.load(); client >= 0) {
-            ::shutdown(client, SHUT_RDWR);
-        }
-        m_thread.join();
-        ::close(m_listener);
-    }
-    EndlessAnswerHost(const EndlessAnswerHost&) = delete;
-    EndlessAnswerHost& operator=(const EndlessAnswerHost&) = delete;
-
-    [[nodiscard]] quint16 port() const { return m_port; }
-    [[nodiscard]] qint64 written() const { return m_written; }
-    // The client closed the connection.
-    [[nodiscard]] bool closed() const { return m_closed; }
-
-private:
-    void serve() {
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client < 0) {
-            return;
-        }
-        m_client = client;
-        QByteArray request;
-        char buffer[4096];
-        while (!request.contains("\r\n\r\n")) {
-            const ssize_t read = ::recv(client, buffer, sizeof(buffer), 0);
-            if (read <= 0) {
-                break;
-            }
-            request.append(buffer, read);
-        }
-        constexpr int kChunk = 64 * 1024;
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
-        const QByteArray chunk = QByteArray::number(kChunk, 16) + "\r\n" + QByteArray(kChunk, 'x') + "\r\n";
-        bool open = ::send(client, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
-        while (open && !m_stop) {
-            const ssize_t sent = ::send(client, chunk.constData(), chunk.size(), MSG_NOSIGNAL);
-            open = sent > 0;
-            m_written += open ? sent : 0;
-        }
-        m_closed = !m_stop;
-    }
-
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<int> m_client = -1;
-    std::atomic<bool> m_stop = false;
-    std::atomic<bool> m_closed = false;
-    std::atomic<qint64> m_written = 0;
-    std::thread m_thread;
-};
-
-qint64 residentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    return statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
-}
-
 // The answer's status is all a report needs: an endless answer from the report host ends
 // the report as soon as its head is in, costs no memory meanwhile, and its connection closes.
 TEST(ErrorReportDelivery, AnAnswerThatNeverEndsEndsTheReportAtItsHead) {
     constexpr qint64 kMegabyte = 1024 * 1024;
-    EndlessAnswerHost host;
+    test::HttpFeeder host(test::FeederAnswer().withHead("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n").inChunks());
+    ASSERT_TRUE(host.start());
     ClientFixture f;
     const CapturedLog log;
-    const auto client = f.client(QStringLiteral("http://127.0.0.1:%1/collect").arg(host.port()));
-    const qint64 before = residentBytes();
+    const auto client = f.client(host.baseUrl() + QStringLiteral("collect"));
+    const qint64 before = test::residentBytes();
     auto sent = client->capture(sampleReport());
 
     // The time-out never comes: the scheduler stands still.
-    ASSERT_TRUE(waitUntil([&] { return sent.isReady(); })) << host.written() / kMegabyte << " MB sent";
+    ASSERT_TRUE(waitUntil([&] { return sent.isReady(); })) << host.bodyBytesWritten() / kMegabyte << " MB sent";
     runTask(std::move(sent));
     EXPECT_EQ(client->inFlight(), 0);
     EXPECT_EQ(f.scheduler->pendingCount(), 0);
     EXPECT_TRUE(CapturedLog::lines().last().endsWith(QStringLiteral("delivered")))
         << CapturedLog::lines().join(u'\n').toStdString();
-    EXPECT_TRUE(waitUntil([&] { return host.closed(); }));
-    EXPECT_LT(residentBytes() - before, 32 * kMegabyte);
-    EXPECT_LT(host.written(), 64 * kMegabyte);
+    EXPECT_TRUE(waitUntil([&] { return host.sawClientClose(); }));
+    EXPECT_LT(test::residentBytes() - before, 32 * kMegabyte);
+    EXPECT_LT(host.bodyBytesWritten(), 64 * kMegabyte);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_preferences.h"
 #include "support/fake_scheduler.h"
+#include "support/http_feeder.h"
 #include "support/gate.h"
 #include "support/local_time_zone.h"
 #include "support/log_capture.h"
@@ -789,15 +790,7 @@ protected:
             {QStringLiteral("DEVICE_APP"), QStringLiteral("kds-app")},
             {QStringLiteral("DEVICE_TYPE"), QStringLiteral("kitchen")},
         });
-        APIService::Dependencies dependencies;
-        dependencies.scheduler = m_apiScheduler;
-        dependencies.environment = m_environment;
-        dependencies.preferences = m_preferences;
-        dependencies.deviceIdService = [this] { return m_deviceId; };
-        dependencies.connectionStatus = &m_status;
-        dependencies.navigatorContext = [] { return nullptr; };
-        dependencies.logOutExpiredSession = [] {};
-        m_api = std::make_unique<APIService>(std::move(dependencies));
+        m_api = makeApi();
         for (const char* path : {"ticket-item/mark-as-ready", "ticket/mark-as-cook", "ticket/mark-as-done"}) {
             m_backOffice.routes().add("PUT", QString::fromLatin1(path), [](const backoffice::RecordedRequest&) {
                 return backoffice::HttpAnswer::success("{}");
@@ -810,6 +803,20 @@ protected:
     {
         EXPECT_TRUE(spinUntil([this] { return !m_queue->isFlushing(); }));
         OfflineQueueTest::TearDown();
+    }
+
+    std::unique_ptr<APIService> makeApi(qint64 maxBodyBytes = kMaxResponseBodyBytes)
+    {
+        APIService::Dependencies dependencies;
+        dependencies.scheduler = m_apiScheduler;
+        dependencies.environment = m_environment;
+        dependencies.preferences = m_preferences;
+        dependencies.deviceIdService = [this] { return m_deviceId; };
+        dependencies.connectionStatus = &m_status;
+        dependencies.navigatorContext = [] { return nullptr; };
+        dependencies.logOutExpiredSession = [] {};
+        dependencies.maxBodyBytes = maxBodyBytes;
+        return std::make_unique<APIService>(std::move(dependencies));
     }
 
     std::shared_ptr<QueuedRequestSender> sender() override
@@ -907,6 +914,66 @@ TEST_F(OfflineQueueOverHttpTest, ServerFailuresDropOrKeepRequests)
     ASSERT_TRUE(spinUntil([this] { return !m_queue->hasPending() && !m_queue->isFlushing(); }));
     EXPECT_EQ(m_backOffice.requests().size(), dropped + 1);
     EXPECT_EQ(events.take(), QStringList{"flushed"});
+}
+
+// A server written from a thread of its own that floods, resets mid-body or announces a
+// billion bytes and sends none: the flush fails as the HTTP client fails such an answer, and
+// no queued change is lost or taken for sent. (An answer with a status counts as an attempt,
+// as every server error does; a second one gives the change up by the queue's own rule.)
+struct FedAnswer {
+    const char* name;
+    test::FeederAnswer answer;
+    // The server answered (a status came), so the request counts an attempt; else the server
+    // is unreachable and the attempt is not counted.
+    bool answered;
+};
+
+class OfflineQueueFedTest : public OfflineQueueOverHttpTest, public ::testing::WithParamInterface<FedAnswer> {};
+
+const QByteArray kFedHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OfflineQueueFedTest,
+    ::testing::Values(
+        FedAnswer{"aBodyWithoutEnd", test::FeederAnswer().withHead(kFedHead).inChunks(), true},
+        FedAnswer{"aResetMidBody",
+                  test::FeederAnswer()
+                      .withHead(kFedHead + "Content-Length: 1000\r\n")
+                      .withBytes(QByteArray(100, ' '))
+                      .resetAfterBodyWritten(),
+                  false},
+        FedAnswer{"aBillionBytesAnnouncedAndNoneSent",
+                  test::FeederAnswer().withHead(kFedHead + "Content-Length: 1000000000\r\n").withBytes(QByteArray()),
+                  true}),
+    [](const ::testing::TestParamInfo<FedAnswer>& info) { return std::string(info.param.name); });
+
+TEST_P(OfflineQueueFedTest, AServerThatFloodsBreaksOffOrStallsLosesNoQueuedChange)
+{
+    constexpr qint64 kLimit = 4 * 1024 * 1024;
+    test::HttpFeeder feeder(GetParam().answer);
+    ASSERT_TRUE(feeder.start());
+    m_environment->load({
+        {QStringLiteral("PRODUCTION_URL"), feeder.baseUrl()},
+        {QStringLiteral("PRODUCTION_WEBSOCKET_URL"), QStringLiteral("ws://127.0.0.1:1/app")},
+    });
+    m_api = makeApi(kLimit);
+    start();
+    m_status.internet().set(false);
+    enqueue(makeRequest(QStringLiteral("first"), 1));
+    enqueue(makeRequest(QStringLiteral("second"), 2, std::nullopt, QStringLiteral("ticket/mark-as-done")));
+    const qint64 before = test::residentBytes();
+
+    // Back online: the queue flushes by itself.
+    m_status.internet().set(true);
+    ASSERT_TRUE(spinUntil([&] { return feeder.connections() >= 1 && !m_queue->isFlushing(); }));
+
+    EXPECT_EQ(labelsOf(m_queue->items()), (QStringList{"first", "second"}));
+    EXPECT_EQ(storedRequests(), m_queue->items());
+    // The first request holds up the one after it, which is not sent.
+    EXPECT_EQ(m_queue->items().first().attempts(), GetParam().answered ? 1 : 0);
+    EXPECT_EQ(m_queue->items().last().attempts(), 0);
+    EXPECT_EQ(m_status.isServerReachable(), GetParam().answered);
+    EXPECT_LT(test::residentBytes() - before, 3 * kLimit + 16 * 1024 * 1024);
 }
 
 TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyUnderTheConfiguredAddressAndTheOthersStillDo)
