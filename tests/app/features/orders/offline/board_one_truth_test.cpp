@@ -44,7 +44,9 @@ protected:
         bread.isVoid = true;
         m_withVoid = groupOf("B4", "T4", {{{dish("Prawns"), bread}, false}, {{dish("Steak")}, false}});
         m_withVoided = groupOf("B7", "T8", {{{dish("Mussels")}, true}, {{dish("Risotto"), dish("Greens")}, false}});
-        m_allVoided = groupOf("B8", "T9", {{{dish("Scallops")}, true}, {{dish("Lobster")}, true}});
+        StoredItem lobster = dish("Lobster");
+        lobster.stamps.done = kStartMs - 5 * 60'000;
+        m_allVoided = groupOf("B8", "T9", {{{dish("Scallops")}, true}, {{lobster}, true}});
     }
 
     // The card of the bistro group in the board's mode, if it shows there.
@@ -87,7 +89,8 @@ protected:
     void press(BoardCook& cook, const std::string& label) {
         const qsizetype queued = m_queue->items().size();
         const int emissions = m_emissions;
-        ASSERT_TRUE(cook.press(label)) << label << " is not offered";
+        const std::vector<std::string> offered = cook.offered();
+        ASSERT_TRUE(cook.press(label)) << label << " is not offered, only: " << ::testing::PrintToString(offered);
         const bool offline = !m_connectivity.hasInternet();
         ASSERT_TRUE(spinUntil(
             [&] { return m_emissions > emissions && (!offline || m_queue->items().size() > queued); }, 15'000))
@@ -202,7 +205,20 @@ TEST_F(OneTruthTest, TicketsTouchedFromEveryTabWithARefetchAndAPushShowOneVersio
     press(cook, "REVERT");
     oneVersion("refetched, then back from hold on the hold tab");
 
+    // Another display changes the group on the server; the push carries that newer version,
+    // which must replace every older copy on the board.
     QList<OrderEntity> pushed;
+    const BucketedOrders before = shown();
+    int changed = 0;
+    for (const QList<OrderEntity>* list : {&before.current, &before.hold, &before.recent}) {
+        for (const OrderEntity& ticket : *list) {
+            if (ticket->fkBistroGroup == m_withVoid) {
+                m_backOffice.tickets().editTicketNote(*ticket->id, QStringLiteral("From the pass"));
+                ++changed;
+            }
+        }
+    }
+    ASSERT_GE(changed, 2);
     const BucketedOrders served = serverBoard();
     for (const QList<OrderEntity>* list : {&served.current, &served.hold, &served.recent}) {
         for (const OrderEntity& ticket : *list) {
@@ -215,6 +231,7 @@ TEST_F(OneTruthTest, TicketsTouchedFromEveryTabWithARefetchAndAPushShowOneVersio
     const int beforePush = m_emissions;
     m_bloc->add(OrderReceiveTicketsSocketEvent(pushed, {}));
     ASSERT_TRUE(spinUntil([&] { return m_emissions > beforePush; }, 15'000));
+    oneVersion("pushed as another display changed it");
     show(cook, T::currentOrders);
     selectGroup(cook, m_withVoid);
     press(cook, "DONE");
@@ -276,8 +293,15 @@ TEST_F(OneTruthTest, EveryButtonTheRowOffersForALineOfAVoidNoticedTicketActs) {
                 m_selection->deselect();
                 m_selection->select(OrderSelectionType::orderItem, std::nullopt, onBoardNow, lineNow);
                 ASSERT_TRUE(spinUntil([&] { return cook.rowSettled(); }, 15'000));
-                if (const std::vector<std::string> offered = cook.offered(); !offered.empty()) {
-                    press(cook, offered.front());
+                // Only the done line has something to take back; the other has nothing.
+                const std::vector<std::string> offered = cook.offered();
+                if (item.menuName == QStringLiteral("Lobster")) {
+                    EXPECT_EQ(offered, std::vector<std::string>{"REVERT"});
+                } else {
+                    EXPECT_EQ(offered, std::vector<std::string>{});
+                }
+                for (const std::string& label : offered) {
+                    press(cook, label);
                 }
             }
         }
