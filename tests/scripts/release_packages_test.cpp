@@ -185,4 +185,23 @@ TEST(ReleasePackages, TheListBringsWhatTheDisplayLoadsByItself)
     EXPECT_EQ(QSet<QString>(r.packages.cbegin(), r.packages.cend()).size(), r.packages.size());
 }
 
+// The README's install command is what an IT person types: it names the script's list.
+TEST(ReleasePackages, TheReadmeNamesTheListTheScriptPrints)
+{
+    const Release& r = release();
+    ASSERT_TRUE(r.listed.finished && r.listed.exitCode == 0) << r.listed.err.toStdString();
+    QFile readme(QStringLiteral(KDS_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString command = QStringLiteral("sudo apt-get install --no-install-recommends");
+    const qsizetype start = text.indexOf(command);
+    ASSERT_GE(start, 0) << "the README has no install command";
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
+    QStringList named = text.mid(start + command.size(), end - start - command.size())
+                            .remove(u'\\')
+                            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    std::ranges::sort(named);
+    EXPECT_EQ(named.join(u' ').toStdString(), r.packages.join(u' ').toStdString());
+}
+
 } // namespace
