@@ -196,6 +196,39 @@ private:
     }
     void registerWriteHandlers();
 
+    // One write of one subject, in the parts where its handlers differ; runWrite runs the
+    // steps they share (see there). The tickets that came back reach onSuccess as a list,
+    // of one ticket for the one-ticket forms.
+    using WriteFailed = std::function<void(const Failure& failure, const OrderLoaded& board, Emit& emit)>;
+    using WriteApplied =
+        std::function<void(const QList<OrderEntity>& returned, const OrderLoaded& board, Emit& emit)>;
+    template <typename T>
+    struct Write {
+        // Dropped at the tap as on a board not loaded (a ticket with a line still loading).
+        bool ignored = false;
+        // To the server now, or predicted and queued.
+        std::function<QCoro::Task<Result<T>>()> send{};
+        // None: the failure is silent.
+        WriteFailed onFailure{};
+        WriteApplied onSuccess{};
+    };
+    template <typename T>
+    QCoro::Task<void> runWrite(Write<T> write, Emit emit);
+    // The words a failure is told in.
+    enum class FailureWords {
+        fixed,
+        // The server's own when it gave some (failureMessage), else the fixed text.
+        serversWhenGiven,
+    };
+    // Failures told to the tap's callback, when it gave one, or on the board's red snack bar.
+    [[nodiscard]] static WriteFailed tellingCallback(OrderFailedCallback onFailed, QString text,
+                                                     FailureWords words = FailureWords::fixed);
+    [[nodiscard]] WriteFailed tellingSnackbar(QString text, FailureWords words = FailureWords::fixed);
+    // The stage row's update of the board, emitted.
+    [[nodiscard]] WriteApplied applyingStage(StageRow row, StageOrigin origin);
+    // Every copy of the returned tickets replaced (emitEveryCopyReplaced), then then().
+    [[nodiscard]] WriteApplied replacingEveryCopy(OrderSucceededCallback then = {});
+
     // One handler per target, reading the action's row.
     QCoro::Task<void> runOrderStage(StageRow row, StageTap tap, Emit emit);
     QCoro::Task<void> runOrderItemStage(StageRow row, StageTap tap, Emit emit);
@@ -230,6 +263,11 @@ private:
                                                     OnQueued onQueued = {}, TicketsById overrides = {});
     QCoro::Task<Result<QList<OrderEntity>>> queueAction(OfflineOrderAction action, OnQueued onQueued,
                                                         TicketsById overrides, QueuedMoment queuedAt);
+    // A note edit; queued, it remembers the note it replaces under historyKey, for an undo
+    // made offline.
+    QCoro::Task<Result<OrderEntity>> editNoteOrQueue(OfflineNoteAction action, QString historyKey,
+                                                     std::optional<QString> previous, OnlineCallOne online,
+                                                     TicketsById overrides = {});
     QCoro::Task<Result<OrderEntity>> undoNoteOrQueue(OrderEntity ticket, OnlineCallOne online,
                                                      std::optional<OrderItemEntity> item, TicketsById overrides);
     // The shown board's tickets by id, with its line and bistro group index; made once per
@@ -238,7 +276,8 @@ private:
     // The shown board with every copy of the tickets replaced on whichever lists they stand
     // (none added, none taken off), emitted also when none is there.
     void emitEveryCopyReplaced(Emit& emit, const QList<OrderEntity>& tickets);
-    void reportFailure(const OrderFailedCallback& onFailed, const QString& message);
+    void emitEveryCopyReplaced(Emit& emit, const OrderLoaded& board, const QList<OrderEntity>& tickets);
+    static void reportFailure(const OrderFailedCallback& onFailed, const QString& message);
     [[nodiscard]] std::optional<TableEntity> savedTable(std::optional<qint64> tableId,
                                                         std::optional<qint64> areaId) const;
     [[nodiscard]] std::optional<QString> areaName(std::optional<qint64> areaId) const;

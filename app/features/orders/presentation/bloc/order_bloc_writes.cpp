@@ -47,6 +47,14 @@ QCoro::Task<Result<QList<OrderEntity>>> asList(std::function<QCoro::Task<Result<
     co_return QList<OrderEntity>{std::move(*result)};
 }
 
+// What came back, as the write's onSuccess takes it.
+QList<OrderEntity> writeReturnedList(OrderEntity ticket) {
+    return {std::move(ticket)};
+}
+QList<OrderEntity> writeReturnedList(QList<OrderEntity> tickets) {
+    return tickets;
+}
+
 QString pickUpWord(PickUpStage stage) {
     switch (stage) {
     case PickUpStage::preparing:
@@ -174,177 +182,192 @@ void OrderBloc::reportFailure(const OrderFailedCallback& onFailed, const QString
     }
 }
 
+// ---- One write ------------------------------------------------------------------------
+
+// The steps every write of one subject takes. The tap is taken only on a loaded board. The
+// write goes to the server or into the queue; once that is done it goes on only while the
+// handler is live and a board is loaded, read again: a fetch, a push or another write may
+// have replaced the board during the wait, and the result goes onto the board as it now
+// stands. A result that finds no board is dropped, failures included.
+template <typename T>
+QCoro::Task<void> OrderBloc::runWrite(Write<T> write, Emit emit) {
+    if (write.ignored || !isLoadedNow()) {
+        co_return;
+    }
+    Result<T> result = co_await write.send();
+    if (!emit.isLive()) {
+        co_return;
+    }
+    const OrderState now = state();
+    const OrderLoaded* board = loadedBoard(now);
+    if (!board) {
+        co_return;
+    }
+    if (!result) {
+        if (write.onFailure) {
+            write.onFailure(result.error(), *board, emit);
+        }
+        co_return;
+    }
+    write.onSuccess(writeReturnedList(std::move(*result)), *board, emit);
+}
+
+OrderBloc::WriteFailed OrderBloc::tellingCallback(OrderFailedCallback onFailed, QString text, FailureWords words) {
+    return [onFailed = std::move(onFailed), text = std::move(text), words](const Failure& failure,
+                                                                           const OrderLoaded&, Emit&) {
+        reportFailure(onFailed, words == FailureWords::serversWhenGiven ? failureMessage(failure, text) : text);
+    };
+}
+
+OrderBloc::WriteFailed OrderBloc::tellingSnackbar(QString text, FailureWords words) {
+    return [this, text = std::move(text), words](const Failure& failure, const OrderLoaded&, Emit&) {
+        Q_EMIT failedSnackbarRequested(words == FailureWords::serversWhenGiven ? failureMessage(failure, text)
+                                                                               : text);
+    };
+}
+
+OrderBloc::WriteApplied OrderBloc::applyingStage(StageRow row, StageOrigin origin) {
+    return [this, row, origin](const QList<OrderEntity>& returned, const OrderLoaded& board, Emit& emit) {
+        const BucketedOrders lists = applyStageUpdate(row, origin, listsOf(board), returned, nowUtc());
+        emit(board.copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+    };
+}
+
+OrderBloc::WriteApplied OrderBloc::replacingEveryCopy(OrderSucceededCallback then) {
+    return [this, then = std::move(then)](const QList<OrderEntity>& returned, const OrderLoaded& board,
+                                          Emit& emit) {
+        emitEveryCopyReplaced(emit, board, returned);
+        if (then) {
+            then();
+        }
+    };
+}
+
 // ---- Stage handlers -------------------------------------------------------------------
 
 QCoro::Task<void> OrderBloc::runOrderStage(StageRow row, StageTap tap, Emit emit) {
-    if (hasLoadingItem(tap.order) || !isLoadedNow()) {
-        co_return;
-    }
     const StageActionInfo& info = stageActionInfo(row.action);
     const qint64 id = tap.order->id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).order;
     OfflineOrderAction action = OfflineStageAction::ticket(info.stage, id, info.revert);
     OnlineCallOne online = [usecase, id] { return usecase->call(id); };
-    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
-    if (!emit.isLive()) {
-        co_return;
-    }
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        co_return;
-    }
-    if (!result) {
-        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.order->dailyNumber));
-        co_return;
-    }
-    const BucketedOrders lists = applyStageUpdate(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab},
-                                                  listsOf(*board), {*result}, nowUtc());
-    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+    Write<OrderEntity> write{
+        .ignored = hasLoadingItem(tap.order),
+        .send = [this, action, online] { return sendOrQueueOne(action, online); },
+        .onFailure = tellingCallback(tap.onFailed, stageFailureText(row.target, row.action, tap.order->dailyNumber)),
+        .onSuccess = applyingStage(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab}),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::runOrderItemStage(StageRow row, StageTap tap, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const StageActionInfo& info = stageActionInfo(row.action);
     const qint64 id = tap.item.id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.stage(row.action).orderItem;
     OfflineOrderAction action = OfflineStageAction::items(info.stage, QList<qint64>{id}, info.revert);
     OnlineCallOne online = [usecase, id] { return usecase->call(id); };
-    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
-    if (!emit.isLive()) {
-        co_return;
-    }
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        co_return;
-    }
-    if (!result) {
-        reportFailure(tap.onFailed, stageFailureText(row.target, row.action));
-        co_return;
-    }
-    const BucketedOrders lists = applyStageUpdate(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab},
-                                                  listsOf(*board), {*result}, nowUtc());
-    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+    Write<OrderEntity> write{
+        .send = [this, action, online] { return sendOrQueueOne(action, online); },
+        .onFailure = tellingCallback(tap.onFailed, stageFailureText(row.target, row.action)),
+        .onSuccess = applyingStage(row, {tap.mode, tap.fromHoldTab, tap.fromRecentTab}),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::runOrderItemsStage(StageRow row, StageTap tap, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const StageActionInfo& info = stageActionInfo(row.action);
     const QList<qint64> ids = ReturnedOrders::itemIds(tap.items);
     const std::shared_ptr<OrderItemsStageUsecase> usecase = m_usecases.stage(row.action).orderItems;
     OfflineOrderAction action = OfflineStageAction::items(info.stage, ids, info.revert);
     OnlineCall online = [usecase, ids] { return usecase->call(ids); };
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
-    if (!emit.isLive()) {
-        co_return;
-    }
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        co_return;
-    }
-    if (!result) {
+    Write<QList<OrderEntity>> write{
+        .send = [this, action, online] { return sendOrQueue(action, online); },
         // This form reports on its own; the event's callback is never called.
-        Q_EMIT failedSnackbarRequested(stageFailureText(row.target, row.action));
-        co_return;
-    }
-    const BucketedOrders lists = applyStageUpdate(row, {tap.mode}, listsOf(*board), *result, nowUtc());
-    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+        .onFailure = tellingSnackbar(stageFailureText(row.target, row.action)),
+        .onSuccess = applyingStage(row, {tap.mode}),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::runBistroGroupStage(StageRow row, StageTap tap, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const StageActionInfo& info = stageActionInfo(row.action);
     const qint64 id = tap.group.bistroGroupId.value_or(0);
     const std::shared_ptr<OrderBistroGroupStageUsecase> usecase = m_usecases.stage(row.action).bistroGroup;
     OfflineOrderAction action = OfflineStageAction::group(info.stage, id, info.revert);
     OnlineCall online = [usecase, id] { return usecase->call(id); };
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
-    if (!emit.isLive()) {
-        co_return;
-    }
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        co_return;
-    }
-    BucketedOrders lists = listsOf(*board);
-    if (result) {
-        lists = applyStageUpdate(row, {tap.mode}, lists, *result, nowUtc());
-    } else {
-        reportFailure(tap.onFailed, stageFailureText(row.target, row.action, tap.group.code.value_or(QString())));
-    }
-    // Emitted also after a failure, with the lists unchanged.
-    emit(board->copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+    WriteFailed told =
+        tellingCallback(tap.onFailed, stageFailureText(row.target, row.action, tap.group.code.value_or(QString())));
+    Write<QList<OrderEntity>> write{
+        .send = [this, action, online] { return sendOrQueue(action, online); },
+        .onFailure =
+            [this, told](const Failure& failure, const OrderLoaded& board, Emit& emit) {
+                told(failure, board, emit);
+                // Emitted also after a failure, with the lists unchanged.
+                const BucketedOrders lists = listsOf(board);
+                emit(board.copyWith(nowLocal(), lists.current, lists.hold, lists.recent));
+            },
+        .onSuccess = applyingStage(row, {tap.mode}),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 // ---- Pick-up --------------------------------------------------------------------------
 
 QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const qint64 id = event.order->id.value_or(0);
     const std::shared_ptr<OrderTicketStageUsecase> usecase = m_usecases.pickUp[static_cast<std::size_t>(event.stage)];
     OfflineOrderAction action = OfflinePickUpAction{event.stage, id};
     OnlineCallOne online = [usecase, id] { return usecase->call(id); };
-    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
-    if (!emit.isLive()) {
-        co_return;
-    }
-    const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        co_return;
-    }
-    if (!result) {
+    Write<OrderEntity> write{
+        .send = [this, action, online] { return sendOrQueueOne(action, online); },
         // The server's own words when it gave some; the event's callback is not called.
-        Q_EMIT failedSnackbarRequested(failureMessage(
-            result.error(), QStringLiteral("Failed to mark ") + pickUpWord(event.stage) + QStringLiteral(" for order #")
-                                + event.order->dailyNumber + QStringLiteral(". Please try again.")));
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, {*result});
+        .onFailure = tellingSnackbar(QStringLiteral("Failed to mark ") + pickUpWord(event.stage)
+                                         + QStringLiteral(" for order #") + event.order->dailyNumber
+                                         + QStringLiteral(". Please try again."),
+                                     FailureWords::serversWhenGiven),
+        .onSuccess = replacingEveryCopy(),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 // ---- Notes ----------------------------------------------------------------------------
 
 void OrderBloc::emitEveryCopyReplaced(Emit& emit, const QList<OrderEntity>& tickets) {
     const OrderState now = state();
-    const OrderLoaded* board = loadedBoard(now);
-    if (!board) {
-        return;
+    if (const OrderLoaded* board = loadedBoard(now)) {
+        emitEveryCopyReplaced(emit, *board, tickets);
     }
-    BucketedOrders lists = listsOf(*board);
+}
+
+void OrderBloc::emitEveryCopyReplaced(Emit& emit, const OrderLoaded& board, const QList<OrderEntity>& tickets) {
+    BucketedOrders lists = listsOf(board);
     replaceEveryCopyInPlace(lists, tickets);
-    emit(board->copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
+    emit(board.copyWith(nowLocal(), std::move(lists.current), std::move(lists.hold), std::move(lists.recent)));
+}
+
+QCoro::Task<Result<OrderEntity>> OrderBloc::editNoteOrQueue(OfflineNoteAction action, QString historyKey,
+                                                            std::optional<QString> previous, OnlineCallOne online,
+                                                            TicketsById overrides) {
+    OnQueued onQueued = [key = std::move(historyKey), previous = std::move(previous)] {
+        return OrderNoteHistory::remember(key, previous);
+    };
+    return sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued), std::move(overrides));
 }
 
 QCoro::Task<void> OrderBloc::onEditTextOrder(const OrderEditTextEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const std::shared_ptr<Usecase<OrderEntity, OrderEditTextParams>> usecase = m_usecases.editText;
     const OrderEntity order = event.order;
     const QString text = event.text;
     const QString key = OrderNoteHistory::orderKey(order->id);
     const std::optional<QString> previous = order->note;
-    OfflineOrderAction action = OfflineNoteAction{false, order->id.value_or(0), text};
+    const OfflineNoteAction action{false, order->id.value_or(0), text};
     OnlineCallOne online = [usecase, order, text] { return usecase->call(OrderEditTextParams(order, text)); };
-    OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
-    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued));
-    if (!emit.isLive() || !result) {
+    Write<OrderEntity> write{
+        .send = [this, action, key, previous, online] { return editNoteOrQueue(action, key, previous, online); },
         // A ticket's note edit fails silently.
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, {*result});
+        .onSuccess = replacingEveryCopy(),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent& event, Emit emit) {
@@ -355,12 +378,10 @@ QCoro::Task<void> OrderBloc::onEditTextOrderItems(const OrderItemsEditTextEvent&
     NoteStep step = [this, usecase, pairs = event.items](qsizetype index, TicketsById changed) {
         const OrderItemEntity item = pairs[index].item;
         const QString text = pairs[index].text;
-        const QString key = OrderNoteHistory::itemKey(item.id);
-        const std::optional<QString> previous = item.note;
-        OfflineOrderAction action = OfflineNoteAction{true, item.id.value_or(0), text};
+        const OfflineNoteAction action{true, item.id.value_or(0), text};
         OnlineCallOne online = [usecase, item, text] { return usecase->call(OrderItemEditTextParams(item, text)); };
-        OnQueued onQueued = [key, previous] { return OrderNoteHistory::remember(key, previous); };
-        return sendOrQueueOne(std::move(action), std::move(online), std::move(onQueued), std::move(changed));
+        return editNoteOrQueue(action, OrderNoteHistory::itemKey(item.id), item.note, std::move(online),
+                               std::move(changed));
     };
     const std::optional<bool> anyFailed = co_await runNoteSteps(event.items.size(), std::move(step), emit);
     if (anyFailed.value_or(false)) {
@@ -431,32 +452,28 @@ QCoro::Task<Result<OrderEntity>> OrderBloc::undoNoteOrQueue(OrderEntity ticket, 
 }
 
 QCoro::Task<void> OrderBloc::onUndoTextOrder(const OrderUndoTextEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const std::shared_ptr<Usecase<OrderEntity, OrderEntity>> usecase = m_usecases.undoText;
     const OrderEntity order = event.order;
     OnlineCallOne online = [usecase, order] { return usecase->call(order); };
-    Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), std::nullopt, TicketsById());
-    if (!emit.isLive() || !result) {
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, {*result});
+    Write<OrderEntity> write{
+        .send = [this, order, online] { return undoNoteOrQueue(order, online, std::nullopt, TicketsById()); },
+        // Fails silently.
+        .onSuccess = replacingEveryCopy(),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::onUndoTextOrderItem(const OrderItemUndoTextEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const std::shared_ptr<Usecase<OrderEntity, OrderItemUndoTextParams>> usecase = m_usecases.itemUndoText;
     const OrderEntity order = event.order;
     const OrderItemEntity item = event.item;
     OnlineCallOne online = [usecase, order, item] { return usecase->call(OrderItemUndoTextParams(order, item)); };
-    Result<OrderEntity> result = co_await undoNoteOrQueue(order, std::move(online), item, TicketsById());
-    if (!emit.isLive() || !result) {
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, {*result});
+    Write<OrderEntity> write{
+        .send = [this, order, online, item] { return undoNoteOrQueue(order, online, item, TicketsById()); },
+        // Fails silently.
+        .onSuccess = replacingEveryCopy(),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent& event, Emit emit) {
@@ -521,9 +538,6 @@ std::optional<TableEntity> OrderBloc::savedTable(std::optional<qint64> tableId, 
 }
 
 QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const auto usecase = m_usecases.changeTable;
     const OrderEntity order = event.order;
     const std::optional<qint64> table = event.fkTable;
@@ -537,25 +551,16 @@ QCoro::Task<void> OrderBloc::onChangeTableOrder(const OrderChangeTableEvent& eve
     OnlineCallOne online = [usecase, order, table, area] {
         return usecase->call(OrderChangeTableParams(order, table, area));
     };
-    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
-    if (!emit.isLive() || !isLoadedNow()) {
-        co_return;
-    }
-    if (!result) {
-        reportFailure(event.onFailed, QStringLiteral("Failed to change table for order #") + order->dailyNumber
-                                          + QStringLiteral(". Please try again."));
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, {*result});
-    if (event.onSuccess) {
-        event.onSuccess();
-    }
+    Write<OrderEntity> write{
+        .send = [this, action, online] { return sendOrQueueOne(action, online); },
+        .onFailure = tellingCallback(event.onFailed, QStringLiteral("Failed to change table for order #")
+                                                         + order->dailyNumber + QStringLiteral(". Please try again.")),
+        .onSuccess = replacingEveryCopy(event.onSuccess),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStickEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const auto usecase = m_usecases.changeTableStick;
     const OrderEntity order = event.order;
     const std::optional<qint64> area = event.fkArea;
@@ -570,26 +575,18 @@ QCoro::Task<void> OrderBloc::onChangeTableStickOrder(const OrderChangeTableStick
     OnlineCallOne online = [usecase, order, area, name] {
         return usecase->call(OrderChangeTableStickParams(order, area, name));
     };
-    Result<OrderEntity> result = co_await sendOrQueueOne(std::move(action), std::move(online));
-    if (!emit.isLive() || !isLoadedNow()) {
-        co_return;
-    }
-    if (!result) {
-        reportFailure(event.onFailed,
-                      failureMessage(result.error(), QStringLiteral("Failed to change table stick for order #")
-                                                         + order->dailyNumber + QStringLiteral(". Please try again.")));
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, {*result});
-    if (event.onSuccess) {
-        event.onSuccess();
-    }
+    Write<OrderEntity> write{
+        .send = [this, action, online] { return sendOrQueueOne(action, online); },
+        .onFailure = tellingCallback(event.onFailed,
+                                     QStringLiteral("Failed to change table stick for order #") + order->dailyNumber
+                                         + QStringLiteral(". Please try again."),
+                                     FailureWords::serversWhenGiven),
+        .onSuccess = replacingEveryCopy(event.onSuccess),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::onChangeTableBistroGroup(const OrderChangeTableBistroGroupEvent& event, Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const auto usecase = m_usecases.changeTableBistroGroup;
     const qint64 groupId = event.orderGroup.bistroGroupId.value_or(0);
     const std::optional<qint64> table = event.fkTable;
@@ -604,26 +601,18 @@ QCoro::Task<void> OrderBloc::onChangeTableBistroGroup(const OrderChangeTableBist
     OnlineCall online = [usecase, groupId, table, area] {
         return usecase->call(OrderChangeTableBistroGroupParams(groupId, table, area));
     };
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
-    if (!emit.isLive() || !isLoadedNow()) {
-        co_return;
-    }
-    if (!result) {
-        reportFailure(event.onFailed, QStringLiteral("Failed to change table for ") + event.orderGroup.code.value_or(QString())
-                                          + QStringLiteral(". Please try again."));
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, *result);
-    if (event.onSuccess) {
-        event.onSuccess();
-    }
+    Write<QList<OrderEntity>> write{
+        .send = [this, action, online] { return sendOrQueue(action, online); },
+        .onFailure = tellingCallback(event.onFailed, QStringLiteral("Failed to change table for ")
+                                                         + event.orderGroup.code.value_or(QString())
+                                                         + QStringLiteral(". Please try again.")),
+        .onSuccess = replacingEveryCopy(event.onSuccess),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 QCoro::Task<void> OrderBloc::onChangeTableStickBistroGroup(const OrderChangeTableStickBistroGroupEvent& event,
                                                            Emit emit) {
-    if (!isLoadedNow()) {
-        co_return;
-    }
     const auto usecase = m_usecases.changeTableStickBistroGroup;
     const qint64 groupId = event.orderGroup.bistroGroupId.value_or(0);
     const std::optional<qint64> area = event.fkArea;
@@ -639,21 +628,16 @@ QCoro::Task<void> OrderBloc::onChangeTableStickBistroGroup(const OrderChangeTabl
     OnlineCall online = [usecase, groupId, area, name] {
         return usecase->call(OrderChangeTableStickBistroGroupParams(groupId, area, name));
     };
-    Result<QList<OrderEntity>> result = co_await sendOrQueue(std::move(action), std::move(online));
-    if (!emit.isLive() || !isLoadedNow()) {
-        co_return;
-    }
-    if (!result) {
-        reportFailure(event.onFailed,
-                      failureMessage(result.error(), QStringLiteral("Failed to change table stick for ")
-                                                         + event.orderGroup.code.value_or(QString())
-                                                         + QStringLiteral(". Please try again.")));
-        co_return;
-    }
-    emitEveryCopyReplaced(emit, *result);
-    if (event.onSuccess) {
-        event.onSuccess();
-    }
+    Write<QList<OrderEntity>> write{
+        .send = [this, action, online] { return sendOrQueue(action, online); },
+        .onFailure = tellingCallback(event.onFailed,
+                                     QStringLiteral("Failed to change table stick for ")
+                                         + event.orderGroup.code.value_or(QString())
+                                         + QStringLiteral(". Please try again."),
+                                     FailureWords::serversWhenGiven),
+        .onSuccess = replacingEveryCopy(event.onSuccess),
+    };
+    return runWrite(std::move(write), std::move(emit));
 }
 
 }  // namespace kds

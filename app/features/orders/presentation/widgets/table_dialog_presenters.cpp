@@ -4,6 +4,53 @@
 
 namespace kds {
 
+namespace table_dialog_detail {
+
+// The opener's answer to a change: true closes the dialog, false makes it ready again.
+template <typename Presenter, typename Submit, typename SetBusy, typename... Fields>
+QCoro::Task<void> awaitAnswer(QPointer<Presenter> dialog, Submit submit, SetBusy setBusy, Fields... fields) {
+    const bool applied = co_await submit(fields...);
+    // The dialog closed meanwhile: its presenter is gone.
+    if (!dialog) {
+        co_return;
+    }
+    if (applied) {
+        Q_EMIT dialog->closeRequested();
+        co_return;
+    }
+    setBusy(*dialog, false);
+    Q_EMIT dialog->changed();
+}
+
+// Apply in both dialogs, and Remove Stick: a refusal shows its message in the red snack bar
+// and the dialog stays open; nothing changed closes it without a call; a change goes to the
+// opener's submit callback with the decision's fields (nothing happens when it gave none),
+// the dialog busy until the callback answers. setBusy(dialog, busy) sets its busy flags.
+template <typename Presenter, typename Decision, typename Submit, typename SetBusy, typename... Fields>
+void followDecision(Presenter& dialog, const Decision& decision, const TableDialogServices& services,
+                    const Submit& submit, SetBusy setBusy, Fields... fields) {
+    switch (decision.kind) {
+    case DialogApplyKind::refuse:
+        if (services.showRefusal) {
+            services.showRefusal(decision.message);
+        }
+        return;
+    case DialogApplyKind::close:
+        Q_EMIT dialog.closeRequested();
+        return;
+    case DialogApplyKind::submit:
+        break;
+    }
+    if (!submit) {
+        return;
+    }
+    setBusy(dialog, true);
+    Q_EMIT dialog.changed();
+    awaitAnswer(QPointer<Presenter>(&dialog), submit, std::move(setBusy), std::move(fields)...);
+}
+
+}  // namespace table_dialog_detail
+
 QVariantList areaTabs(const QList<AreaEntity>& areas, const std::optional<QString>& selected) {
     QVariantList tabs;
     for (const AreaEntity& area : areas) {
@@ -135,39 +182,10 @@ void ChangeTableDialogPresenter::apply() {
         return;
     }
     const TableApplyDecision decision = tableApplyDecision(m_input.order, m_selectedTable, m_tables);
-    switch (decision.kind) {
-    case DialogApplyKind::refuse:
-        if (m_services.showRefusal) {
-            m_services.showRefusal(decision.message);
-        }
-        return;
-    case DialogApplyKind::close:
-        Q_EMIT closeRequested();
-        return;
-    case DialogApplyKind::submit:
-        break;
-    }
-    if (!m_input.onSubmit) {
-        return;
-    }
-    m_submitting = true;
-    Q_EMIT changed();
-    submit(QPointer(this), m_input.onSubmit, decision.table, decision.area);
-}
-
-QCoro::Task<void> ChangeTableDialogPresenter::submit(QPointer<ChangeTableDialogPresenter> self,
-                                                     ChangeTableSubmit callback, std::optional<qint64> table,
-                                                     std::optional<qint64> area) {
-    const bool applied = co_await callback(table, area);
-    if (!self) {
-        co_return;
-    }
-    if (applied) {
-        Q_EMIT self->closeRequested();
-        co_return;
-    }
-    self->m_submitting = false;
-    Q_EMIT self->changed();
+    table_dialog_detail::followDecision(
+        *this, decision, m_services, m_input.onSubmit,
+        [](ChangeTableDialogPresenter& dialog, bool busy) { dialog.m_submitting = busy; }, decision.table,
+        decision.area);
 }
 
 ChangeTableStickDialogPresenter::ChangeTableStickDialogPresenter(ChangeTableStickDialogInput input,
@@ -239,41 +257,14 @@ void ChangeTableStickDialogPresenter::remove() {
 }
 
 void ChangeTableStickDialogPresenter::run(const StickApplyDecision& decision, bool removal) {
-    switch (decision.kind) {
-    case DialogApplyKind::refuse:
-        if (m_services.showRefusal) {
-            m_services.showRefusal(decision.message);
-        }
-        return;
-    case DialogApplyKind::close:
-        Q_EMIT closeRequested();
-        return;
-    case DialogApplyKind::submit:
-        break;
-    }
-    if (!m_input.onSubmit) {
-        return;
-    }
-    m_removing = removal;
-    m_submitting = !removal;
-    Q_EMIT changed();
-    submit(QPointer(this), m_input.onSubmit, decision.area, decision.name);
-}
-
-QCoro::Task<void> ChangeTableStickDialogPresenter::submit(QPointer<ChangeTableStickDialogPresenter> self,
-                                                          ChangeTableStickSubmit callback,
-                                                          std::optional<qint64> area, std::optional<QString> name) {
-    const bool applied = co_await callback(area, name);
-    if (!self) {
-        co_return;
-    }
-    if (applied) {
-        Q_EMIT self->closeRequested();
-        co_return;
-    }
-    self->m_submitting = false;
-    self->m_removing = false;
-    Q_EMIT self->changed();
+    // Only the button tapped reads as working.
+    table_dialog_detail::followDecision(
+        *this, decision, m_services, m_input.onSubmit,
+        [removal](ChangeTableStickDialogPresenter& dialog, bool busy) {
+            dialog.m_removing = busy && removal;
+            dialog.m_submitting = busy && !removal;
+        },
+        decision.area, decision.name);
 }
 
 }  // namespace kds

@@ -93,8 +93,6 @@ private:
     void showSavedTables();
     [[nodiscard]] QList<TableEntity> visible() const;
     static QCoro::Task<void> fetch(QPointer<ChangeTableDialogPresenter> self, AvailableTablesFetch fetch);
-    static QCoro::Task<void> submit(QPointer<ChangeTableDialogPresenter> self, ChangeTableSubmit submit,
-                                    std::optional<qint64> table, std::optional<qint64> area);
 
     ChangeTableDialogInput m_input;
     TableDialogServices m_services;
@@ -154,8 +152,6 @@ Q_SIGNALS:
 
 private:
     void run(const StickApplyDecision& decision, bool removal);
-    static QCoro::Task<void> submit(QPointer<ChangeTableStickDialogPresenter> self, ChangeTableStickSubmit submit,
-                                    std::optional<qint64> area, std::optional<QString> name);
 
     ChangeTableStickDialogInput m_input;
     TableDialogServices m_services;

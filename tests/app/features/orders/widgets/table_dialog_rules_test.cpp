@@ -1,8 +1,13 @@
-// The change-table and table-stick dialogs' decisions as tables.
+// The change-table and table-stick dialogs' decisions as tables, and what their presenters
+// do with them.
 
+#include "features/orders/presentation/widgets/table_dialog_presenters.h"
 #include "features/orders/presentation/widgets/table_dialog_rules.h"
+#include "support/gate.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace kds {
 namespace {
@@ -173,6 +178,106 @@ TEST(StickDialogRules, ApplyDecisions) {
     EXPECT_FALSE(offersStickRemoval(atTable(12, "3")));
     EXPECT_EQ(stickRemoveDecision(stick12), (StickApplyDecision{.kind = DialogApplyKind::submit}));
     EXPECT_EQ(stickRemoveDecision(bistro).kind, DialogApplyKind::refuse);
+}
+
+// The opener's answer, given when the test opens the gate.
+QCoro::Task<bool> answerAt(test::Gate<bool>* gate) {
+    const bool applied = co_await gate->wait();
+    co_return applied;
+}
+
+TEST(TableDialogPresenters, ApplyRefusesClosesOrWaitsForTheOpenersAnswer) {
+    test::Gate<bool> answer;
+    QList<std::pair<std::optional<qint64>, std::optional<qint64>>> calls;
+    QList<QString> refusals;
+    OrderEntity bistro = atTable(12, "3");
+    bistro.edit().bistroGroup = OrderBistroGroupEntity{.id = 7};
+    ChangeTableDialogPresenter dialog(
+        ChangeTableDialogInput{.order = bistro,
+                               .areas = {area("3", "Main")},
+                               .onSubmit =
+                                   [&](std::optional<qint64> table, std::optional<qint64> at) {
+                                       calls.append({table, at});
+                                       return answerAt(&answer);
+                                   },
+                               .tables = {table("10", "3", "10")}},
+        TableDialogServices{.isOffline = [] { return true; },
+                            .showRefusal = [&](const QString& message) { refusals.append(message); }});
+    int closed = 0;
+    QObject::connect(&dialog, &ChangeTableDialogPresenter::closeRequested, [&] { ++closed; });
+    ASSERT_EQ(dialog.tableArea(), QStringLiteral("tiles"));
+
+    // The ticket's own table: nothing changed, closed without a call.
+    dialog.apply();
+    EXPECT_EQ(closed, 1);
+    // No table for a bistro ticket: refused, and the dialog stays.
+    dialog.toggleTable(1);
+    dialog.apply();
+    EXPECT_EQ(refusals, QList<QString>{kBistroNeedsTableMessage});
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A change: busy until the opener answers; a second Apply meanwhile is ignored.
+    dialog.toggleTable(0);
+    dialog.apply();
+    dialog.apply();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], std::pair(std::optional<qint64>(10), std::optional<qint64>(3)));
+    EXPECT_EQ(dialog.applyLabel(), QStringLiteral("Updating..."));
+    // Refused by the opener: ready again, still open.
+    answer.open(false);
+    EXPECT_FALSE(dialog.submitting());
+    EXPECT_EQ(closed, 1);
+    answer.reset();
+    dialog.apply();
+    answer.open(true);
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST(TableDialogPresenters, RemoveStickIsBusyOnItsOwnAndAGoneDialogIgnoresTheAnswer) {
+    test::Gate<bool> answer;
+    QList<std::pair<std::optional<qint64>, std::optional<QString>>> calls;
+    QList<QString> refusals;
+    auto dialog = std::make_unique<ChangeTableStickDialogPresenter>(
+        ChangeTableStickDialogInput{.order = onStick("TABLE STICK 12", "3"),
+                                    .areas = {area("3", "Main")},
+                                    .onSubmit =
+                                        [&](std::optional<qint64> at, std::optional<QString> name) {
+                                            calls.append({at, name});
+                                            return answerAt(&answer);
+                                        }},
+        TableDialogServices{.showRefusal = [&](const QString& message) { refusals.append(message); }});
+    int closed = 0;
+    QObject::connect(dialog.get(), &ChangeTableStickDialogPresenter::closeRequested, [&] { ++closed; });
+
+    dialog->apply();
+    EXPECT_EQ(refusals, QList<QString>{QStringLiteral("Stick code can't be empty")});
+    dialog->digit(1);
+    dialog->digit(2);
+    dialog->apply();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(calls.isEmpty());
+
+    dialog->remove();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], std::pair(std::optional<qint64>(), std::optional<QString>()));
+    EXPECT_TRUE(dialog->removing());
+    EXPECT_FALSE(dialog->submitting());
+    EXPECT_EQ(dialog->removeLabel(), QStringLiteral("Removing..."));
+    EXPECT_EQ(dialog->applyLabel(), QStringLiteral("Apply"));
+    dialog->apply();
+    EXPECT_EQ(calls.size(), 1);
+    answer.open(false);
+    EXPECT_FALSE(dialog->removing());
+
+    // Closed while the opener still works: its answer finds no dialog.
+    answer.reset();
+    dialog->remove();
+    dialog.reset();
+    answer.open(true);
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
