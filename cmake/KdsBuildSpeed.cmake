@@ -72,12 +72,17 @@ endif()
 # shared templates compiled once per batch instead of once per file.
 #
 # Every source of such a target shares a translation unit with its neighbours, so names
-# local to a file (in an anonymous namespace or `static`) must be unique within the target:
-# give them the file's own name (`apiSharedSlot`, not `sharedSlot`). A clash fails the
-# build with a redefinition or ambiguity error that names both files; an overload of the
-# same name with other parameters is not an error, so don't reuse a neighbour's helper name
-# at all. A file that cannot share a translation unit (it includes a header whose macros
-# must not reach its neighbours, say) gets
+# local to a file must not meet a neighbour's. A file keeps its own helpers in a namespace
+# named after it, inside the namespace its code is in (`kds::detail::ticket_card_builder`
+# for ticket_card_builder.cpp), with plain names; its other functions call them qualified
+# (`detail::ticket_card_builder::isVoidStatus(...)`) or open the namespace in their body
+# (`using namespace detail::ticket_card_builder;`), never at file scope, where it would
+# reach the files after it in the batch. A name left in an anonymous namespace (or
+# `static`) must be unique within the target: a clash fails the build with a redefinition
+# or ambiguity error that names both files, but an overload of the same name with other
+# parameters is not an error, so don't reuse a neighbour's helper name at all. A file that
+# cannot share a translation unit (it includes a header whose macros must not reach its
+# neighbours, say) gets
 #   set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # with a comment saying why. The asan preset builds without batches, which keeps every
 # file compiling on its own includes.

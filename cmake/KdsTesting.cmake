@@ -1,6 +1,6 @@
 # kds_add_test(name LABEL label SOURCES ... LIBS ... [ENV VAR=value ...])
 # One gtest program per area; its cases are discovered when ctest runs. Its sources are
-# compiled as one unity batch (see KdsBuildSpeed.cmake: file-local names must differ
+# compiled as one unity batch (see KdsBuildSpeed.cmake: file-local names must not meet
 # between its files), and a program on Qt reuses the precompiled header kds_test_pch
 # (tests/support). Every run, the listing included, goes through `env` so the offscreen
 # Qt platform and UTC apply unless a test sets its own zone. (A list in the ENVIRONMENT

@@ -1,22 +1,17 @@
 #include "core/services/offline_request_queue.h"
 
-#include "core/errors/http_client_error.h"
 #include "core/services/api_service.h"
 #include "core/services/internet_connection_status_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/shared_preferences_service.h"
 #include "core/state/detached.h"
 #include "core/time/app_time.h"
-#include "core/utils/response_util.h"
 
 #include <QStringList>
-#include <QUuid>
 
 #include <algorithm>
 #include <coroutine>
 #include <exception>
-#include <limits>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,31 +19,14 @@ namespace kds {
 
 Q_LOGGING_CATEGORY(lcOfflineQueue, "kds.offline_queue")
 
-namespace {
-
-const QString kAccessTokenKey = QStringLiteral("accessToken");
-
-QString quoted(const QString& label)
-{
-    return QLatin1Char('"') + label + QLatin1Char('"');
-}
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::offline_request_queue {
 
 // " — message" when there is one.
 QString messagePart(const std::optional<QString>& message)
 {
     return message ? QStringLiteral(" \u2014 ") + *message : QString();
-}
-
-// Compact JSON of an object, or "{}" for anything that is not one.
-QByteArray normalizedBody(const QByteArray& body)
-{
-    const auto document = parseJson(QByteArrayView(body));
-    if (!document || !document->root().is_object()) {
-        return QByteArrayLiteral("{}");
-    }
-    JsonWriter writer;
-    writer.value(document->root());
-    return writer.toByteArray();
 }
 
 // Whether `item` is sent after `request`. Requests read back from the store go first, in
@@ -74,237 +52,7 @@ qsizetype insertionIndex(const QList<QueuedRequest>& items, const QueuedRequest&
     return items.size();
 }
 
-std::optional<QString> textField(const JsonValue& record, std::string_view key)
-{
-    const auto field = jsonField(record, key);
-    return field ? asString(*field) : std::nullopt;
-}
-
-}  // namespace
-
-// ---- QueuedRequest ------------------------------------------------------------------
-
-QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
-                             QueuedRequestOptions options)
-    : m_id(options.id ? std::move(*options.id) : QUuid::createUuid().toString(QUuid::WithoutBraces))
-    , m_endpoint(std::move(endpoint))
-    , m_method(options.method)
-    , m_body(normalizedBody(body))
-    , m_label(std::move(label))
-    , m_queuedAt(queuedAt.at.toLocal())
-    , m_runStampMs(queuedAt.runStampMs)
-    , m_attempts(options.attempts)
-    , m_scope(std::move(options.scope))
-{
-}
-
-QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
-                             QueuedRequestOptions options)
-    : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), QueuedMoment::now(clock),
-                    std::move(options))
-{
-}
-
-QueuedRequest QueuedRequest::withAttempts(int attempts) const
-{
-    QueuedRequest copy = *this;
-    copy.m_attempts = attempts;
-    return copy;
-}
-
-QueuedRequest QueuedRequest::withScope(std::optional<QString> scope) const
-{
-    QueuedRequest copy = *this;
-    copy.m_scope = std::move(scope);
-    return copy;
-}
-
-QString QueuedRequest::summary() const
-{
-    return quoted(m_label) + QStringLiteral(" \u2192 ") + enumName(m_method).toUpper() + QLatin1Char(' ') + m_endpoint
-        + QLatin1Char(' ') + QString::fromUtf8(m_body);
-}
-
-void QueuedRequest::writeMap(JsonWriter& writer) const
-{
-    writer.startObject();
-    writer.field("id", m_id);
-    writer.field("endpoint", m_endpoint);
-    writer.field("method", enumName(m_method));
-    writer.key("body");
-    writer.rawValue(std::string_view(m_body.constData(), static_cast<std::size_t>(m_body.size())));
-    writer.field("label", m_label);
-    writer.field("queued_at", m_queuedAt.toLocal().toIsoString());
-    writer.field("attempts", m_attempts);
-    writer.field("scope", m_scope);
-    writer.endObject();
-}
-
-QByteArray QueuedRequest::toMap() const
-{
-    JsonWriter writer;
-    writeMap(writer);
-    return writer.toByteArray();
-}
-
-std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record)
-{
-    if (!record.is_object()) {
-        return std::nullopt;
-    }
-    auto id = textField(record, "id");
-    auto endpoint = textField(record, "endpoint");
-    const auto methodName = textField(record, "method");
-    const auto queuedAtText = textField(record, "queued_at");
-    if (!id || !endpoint || !methodName || !queuedAtText) {
-        return std::nullopt;
-    }
-    const auto method = fromName<APIMethodType>(QStringView(*methodName));
-    const auto queuedAt = DateTime::parseIso(*queuedAtText);
-    if (!method || !queuedAt) {
-        return std::nullopt;
-    }
-    // The queue only ever stores paths under the server's address; a record that names
-    // another server, or steps out of the address's path, was not written by it, and would
-    // hand the session's token to whatever answers there.
-    if (!isServerPath(*endpoint)) {
-        qCWarning(lcOfflineQueue) << "A stored request names a place outside the server's address and is not read:"
-                                  << *id << *endpoint;
-        return std::nullopt;
-    }
-
-    int attempts = 0;
-    if (const auto field = jsonField(record, "attempts")) {
-        if (!field->is_int64()) {
-            return std::nullopt;
-        }
-        const qint64 value = *field->get_int64();
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-            return std::nullopt;
-        }
-        attempts = static_cast<int>(value);
-    }
-
-    std::optional<QString> scope;
-    if (const auto field = jsonField(record, "scope")) {
-        scope = asString(*field);
-        if (!scope) {
-            return std::nullopt;
-        }
-    }
-
-    QByteArray body = QByteArrayLiteral("{}");
-    if (const auto field = jsonField(record, "body"); field && field->is_object()) {
-        JsonWriter writer;
-        writer.value(*field);
-        body = writer.toByteArray();
-    }
-
-    QueuedRequestOptions options;
-    options.id = std::move(*id);
-    options.method = *method;
-    options.attempts = attempts;
-    options.scope = std::move(scope);
-    return QueuedRequest(std::move(*endpoint), std::move(body), readText(record, "label").value_or(QString()),
-                         *queuedAt, std::move(options));
-}
-
-// ---- Store --------------------------------------------------------------------------
-
-QueuedRequestStore::~QueuedRequestStore() = default;
-
-HiveQueuedRequestStore::HiveQueuedRequestStore(std::shared_ptr<LocalHiveService> hive) : m_hive(std::move(hive)) {}
-
-QCoro::Task<QList<QueuedRequest>> HiveQueuedRequestStore::load()
-{
-    QList<QueuedRequest> requests;
-    const auto hive = m_hive;
-    auto stored = co_await hive->getValue<BoxList>(QString::fromLatin1(LocalHiveService::offlineRequestQueueBox),
-                                                   QString::fromLatin1(kKey));
-    if (!stored) {
-        co_return requests;
-    }
-    const auto document = parseJson(QByteArrayView(stored->json));
-    if (!document) {
-        co_return requests;
-    }
-    const auto list = asArray(document->root());
-    if (!list) {
-        co_return requests;
-    }
-    int dropped = 0;
-    for (const auto element : *list) {
-        if (auto request = QueuedRequest::fromMap(element)) {
-            requests.append(std::move(*request));
-        } else {
-            ++dropped;
-        }
-    }
-    if (dropped > 0) {
-        qCWarning(lcOfflineQueue).noquote()
-            << QStringLiteral("Dropped %1 stored request(s) that could not be read").arg(dropped);
-    }
-    co_return requests;
-}
-
-QCoro::Task<bool> HiveQueuedRequestStore::save(QList<QueuedRequest> requests)
-{
-    JsonWriter writer;
-    writer.startArray();
-    for (const auto& request : std::as_const(requests)) {
-        request.writeMap(writer);
-    }
-    writer.endArray();
-    const BoxList list(writer.toByteArray());
-    const auto hive = m_hive;
-    const bool stored = co_await hive->putValueByKey(QString::fromLatin1(LocalHiveService::offlineRequestQueueBox),
-                                                     QString::fromLatin1(kKey), list);
-    co_return stored;
-}
-
-// ---- Sender -------------------------------------------------------------------------
-
-QueuedRequestSender::~QueuedRequestSender() = default;
-
-HttpQueuedRequestSender::HttpQueuedRequestSender(ApiSource api, PreferencesSource preferences)
-    : m_api(std::move(api)), m_preferences(std::move(preferences))
-{
-}
-
-QCoro::Task<QueuedSendResult> HttpQueuedRequestSender::send(QueuedRequest request)
-{
-    QueuedSendResult result(QueuedSendOutcome::retryLater);
-    try {
-        ApiRequestOptions options;
-        options.param = ApiParam{request.body()};
-        // The token stored now: it may have been refreshed since the action was queued.
-        options.token = m_preferences().getValue<QString>(kAccessTokenKey);
-        APIService& api = m_api();
-        auto response = co_await api.request(request.endpoint(), request.method(), std::move(options));
-        if (!response) {
-            result = QueuedSendResult(QueuedSendOutcome::unreachable);
-        } else {
-            const auto data = response->data();
-            if (ResponseUtil::isErrorEnvelope(data)) {
-                result = QueuedSendResult(QueuedSendOutcome::rejected, ResponseUtil::apiErrorMessage(data));
-            } else {
-                result = QueuedSendResult(QueuedSendOutcome::sent);
-            }
-        }
-    } catch (const HttpClientError& error) {
-        const auto status = error.statusCode();
-        if (!status || *status <= 0) {
-            result = QueuedSendResult(QueuedSendOutcome::unreachable);
-        } else {
-            result = QueuedSendResult(QueuedSendOutcome::retryLater, ResponseUtil::apiErrorMessage(error));
-        }
-    } catch (const std::exception& error) {
-        result = QueuedSendResult(QueuedSendOutcome::retryLater, QString::fromUtf8(error.what()));
-    } catch (...) {
-        result = QueuedSendResult(QueuedSendOutcome::retryLater, QStringLiteral("unknown error"));
-    }
-    co_return result;
-}
+}  // namespace detail::offline_request_queue
 
 // ---- Events -------------------------------------------------------------------------
 
@@ -446,7 +194,8 @@ OfflineRequestQueue::OfflineRequestQueue(OfflineRequestQueueDependencies depende
     , m_hasAccessToken(dependencies.hasAccessToken
                            ? std::move(dependencies.hasAccessToken)
                            : std::function<bool()>([] {
-                                 return SharedPreferencesService::instance().containsKey(kAccessTokenKey);
+                                 return SharedPreferencesService::instance().containsKey(
+                                     QString::fromLatin1(HttpQueuedRequestSender::kAccessTokenKey));
                              }))
     , m_retryIntervalMs(dependencies.retryIntervalMs)
     , m_saveChain(std::make_shared<SaveChain>(m_store, [this, alive = m_alive](const QSet<QString>& ids, bool stored) {
@@ -484,7 +233,7 @@ QCoro::Task<void> OfflineRequestQueue::init()
         const bool known = std::any_of(loaded.cbegin(), loaded.cend(),
                                        [&](const QueuedRequest& stored) { return stored.id() == request.id(); });
         if (!known) {
-            loaded.insert(insertionIndex(loaded, request), request);
+            loaded.insert(detail::offline_request_queue::insertionIndex(loaded, request), request);
         }
     }
     const bool merged = loaded.size() != loadedCount;
@@ -534,7 +283,7 @@ QCoro::Task<bool> OfflineRequestQueue::enqueue(QueuedRequest request)
     if (!request.scope() && m_activeScope) {
         request = request.withScope(m_activeScope);
     }
-    const qsizetype index = insertionIndex(m_items, request);
+    const qsizetype index = detail::offline_request_queue::insertionIndex(m_items, request);
     m_items.insert(index, request);
     const std::shared_ptr<SaveTicket> ticket = changed();
 
@@ -786,7 +535,8 @@ OfflineRequestQueue::Step OfflineRequestQueue::settle(const QueuedRequest& sent,
             changed();
         }
     };
-    const QString label = quoted(sent.label());
+    using detail::offline_request_queue::messagePart;
+    const QString label = QLatin1Char('"') + sent.label() + QLatin1Char('"');
     const qint64 retrySeconds = m_retryIntervalMs / 1000;
 
     switch (result.outcome) {

@@ -35,17 +35,19 @@
 // holds: the requests stay queued in memory and are still sent, the write is tried again
 // every 10 s until the disk takes it, and savedCount() and unsavedCount() tell how many of
 // the active requests the disk holds and how many it refused, for the screen.
+//
+// A request (queued_request.h), where the queue keeps it (queued_request_store.h) and how it
+// is sent (queued_request_sender.h) stand in headers of their own: the queue is given its
+// store and its sender, the application's or a test's.
 
-#include "core/enums/enums.h"
-#include "core/json/json.h"
+#include "core/services/queued_request.h"
+#include "core/services/queued_request_sender.h"
+#include "core/services/queued_request_store.h"
 #include "core/state/state_holder.h"
-#include "core/time/date_time.h"
 #include "core/time/scheduler.h"
 
-#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -58,172 +60,7 @@
 
 namespace kds {
 
-Q_DECLARE_LOGGING_CATEGORY(lcOfflineQueue)
-
-class APIService;
 class InternetConnectionStatusService;
-class LocalHiveService;
-class SharedPreferencesService;
-
-// The optional parts of a queued request.
-struct QueuedRequestOptions {
-    // None: a new random (version 4) UUID.
-    std::optional<QString> id;
-    APIMethodType method = APIMethodType::put;
-    int attempts = 0;
-    std::optional<QString> scope;
-};
-
-// When a request was made: its wall-clock time, and for one made in this run the clock's
-// monotonic milliseconds at that moment. The queue orders this run's requests by the stamp,
-// which a step of the wall clock (a time-server correction on reconnect) cannot move. A time
-// alone (a request read back from the store) is a moment without a stamp.
-struct QueuedMoment {
-    QueuedMoment(DateTime at, std::optional<qint64> runStampMs = std::nullopt)  // NOLINT: implicit on purpose
-        : at(at), runStampMs(runStampMs) {}
-    // Both read from clock at once.
-    [[nodiscard]] static QueuedMoment now(const Clock& clock) { return {clock.now(), clock.elapsedMs()}; }
-
-    DateTime at;
-    std::optional<qint64> runStampMs;
-};
-
-// One queued server call. Immutable: the queue replaces a request by a copy when its
-// attempts or scope change.
-class QueuedRequest {
-public:
-    // body: the JSON text of an object; anything else counts as the empty object.
-    // queuedAt: when the cook made the action; its time is kept as a local time.
-    QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
-                  QueuedRequestOptions options = {});
-    // A request made now: QueuedMoment::now(clock).
-    QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
-                  QueuedRequestOptions options = {});
-
-    [[nodiscard]] const QString& id() const { return m_id; }
-    // Relative to the server's base address, e.g. "ticket-item/mark-as-ready".
-    [[nodiscard]] const QString& endpoint() const { return m_endpoint; }
-    [[nodiscard]] APIMethodType method() const { return m_method; }
-    [[nodiscard]] const QByteArray& body() const { return m_body; }
-    // What the action was, for developers' log lines.
-    [[nodiscard]] const QString& label() const { return m_label; }
-    [[nodiscard]] const DateTime& queuedAt() const { return m_queuedAt; }
-    // The clock's monotonic milliseconds when it was made in this run; none for a request
-    // read back from the store or made with a time alone. Never stored.
-    [[nodiscard]] std::optional<qint64> runStampMs() const { return m_runStampMs; }
-    // Sends that ended in "retry later".
-    [[nodiscard]] int attempts() const { return m_attempts; }
-    // The OfflineSessionKey of the session that made it; none: any session sends it.
-    [[nodiscard]] const std::optional<QString>& scope() const { return m_scope; }
-
-    // The same request (same id) with other attempts or scope.
-    [[nodiscard]] QueuedRequest withAttempts(int attempts) const;
-    [[nodiscard]] QueuedRequest withScope(std::optional<QString> scope) const;
-
-    // "\"<label>\" → PUT <endpoint> <body>", for log lines.
-    [[nodiscard]] QString summary() const;
-
-    // The stored record: {"id", "endpoint", "method" (lower-case name), "body", "label",
-    // "queued_at" (ISO-8601 local time without zone, with fractional seconds), "attempts",
-    // "scope" (text or null)}, keys in this order.
-    void writeMap(JsonWriter& writer) const;
-    [[nodiscard]] QByteArray toMap() const;
-    // None when the record cannot be a request: not an object; "id", "endpoint", "method"
-    // or "queued_at" missing or not text; a method other than the four names; a time that
-    // does not parse; "attempts" not an integer or "scope" not text (null counts as
-    // absent); an endpoint that carries a scheme, a host or a dot segment (isServerPath),
-    // which is logged. A "body" that is not an object reads as the empty object; "label" is read
-    // in its text form, empty when absent.
-    [[nodiscard]] static std::optional<QueuedRequest> fromMap(const JsonValue& record);
-
-    bool operator==(const QueuedRequest&) const = default;
-
-private:
-    QString m_id;
-    QString m_endpoint;
-    APIMethodType m_method = APIMethodType::put;
-    QByteArray m_body;
-    QString m_label;
-    DateTime m_queuedAt;
-    std::optional<qint64> m_runStampMs;
-    int m_attempts = 0;
-    std::optional<QString> m_scope;
-};
-
-// How one send ended.
-enum class QueuedSendOutcome {
-    // The server took it.
-    sent,
-    // The server answered with its error envelope: the request will never succeed.
-    rejected,
-    // The server answered with an error status: worth one more try.
-    retryLater,
-    // No answer: keep it and try again later.
-    unreachable,
-};
-
-struct QueuedSendResult {
-    QueuedSendResult() = default;
-    explicit QueuedSendResult(QueuedSendOutcome outcome, std::optional<QString> message = std::nullopt)
-        : outcome(outcome), message(std::move(message)) {}
-
-    QueuedSendOutcome outcome = QueuedSendOutcome::unreachable;
-    std::optional<QString> message;
-
-    bool operator==(const QueuedSendResult&) const = default;
-};
-
-// Where the queue keeps its requests between runs.
-class QueuedRequestStore {
-public:
-    virtual ~QueuedRequestStore();
-
-    // The stored requests in queue order; records that cannot be read are left out. Empty
-    // when nothing (readable) is stored.
-    virtual QCoro::Task<QList<QueuedRequest>> load() = 0;
-    // Replaces the stored list; true once the disk has it.
-    virtual QCoro::Task<bool> save(QList<QueuedRequest> requests) = 0;
-};
-
-// The store in box storage: "offline_request_queue_box", key "pending", a list of the
-// requests' records.
-class HiveQueuedRequestStore final : public QueuedRequestStore {
-public:
-    static constexpr auto kKey = "pending";
-
-    explicit HiveQueuedRequestStore(std::shared_ptr<LocalHiveService> hive);
-
-    QCoro::Task<QList<QueuedRequest>> load() override;
-    QCoro::Task<bool> save(QList<QueuedRequest> requests) override;
-
-private:
-    std::shared_ptr<LocalHiveService> m_hive;
-};
-
-// Sends one queued request and says how it went. Never throws for a failed call: every
-// error is an outcome.
-class QueuedRequestSender {
-public:
-    virtual ~QueuedRequestSender();
-    virtual QCoro::Task<QueuedSendResult> send(QueuedRequest request) = 0;
-};
-
-// The sender over APIService, with the access token stored at the moment of sending (not
-// the one of when the action was queued). It names no endpoint to cancel.
-class HttpQueuedRequestSender final : public QueuedRequestSender {
-public:
-    // Asked at each send, so a service replaced meanwhile is the one used.
-    using ApiSource = std::function<APIService&()>;
-    using PreferencesSource = std::function<SharedPreferencesService&()>;
-
-    HttpQueuedRequestSender(ApiSource api, PreferencesSource preferences);
-
-    QCoro::Task<QueuedSendResult> send(QueuedRequest request) override;
-
-private:
-    ApiSource m_api;
-    PreferencesSource m_preferences;
-};
 
 // A flush ended with no active request left.
 struct OfflineQueueFlushed {

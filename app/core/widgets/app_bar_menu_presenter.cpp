@@ -8,9 +8,11 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::app_bar_menu_presenter {
 
-QString appBarMenuActionName(AppBarMenuAction action) {
+QString actionName(AppBarMenuAction action) {
     switch (action) {
     case AppBarMenuAction::customerPage:
         return QStringLiteral("customerPage");
@@ -30,9 +32,10 @@ const QString kCustomerDisplayLabel = QStringLiteral("Customer Display");
 const QString kReloadLabel = QStringLiteral("Reload data");
 const QString kUnavailableOfflineNote = QStringLiteral("Unavailable offline");
 
-}  // namespace
+}  // namespace detail::app_bar_menu_presenter
 
 QList<AppBarMenuEntry> appBarMenuEntries(bool offline, bool fullscreen) {
+    using namespace detail::app_bar_menu_presenter;
     const QString offlineNote = offline ? kUnavailableOfflineNote : QString();
     return {
         {AppBarMenuAction::customerPage, QStringLiteral("customer_page_icon.svg"), kCustomerDisplayLabel, offlineNote,
@@ -64,7 +67,7 @@ AppBarMenuPresenter::AppBarMenuPresenter(AppBarMenuDependencies dependencies, QO
 QVariantList AppBarMenuPresenter::entriesValue() const {
     QVariantList list;
     for (const AppBarMenuEntry& entry : m_entries) {
-        list.append(QVariantMap{{QStringLiteral("action"), appBarMenuActionName(entry.action)},
+        list.append(QVariantMap{{QStringLiteral("action"), detail::app_bar_menu_presenter::actionName(entry.action)},
                                 {QStringLiteral("icon"), entry.icon},
                                 {QStringLiteral("label"), entry.label},
                                 {QStringLiteral("note"), entry.note},
@@ -84,7 +87,7 @@ void AppBarMenuPresenter::open() {
 
 void AppBarMenuPresenter::select(const QString& action) {
     for (const AppBarMenuEntry& entry : m_entries) {
-        if (appBarMenuActionName(entry.action) == action) {
+        if (detail::app_bar_menu_presenter::actionName(entry.action) == action) {
             if (entry.enabled) {
                 select(entry.action);
             }
@@ -94,6 +97,7 @@ void AppBarMenuPresenter::select(const QString& action) {
 }
 
 void AppBarMenuPresenter::select(AppBarMenuAction action) {
+    using namespace detail::app_bar_menu_presenter;
     switch (action) {
     case AppBarMenuAction::customerPage:
         if (m_deps.isOffline()) {

@@ -3,9 +3,11 @@
 #include "core/theme/app_color.h"
 
 namespace kds {
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::keyboard_panel {
 
-KeyboardKey panelActionKey(QString id, KeyAction action, QString label, QString icon = {})
+KeyboardKey actionKey(QString id, KeyAction action, QString label, QString icon = {})
 {
     return KeyboardKey{
         .id = std::move(id),
@@ -21,7 +23,7 @@ KeyboardKey panelActionKey(QString id, KeyAction action, QString label, QString 
     };
 }
 
-KeyboardKey panelCharacterKey(const QString& character, bool upper)
+KeyboardKey characterKey(const QString& character, bool upper)
 {
     const QString shown = upper ? character.toUpper() : character;
     return KeyboardKey{
@@ -38,23 +40,23 @@ KeyboardKey panelCharacterKey(const QString& character, bool upper)
     };
 }
 
-KeyboardRow panelCharacterRow(QStringView keys, bool upper)
+KeyboardRow characterRow(QStringView keys, bool upper)
 {
     KeyboardRow row;
     for (const QChar c : keys) {
-        row.append(panelCharacterKey(QString(c), upper));
+        row.append(characterKey(QString(c), upper));
     }
     return row;
 }
 
-KeyboardKey panelKeyWithColours(KeyboardKey key, QColor background, QColor foreground)
+KeyboardKey keyWithColours(KeyboardKey key, QColor background, QColor foreground)
 {
     key.background = background;
     key.foreground = foreground;
     return key;
 }
 
-} // namespace
+} // namespace detail::keyboard_panel
 
 void KeyboardPanelState::tapShift(qint64 nowMs)
 {
@@ -76,47 +78,48 @@ void KeyboardPanelState::characterTyped()
 
 QList<KeyboardRow> KeyboardPanelState::rows() const
 {
+    using namespace detail::keyboard_panel;
     // Symbols and digits never change case.
     const bool upper = !m_symbols && m_shift != ShiftState::off;
     QList<KeyboardRow> rows;
-    rows.append(panelCharacterRow(u"1234567890", false));
+    rows.append(characterRow(u"1234567890", false));
     if (m_symbols) {
-        rows.append(panelCharacterRow(u"!@#$%^&*()", false));
-        rows.append(panelCharacterRow(u"-_=+[]{}\\", false));
-        KeyboardRow fourth{panelActionKey(QStringLiteral("letters"), KeyAction::letters, QStringLiteral("ABC"))};
-        fourth.append(panelCharacterRow(u";:'\"/?`", false));
-        fourth.append(panelActionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
+        rows.append(characterRow(u"!@#$%^&*()", false));
+        rows.append(characterRow(u"-_=+[]{}\\", false));
+        KeyboardRow fourth{actionKey(QStringLiteral("letters"), KeyAction::letters, QStringLiteral("ABC"))};
+        fourth.append(characterRow(u";:'\"/?`", false));
+        fourth.append(actionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
         rows.append(fourth);
     } else {
-        rows.append(panelCharacterRow(u"qwertyuiop", upper));
-        rows.append(panelCharacterRow(u"asdfghjkl", upper));
-        KeyboardKey shiftKey = panelActionKey(QStringLiteral("shift"), KeyAction::shift, {},
+        rows.append(characterRow(u"qwertyuiop", upper));
+        rows.append(characterRow(u"asdfghjkl", upper));
+        KeyboardKey shiftKey = actionKey(QStringLiteral("shift"), KeyAction::shift, {},
                                          m_shift == ShiftState::capsLock ? QStringLiteral("caps_lock_icon.svg")
                                                                          : QStringLiteral("shift_icon.svg"));
         if (m_shift == ShiftState::capsLock) {
-            shiftKey = panelKeyWithColours(shiftKey, AppColor::primaryColor(), AppColor::whiteTextColor());
+            shiftKey = keyWithColours(shiftKey, AppColor::primaryColor(), AppColor::whiteTextColor());
         } else if (m_shift == ShiftState::shift) {
-            shiftKey = panelKeyWithColours(shiftKey, AppColor::secondaryColor(), AppColor::whiteTextColor());
+            shiftKey = keyWithColours(shiftKey, AppColor::secondaryColor(), AppColor::whiteTextColor());
         }
         KeyboardRow fourth{shiftKey};
-        fourth.append(panelCharacterRow(u"zxcvbnm", upper));
-        fourth.append(panelActionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
+        fourth.append(characterRow(u"zxcvbnm", upper));
+        fourth.append(actionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
         rows.append(fourth);
     }
 
-    KeyboardKey space = panelCharacterKey(QStringLiteral(" "), false);
+    KeyboardKey space = characterKey(QStringLiteral(" "), false);
     space.label = QStringLiteral("space");
     space.flex = flexSpace;
     space.fontSize = 15;
     KeyboardRow fifth{
-        m_symbols ? panelActionKey(QStringLiteral("symbols"), KeyAction::symbols, QStringLiteral("ABC"))
-                  : panelActionKey(QStringLiteral("symbols"), KeyAction::symbols, QStringLiteral("?123")),
-        panelActionKey(QStringLiteral("hide"), KeyAction::hide, {}, QStringLiteral("keyboard_hide_icon.svg")),
-        panelCharacterKey(QStringLiteral(","), false),
+        m_symbols ? actionKey(QStringLiteral("symbols"), KeyAction::symbols, QStringLiteral("ABC"))
+                  : actionKey(QStringLiteral("symbols"), KeyAction::symbols, QStringLiteral("?123")),
+        actionKey(QStringLiteral("hide"), KeyAction::hide, {}, QStringLiteral("keyboard_hide_icon.svg")),
+        characterKey(QStringLiteral(","), false),
         space,
-        panelCharacterKey(QStringLiteral("."), false),
-        panelKeyWithColours(panelActionKey(QStringLiteral("done"), KeyAction::done, QStringLiteral("Done")), AppColor::primaryColor(),
-                    AppColor::whiteTextColor()),
+        characterKey(QStringLiteral("."), false),
+        keyWithColours(actionKey(QStringLiteral("done"), KeyAction::done, QStringLiteral("Done")), AppColor::primaryColor(),
+                       AppColor::whiteTextColor()),
     };
     rows.append(fifth);
     return rows;

@@ -9,7 +9,9 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::offline_board {
 
 bool sameTickets(const QList<OfflineTicket>& left, const QList<OfflineTicket>& right)
 {
@@ -19,8 +21,8 @@ bool sameTickets(const QList<OfflineTicket>& left, const QList<OfflineTicket>& r
                       });
 }
 
-void offlineBoardWriteTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket>& tickets,
-                              const OfflineBoardCodec& codec) {
+void writeTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket>& tickets,
+                  const OfflineBoardCodec& codec) {
     writer.key(key);
     writer.startArray();
     for (const OfflineTicket& ticket : tickets) {
@@ -31,8 +33,8 @@ void offlineBoardWriteTickets(JsonWriter& writer, const char* key, const QList<O
     writer.endArray();
 }
 
-QList<OfflineTicket> offlineBoardReadTickets(const JsonValue& board, std::string_view key,
-                                             const OfflineBoardCodec& codec) {
+QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key,
+                                 const OfflineBoardCodec& codec) {
     QList<OfflineTicket> tickets;
     const std::optional<JsonValue> value = jsonField(board, key);
     const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
@@ -47,20 +49,22 @@ QList<OfflineTicket> offlineBoardReadTickets(const JsonValue& board, std::string
     return tickets;
 }
 
-} // namespace
+} // namespace detail::offline_board
 
 bool OfflineBoard::operator==(const OfflineBoard& other) const
 {
+    using namespace detail::offline_board;
     return sameTickets(current, other.current) && sameTickets(hold, other.hold) &&
            sameTickets(recent, other.recent);
 }
 
 void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const OfflineBoardCodec& codec)
 {
+    using namespace detail::offline_board;
     writer.startObject();
-    offlineBoardWriteTickets(writer, "current", board.current, codec);
-    offlineBoardWriteTickets(writer, "hold", board.hold, codec);
-    offlineBoardWriteTickets(writer, "recent", board.recent, codec);
+    writeTickets(writer, "current", board.current, codec);
+    writeTickets(writer, "hold", board.hold, codec);
+    writeTickets(writer, "recent", board.recent, codec);
     writer.endObject();
 }
 
@@ -73,10 +77,11 @@ QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec
 
 OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec)
 {
+    using namespace detail::offline_board;
     OfflineBoard decoded;
-    decoded.current = offlineBoardReadTickets(board, "current", codec);
-    decoded.hold = offlineBoardReadTickets(board, "hold", codec);
-    decoded.recent = offlineBoardReadTickets(board, "recent", codec);
+    decoded.current = readTickets(board, "current", codec);
+    decoded.hold = readTickets(board, "hold", codec);
+    decoded.recent = readTickets(board, "recent", codec);
     return decoded;
 }
 

@@ -2,52 +2,34 @@
 // driven by objectName through Qt's test events, as a cook's touches and keys would.
 
 #include "core/theme/app_color.h"
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
 #include "core/widgets/dialog_service.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "core/widgets/placeholder_dialog_presenter.h"
 #include "core/widgets/snack_bar_service.h"
-#include "core/widgets/widget_registration.h"
 #include "support/log_capture.h"
+#include "support/qml_stage.h"
 
 #include <QPointingDevice>
-#include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace kds {
 namespace {
 
 using test::LogCapture;
 
-const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 const QString qmlDir = QStringLiteral(KDS_TEST_QML_DIR);
 
 class KitUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
-
     void SetUp() override
     {
-        registerThemeTypes();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
-        installWidgets(m_view->engine(), assets);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setSource(QUrl::fromLocalFile(qmlDir + QStringLiteral("/KitHarness.qml")));
-        ASSERT_EQ(m_view->status(), QQuickView::Ready) << qPrintable(errors());
-        m_view->show();
-        m_view->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        ASSERT_TRUE(m_stage.show(QUrl::fromLocalFile(qmlDir + QStringLiteral("/KitHarness.qml")), {},
+                                 test::QmlStage::Window::active));
     }
 
     void TearDown() override
@@ -58,13 +40,13 @@ protected:
         OnScreenKeyboard::shared().hide();
         SnackBarService::shared().hideCurrent();
         EXPECT_TRUE(QTest::qWaitFor([] { return SnackBarService::shared().banners()->rowCount() == 0; }));
-        m_view.reset();
+        m_stage.close();
     }
 
     [[nodiscard]] QString errors() const
     {
         QString text;
-        for (const QQmlError& error : m_view->errors()) {
+        for (const QQmlError& error : m_stage.view()->errors()) {
             text += error.toString() + QLatin1Char('\n');
         }
         return text;
@@ -72,25 +54,12 @@ protected:
 
     static DialogService& dialogs() { return DialogService::shared(); }
     static OnScreenKeyboard& keyboard() { return OnScreenKeyboard::shared(); }
-    [[nodiscard]] QObject* root() const { return m_view->rootObject(); }
+    [[nodiscard]] QObject* root() const { return m_stage.root(); }
 
-    // Searches the item tree, which holds the popups' items too (in the window's overlay).
-    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(m_view->contentItem(), name); }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return m_stage.find(name); }
     [[nodiscard]] static QQuickItem* item(const QString& name, QQuickItem* within)
     {
-        return within != nullptr ? findItem(within, name) : nullptr;
-    }
-    static QQuickItem* findItem(QQuickItem* scope, const QString& name)
-    {
-        for (QQuickItem* child : scope->childItems()) {
-            if (child->objectName() == name) {
-                return child;
-            }
-            if (QQuickItem* found = findItem(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return test::findItem(within, name);
     }
     // The item a popup draws itself in, from one of its inner items.
     static QQuickItem* popupItemOf(QQuickItem* inner)
@@ -106,18 +75,15 @@ protected:
         return item(QStringLiteral("textFormFieldInput"), item(field));
     }
 
-    [[nodiscard]] QPoint centreOf(QQuickItem* target) const
-    {
-        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    }
-    void click(QQuickItem* target) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(target)); }
-    void click(QPoint at) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at); }
+    [[nodiscard]] QPoint centreOf(QQuickItem* target) const { return m_stage.centreOf(target); }
+    void click(QQuickItem* target) { m_stage.click(target); }
+    void click(QPoint at) { QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, at); }
     void touch(QQuickItem* target)
     {
         static QPointingDevice* const screen = QTest::createTouchDevice();
         const QPoint at = centreOf(target);
-        QTest::touchEvent(m_view.get(), screen).press(0, at);
-        QTest::touchEvent(m_view.get(), screen).release(0, at);
+        QTest::touchEvent(m_stage.view(), screen).press(0, at);
+        QTest::touchEvent(m_stage.view(), screen).release(0, at);
     }
     // A key of the on-screen keyboard, by id.
     void key(const QString& id) { touch(item(QStringLiteral("keyboardKey_") + id)); }
@@ -125,9 +91,9 @@ protected:
     // Draws a frame and checks it is a whole window's picture.
     void expectRenders()
     {
-        const QImage frame = m_view->grabWindow();
+        const QImage frame = m_stage.view()->grabWindow();
         EXPECT_FALSE(frame.isNull());
-        EXPECT_EQ(frame.size(), m_view->size() * m_view->devicePixelRatio());
+        EXPECT_EQ(frame.size(), m_stage.view()->size() * m_stage.view()->devicePixelRatio());
     }
 
     [[nodiscard]] QRectF sceneRect(QQuickItem* target) const
@@ -135,7 +101,7 @@ protected:
         return target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
     }
 
-    std::unique_ptr<QQuickView> m_view;
+    test::QmlStage m_stage;
 };
 
 TEST_F(KitUi, AMessageDialogClosesOnlyOnOk)
@@ -154,7 +120,7 @@ TEST_F(KitUi, AMessageDialogClosesOnlyOnOk)
     EXPECT_FALSE(title->property("truncated").toBool());
     expectRenders();
 
-    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTest::keyClick(m_stage.view(), Qt::Key_Escape);
     click(QPoint(5, 5));
     EXPECT_EQ(dialogs().count(), 1);
 
@@ -178,7 +144,7 @@ TEST_F(KitUi, AMessageDialogIsHalfTheWindowAndCutsItsTitleAfterTwoLines)
     EXPECT_EQ(ok->width(), 190);
     EXPECT_EQ(ok->height(), 50);
     // Half the window, margins included.
-    EXPECT_NEAR(title->width() + 2 * 28, m_view->width() / 2.0, 1);
+    EXPECT_NEAR(title->width() + 2 * 28, m_stage.view()->width() / 2.0, 1);
 }
 
 TEST_F(KitUi, AFormDialogClosesByItsButtonEscapeOrATapOutsideWhenAllowed)
@@ -198,7 +164,7 @@ TEST_F(KitUi, AFormDialogClosesByItsButtonEscapeOrATapOutsideWhenAllowed)
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(extra->property("text").toString(), QStringLiteral("#12"));
     EXPECT_EQ(placeholder->property("text").toString(), QStringLiteral("This dialog is not available yet."));
-    EXPECT_GE(popupItemOf(extra)->width(), m_view->width() / 2.0);
+    EXPECT_GE(popupItemOf(extra)->width(), m_stage.view()->width() / 2.0);
     expectRenders();
 
     click(QPoint(5, 5));
@@ -212,7 +178,7 @@ TEST_F(KitUi, AFormDialogClosesByItsButtonEscapeOrATapOutsideWhenAllowed)
 
     open(false);
     ASSERT_NE(item(QStringLiteral("myDialogTitle")), nullptr);
-    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTest::keyClick(m_stage.view(), Qt::Key_Escape);
     EXPECT_EQ(dialogs().count(), 0);
 }
 
@@ -307,11 +273,11 @@ TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp)
     EXPECT_TRUE(field->hasActiveFocus());
 
     // The hardware keyboard still types, at the caret the on-screen one left.
-    QTest::keyClick(m_view.get(), Qt::Key_X);
+    QTest::keyClick(m_stage.view(), Qt::Key_X);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("Hi x"));
     key(QStringLiteral("backspace"));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("Hi "));
-    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTest::keyClick(m_stage.view(), Qt::Key_Return);
     EXPECT_EQ(root()->property("accepts").toInt(), 1);
 
     // The keys that close the panel act when the finger lifts, so that the touch ends on
@@ -319,9 +285,9 @@ TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp)
     const LogCapture log;
     static QPointingDevice* const screen = QTest::createTouchDevice();
     const QPoint hideAt = centreOf(item(QStringLiteral("keyboardKey_hide")));
-    QTest::touchEvent(m_view.get(), screen).press(0, hideAt);
+    QTest::touchEvent(m_stage.view(), screen).press(0, hideAt);
     EXPECT_TRUE(keyboard().isVisible());
-    QTest::touchEvent(m_view.get(), screen).release(0, hideAt);
+    QTest::touchEvent(m_stage.view(), screen).release(0, hideAt);
     EXPECT_FALSE(keyboard().isVisible());
     EXPECT_TRUE(field->hasActiveFocus());
     EXPECT_DOUBLE_EQ(area->height(), 800);

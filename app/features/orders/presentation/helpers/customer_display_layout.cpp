@@ -6,10 +6,12 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::customer_display_layout {
 
-constexpr qreal kCustomerGap = 10.0;
-constexpr int kCustomerMaxRows = 99;
+constexpr qreal kGap = 10.0;
+constexpr int kMaxRows = 99;
 
 // The preparing panel's order: earlier preparation first, and an order without a preparing
 // time before any with one; two without compare equal, so a stable sort keeps their board
@@ -21,28 +23,28 @@ bool preparedEarlier(const std::optional<DateTime>& a, const std::optional<DateT
     return !a && b;
 }
 
-std::optional<DateTime> customerReadyAt(const OrderEntity& order) {
+std::optional<DateTime> readyAtOf(const OrderEntity& order) {
     if (order->done) {
         return order->done;
     }
     return order->updated ? order->updated : order->created;
 }
 
-QString customerText(const OrderEntity& order) {
+QString textOf(const OrderEntity& order) {
     return order.getUniqueIndentifier(true, false);
 }
 
-qreal customerCellWidth(qreal width) {
+qreal cellWidthFor(qreal width) {
     const int columns = customerGridColumns(width);
-    return (width - (columns - 1) * kCustomerGap) / columns;
+    return (width - (columns - 1) * kGap) / columns;
 }
 
-int customerRowsFitting(qreal height, qreal cellHeight, int atLeast) {
-    const int rows = static_cast<int>((height + kCustomerGap) / (cellHeight + kCustomerGap));
-    return std::clamp(rows, atLeast, kCustomerMaxRows);
+int rowsFitting(qreal height, qreal cellHeight, int atLeast) {
+    const int rows = static_cast<int>((height + kGap) / (cellHeight + kGap));
+    return std::clamp(rows, atLeast, kMaxRows);
 }
 
-}  // namespace
+}  // namespace detail::customer_display_layout
 
 bool matchesServiceFilter(const OrderEntity& order, const QList<CustomerServiceFilter>& filters) {
     if (filters.isEmpty()) {
@@ -66,12 +68,13 @@ QList<OrderEntity> customerPrepOrders(const OrderLoaded& board, const QList<Cust
         }
     }
     std::ranges::stable_sort(orders, [](const OrderEntity& a, const OrderEntity& b) {
-        return preparedEarlier(a->preparing, b->preparing);
+        return detail::customer_display_layout::preparedEarlier(a->preparing, b->preparing);
     });
     return orders;
 }
 
 QList<OrderEntity> customerDoneOrders(const OrderLoaded& board, const QList<CustomerServiceFilter>& filters) {
+    using namespace detail::customer_display_layout;
     QList<OrderEntity> orders;
     for (const OrderEntity& order : board.loadedInitialRecentOrders()) {
         if (order->status == OrderStatus::done && matchesServiceFilter(order, filters)) {
@@ -79,8 +82,8 @@ QList<OrderEntity> customerDoneOrders(const OrderLoaded& board, const QList<Cust
         }
     }
     std::ranges::stable_sort(orders, [](const OrderEntity& a, const OrderEntity& b) {
-        const std::optional<DateTime> at = customerReadyAt(a);
-        const std::optional<DateTime> bt = customerReadyAt(b);
+        const std::optional<DateTime> at = readyAtOf(a);
+        const std::optional<DateTime> bt = readyAtOf(b);
         if (at && bt) {
             return *bt < *at;
         }
@@ -94,32 +97,34 @@ int customerGridColumns(qreal /*width*/) {
 }
 
 QList<CustomerCell> customerPrepCells(const QList<OrderEntity>& orders, QSizeF area) {
+    using namespace detail::customer_display_layout;
     const int columns = customerGridColumns(area.width());
-    const qreal width = customerCellWidth(area.width());
+    const qreal width = cellWidthFor(area.width());
     const qreal height = width / 2;
-    const int rows = customerRowsFitting(area.height(), height, 1);
+    const int rows = rowsFitting(area.height(), height, 1);
     QList<CustomerCell> cells;
     const auto shown = std::min<qsizetype>(orders.size(), static_cast<qsizetype>(columns) * rows);
     for (qsizetype i = 0; i < shown; ++i) {
         const auto column = static_cast<int>(i % columns);
         const auto row = static_cast<int>(i / columns);
-        cells.append({QRectF(column * (width + kCustomerGap), row * (height + kCustomerGap), width, height),
-                      customerText(orders[i]), false, false});
+        cells.append({QRectF(column * (width + kGap), row * (height + kGap), width, height),
+                      textOf(orders[i]), false, false});
     }
     return cells;
 }
 
 QList<CustomerCell> customerReadyCells(const QList<OrderEntity>& orders, QSizeF area) {
+    using namespace detail::customer_display_layout;
     if (orders.isEmpty()) {
         return {};
     }
     const int columns = customerGridColumns(area.width());
-    const qreal width = customerCellWidth(area.width());
+    const qreal width = cellWidthFor(area.width());
     const qreal height = width / 1.5;
-    const qreal pitch = height + kCustomerGap;
-    const int rows = customerRowsFitting(area.height(), height, 2);
+    const qreal pitch = height + kGap;
+    const int rows = rowsFitting(area.height(), height, 2);
     QList<CustomerCell> cells;
-    cells.append({QRectF(0, 0, 2 * width + kCustomerGap, 2 * height + kCustomerGap), customerText(orders.first()),
+    cells.append({QRectF(0, 0, 2 * width + kGap, 2 * height + kGap), textOf(orders.first()),
                   true, true});
     qsizetype next = 1;
     for (int row = 0; row < rows && next < orders.size(); ++row) {
@@ -127,8 +132,8 @@ QList<CustomerCell> customerReadyCells(const QList<OrderEntity>& orders, QSizeF 
             if (row < 2 && column < 2) {
                 continue;
             }
-            cells.append({QRectF(column * (width + kCustomerGap), row * pitch, width, height),
-                          customerText(orders[next]), true, false});
+            cells.append({QRectF(column * (width + kGap), row * pitch, width, height),
+                          textOf(orders[next]), true, false});
             ++next;
         }
     }

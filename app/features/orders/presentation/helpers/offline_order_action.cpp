@@ -6,7 +6,9 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::offline_order_action {
 
 using Op = OrderActionOperation;
 
@@ -118,7 +120,7 @@ std::optional<QList<OrderEntity>> noneWhenEmpty(QList<OrderEntity> tickets)
     return tickets.isEmpty() ? std::nullopt : std::optional(std::move(tickets));
 }
 
-}  // namespace
+}  // namespace detail::offline_order_action
 
 // Stage actions.
 
@@ -139,6 +141,7 @@ OfflineStageAction OfflineStageAction::group(OrderStage stage, qint64 bistroGrou
 
 std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById& tickets, const DateTime& now) const
 {
+    using namespace detail::offline_order_action;
     if (ids.isEmpty()) {
         return std::nullopt;
     }
@@ -178,6 +181,7 @@ std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById&
 
 QString OfflineStageAction::describe(const QList<OrderEntity>& tickets) const
 {
+    using namespace detail::offline_order_action;
     const QString verb = (revert ? QStringLiteral("Revert ") : QStringLiteral("Mark ")) + stageWord(stage);
     switch (target) {
     case OfflineActionTarget::ticket:
@@ -197,6 +201,7 @@ QString OfflineStageAction::describe(const QList<OrderEntity>& tickets) const
 
 OrderActionOperation OfflineStageAction::operation() const
 {
+    using namespace detail::offline_order_action;
     const StageOperations& operations = kStageOperations[static_cast<std::size_t>(stage)];
     return (revert ? operations.revert : operations.mark)[static_cast<std::size_t>(target)];
 }
@@ -213,7 +218,7 @@ OrderActionArguments OfflineStageAction::arguments() const
 
 std::optional<QList<OrderEntity>> OfflinePickUpAction::predict(const TicketsById& tickets, const DateTime& now) const
 {
-    const OrderEntity* ticket = ticketOfId(tickets, ticketId);
+    const OrderEntity* ticket = detail::offline_order_action::ticketOfId(tickets, ticketId);
     if (ticket == nullptr) {
         return std::nullopt;
     }
@@ -228,11 +233,13 @@ std::optional<QList<OrderEntity>> OfflinePickUpAction::predict(const TicketsById
 
 QString OfflinePickUpAction::describe(const QList<OrderEntity>& tickets) const
 {
+    using namespace detail::offline_order_action;
     return QStringLiteral("Mark ") + pickUpWord(stage) + u' ' + labelNumber(tickets);
 }
 
 OrderActionOperation OfflinePickUpAction::operation() const
 {
+    using namespace detail::offline_order_action;
     switch (stage) {
     case PickUpStage::preparing: return Op::markPickUpPreparing;
     case PickUpStage::ready: return Op::markPickUpReady;
@@ -251,7 +258,7 @@ OrderActionArguments OfflinePickUpAction::arguments() const
 std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& tickets, const DateTime&) const
 {
     if (!isItem) {
-        const OrderEntity* ticket = ticketOfId(tickets, id);
+        const OrderEntity* ticket = detail::offline_order_action::ticketOfId(tickets, id);
         if (ticket == nullptr) {
             return std::nullopt;
         }
@@ -268,6 +275,7 @@ std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& 
 
 QString OfflineNoteAction::describe(const QList<OrderEntity>& tickets) const
 {
+    using namespace detail::offline_order_action;
     if (isItem) {
         return QStringLiteral("Edit text ") + labelItemName(tickets, id) + QStringLiteral(" (") + labelNumber(tickets)
                + u')';
@@ -277,6 +285,7 @@ QString OfflineNoteAction::describe(const QList<OrderEntity>& tickets) const
 
 OrderActionOperation OfflineNoteAction::operation() const
 {
+    using namespace detail::offline_order_action;
     return isItem ? Op::orderItemEditText : Op::orderEditText;
 }
 
@@ -309,6 +318,7 @@ std::optional<TableEntity> OfflineTableAction::stickDestination(const std::optio
 
 std::optional<QList<OrderEntity>> OfflineTableAction::predict(const TicketsById& tickets, const DateTime&) const
 {
+    using namespace detail::offline_order_action;
     QList<OrderEntity> subjects;
     if (isBistroGroup) {
         subjects = ticketsOfGroup(tickets, id);
@@ -324,6 +334,7 @@ std::optional<QList<OrderEntity>> OfflineTableAction::predict(const TicketsById&
 
 QString OfflineTableAction::describe(const QList<OrderEntity>& tickets) const
 {
+    using namespace detail::offline_order_action;
     const QString subject = isBistroGroup ? labelGroupCode(tickets) : labelNumber(tickets);
     const QString kind = isStick ? QStringLiteral("stick") : QStringLiteral("table");
     const bool removal = isStick ? !stickTableName(tableName) : !tableId;
@@ -341,6 +352,7 @@ QString OfflineTableAction::describe(const QList<OrderEntity>& tickets) const
 
 OrderActionOperation OfflineTableAction::operation() const
 {
+    using namespace detail::offline_order_action;
     if (isStick) {
         return isBistroGroup ? Op::bistroGroupChangeTableStick : Op::orderChangeTableStick;
     }

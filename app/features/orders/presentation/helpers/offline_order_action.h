@@ -35,7 +35,7 @@
 // Values: copyable, comparable, no shared state.
 
 #include "core/enums/enums.h"
-#include "core/services/offline_request_queue.h"
+#include "core/services/queued_request.h"
 #include "core/time/date_time.h"
 #include "features/orders/data/datasources/order_action_table.h"
 #include "features/orders/domain/entities/order_entity.h"

@@ -7,19 +7,21 @@
 
 namespace kds::OrderHelper {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::order_courses {
 
-bool isCourseSetMenu(const OrderItemEntity& item) {
+bool isSetMenu(const OrderItemEntity& item) {
     return item.menuPackage == 2 || item.menuPackage == 3;
 }
 
-bool isCourseResolvedStatus(OrderItemStatus status) {
+bool isResolvedStatus(OrderItemStatus status) {
     return status == OrderItemStatus::done || status == OrderItemStatus::voidNoticed;
 }
 
 std::optional<Duration> courseElapsed(const QList<OrderItemEntity>& items,
                                       const std::optional<DateTime>& orderStartedAt) {
-    if (!std::ranges::all_of(items, [](const OrderItemEntity& i) { return isCourseResolvedStatus(i.status); }))
+    if (!std::ranges::all_of(items, [](const OrderItemEntity& i) { return isResolvedStatus(i.status); }))
         return std::nullopt;
     const OrderItemEntity* lastDone = nullptr;
     for (const OrderItemEntity& item : items) {
@@ -63,7 +65,7 @@ void groupByCourse(const Lines& items, const QList<CourseAliasEntity>& courseAli
     };
     for (const auto& entry : items) {
         const OrderItemEntity& item = lineOf(entry);
-        if (!isCourseSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
+        if (!isSetMenu(item) || !item.package || item.package->courses.isEmpty()) {
             addUnder(item);
             continue;
         }
@@ -92,7 +94,7 @@ void sortCourses(Courses& courses, FirstCourse firstCourseOf) {
     }
 }
 
-} // namespace
+} // namespace detail::order_courses
 
 QString getCourseName(qint64 courseNumber, const QList<CourseAliasEntity>& courseAliases) {
     if (courseNumber == 0)
@@ -106,6 +108,7 @@ QString getCourseName(qint64 courseNumber, const QList<CourseAliasEntity>& cours
 QList<CourseEntry> getCourseItemsMapping(const QList<OrderItemEntity>& items,
                                          const QList<CourseAliasEntity>& courseAliases, const ItemOrder* itemOrder,
                                          const std::optional<DateTime>& orderStartedAt) {
+    using namespace detail::order_courses;
     QList<CourseEntry> courses;
     courses.reserve(4);
     groupByCourse(items, courseAliases, courses,
@@ -122,6 +125,7 @@ QList<CourseEntry> getCourseItemsMapping(const QList<OrderItemEntity>& items,
 
 CourseLineRefList getCourseLineRefs(std::span<const OrderItemEntity* const> items,
                                     const QList<CourseAliasEntity>& courseAliases) {
+    using namespace detail::order_courses;
     CourseLineRefList courses;
     groupByCourse(items, courseAliases, courses,
                   [](CourseLineRefs::Lines& lines, const OrderItemEntity& item) { lines.append(&item); });
@@ -150,7 +154,9 @@ std::optional<DateTime> getOrderElapsedStartTime(bool fineDining, const OrderEnt
     const QList<CourseEntry> courses = getCourseItemsMapping(ticket->orderItems);
     const bool courseOpen = std::ranges::any_of(courses, [](const CourseEntry& course) {
         return course.name != kStraightFireCourse
-               && std::ranges::any_of(course.items, [](const OrderItemEntity& i) { return !isCourseResolvedStatus(i.status); });
+               && std::ranges::any_of(course.items, [](const OrderItemEntity& i) {
+                      return !detail::order_courses::isResolvedStatus(i.status);
+                  });
     });
     return courseOpen ? getOrderActiveStartTime(ticket) : std::nullopt;
 }

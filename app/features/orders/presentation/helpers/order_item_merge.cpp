@@ -5,11 +5,13 @@
 
 namespace kds::OrderHelper {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::order_item_merge {
 
 // "\" and "|" inside a text part are written "\\" and "\|", so the joined key can be split back
 // into its parts and two different lists of parts never give the same key.
-QString escapedMergePart(const QString& text) {
+QString escapedPart(const QString& text) {
     if (!text.contains(u'|') && !text.contains(u'\\'))
         return text;
     QString escaped;
@@ -22,28 +24,29 @@ QString escapedMergePart(const QString& text) {
     return escaped;
 }
 
-QString mergeWeightText(const std::optional<double>& weight) {
+QString weightText(const std::optional<double>& weight) {
     return weight ? QString::number(*weight, 'g', 17) : QString();
 }
 
-QString mergeFlagText(bool flag) {
+QString flagText(bool flag) {
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-} // namespace
+} // namespace detail::order_item_merge
 
 QString itemMergeKey(const OrderItemEntity& item, bool includeParentId, bool includeVoidState) {
+    using namespace detail::order_item_merge;
     const QChar bar = u'|';
-    QString key = escapedMergePart(item.menuName) % bar % QString::number(item.course) % bar
-                  % escapedMergePart(item.note.value_or(QString())) % bar
-                  % escapedMergePart(OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices)) % bar
+    QString key = escapedPart(item.menuName) % bar % QString::number(item.course) % bar
+                  % escapedPart(item.note.value_or(QString())) % bar
+                  % escapedPart(OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices)) % bar
                   % QString::number(item.menuPackage);
     if (includeParentId)
         key += bar % (item.parentId ? QString::number(*item.parentId) : QString());
     key += bar % enumName(item.status);
     if (includeVoidState)
-        key += bar % mergeFlagText(item.isVoid || item.isOrderVoided);
-    key += bar % mergeWeightText(item.weight);
+        key += bar % flagText(item.isVoid || item.isOrderVoided);
+    key += bar % weightText(item.weight);
     return key;
 }
 
@@ -64,12 +67,13 @@ bool itemMergePartsEqual(const OrderItemEntity& a, const OrderItemEntity& b, boo
 }
 
 QString menuRowMergeKey(const OrderEntity& ticket, const OrderItemEntity& item) {
+    using namespace detail::order_item_merge;
     const QChar bar = u'|';
     const bool voided = item.isVoid || item.isOrderVoided || ticket->status == OrderStatus::voided;
-    return (ticket->id ? QString::number(*ticket->id) : QString()) % bar % escapedMergePart(item.menuName) % bar
-           % QString::number(item.course) % bar % escapedMergePart(item.note.value_or(QString())) % bar
-           % escapedMergePart(OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices)) % bar
-           % enumName(item.status) % bar % mergeFlagText(voided) % bar % mergeWeightText(item.weight);
+    return (ticket->id ? QString::number(*ticket->id) : QString()) % bar % escapedPart(item.menuName) % bar
+           % QString::number(item.course) % bar % escapedPart(item.note.value_or(QString())) % bar
+           % escapedPart(OrderItemChoiceEntity::getConcatenatedChoicesString(item.choices)) % bar
+           % enumName(item.status) % bar % flagText(voided) % bar % weightText(item.weight);
 }
 
 } // namespace kds::OrderHelper

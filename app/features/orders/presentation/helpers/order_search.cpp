@@ -6,9 +6,11 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::order_search {
 
-std::optional<qint64> searchGroupIdOf(const OrderEntity& ticket) {
+std::optional<qint64> groupIdOf(const OrderEntity& ticket) {
     return ticket->bistroGroup ? ticket->bistroGroup->id : std::nullopt;
 }
 
@@ -21,24 +23,25 @@ QList<OrderEntity> matchingWithTheirGroups(const QList<OrderEntity>& tickets, Ma
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         const bool match = matches(i);
         matched.push_back(match);
-        if (const auto group = searchGroupIdOf(tickets[i]); match && group)
+        if (const auto group = groupIdOf(tickets[i]); match && group)
             matchedGroups.insert(*group);
     }
     QList<OrderEntity> found;
     for (qsizetype i = 0; i < tickets.size(); ++i) {
-        const auto group = searchGroupIdOf(tickets[i]);
+        const auto group = groupIdOf(tickets[i]);
         if (matched[std::size_t(i)] || (group && matchedGroups.contains(*group)))
             found.append(tickets[i]);
     }
     return found;
 }
 
-} // namespace
+} // namespace detail::order_search
 
 QList<OrderEntity> searchOrders(const QList<OrderEntity>& tickets, const QString& text) {
     if (text.trimmed().isEmpty())
         return tickets;
-    return matchingWithTheirGroups(tickets, [&](qsizetype i) { return tickets[i].matchesSearch(text); });
+    return detail::order_search::matchingWithTheirGroups(
+        tickets, [&](qsizetype i) { return tickets[i].matchesSearch(text); });
 }
 
 QList<OrderEntity> OrderSearchIndex::search(const QList<OrderEntity>& tickets, const QString& text) {
@@ -52,7 +55,8 @@ QList<OrderEntity> OrderSearchIndex::search(const QList<OrderEntity>& tickets, c
     m_reused = tickets.constData() == m_tickets.constData() && tickets.size() == m_tickets.size();
     if (!m_reused)
         index(tickets);
-    return matchingWithTheirGroups(tickets, [&](qsizetype i) { return m_texts[i].contains(needle); });
+    return detail::order_search::matchingWithTheirGroups(
+        tickets, [&](qsizetype i) { return m_texts[i].contains(needle); });
 }
 
 void OrderSearchIndex::index(const QList<OrderEntity>& tickets) {

@@ -8,26 +8,28 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::multi_select_actions {
 
-const QList<OrderEntity>& universeModeList(const BucketedOrders& buckets, std::optional<SelectedCategoryType> mode) {
+const QList<OrderEntity>& modeList(const BucketedOrders& buckets, std::optional<SelectedCategoryType> mode) {
     if (mode == SelectedCategoryType::hold) {
         return buckets.hold;
     }
     return mode == SelectedCategoryType::recentOrders ? buckets.recent : buckets.current;
 }
 
-bool universeExpandsPackages(const OrderEntity& ticket, bool fineDining) {
+bool expandsPackages(const OrderEntity& ticket, bool fineDining) {
     return fineDining
            && (ticket->bistroGroup || ticket->type == OrderType::dinein || ticket->type == OrderType::tableOrder);
 }
 
 // The ticket's lines a cook can pick: the station's, with set menus opened into their
 // course lines on a fine-dining ticket.
-QList<OrderItemEntity> universeSelectableItems(const OrderEntity& ticket, const MultiSelectBoardView& view) {
+QList<OrderItemEntity> selectableItems(const OrderEntity& ticket, const MultiSelectBoardView& view) {
     const QList<OrderItemEntity> items =
         OrderHelper::getFilteredItemsByCategoryKds(view.categories, view.selectedCategory, ticket->orderItems);
-    if (!universeExpandsPackages(ticket, view.fineDining)) {
+    if (!expandsPackages(ticket, view.fineDining)) {
         return items;
     }
     QList<OrderItemEntity> opened;
@@ -55,10 +57,11 @@ QSet<qint64> selectedItemIds(const QList<OrderItemPair>& pairs) {
     return ids;
 }
 
-}  // namespace
+}  // namespace detail::multi_select_actions
 
 QList<OrderItemPair> multiSelectUniverse(const OrderSelectionManagerState& selection, const OrderLoaded* board,
                                          const MultiSelectBoardView& view) {
+    using namespace detail::multi_select_actions;
     if (!selection.multiSelectStatus || board == nullptr) {
         return {};
     }
@@ -68,9 +71,9 @@ QList<OrderItemPair> multiSelectUniverse(const OrderSelectionManagerState& selec
         QList<OrderEntity> all = board->loadedInitialOrders();
         all.append(board->loadedInitialHoldOrders());
         all.append(board->loadedInitialRecentOrders());
-        tickets = universeModeList(OrderHelper::bucketByCategoryKds(view.categories, view.selectedCategory, view.fineDining, all), mode);
+        tickets = modeList(OrderHelper::bucketByCategoryKds(view.categories, view.selectedCategory, view.fineDining, all), mode);
     } else {
-        tickets = universeModeList(BucketedOrders{.current = board->loadedInitialOrders(),
+        tickets = modeList(BucketedOrders{.current = board->loadedInitialOrders(),
                                           .hold = board->loadedInitialHoldOrders(),
                                           .recent = board->loadedInitialRecentOrders()},
                            mode);
@@ -81,7 +84,7 @@ QList<OrderItemPair> multiSelectUniverse(const OrderSelectionManagerState& selec
     });
     QList<OrderItemPair> universe;
     for (const OrderEntity& ticket : tickets) {
-        for (const OrderItemEntity& item : universeSelectableItems(ticket, view)) {
+        for (const OrderItemEntity& item : selectableItems(ticket, view)) {
             OrderItemPair pair{item, ticket};
             if (isPairVoided(item, ticket) == allVoided && selection.canJoinMultiSelect({pair})) {
                 universe.append(std::move(pair));
@@ -93,6 +96,7 @@ QList<OrderItemPair> multiSelectUniverse(const OrderSelectionManagerState& selec
 
 MultiSelectPills multiSelectPillsFor(const OrderSelectionManagerState& selection,
                                      const QList<OrderItemPair>& universe) {
+    using namespace detail::multi_select_actions;
     MultiSelectPills pills;
     if (selection.orderSelectionType != OrderSelectionType::multiItem) {
         return pills;

@@ -20,44 +20,44 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::ticket_card_builder {
 
-// File-local names carry the file's prefix: the build may join sources into one unit.
-
-bool cardIsPackageItem(const OrderItemEntity& item) {
+bool isPackageItem(const OrderItemEntity& item) {
     return item.menuPackage == 2 || item.menuPackage == 3;
 }
 
-bool cardIsLiveItem(const OrderItemEntity& item) {
+bool isLiveItem(const OrderItemEntity& item) {
     return !item.isVoid && !item.isOrderVoided;
 }
 
-bool cardIsDoneOrVoidNoticed(const OrderItemEntity& item) {
+bool isDoneOrVoidNoticed(const OrderItemEntity& item) {
     return item.status == OrderItemStatus::done || item.status == OrderItemStatus::voidNoticed;
 }
 
-bool cardIsVoidStatus(const std::optional<OrderStatus>& status) {
+bool isVoidStatus(const std::optional<OrderStatus>& status) {
     return status == OrderStatus::voidNoticed || status == OrderStatus::voided;
 }
 
-bool cardIsVoidStatus(const std::optional<OrderBistroGroupStatus>& status) {
+bool isVoidStatus(const std::optional<OrderBistroGroupStatus>& status) {
     return status == OrderBistroGroupStatus::voidNoticed || status == OrderBistroGroupStatus::voided;
 }
 
-bool cardTakesCourses(const OrderEntity& ticket) {
+bool takesCourses(const OrderEntity& ticket) {
     return ticket->type == OrderType::dinein || ticket->type == OrderType::tableOrder;
 }
 
 // A course list whose every line is done (and live) or void-noticed.
-bool cardCourseFullyDone(const QList<OrderItemEntity>& items) {
+bool courseFullyDone(const QList<OrderItemEntity>& items) {
     return !items.isEmpty() && std::ranges::all_of(items, [](const OrderItemEntity& item) {
-        return (item.status == OrderItemStatus::done && cardIsLiveItem(item))
+        return (item.status == OrderItemStatus::done && isLiveItem(item))
                || item.status == OrderItemStatus::voidNoticed;
     });
 }
 
 // The latest done or void-noticed stamp of the course.
-std::optional<DateTime> cardCourseCompletedAt(const QList<OrderItemEntity>& items) {
+std::optional<DateTime> courseCompletedAt(const QList<OrderItemEntity>& items) {
     std::optional<DateTime> latest;
     const auto consider = [&](const std::optional<DateTime>& stamp) {
         if (stamp && (!latest || *stamp > *latest))
@@ -73,7 +73,7 @@ std::optional<DateTime> cardCourseCompletedAt(const QList<OrderItemEntity>& item
 }
 
 // The lines of the tickets by course number, in ascending course number.
-QList<QList<OrderItemEntity>> cardCoursesByCourseNumber(const QList<OrderEntity>& tickets) {
+QList<QList<OrderItemEntity>> coursesByCourseNumber(const QList<OrderEntity>& tickets) {
     std::map<qint64, QList<OrderItemEntity>> byNumber;
     for (const OrderEntity& ticket : tickets) {
         for (const OrderItemEntity& item : ticket->orderItems)
@@ -88,25 +88,25 @@ QList<QList<OrderItemEntity>> cardCoursesByCourseNumber(const QList<OrderEntity>
 
 // What the overdue colours are measured from: the start of the first course still open,
 // which for a later course is when the course before it was finished.
-std::optional<DateTime> cardHeaderElapsedStart(const QList<QList<OrderItemEntity>>& lists,
-                                               const std::optional<DateTime>& activeStart) {
+std::optional<DateTime> headerElapsedStartOf(const QList<QList<OrderItemEntity>>& lists,
+                                             const std::optional<DateTime>& activeStart) {
     for (qsizetype i = 0; i < lists.size(); ++i) {
-        if (cardCourseFullyDone(lists[i]))
+        if (courseFullyDone(lists[i]))
             continue;
         if (i == 0)
             return activeStart;
-        const std::optional<DateTime> previousDone = cardCourseCompletedAt(lists[i - 1]);
+        const std::optional<DateTime> previousDone = courseCompletedAt(lists[i - 1]);
         return previousDone ? previousDone : activeStart;
     }
     return std::nullopt;
 }
 
 // A course whose live lines are all done, that has one, and that leaves no void unnoticed.
-bool cardHasFinishedCourse(const QList<QList<OrderItemEntity>>& lists) {
+bool hasFinishedCourse(const QList<QList<OrderItemEntity>>& lists) {
     return std::ranges::any_of(lists, [](const QList<OrderItemEntity>& items) {
         bool anyLive = false;
         for (const OrderItemEntity& item : items) {
-            if (cardIsLiveItem(item)) {
+            if (isLiveItem(item)) {
                 anyLive = true;
                 if (item.status != OrderItemStatus::done)
                     return false;
@@ -118,7 +118,7 @@ bool cardHasFinishedCourse(const QList<QList<OrderItemEntity>>& lists) {
     });
 }
 
-QList<QList<OrderItemEntity>> cardCourseLists(const QList<CourseEntry>& courses) {
+QList<QList<OrderItemEntity>> courseListsOf(const QList<CourseEntry>& courses) {
     QList<QList<OrderItemEntity>> lists;
     lists.reserve(courses.size());
     for (const CourseEntry& course : courses)
@@ -128,7 +128,7 @@ QList<QList<OrderItemEntity>> cardCourseLists(const QList<CourseEntry>& courses)
 
 // Merges the item lines of a bistro group's tickets (key without the parent id) with their
 // packages, for both bistro bodies.
-OrderItemPackageEntity cardMergePackages(const OrderItemPackageEntity& first, const OrderItemPackageEntity& second) {
+OrderItemPackageEntity mergePackages(const OrderItemPackageEntity& first, const OrderItemPackageEntity& second) {
     OrderItemPackageEntity merged = first;
     for (const OrderItemCourseEntity& course : second.courses) {
         auto same = std::ranges::find(merged.courses, course.name, &OrderItemCourseEntity::name);
@@ -146,18 +146,18 @@ OrderItemPackageEntity cardMergePackages(const OrderItemPackageEntity& first, co
     return merged;
 }
 
-std::optional<OrderItemPackageEntity> cardMergePackages(const std::optional<OrderItemPackageEntity>& first,
-                                                        const std::optional<OrderItemPackageEntity>& second) {
+std::optional<OrderItemPackageEntity> mergePackages(const std::optional<OrderItemPackageEntity>& first,
+                                                    const std::optional<OrderItemPackageEntity>& second) {
     if (!first)
         return second;
     if (!second)
         return first;
-    return cardMergePackages(*first, *second);
+    return mergePackages(*first, *second);
 }
 
 // The key of a bistro group's flat rows. Leaving out the weight merges two weighed lines of one
 // dish; the row then shows the first line's weight.
-QString cardBistroFlatKey(const OrderItemEntity& item, TicketBistroFlatKey kind) {
+QString flatKeyOf(const OrderItemEntity& item, TicketBistroFlatKey kind) {
     switch (kind) {
     case TicketBistroFlatKey::withoutParentAndVoid:
         return OrderHelper::itemMergeKey(item, false, false);
@@ -172,13 +172,13 @@ QString cardBistroFlatKey(const OrderItemEntity& item, TicketBistroFlatKey kind)
     return OrderHelper::itemMergeKey(item, false);
 }
 
-QList<MergedRow> cardFlatBistroRows(const OrderGroupEntity& group, const ItemOrder& courseThenItem,
-                                    TicketBistroFlatKey keyKind) {
+QList<MergedRow> flatBistroRows(const OrderGroupEntity& group, const ItemOrder& courseThenItem,
+                                TicketBistroFlatKey keyKind) {
     QList<MergedRow> rows;
     QHash<QString, qsizetype> rowOfKey;
     for (const OrderEntity& ticket : group.orders) {
         for (const OrderItemEntity& item : ticket->orderItems) {
-            const QString key = cardBistroFlatKey(item, keyKind);
+            const QString key = flatKeyOf(item, keyKind);
             const auto existing = rowOfKey.constFind(key);
             if (existing == rowOfKey.constEnd()) {
                 rowOfKey.insert(key, rows.size());
@@ -189,7 +189,7 @@ QList<MergedRow> cardFlatBistroRows(const OrderGroupEntity& group, const ItemOrd
             row.constituents.append({item, ticket});
             OrderItemEntity& shown = row.representative;
             shown.quantity += item.quantity;
-            if (std::optional<OrderItemPackageEntity> package = cardMergePackages(shown.package, item.package))
+            if (std::optional<OrderItemPackageEntity> package = mergePackages(shown.package, item.package))
                 shown.package = std::move(package);
         }
     }
@@ -200,7 +200,7 @@ QList<MergedRow> cardFlatBistroRows(const OrderGroupEntity& group, const ItemOrd
 }
 
 // The bistro flat body hides the done rows of finished courses, judged by the rows shown.
-QList<MergedRow> cardHideFinishedBistroRows(const QList<MergedRow>& rows) {
+QList<MergedRow> hideFinishedBistroRows(const QList<MergedRow>& rows) {
     struct CourseState {
         bool anyLive = false;
         bool open = false;
@@ -209,7 +209,7 @@ QList<MergedRow> cardHideFinishedBistroRows(const QList<MergedRow>& rows) {
     for (const MergedRow& row : rows) {
         const OrderItemEntity& shown = row.representative;
         CourseState& course = courses[shown.course];
-        if (cardIsLiveItem(shown)) {
+        if (isLiveItem(shown)) {
             course.anyLive = true;
             course.open = course.open || shown.status != OrderItemStatus::done;
         } else {
@@ -221,7 +221,7 @@ QList<MergedRow> cardHideFinishedBistroRows(const QList<MergedRow>& rows) {
         const OrderItemEntity& shown = row.representative;
         const CourseState course = courses.value(shown.course);
         const bool finished = course.anyLive && !course.open;
-        if (!(finished && shown.status == OrderItemStatus::done && cardIsLiveItem(shown)))
+        if (!(finished && shown.status == OrderItemStatus::done && isLiveItem(shown)))
             kept.append(row);
     }
     return kept;
@@ -229,29 +229,29 @@ QList<MergedRow> cardHideFinishedBistroRows(const QList<MergedRow>& rows) {
 
 // What the bistro fine-dining body draws each line of a course with: the lines it stands for
 // and the ticket it is shown under.
-struct CardRemembered {
+struct Remembered {
     OrderItemEntity item;
     QList<OrderItemPair> pairs;
     OrderEntity ticket;
 };
 
-struct CardBistroCourses {
+struct BistroCourses {
     QList<CourseEntry> courses;
-    QList<CardRemembered> remembered;
+    QList<Remembered> remembered;
     QHash<qint64, OrderItemEntity> itemsById;
 
-    [[nodiscard]] const CardRemembered* find(const OrderItemEntity& item) const {
-        const auto found = std::ranges::find(remembered, item, &CardRemembered::item);
+    [[nodiscard]] const Remembered* find(const OrderItemEntity& item) const {
+        const auto found = std::ranges::find(remembered, item, &Remembered::item);
         return found != remembered.end() ? &*found : nullptr;
     }
 };
 
 // The course lines of a bistro group's set menus, merged across its tickets: alike lines
 // (name, note, choices, status, void) of one course become one line with the summed quantity.
-CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, const TicketCardSettings& settings,
-                                              const TicketCardTraits& traits, const ItemOrder& itemOrder,
-                                              const ItemOrder& courseThenItem) {
-    CardBistroCourses data;
+BistroCourses bistroFineDiningCourses(const OrderGroupEntity& group, const TicketCardSettings& settings,
+                                      const TicketCardTraits& traits, const ItemOrder& itemOrder,
+                                      const ItemOrder& courseThenItem) {
+    BistroCourses data;
     for (const OrderEntity& ticket : group.orders) {
         for (const OrderItemEntity& item : ticket->orderItems) {
             if (item.id)
@@ -259,9 +259,9 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
         }
     }
     QList<OrderItemEntity> courseItems;
-    for (const MergedRow& row : cardFlatBistroRows(group, courseThenItem, traits.bistroFlatKey)) {
+    for (const MergedRow& row : flatBistroRows(group, courseThenItem, traits.bistroFlatKey)) {
         const OrderEntity& shownTicket = *row.representativeOrder;
-        if (!cardIsPackageItem(row.representative) || !row.representative.package) {
+        if (!isPackageItem(row.representative) || !row.representative.package) {
             courseItems.append(row.representative);
             data.remembered.append({row.representative, row.constituents, shownTicket});
             continue;
@@ -323,10 +323,10 @@ CardBistroCourses cardBistroFineDiningCourses(const OrderGroupEntity& group, con
 }
 
 // The rows of one card as they are made, with keys kept unique within the card.
-class CardRowsBuilder {
+class RowsBuilder {
 public:
-    CardRowsBuilder(const TicketCardSettings& settings, const TicketCardTraits& traits,
-                    const OrderSelectionManagerState& selection)
+    RowsBuilder(const TicketCardSettings& settings, const TicketCardTraits& traits,
+                const OrderSelectionManagerState& selection)
         : m_settings(settings), m_traits(traits), m_selection(selection) {}
 
     [[nodiscard]] const TicketCardTraits& traits() const { return m_traits; }
@@ -407,9 +407,9 @@ public:
             row.doneClockText = formatCourseDuration(*course.elapsedFrom);
         std::optional<DateTime> stopwatchStart;
         if (m_traits.courseClocks == TicketCourseClocks::doneAndStopwatch && entry > 0 && !stopwatchOff
-            && cardCourseFullyDone(courses[entry - 1].items)
-            && !cardCourseFullyDone(course.items))
-            stopwatchStart = cardCourseCompletedAt(courses[entry - 1].items);
+            && courseFullyDone(courses[entry - 1].items)
+            && !courseFullyDone(course.items))
+            stopwatchStart = courseCompletedAt(courses[entry - 1].items);
         row.stopwatchVisible = stopwatchStart.has_value();
         m_rows.append(row);
         m_timing.append(TicketCardRowTiming{.stopwatchStart = stopwatchStart});
@@ -450,41 +450,41 @@ private:
     QSet<QString> m_keys;
 };
 
-std::optional<QString> cardParentName(const OrderItemEntity& item, const QHash<qint64, OrderItemEntity>& itemsById) {
+std::optional<QString> parentNameOf(const OrderItemEntity& item, const QHash<qint64, OrderItemEntity>& itemsById) {
     if (!item.parentId)
         return std::nullopt;
     const auto parent = itemsById.constFind(*item.parentId);
-    if (parent == itemsById.constEnd() || !cardIsPackageItem(*parent))
+    if (parent == itemsById.constEnd() || !isPackageItem(*parent))
         return std::nullopt;
     return parent->menuName;
 }
 
 // The plain body and the rows of each course of the fine-dining body: merged rows, a row of
 // two lines or more acting on all of them.
-void cardAddMergedRows(CardRowsBuilder& rows, const QString& courseName, const QList<MergedRow>& merged,
-                       const OrderEntity& ticket, const QHash<qint64, OrderItemEntity>* itemsById) {
+void addMergedRows(RowsBuilder& rows, const QString& courseName, const QList<MergedRow>& merged,
+                   const OrderEntity& ticket, const QHash<qint64, OrderItemEntity>* itemsById) {
     for (const MergedRow& row : merged) {
-        CardRowsBuilder::ItemRowInputs in{.ticket = ticket, .item = row.representative};
+        RowsBuilder::ItemRowInputs in{.ticket = ticket, .item = row.representative};
         if (row.constituents.size() >= 2) {
             in.flatConstituents = row.constituents;
             in.onTapOverride = SelectionCommands::SelectFlatItem{row.constituents, row.representative};
         }
         if (itemsById)
-            in.parentName = cardParentName(row.representative, *itemsById);
+            in.parentName = parentNameOf(row.representative, *itemsById);
         rows.addItem(courseName, std::move(in));
     }
 }
 
-void cardPlainBody(CardRowsBuilder& rows, const QList<OrderItemEntity>& sorted, const OrderEntity& ticket,
-                   bool showCompleted) {
-    cardAddMergedRows(rows, QString(),
-                      mergeIdenticalItems(OrderHelper::visibleItems(sorted, showCompleted), ticket,
-                                          rows.traits().mergeByVoidState),
-                      ticket, nullptr);
+void plainBody(RowsBuilder& rows, const QList<OrderItemEntity>& sorted, const OrderEntity& ticket,
+               bool showCompleted) {
+    addMergedRows(rows, QString(),
+                  mergeIdenticalItems(OrderHelper::visibleItems(sorted, showCompleted), ticket,
+                                      rows.traits().mergeByVoidState),
+                  ticket, nullptr);
 }
 
-void cardFineDiningBody(CardRowsBuilder& rows, const QList<CourseEntry>& courses, const QList<OrderItemEntity>& sorted,
-                        const OrderEntity& ticket, bool showCompleted) {
+void fineDiningBody(RowsBuilder& rows, const QList<CourseEntry>& courses, const QList<OrderItemEntity>& sorted,
+                    const OrderEntity& ticket, bool showCompleted) {
     QHash<qint64, OrderItemEntity> itemsById;
     for (const OrderItemEntity& item : sorted)
         itemsById.insert(item.id.value_or(0), item);
@@ -492,7 +492,7 @@ void cardFineDiningBody(CardRowsBuilder& rows, const QList<CourseEntry>& courses
     bool first = true;
     for (qsizetype i = 0; i < courses.size(); ++i) {
         const CourseEntry& course = courses[i];
-        if (!showCompleted && std::ranges::all_of(course.items, cardIsDoneOrVoidNoticed))
+        if (!showCompleted && std::ranges::all_of(course.items, isDoneOrVoidNoticed))
             continue;
         if (!first)
             rows.addDivider(course.name);
@@ -501,15 +501,15 @@ void cardFineDiningBody(CardRowsBuilder& rows, const QList<CourseEntry>& courses
                                                             ticket, rows.traits().mergeByVoidState);
         if (headers)
             rows.addCourseHeader(false, courses, i, merged, ticket->status == OrderStatus::done, 2, ticket);
-        cardAddMergedRows(rows, course.name, merged, ticket, &itemsById);
+        addMergedRows(rows, course.name, merged, ticket, &itemsById);
     }
 }
 
-void cardBistroFlatBody(CardRowsBuilder& rows, const OrderGroupEntity& group, const ItemOrder& courseThenItem,
-                        bool showCompleted) {
-    QList<MergedRow> merged = cardFlatBistroRows(group, courseThenItem, rows.traits().bistroFlatKey);
+void bistroFlatBody(RowsBuilder& rows, const OrderGroupEntity& group, const ItemOrder& courseThenItem,
+                    bool showCompleted) {
+    QList<MergedRow> merged = flatBistroRows(group, courseThenItem, rows.traits().bistroFlatKey);
     if (!showCompleted)
-        merged = cardHideFinishedBistroRows(merged);
+        merged = hideFinishedBistroRows(merged);
     for (const MergedRow& row : merged) {
         rows.addItem(QString(), {.onTapOverride = SelectionCommands::SelectBistroFlatItem{row.constituents, group,
                                                                                           row.representative},
@@ -520,8 +520,8 @@ void cardBistroFlatBody(CardRowsBuilder& rows, const OrderGroupEntity& group, co
     }
 }
 
-void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& data, const OrderGroupEntity& group,
-                              bool showCompleted) {
+void bistroFineDiningBody(RowsBuilder& rows, const BistroCourses& data, const OrderGroupEntity& group,
+                          bool showCompleted) {
     const QList<CourseEntry>& courses = data.courses;
     const bool headers = courses.size() > 1;
     const bool allDone = std::ranges::all_of(group.orders, [](const OrderEntity& ticket) {
@@ -542,26 +542,26 @@ void cardBistroFineDiningBody(CardRowsBuilder& rows, const CardBistroCourses& da
         const QList<OrderItemEntity> visible = OrderHelper::visibleItems(course.items, showCompleted);
         QList<MergedRow> headerRows;
         for (const OrderItemEntity& item : visible) {
-            const CardRemembered* remembered = data.find(item);
+            const Remembered* remembered = data.find(item);
             headerRows.append(MergedRow{remembered ? remembered->pairs : QList<OrderItemPair>{}, item, std::nullopt});
         }
         if (headers)
             rows.addCourseHeader(true, courses, i, headerRows, allDone, rows.traits().bistroCourseNameLines,
                                  group.orders.last(), group.bistroGroupId);
         for (const OrderItemEntity& item : visible) {
-            const CardRemembered* remembered = data.find(item);
+            const Remembered* remembered = data.find(item);
             const QList<OrderItemPair> pairs = remembered ? remembered->pairs : QList<OrderItemPair>{};
             rows.addItem(course.name, {.onTapOverride = SelectionCommands::SelectBistroFlatItem{pairs, group, item},
                                        .ticket = remembered ? remembered->ticket : group.orders.last(),
                                        .item = item,
                                        .bistroConstituents = pairs,
                                        .bistroGroupId = group.bistroGroupId,
-                                       .parentName = cardParentName(item, data.itemsById)});
+                                       .parentName = parentNameOf(item, data.itemsById)});
         }
     }
 }
 
-} // namespace
+} // namespace detail::ticket_card_builder
 
 bool TicketCardRowTap::isVoidedRow() const {
     const std::optional<QList<OrderItemPair>>& lines = members();
@@ -605,6 +605,7 @@ QList<MergedRow> mergeIdenticalItems(const QList<OrderItemEntity>& items, const 
 
 TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettings& settings,
                            const OrderSelectionManagerState& selection, bool showCompleted, const DateTime& now) {
+    using namespace detail::ticket_card_builder;
     TicketCard card;
     if (group.orders.isEmpty())
         return card;
@@ -622,21 +623,21 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
 
     QList<OrderItemEntity> sorted = last->orderItems;
     courseThenItem.sort(sorted);
-    const bool fineDiningLone = lone && settings.fineDining && cardTakesCourses(last);
+    const bool fineDiningLone = lone && settings.fineDining && takesCourses(last);
     const bool fineDiningGroup = !lone && settings.fineDining;
     QList<CourseEntry> loneCourses;
     if (fineDiningLone)
         loneCourses = OrderHelper::getCourseItemsMapping(sorted, settings.courseAliases, &itemOrder, activeStart);
-    CardBistroCourses bistroCourses;
+    BistroCourses bistroCourses;
     if (fineDiningGroup)
-        bistroCourses = cardBistroFineDiningCourses(group, settings, traits, itemOrder, courseThenItem);
+        bistroCourses = bistroFineDiningCourses(group, settings, traits, itemOrder, courseThenItem);
 
     // Header.
-    const QList<QList<OrderItemEntity>> byCourseNumber = cardCoursesByCourseNumber(cardTickets);
-    bool hasHideable = traits.eye != TicketCardEyeRule::none && cardHasFinishedCourse(byCourseNumber);
+    const QList<QList<OrderItemEntity>> byCourseNumber = coursesByCourseNumber(cardTickets);
+    bool hasHideable = traits.eye != TicketCardEyeRule::none && hasFinishedCourse(byCourseNumber);
     if (traits.eye == TicketCardEyeRule::finishedCourseOrEntry && fineDiningLone) {
         hasHideable = hasHideable || std::ranges::any_of(loneCourses, [](const CourseEntry& course) {
-                          return std::ranges::all_of(course.items, cardIsDoneOrVoidNoticed);
+                          return std::ranges::all_of(course.items, isDoneOrVoidNoticed);
                       });
     } else if (traits.eye == TicketCardEyeRule::finishedCourseOrEntry && fineDiningGroup) {
         hasHideable = hasHideable || std::ranges::any_of(bistroCourses.courses, [](const CourseEntry& course) {
@@ -645,7 +646,7 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
                           });
                       });
     }
-    const bool voidState = lone ? cardIsVoidStatus(last->status) : cardIsVoidStatus(last->bistroGroup->status);
+    const bool voidState = lone ? isVoidStatus(last->status) : isVoidStatus(last->bistroGroup->status);
 
     TicketCardHeader& header = card.header;
     header.chipVisible = settings.showServiceName && last->type.has_value();
@@ -669,10 +670,10 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     if (traits.headerClock) {
         if (!voidState)
             card.timing.clockStart = OrderHelper::getOrderElapsedStartTime(settings.fineDining, last);
-        const QList<QList<OrderItemEntity>> courseLists = fineDiningLone    ? cardCourseLists(loneCourses)
-                                                          : fineDiningGroup ? cardCourseLists(bistroCourses.courses)
+        const QList<QList<OrderItemEntity>> courseLists = fineDiningLone    ? courseListsOf(loneCourses)
+                                                          : fineDiningGroup ? courseListsOf(bistroCourses.courses)
                                                                             : byCourseNumber;
-        card.timing.headerElapsedStart = cardHeaderElapsedStart(courseLists, activeStart);
+        card.timing.headerElapsedStart = headerElapsedStartOf(courseLists, activeStart);
     }
     header.clockVisible = card.timing.clockStart.has_value();
     header.timeVisible = traits.headerTime;
@@ -686,7 +687,7 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
 
     // Frame: the border, the tap and the double tap follow the card's group id.
     TicketCardFrame& frame = card.frame;
-    const bool groupVoided = last->bistroGroup && cardIsVoidStatus(last->bistroGroup->status);
+    const bool groupVoided = last->bistroGroup && isVoidStatus(last->bistroGroup->status);
     if (group.bistroGroupId) {
         frame.selected = selection.orderSelectionType == OrderSelectionType::bistroGroup && selection.selectedGroup
                          && selection.selectedGroup->bistroGroupId == group.bistroGroupId;
@@ -700,17 +701,17 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     frame.lineUnderHeader = !last->orderItems.isEmpty();
 
     // Body.
-    CardRowsBuilder rows(settings, traits, selection);
+    RowsBuilder rows(settings, traits, selection);
     if (lone) {
         if (fineDiningLone)
-            cardFineDiningBody(rows, loneCourses, sorted, last, showAll);
+            fineDiningBody(rows, loneCourses, sorted, last, showAll);
         else
-            cardPlainBody(rows, sorted, last, showAll);
+            plainBody(rows, sorted, last, showAll);
         card.note = last->note.value_or(QString());
     } else if (fineDiningGroup) {
-        cardBistroFineDiningBody(rows, bistroCourses, group, showAll);
+        bistroFineDiningBody(rows, bistroCourses, group, showAll);
     } else {
-        cardBistroFlatBody(rows, group, courseThenItem, showAll);
+        bistroFlatBody(rows, group, courseThenItem, showAll);
     }
     rows.moveInto(card);
     applyTicketCardTime(card, now);

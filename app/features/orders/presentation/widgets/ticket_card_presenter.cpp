@@ -8,11 +8,13 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::ticket_card_presenter {
 
 // Tickets read from the server compare their bistro groups without the groups' status, which
 // the card shows (void marks, taps); so that is compared too.
-bool presenterSameTickets(const OrderGroupEntity& a, const OrderGroupEntity& b) {
+bool sameTickets(const OrderGroupEntity& a, const OrderGroupEntity& b) {
     if (!(a == b))
         return false;
     return std::ranges::equal(a.orders, b.orders, [](const OrderEntity& x, const OrderEntity& y) {
@@ -22,7 +24,7 @@ bool presenterSameTickets(const OrderGroupEntity& a, const OrderGroupEntity& b) 
 }
 
 // The header without its values that run against time.
-TicketCardHeader presenterTimeless(TicketCardHeader header) {
+TicketCardHeader timeless(TicketCardHeader header) {
     header.clockText.clear();
     header.background = {};
     header.identifierColor = {};
@@ -30,11 +32,11 @@ TicketCardHeader presenterTimeless(TicketCardHeader header) {
     return header;
 }
 
-bool presenterSameOverdue(const TicketCardHeader& a, const TicketCardHeader& b) {
+bool sameOverdue(const TicketCardHeader& a, const TicketCardHeader& b) {
     return a.background == b.background && a.identifierColor == b.identifierColor;
 }
 
-} // namespace
+} // namespace detail::ticket_card_presenter
 
 QString TicketCardPresenter::cardKeyOf(const OrderGroupEntity& group) {
     if (group.bistroGroupId)
@@ -61,7 +63,7 @@ TicketCardPresenter::TicketCardPresenter(TicketCardEnvironment& environment, Ord
 TicketCardPresenter::~TicketCardPresenter() = default;
 
 void TicketCardPresenter::setGroup(OrderGroupEntity group) {
-    if (presenterSameTickets(group, m_group))
+    if (detail::ticket_card_presenter::sameTickets(group, m_group))
         return;
     m_group = std::move(group);
     const QString cardId = ShowCompletedCubit::orderGroupCardId(m_group);
@@ -95,11 +97,12 @@ void TicketCardPresenter::onTick(const DateTime& now) {
 }
 
 void TicketCardPresenter::show(TicketCard next) {
+    using namespace detail::ticket_card_presenter;
     const bool frame = !(next.frame == m_card.frame);
-    const bool header = !(presenterTimeless(next.header) == presenterTimeless(m_card.header));
+    const bool header = !(timeless(next.header) == timeless(m_card.header));
     const bool time = next.header.clockText != m_card.header.clockText;
     const bool pickUp = next.header.pickUpTime != m_card.header.pickUpTime;
-    const bool overdue = !presenterSameOverdue(next.header, m_card.header);
+    const bool overdue = !sameOverdue(next.header, m_card.header);
     const bool note = next.note != m_card.note;
     const bool layout = !(next.traits == m_card.traits);
     m_card = std::move(next);

@@ -2,9 +2,11 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::ticket_card_rows_model {
 
-QString rowsModelKindName(TicketCardRowKind kind) {
+QString kindName(TicketCardRowKind kind) {
     switch (kind) {
     case TicketCardRowKind::item:
         return QStringLiteral("item");
@@ -16,11 +18,11 @@ QString rowsModelKindName(TicketCardRowKind kind) {
     return QString();
 }
 
-QVariant rowsModelValue(const TicketCardRow& row, int role) {
+QVariant valueOf(const TicketCardRow& row, int role) {
     using R = TicketCardRowsModel::Role;
     switch (role) {
     case R::KindRole:
-        return rowsModelKindName(row.kind);
+        return kindName(row.kind);
     case R::RowKeyRole:
         return row.key;
     case R::QuantityTextRole:
@@ -66,15 +68,15 @@ QVariant rowsModelValue(const TicketCardRow& row, int role) {
     }
 }
 
-constexpr int kRowsModelFirstRole = TicketCardRowsModel::KindRole;
-constexpr int kRowsModelLastRole = TicketCardRowsModel::StopwatchTextRole;
+constexpr int kFirstRole = TicketCardRowsModel::KindRole;
+constexpr int kLastRole = TicketCardRowsModel::StopwatchTextRole;
 
-} // namespace
+} // namespace detail::ticket_card_rows_model
 
 QVariant TicketCardRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    return rowsModelValue(m_rows[index.row()], role);
+    return detail::ticket_card_rows_model::valueOf(m_rows[index.row()], role);
 }
 
 QHash<int, QByteArray> TicketCardRowsModel::roleNames() const {
@@ -104,11 +106,12 @@ QHash<int, QByteArray> TicketCardRowsModel::roleNames() const {
 }
 
 QList<int> TicketCardRowsModel::changedRoles(const TicketCardRow& before, const TicketCardRow& after) {
+    using namespace detail::ticket_card_rows_model;
     QList<int> roles;
     if (before == after)
         return roles;
-    for (int role = kRowsModelFirstRole; role <= kRowsModelLastRole; ++role) {
-        if (rowsModelValue(before, role) != rowsModelValue(after, role))
+    for (int role = kFirstRole; role <= kLastRole; ++role) {
+        if (valueOf(before, role) != valueOf(after, role))
             roles.append(role);
     }
     return roles;

@@ -9,25 +9,27 @@
 
 namespace kds::TicketCardTaps {
 
-namespace {
-
 using namespace SelectionCommands;
 
-bool tapsIsMulti(const OrderSelectionManagerState& selection) {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail {
+
+bool isMulti(const OrderSelectionManagerState& selection) {
     return selection.orderSelectionType == OrderSelectionType::multiItem;
 }
 
-bool tapsIsVoidStatus(const std::optional<OrderStatus>& status) {
+bool isVoidStatus(const std::optional<OrderStatus>& status) {
     return status == OrderStatus::voidNoticed || status == OrderStatus::voided;
 }
 
-bool tapsIsVoidStatus(const std::optional<OrderBistroGroupStatus>& status) {
+bool isVoidStatus(const std::optional<OrderBistroGroupStatus>& status) {
     return status == OrderBistroGroupStatus::voidNoticed || status == OrderBistroGroupStatus::voided;
 }
 
 // The lines a card tap may select; on a fine-dining board a bistro ticket's set menus count
 // by their course lines.
-QList<OrderItemPair> tapsSelectablePairs(const QList<OrderEntity>& tickets, bool fineDining) {
+QList<OrderItemPair> selectablePairs(const QList<OrderEntity>& tickets, bool fineDining) {
     QList<OrderItemPair> pairs;
     for (const OrderEntity& ticket : tickets) {
         for (const OrderItemEntity& item : ticket->orderItems) {
@@ -47,8 +49,8 @@ QList<OrderItemPair> tapsSelectablePairs(const QList<OrderEntity>& tickets, bool
 }
 
 // _trySelectCategoryItems: a multi-selection of the card's lines, when it takes one.
-std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group, const TicketCardSettings& settings,
-                                                  const OrderSelectionManagerState& selection) {
+std::optional<SelectionCommand> categoryItems(const OrderGroupEntity& group, const TicketCardSettings& settings,
+                                              const OrderSelectionManagerState& selection) {
     const bool fineDining = settings.fineDining;
     const std::optional<SelectedCategoryType>& tab = settings.tab;
     const OrderEntity& last = group.orders.last();
@@ -60,14 +62,14 @@ std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group,
         return std::nullopt;
     QList<OrderItemPair> live;
     QList<OrderItemPair> voided;
-    for (OrderItemPair& pair : tapsSelectablePairs(asGroup ? group.orders : QList<OrderEntity>{last}, fineDining)) {
+    for (OrderItemPair& pair : selectablePairs(asGroup ? group.orders : QList<OrderEntity>{last}, fineDining)) {
         const bool isLive = !pair.item.isVoid && !pair.item.isOrderVoided && pair.order->status != OrderStatus::voided;
         (isLive ? live : voided).append(std::move(pair));
     }
     QList<OrderItemPair> candidates = live.isEmpty() ? voided : live;
     if (candidates.isEmpty())
         return std::nullopt;
-    if (tapsIsMulti(selection))
+    if (isMulti(selection))
         return ToggleConstituentsInMultiSelect{candidates};
     if (!live.isEmpty()) {
         QList<MergedRow> rows;
@@ -84,7 +86,7 @@ std::optional<SelectionCommand> tapsCategoryItems(const OrderGroupEntity& group,
     return StartMultiSelectFlat{tab, std::move(candidates), first};
 }
 
-} // namespace
+} // namespace detail
 
 std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, const TicketCardSettings& settings,
                                         const OrderSelectionManagerState& selection) {
@@ -93,13 +95,13 @@ std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, const Tic
     const OrderEntity& last = group.orders.last();
     if (ticketCardTraits(settings.variant).cardTapOffWhenVoid) {
         if (group.bistroGroupId) {
-            if (last->bistroGroup && tapsIsVoidStatus(last->bistroGroup->status))
+            if (last->bistroGroup && detail::isVoidStatus(last->bistroGroup->status))
                 return std::nullopt;
         } else if (last->status == OrderStatus::voidNoticed) {
             return std::nullopt;
         }
     }
-    if (std::optional<SelectionCommand> multi = tapsCategoryItems(group, settings, selection))
+    if (std::optional<SelectionCommand> multi = detail::categoryItems(group, settings, selection))
         return multi;
     if (group.bistroGroupId)
         return Select{.type = OrderSelectionType::bistroGroup, .selectedGroup = group};
@@ -116,7 +118,7 @@ bool headerTakesDoubleTap(const OrderGroupEntity& group, const TicketCardSetting
                                       .pickUpAutoUpdate = settings.pickUpAutoUpdate};
         return (!group.bistroGroupId && offeredPickUpStage(last, offer).has_value()) || settings.showTicketDetailButton;
     }
-    return last->bistroGroup ? !tapsIsVoidStatus(last->bistroGroup->status) : !tapsIsVoidStatus(last->status);
+    return last->bistroGroup ? !detail::isVoidStatus(last->bistroGroup->status) : !detail::isVoidStatus(last->status);
 }
 
 std::optional<SelectionCommand> headerDoubleTap(const OrderGroupEntity& group, const TicketCardSettings& settings) {
@@ -134,7 +136,7 @@ std::optional<SelectionCommand> rowTap(const TicketCardRowTap& row, const OrderS
     const OrderItemEntity& item = row.item;
     const bool bistroRow = row.isBistroRow();
     const bool flatRow = row.flatConstituents.has_value();
-    const bool multi = tapsIsMulti(selection);
+    const bool multi = detail::isMulti(selection);
 
     const bool ticketVoided = OrderExtension::isTicketVoided(ticket)
                               || (row.voidNoticedAsVoided && ticket->status == OrderStatus::voidNoticed);
@@ -166,7 +168,7 @@ std::optional<SelectionCommand> rowTap(const TicketCardRowTap& row, const OrderS
 std::optional<SelectionCommand> courseHeaderTap(const TicketCardRowTap& course,
                                                 const OrderSelectionManagerState& selection,
                                                 const std::optional<SelectedCategoryType>& tab) {
-    const bool multi = tapsIsMulti(selection);
+    const bool multi = detail::isMulti(selection);
     const QList<OrderItemPair>& constituents = course.courseConstituents;
     if (course.bistroCourse) {
         // A bistro course has no voided-ticket rule, and acts only on a card with a group id.

@@ -4,9 +4,11 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::ticket_detail_dialog {
 
-QString detailEntryKindName(TicketDetailEntryKind kind) {
+QString entryKindName(TicketDetailEntryKind kind) {
     switch (kind) {
     case TicketDetailEntryKind::ticketHeading: return QStringLiteral("ticket");
     case TicketDetailEntryKind::courseHeading: return QStringLiteral("course");
@@ -16,7 +18,7 @@ QString detailEntryKindName(TicketDetailEntryKind kind) {
     return QStringLiteral("item");
 }
 
-QString detailBulletKindName(TicketDetailBulletKind kind) {
+QString bulletKindName(TicketDetailBulletKind kind) {
     switch (kind) {
     case TicketDetailBulletKind::choice: return QStringLiteral("choice");
     case TicketDetailBulletKind::note: return QStringLiteral("note");
@@ -25,11 +27,11 @@ QString detailBulletKindName(TicketDetailBulletKind kind) {
     return QStringLiteral("choice");
 }
 
-QVariantMap detailItemMap(const TicketDetailItemRow& row) {
+QVariantMap itemMap(const TicketDetailItemRow& row) {
     QVariantList bullets;
     for (const TicketDetailBullet& bullet : row.bullets) {
         bullets.append(QVariantMap{{QStringLiteral("text"), bullet.text},
-                                   {QStringLiteral("kind"), detailBulletKindName(bullet.kind)}});
+                                   {QStringLiteral("kind"), bulletKindName(bullet.kind)}});
     }
     QVariantList steps;
     for (const TicketDetailStep& step : row.steps) {
@@ -53,7 +55,7 @@ QVariantMap detailItemMap(const TicketDetailItemRow& row) {
     };
 }
 
-}  // namespace
+}  // namespace detail::ticket_detail_dialog
 
 TicketDetailDialogPresenter::TicketDetailDialogPresenter(TicketDetailView view, QObject* parent)
     : QObject(parent), m_view(std::move(view)) {}
@@ -77,10 +79,11 @@ QVariantList TicketDetailDialogPresenter::timeline() const {
 }
 
 QVariantList TicketDetailDialogPresenter::items() const {
+    using namespace detail::ticket_detail_dialog;
     QVariantList entries;
     for (const TicketDetailEntry& entry : m_view.items) {
-        QVariantMap map = entry.kind == TicketDetailEntryKind::item ? detailItemMap(entry.item) : QVariantMap{};
-        map.insert(QStringLiteral("kind"), detailEntryKindName(entry.kind));
+        QVariantMap map = entry.kind == TicketDetailEntryKind::item ? itemMap(entry.item) : QVariantMap{};
+        map.insert(QStringLiteral("kind"), entryKindName(entry.kind));
         map.insert(QStringLiteral("text"), entry.text);
         entries.append(map);
     }

@@ -17,11 +17,13 @@
 
 namespace kds {
 
-namespace {
+// This file's own helpers, kept apart from its neighbours' when the build joins sources
+// into one unit.
+namespace detail::ticket_detail_presenter {
 
 const QString bulletSign = QStringLiteral("\u2022");
 
-QString detailClockText(const DateTime& time, const QTimeZone& zone) {
+QString clockTextOf(const DateTime& time, const QTimeZone& zone) {
     const ZonedDateTime shown = time.inZone(zone);
     return QStringLiteral("%1:%2:%3")
         .arg(shown.hour(), 2, 10, QLatin1Char('0'))
@@ -45,7 +47,7 @@ std::optional<DateTime> laterStamp(const std::optional<DateTime>& a, const std::
 }
 
 // A bullet line's text: trimmed, without a bullet of its own in front.
-QString detailBulletText(QString text) {
+QString bulletText(QString text) {
     text = text.trimmed();
     if (text.startsWith(bulletSign)) {
         text = text.mid(bulletSign.size()).trimmed();
@@ -53,10 +55,10 @@ QString detailBulletText(QString text) {
     return text;
 }
 
-QList<TicketDetailBullet> detailBulletsOf(const OrderItemEntity& item) {
+QList<TicketDetailBullet> bulletsOf(const OrderItemEntity& item) {
     QList<TicketDetailBullet> bullets;
     const auto add = [&](const QString& text, TicketDetailBulletKind kind) {
-        const QString shown = detailBulletText(text);
+        const QString shown = bulletText(text);
         if (!shown.isEmpty()) {
             bullets.append(TicketDetailBullet{.text = shown, .kind = kind});
         }
@@ -70,26 +72,26 @@ QList<TicketDetailBullet> detailBulletsOf(const OrderItemEntity& item) {
     return bullets;
 }
 
-TicketDetailItemRow detailItemRowOf(const OrderItemEntity& item, const OrderEntity& ticket, const QTimeZone& zone) {
+TicketDetailItemRow itemRowOf(const OrderItemEntity& item, const OrderEntity& ticket, const QTimeZone& zone) {
     return TicketDetailItemRow{
         .quantityText = QString::number(item.quantity) + QLatin1Char('x'),
         .name = item.menuName,
         .weightText = OrderItemWeightLabel::pillText(item).value_or(QString()),
         .voided = isPairVoided(item, ticket),
-        .bullets = detailBulletsOf(item),
+        .bullets = bulletsOf(item),
         .steps = itemProgressSteps(item, ticket, zone),
     };
 }
 
-void appendDetailItemRows(QList<TicketDetailEntry>& entries, const OrderEntity& ticket, const QList<OrderItemEntity>& items,
+void appendItemRows(QList<TicketDetailEntry>& entries, const OrderEntity& ticket, const QList<OrderItemEntity>& items,
                     const QTimeZone& zone) {
     for (const OrderItemEntity& merged : mergeDetailItems(ticket, items)) {
-        entries.append(TicketDetailEntry{.kind = TicketDetailEntryKind::item, .item = detailItemRowOf(merged, ticket, zone)});
+        entries.append(TicketDetailEntry{.kind = TicketDetailEntryKind::item, .item = itemRowOf(merged, ticket, zone)});
     }
 }
 
 // The ticket's heading when several tickets are shown.
-QString detailTicketHeading(const OrderEntity& ticket, qsizetype position) {
+QString headingOf(const OrderEntity& ticket, qsizetype position) {
     return ticket->bistroGroup ? ticket.getBistroCustomerName(position) : ticket.getUniqueIndentifier();
 }
 
@@ -106,7 +108,7 @@ void appendTicketItems(QList<TicketDetailEntry>& entries, const OrderEntity& tic
         settings.fineDining
         && (ticket->bistroGroup || ticket->type == OrderType::dinein || ticket->type == OrderType::tableOrder);
     if (!byCourse) {
-        appendDetailItemRows(entries, ticket, sorted, zone);
+        appendItemRows(entries, ticket, sorted, zone);
         return;
     }
     const ItemOrder itemOrder = OrderHelper::itemComparatorOf(settings.sortMode, settings.categoryOrdinalById);
@@ -116,11 +118,11 @@ void appendTicketItems(QList<TicketDetailEntry>& entries, const OrderEntity& tic
         if (courses.size() > 1) {
             entries.append(TicketDetailEntry{.kind = TicketDetailEntryKind::courseHeading, .text = course.name});
         }
-        appendDetailItemRows(entries, ticket, course.items, zone);
+        appendItemRows(entries, ticket, course.items, zone);
     }
 }
 
-QList<TicketDetailSummaryRow> detailSummaryOf(const OrderEntity& ticket, const std::optional<qsizetype>& personIndex) {
+QList<TicketDetailSummaryRow> summaryOf(const OrderEntity& ticket, const std::optional<qsizetype>& personIndex) {
     QList<TicketDetailSummaryRow> rows;
     const auto add = [&](const char* label, const QString& value) {
         rows.append(TicketDetailSummaryRow{.label = QString::fromLatin1(label), .value = value});
@@ -151,7 +153,7 @@ QList<TicketDetailSummaryRow> detailSummaryOf(const OrderEntity& ticket, const s
     return rows;
 }
 
-}  // namespace
+}  // namespace detail::ticket_detail_presenter
 
 TicketDetailSettings ticketDetailSettingsOf(const UserInformationState& session, OrderSortMode sortMode) {
     TicketDetailSettings settings{
@@ -186,6 +188,7 @@ QString detailItemCountLabel(qint64 count) {
 }
 
 QList<TicketDetailTimelineRow> ticketDetailTimeline(const OrderEntity& ticket, const QTimeZone& zone) {
+    using namespace detail::ticket_detail_presenter;
     static const std::optional<DateTime> none;
     const std::optional<OrderBistroGroupEntity>& group = ticket->bistroGroup;
     struct Entry {
@@ -208,7 +211,7 @@ QList<TicketDetailTimelineRow> ticketDetailTimeline(const OrderEntity& ticket, c
     for (qsizetype i = 0; i < entries.size(); ++i) {
         rows.append(TicketDetailTimelineRow{
             .label = QString::fromLatin1(entries[i].label),
-            .time = detailClockText(*entries[i].at, zone),
+            .time = clockTextOf(*entries[i].at, zone),
             .sincePrevious = i == 0 ? QString() : formatDetailDuration(*entries[i].at - *entries[i - 1].at),
         });
     }
@@ -216,6 +219,7 @@ QList<TicketDetailTimelineRow> ticketDetailTimeline(const OrderEntity& ticket, c
 }
 
 QList<OrderItemEntity> mergeDetailItems(const OrderEntity& ticket, const QList<OrderItemEntity>& items) {
+    using namespace detail::ticket_detail_presenter;
     OrderedMap<QString, OrderItemEntity> byKey;
     for (const OrderItemEntity& item : items) {
         const QString key = OrderHelper::menuRowMergeKey(ticket, item);
@@ -237,6 +241,7 @@ QList<OrderItemEntity> mergeDetailItems(const OrderEntity& ticket, const QList<O
 
 QList<TicketDetailStep> itemProgressSteps(const OrderItemEntity& item, const OrderEntity& ticket,
                                           const QTimeZone& zone) {
+    using namespace detail::ticket_detail_presenter;
     struct Step {
         std::optional<DateTime> at;
         QColor color;
@@ -280,7 +285,7 @@ QList<TicketDetailStep> itemProgressSteps(const OrderItemEntity& item, const Ord
             .color = step.color,
             .reached = step.at.has_value(),
             .number = static_cast<int>(i + 1),
-            .time = step.at ? detailClockText(*step.at, zone) : TicketDetailTexts::pendingTime,
+            .time = step.at ? clockTextOf(*step.at, zone) : TicketDetailTexts::pendingTime,
         };
         if (i > 0) {
             node.solidConnector = i <= reachedUpTo;
@@ -295,6 +300,7 @@ QList<TicketDetailStep> itemProgressSteps(const OrderItemEntity& item, const Ord
 
 TicketDetailView ticketDetailView(const OrderEntity& ticket, const std::optional<OrderGroupEntity>& group,
                                   const TicketDetailSettings& settings) {
+    using namespace detail::ticket_detail_presenter;
     const QTimeZone zone = DateExtension::branchTimeZone(
         settings.branchTimeZone.value_or(QString::fromLatin1(DateExtension::kDefaultBranchTimeZone)));
     const QList<OrderEntity> tickets = group ? group->orders : QList<OrderEntity>{ticket};
@@ -326,13 +332,13 @@ TicketDetailView ticketDetailView(const OrderEntity& ticket, const std::optional
     }
     subtitle.append(view.itemCountLabel);
     view.subtitle = subtitle.join(QStringLiteral(" \u2022 "));
-    view.summary = detailSummaryOf(ticket, personIndex);
+    view.summary = summaryOf(ticket, personIndex);
     view.note = ticket->note.value_or(QString()).trimmed();
     view.timeline = ticketDetailTimeline(ticket, zone);
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         if (tickets.size() > 1) {
             view.items.append(TicketDetailEntry{.kind = TicketDetailEntryKind::ticketHeading,
-                                                .text = detailTicketHeading(tickets[i], i)});
+                                                .text = headingOf(tickets[i], i)});
         }
         appendTicketItems(view.items, tickets[i], settings, zone);
     }

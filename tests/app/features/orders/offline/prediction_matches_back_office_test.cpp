@@ -5,6 +5,7 @@
 // the board fetches afterwards (the fields of ticket_fields.h).
 
 #include "app/features/orders/datasources/order_data_source_fixture.h"
+#include "core/services/queued_request_sender.h"
 #include "features/orders/presentation/helpers/offline_order_action.h"
 
 #include "ticket_fields.h"

@@ -7,17 +7,13 @@
 #include "support/dashboard_stand.h"
 #include "support/log_capture.h"
 #include "support/long_text_tickets.h"
+#include "support/qml_stage.h"
 #include "support/sample_board_cards.h"
 
 #include "core/theme/app_theme.h"
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
-#include "core/widgets/widget_registration.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -32,7 +28,6 @@
 namespace kds {
 namespace {
 
-const QString wholeAssets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 using Mode = SelectedCategoryType;
 
 void visit(QQuickItem* scope, const std::function<void(QQuickItem*)>& each) {
@@ -70,29 +65,16 @@ std::string nameOf(QQuickItem* item) {
 
 class BoardCardsWholeUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(wholeAssets).has_value()); }
-
     void SetUp() override {
-        registerThemeTypes();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
-        installWidgets(m_view->engine(), wholeAssets);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setInitialProperties(
-            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
-        ASSERT_EQ(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
+                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
     }
     void TearDown() override {
         // A binding loop leaves a card laid out for a width it no longer has.
         for (const QString& message : m_log.messages()) {
             EXPECT_FALSE(message.contains(QStringLiteral("Binding loop"))) << message.toStdString();
         }
-        m_view.reset();
+        m_stage.close();
         // The cards a page change removed go as they would in the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -109,18 +91,12 @@ protected:
     }
 
     // Lays out and draws what changed, frame after frame, and lets the cards that went go.
-    void settle() const {
-        for (int frame = 0; frame < 20; ++frame) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            (void)m_view->grabWindow();
-        }
-    }
+    void settle() const { m_stage.settle(test::QmlStage::Removed::freed); }
 
     [[nodiscard]] QList<QQuickItem*> shownCards() const {
         QList<QQuickItem*> cards;
-        visit(m_view->contentItem(), [&](QQuickItem* at) {
-            if (at->objectName().startsWith(QStringLiteral("card:")) && visibleWithin(at, m_view->contentItem())) {
+        visit(m_stage.view()->contentItem(), [&](QQuickItem* at) {
+            if (at->objectName().startsWith(QStringLiteral("card:")) && visibleWithin(at, m_stage.view()->contentItem())) {
                 cards.append(at);
             }
         });
@@ -128,8 +104,8 @@ protected:
     }
     [[nodiscard]] QQuickItem* item(const QString& name) const {
         QQuickItem* found = nullptr;
-        visit(m_view->contentItem(), [&](QQuickItem* at) {
-            if (found == nullptr && at->objectName() == name && visibleWithin(at, m_view->contentItem())) {
+        visit(m_stage.view()->contentItem(), [&](QQuickItem* at) {
+            if (found == nullptr && at->objectName() == name && visibleWithin(at, m_stage.view()->contentItem())) {
                 found = at;
             }
         });
@@ -138,13 +114,12 @@ protected:
     void click(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        m_stage.click(target);
     }
     [[nodiscard]] QQuickItem* firstShownWithPrefix(const QString& prefix) const {
         QQuickItem* found = nullptr;
-        visit(m_view->contentItem(), [&](QQuickItem* at) {
-            if (found == nullptr && at->objectName().startsWith(prefix) && visibleWithin(at, m_view->contentItem())) {
+        visit(m_stage.view()->contentItem(), [&](QQuickItem* at) {
+            if (found == nullptr && at->objectName().startsWith(prefix) && visibleWithin(at, m_stage.view()->contentItem())) {
                 found = at;
             }
         });
@@ -156,7 +131,7 @@ protected:
         settle();
         const QList<QQuickItem*> cards = shownCards();
         ASSERT_FALSE(cards.isEmpty()) << step;
-        const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(m_view->width())}, 1);
+        const double uiScale = AppTheme::scaleSize(ViewMetrics{.width = double(m_stage.view()->width())}, 1);
         const int fontSize = int(std::floor(10 * uiScale * textScale));
         for (QQuickItem* card : cards) {
             const std::string where = step + ", " + nameOf(card);
@@ -294,7 +269,7 @@ protected:
         ASSERT_NE(flick, nullptr);
         QQuickItem* content = flick->property("contentItem").value<QQuickItem*>();
         ASSERT_NE(content, nullptr);
-        visit(m_view->contentItem(), [&](QQuickItem* column) {
+        visit(m_stage.view()->contentItem(), [&](QQuickItem* column) {
             if (column->objectName() != QStringLiteral("boardColumn") || !column->isVisible()) {
                 return;
             }
@@ -326,7 +301,7 @@ protected:
 
     test::LogCapture m_log;
     stand::DashboardStand m_stand{sample().now, quietSettings()};
-    std::unique_ptr<QQuickView> m_view;
+    test::QmlStage m_stage;
     // Whether a chip's title wrapped, and whether a mark went under its chip, in the checks so far.
     bool m_chipWrapSeen = false;
     bool m_markBelowSeen = false;
@@ -355,9 +330,9 @@ TEST_F(BoardCardsWholeUi, EveryChangeLeavesEachCardWholeAtTheChosenTextSize) {
         {"text scale 1.5", 1.5, [&] { m_stand.textScale.change(1.5); }},
         {"summary panel wider", 1.5, [&] { m_stand.summaryLayout.changeWidth(true, 400); }},
         {"service names on", 1.5, [&] { m_stand.kdsSettings.setShowService(true); }},
-        {"wide screen", 1.5, [&] { m_view->resize(1920, 1080); }},
+        {"wide screen", 1.5, [&] { m_stage.view()->resize(1920, 1080); }},
         {"text scale 1.0", 1.0, [&] { m_stand.textScale.change(1.0); }},
-        {"narrow screen", 1.0, [&] { m_view->resize(1280, 800); }},
+        {"narrow screen", 1.0, [&] { m_stage.view()->resize(1280, 800); }},
         {"text scale 0.8", 0.8, [&] { m_stand.textScale.change(0.8); }},
     };
     for (const Step& step : steps) {
@@ -409,7 +384,7 @@ TEST_F(BoardCardsWholeUi, ChipRowKeepsTitleAndMarkWhole) {
     // tickets are take-aways with a running clock.
     const QList<OrderEntity> boards[] = {sample().tickets(), samples::longTextTickets(sample().now)};
     for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
-        m_view->resize(size);
+        m_stage.view()->resize(size);
         for (const Mode mode : {Mode::currentOrders, Mode::hold, Mode::recentOrders}) {
             for (const QList<OrderEntity>& tickets : boards) {
                 showBoard(mode, tickets);

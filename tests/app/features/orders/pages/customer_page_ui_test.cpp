@@ -6,15 +6,10 @@
 
 #include "core/state/cubit.h"
 #include "core/theme/app_color.h"
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
-#include "core/widgets/widget_registration.h"
+#include "support/qml_stage.h"
 
 #include <QColor>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,25 +20,11 @@
 namespace kds {
 namespace {
 
-const QString customerAssets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
-
 class CustomerBoard final : public Cubit<OrderState> {
 public:
     CustomerBoard() : Cubit(OrderLoading{}) {}
     void set(OrderState state) { emit(std::move(state)); }
 };
-
-QQuickItem* findItem(QQuickItem* scope, const QString& name) {
-    for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // The contrast ratio of a colour (its alpha blended over the ground) against an opaque ground,
 // as the accessibility guidelines measure it: 1 for none, 21 for black on white.
@@ -64,10 +45,7 @@ double contrast(const QColor& colour, const QColor& ground) {
 
 class CustomerPageUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(customerAssets).has_value()); }
-
     void SetUp() override {
-        registerThemeTypes();
         CustomerPagePresenter::Dependencies deps;
         deps.board = &m_board;
         deps.isFullscreen = [] { return true; };
@@ -75,25 +53,15 @@ protected:
         deps.refetchSilently = [] {};
         deps.closePage = [] {};
         m_presenter = std::make_unique<CustomerPagePresenter>(std::move(deps));
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
-        installWidgets(m_view->engine(), customerAssets);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setInitialProperties(
-            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_presenter.get())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml")));
-        ASSERT_EQ(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml")),
+                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_presenter.get())}}));
     }
     void TearDown() override {
-        m_view.reset();
+        m_stage.close();
         m_presenter.reset();
     }
 
-    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(m_view->contentItem(), name); }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return m_stage.find(name); }
     [[nodiscard]] QColor colourOf(const QString& name) const { return item(name)->property("color").value<QColor>(); }
     [[nodiscard]] QRectF boxOf(const QString& name) const {
         QQuickItem* at = item(name);
@@ -102,7 +70,7 @@ protected:
 
     CustomerBoard m_board;
     std::unique_ptr<CustomerPagePresenter> m_presenter;
-    std::unique_ptr<QQuickView> m_view;
+    test::QmlStage m_stage;
 };
 
 TEST_F(CustomerPageUi, TheWaitingStateAndTheExitButtonCanBeRead) {

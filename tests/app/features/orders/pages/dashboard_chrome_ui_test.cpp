@@ -4,13 +4,8 @@
 // the handle drags it wider.
 
 #include "support/dashboard_stand.h"
+#include "support/qml_stage.h"
 
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
-#include "core/widgets/widget_registration.h"
-
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -18,12 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace kds {
 namespace {
 
-const QString chromeAssets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 const DateTime kChromeNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
 
 OrderItemEntity chromeLine(qint64 id, const QString& name, const QString& station,
@@ -64,26 +57,13 @@ void collect(QQuickItem* scope, const std::function<void(QQuickItem*)>& visit) {
 
 class DashboardChromeUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(chromeAssets).has_value()); }
-
     void SetUp() override {
         UserInformationDefinedState session = stand::standSession(TicketCardSettings{});
         session.categoriesKds = {station(QStringLiteral("grill"), QStringLiteral("Grill")),
                                  station(QStringLiteral("bar"), QStringLiteral("Bar"))};
         m_stand.session.set(session);
-        registerThemeTypes();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
-        installWidgets(m_view->engine(), chromeAssets);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setInitialProperties(
-            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
-        ASSERT_EQ(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
+                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
         m_stand.board.set(OrderLoaded(
             SelectedCategoryType::currentOrders, std::nullopt, std::nullopt,
             {chromeTicket(1, {chromeLine(11, QStringLiteral("Steak"), QStringLiteral("grill")),
@@ -94,18 +74,10 @@ protected:
             kChromeNow));
         ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("card:order-2")); }));
     }
-    void TearDown() override { m_view.reset(); }
+    void TearDown() override { m_stage.close(); }
 
-    // Popups stand in the window's overlay, outside the page: search the whole window.
-    [[nodiscard]] QQuickItem* item(const QString& name) const {
-        QQuickItem* found = nullptr;
-        collect(m_view->contentItem(), [&](QQuickItem* at) {
-            if (found == nullptr && at->objectName() == name) {
-                found = at;
-            }
-        });
-        return found;
-    }
+    // Popups stand in the window's overlay, outside the page: the stage searches the whole window.
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return m_stage.find(name); }
     [[nodiscard]] static bool visibleUp(QQuickItem* at) {
         for (; at != nullptr; at = at->parentItem()) {
             if (!at->isVisible()) {
@@ -114,13 +86,10 @@ protected:
         }
         return true;
     }
-    [[nodiscard]] bool shows(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found != nullptr && visibleUp(found);
-    }
+    [[nodiscard]] bool shows(const QString& name) const { return m_stage.shows(name); }
     [[nodiscard]] int shownWithPrefix(const QString& prefix) const {
         int count = 0;
-        collect(m_view->contentItem(), [&](QQuickItem* at) {
+        collect(m_stage.view()->contentItem(), [&](QQuickItem* at) {
             if (at->objectName().startsWith(prefix) && visibleUp(at)) {
                 ++count;
             }
@@ -128,23 +97,15 @@ protected:
         return count;
     }
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10'000); }
-    [[nodiscard]] QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found != nullptr ? found->property("text").toString() : QString();
-    }
+    [[nodiscard]] QString text(const QString& name) const { return m_stage.text(name); }
     [[nodiscard]] QPoint centreOf(const QString& name) const {
         QQuickItem* target = item(name);
-        return target == nullptr ? QPoint()
-                                 : target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        return target == nullptr ? QPoint() : m_stage.centreOf(target);
     }
-    void click(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(name));
-    }
+    void click(const QString& name) { m_stage.click(name); }
 
     stand::DashboardStand m_stand{kChromeNow, TicketCardSettings{}};
-    std::unique_ptr<QQuickView> m_view;
+    test::QmlStage m_stage;
 };
 
 TEST_F(DashboardChromeUi, ChoosingAStationNarrowsTheCardsRows) {
@@ -165,9 +126,9 @@ TEST_F(DashboardChromeUi, SearchingATicketNumberLeavesOneCard) {
     EXPECT_TRUE(shows(QStringLiteral("liveClock")));
     ASSERT_TRUE(waitFor([&] { return item(QStringLiteral("searchInput"))->hasActiveFocus(); }));
     for (const char key : {'1', '0', '2'}) {
-        QTest::keyClick(m_view.get(), key);
+        QTest::keyClick(m_stage.view(), key);
     }
-    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTest::keyClick(m_stage.view(), Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return m_stand.search.searchText() == QStringLiteral("102"); }));
     EXPECT_TRUE(waitFor([&] { return !shows(QStringLiteral("card:order-1")); }));
     EXPECT_TRUE(shows(QStringLiteral("card:order-2")));
@@ -196,11 +157,11 @@ TEST_F(DashboardChromeUi, TheEditBarTogglesTheSummaryAndItsHandleDragsIt) {
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("boardEditBar")); }));
     // The handle drags 40 pixels to the left: the panel is 40 wider and keeps it.
     const QPoint grip = centreOf(QStringLiteral("summaryGrip"));
-    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, grip);
+    QTest::mousePress(m_stage.view(), Qt::LeftButton, {}, grip);
     for (int step = 1; step <= 4; ++step) {
-        QTest::mouseMove(m_view.get(), grip - QPoint(10 * step, 0), 10);
+        QTest::mouseMove(m_stage.view(), grip - QPoint(10 * step, 0), 10);
     }
-    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, grip - QPoint(40, 0), 10);
+    QTest::mouseRelease(m_stage.view(), Qt::LeftButton, {}, grip - QPoint(40, 0), 10);
     EXPECT_TRUE(waitFor([&] { return summary->width() == 300; }));
     EXPECT_EQ(m_stand.summaryLayout.state().width, 300.0);
 
@@ -218,12 +179,12 @@ TEST_F(DashboardChromeUi, TheMenuButtonsTooltipHidesWhenItsMenuOpens) {
     ASSERT_EQ(tip, QStringLiteral("Menu"));
     const auto tooltipShown = [&] {
         bool shown = false;
-        collect(m_view->contentItem(), [&](QQuickItem* at) {
+        collect(m_stage.view()->contentItem(), [&](QQuickItem* at) {
             shown = shown || (at->inherits("QQuickText") && at->property("text").toString() == tip && visibleUp(at));
         });
         return shown;
     };
-    QTest::mouseMove(m_view.get(), centreOf(QStringLiteral("appMenuButton")));
+    QTest::mouseMove(m_stage.view(), centreOf(QStringLiteral("appMenuButton")));
     ASSERT_TRUE(waitFor(tooltipShown));
 
     click(QStringLiteral("appMenuButton"));
@@ -238,10 +199,10 @@ TEST_F(DashboardChromeUi, ATapOnTheHandleStoresNoWidth) {
     click(QStringLiteral("editBoardButton"));
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("summaryGrip")); }));
     const QPoint grip = centreOf(QStringLiteral("summaryGrip"));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, grip);
-    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, grip);
-    QTest::mouseMove(m_view.get(), grip - QPoint(3, 0), 10);
-    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, grip - QPoint(3, 0), 10);
+    QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, grip);
+    QTest::mousePress(m_stage.view(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(m_stage.view(), grip - QPoint(3, 0), 10);
+    QTest::mouseRelease(m_stage.view(), Qt::LeftButton, {}, grip - QPoint(3, 0), 10);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(m_stand.summaryLayout.state().width, std::nullopt);

@@ -3,14 +3,9 @@
 // and the cards kept across a push that changes another ticket.
 
 #include "support/dashboard_stand.h"
-
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
-#include "core/widgets/widget_registration.h"
+#include "support/qml_stage.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -18,12 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace kds {
 namespace {
 
-const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 const DateTime kNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
 
 // Tickets with ids from..to, of this many lines each, started a minute apart.
@@ -59,62 +52,21 @@ QQuickItem* findPrefixed(QQuickItem* scope, const QString& prefix) {
     return nullptr;
 }
 
-QQuickItem* findItem(QQuickItem* scope, const QString& name) {
-    for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 class DashboardPageUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
-
     void SetUp() override {
-        registerThemeTypes();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
-        installWidgets(m_view->engine(), assets);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setInitialProperties(
-            {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")));
-        ASSERT_EQ(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
+                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
     }
-    void TearDown() override { m_view.reset(); }
+    void TearDown() override { m_stage.close(); }
 
-    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(m_view->contentItem(), name); }
-    [[nodiscard]] bool shows(const QString& name) const {
-        QQuickItem* found = item(name);
-        for (QQuickItem* at = found; at != nullptr; at = at->parentItem()) {
-            if (!at->isVisible()) {
-                return false;
-            }
-        }
-        return found != nullptr;
-    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return m_stage.find(name); }
+    [[nodiscard]] bool shows(const QString& name) const { return m_stage.shows(name); }
     bool waitForShown(const QString& name) {
         return QTest::qWaitFor([&] { return shows(name); }, 10'000);
     }
-    [[nodiscard]] QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found != nullptr ? found->property("text").toString() : QString();
-    }
-    void click(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
+    [[nodiscard]] QString text(const QString& name) const { return m_stage.text(name); }
+    void click(const QString& name) { m_stage.click(name); }
     // A drag over the window from one point to another, with the mouse or a finger; the
     // pointer lifts where it stopped moving. Eight steps of 10 ms, or three of 30 ms: a mouse
     // over a display busy drawing comes in a few long jumps (the window system merges the
@@ -127,24 +79,22 @@ protected:
         const int stepMs = pace == Steps::fine ? 10 : 30;
         const auto at = [&](int step) { return from + (to - from) * step / steps; };
         if (pointer == Pointer::mouse) {
-            QTest::mousePress(m_view.get(), Qt::LeftButton, {}, from);
+            QTest::mousePress(m_stage.view(), Qt::LeftButton, {}, from);
             for (int step = 1; step <= steps; ++step) {
-                QTest::mouseMove(m_view.get(), at(step), stepMs);
+                QTest::mouseMove(m_stage.view(), at(step), stepMs);
             }
-            QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, to, stepMs);
+            QTest::mouseRelease(m_stage.view(), Qt::LeftButton, {}, to, stepMs);
             return;
         }
-        QTest::touchEvent(m_view.get(), screen).press(0, from);
+        QTest::touchEvent(m_stage.view(), screen).press(0, from);
         for (int step = 1; step <= steps; ++step) {
             QTest::qWait(stepMs);
-            QTest::touchEvent(m_view.get(), screen).move(0, at(step));
+            QTest::touchEvent(m_stage.view(), screen).move(0, at(step));
         }
         QTest::qWait(stepMs);
-        QTest::touchEvent(m_view.get(), screen).release(0, to);
+        QTest::touchEvent(m_stage.view(), screen).release(0, to);
     }
-    [[nodiscard]] QPoint centreOf(QQuickItem* at) const {
-        return at->mapToScene(QPointF(at->width() / 2, at->height() / 2)).toPoint();
-    }
+    [[nodiscard]] QPoint centreOf(QQuickItem* at) const { return m_stage.centreOf(at); }
     // The first card of the page shown, as the pagination has it.
     [[nodiscard]] QQuickItem* firstCardShown() const {
         const OrderPage page = m_stand.pagination->state().currentPageOrderColumns();
@@ -166,7 +116,7 @@ protected:
     }
 
     stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
-    std::unique_ptr<QQuickView> m_view;
+    test::QmlStage m_stage;
 };
 
 TEST_F(DashboardPageUi, EachBoardStateHasItsBody) {
@@ -256,19 +206,19 @@ TEST_F(DashboardPageUi, ThePageButtonsAreTouchTargetsApart) {
     const char* buttons[] = {"pageFirst", "pagePrev", "pageNext", "pageLast"};
     const QRectF bar = box("orderBottom");
     EXPECT_EQ(bar.height(), 40);
-    EXPECT_EQ(bar.bottom(), m_view->height());
+    EXPECT_EQ(bar.bottom(), m_stage.view()->height());
     for (qsizetype i = 0; i < 4; ++i) {
         const QRectF button = box(buttons[i]);
         EXPECT_GE(button.width(), 44) << buttons[i];
         EXPECT_GE(button.height(), 44) << buttons[i];
-        EXPECT_LE(button.bottom(), m_view->height()) << buttons[i];
+        EXPECT_LE(button.bottom(), m_stage.view()->height()) << buttons[i];
         EXPECT_TRUE(bar.contains(button.center())) << buttons[i];
         if (i > 0) {
             EXPECT_GE(button.left(), box(buttons[i - 1]).right() + 6) << buttons[i] << " is too close to its neighbour";
         }
     }
     const QRectF next = box("pageNext");
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, (next.center() + QPointF(next.width() / 2 - 3, 0)).toPoint());
+    QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, (next.center() + QPointF(next.width() / 2 - 3, 0)).toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("pageNumber")) == QStringLiteral("2"); }));
     EXPECT_EQ(m_stand.pagination->currentPageIndex(), 1);
 }
@@ -437,8 +387,8 @@ TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
     m_stand.showBoard(tickets(1, 150));
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
     ASSERT_GE(m_stand.pagination->pageCount(), 3);
-    m_view->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    m_stage.view()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_stage.view()));
     const auto selectedLines = [&] {
         return m_stand.selection.state().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
     };
@@ -457,7 +407,7 @@ TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
         std::function<QPoint(QPoint)> end;
         int page;
     };
-    const int windowHeight = m_view->height();
+    const int windowHeight = m_stage.view()->height();
     const auto left = [](QPoint from) { return from - QPoint(320, 0); };
     const auto right = [](QPoint from) { return from + QPoint(320, 0); };
     const Case cases[] = {
@@ -489,8 +439,8 @@ TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
         // The board still answers a tap on a line.
         QQuickItem* next = aLine();
         ASSERT_NE(next, nullptr);
-        QTest::mouseMove(m_view.get(), centreOf(next));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(next));
+        QTest::mouseMove(m_stage.view(), centreOf(next));
+        QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, centreOf(next));
         EXPECT_TRUE(QTest::qWaitFor([&] { return selectedLines() != selectedBefore; }, 2000)) << "a tap is lost";
         m_stand.selection.deselect();
         ASSERT_TRUE(QTest::qWaitFor([&] { return selectedLines() == 0; }, 2000));
@@ -503,8 +453,8 @@ TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
 TEST_F(DashboardPageUi, EveryTapReachesTheCards) {
     m_stand.showBoard(tickets(1, 6));
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
-    m_view->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    m_stage.view()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_stage.view()));
     const auto rowOf = [&](qint64 id) -> QQuickItem* {
         QQuickItem* card = item(QStringLiteral("card:order-%1").arg(id));
         const QString prefix = QStringLiteral("row:order-%1:").arg(id);
@@ -523,8 +473,8 @@ TEST_F(DashboardPageUi, EveryTapReachesTheCards) {
             last = now;
             return same >= 3;
         }, 2000));
-        QTest::mouseMove(m_view.get(), last.toPoint());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, last.toPoint());
+        QTest::mouseMove(m_stage.view(), last.toPoint());
+        QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, last.toPoint());
     };
     // Three taps in a row on three lines: each one joins the multi-selection.
     for (qint64 id = 1; id <= 3; ++id) {

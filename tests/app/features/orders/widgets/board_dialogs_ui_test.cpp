@@ -4,40 +4,22 @@
 
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
+#include "core/errors/result.h"
 #include "core/widgets/dialog_service.h"
-#include "core/widgets/widget_registration.h"
 #include "support/printers.h"
+#include "support/qml_stage.h"
 
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace kds {
 namespace {
 
-const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
-
-QQuickItem* findItem(QQuickItem* scope, const QString& name) {
-    for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using test::findItem;
 
 TableEntity table(const char* id, const char* area, const char* name) {
     TableEntity t;
@@ -71,10 +53,7 @@ OrderEntity ticketAt(qint64 tableId) {
 
 class BoardDialogsUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
-
     void SetUp() override {
-        registerThemeTypes();
         UserInformationDefinedState session;
         AreaEntity main;
         main.id = QStringLiteral("1");
@@ -91,27 +70,17 @@ protected:
                 .showRefusal = {},
             }),
         });
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(m_view->engine())->followWindow(m_view.get());
-        installWidgets(m_view->engine(), assets);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        QQmlComponent host(m_view->engine());
-        host.setData("import QtQuick\nimport Kds.Widgets\nItem { DialogHost { anchors.fill: parent } }", QUrl());
-        m_view->setContent(QUrl(), &host, host.create());
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        ASSERT_TRUE(m_stage.showQml("import QtQuick\nimport Kds.Widgets\nItem { DialogHost { anchors.fill: parent } }"));
     }
     void TearDown() override {
         while (const std::optional<int> top = DialogService::shared().topId()) {
             DialogService::shared().close(*top);
         }
-        m_view.reset();
+        m_stage.close();
         ModalUtils::configure(std::move(m_previous));
     }
 
-    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(m_view->contentItem(), name); }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return m_stage.find(name); }
     bool waitForShown(const QString& name) {
         return QTest::qWaitFor([&] {
             QQuickItem* found = item(name);
@@ -120,18 +89,16 @@ protected:
     }
     void click(const QString& name) {
         ASSERT_TRUE(waitForShown(name)) << name.toStdString();
-        QQuickItem* target = item(name);
         // Laid out before it is tapped.
-        QTest::qWait(50);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        ASSERT_TRUE(m_stage.waitUntilLaidOut()) << name.toStdString();
+        m_stage.click(name);
     }
     bool waitClosed() {
         return QTest::qWaitFor([] { return DialogService::shared().count() == 0; });
     }
 
     ModalUtils::Dependencies m_previous;
-    std::unique_ptr<QQuickView> m_view;
+    test::QmlStage m_stage;
 };
 
 TEST_F(BoardDialogsUi, ChangeTableListsTheServersTablesAndTheTicketsOwn) {
@@ -221,7 +188,7 @@ TEST_F(BoardDialogsUi, AChipOnTheItemNoteLeavesTheCaretAtTheEnd) {
     click(QStringLiteral("noteChip:Extra hot"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return input && input->property("text") == QStringLiteral("No salt\nExtra hot"); }))
         << "the field was made anew";
-    QTest::keyClick(m_view.get(), 'x');
+    QTest::keyClick(m_stage.view(), 'x');
     click(QStringLiteral("bistroAddTextSave"));
     ASSERT_TRUE(waitClosed());
     ASSERT_TRUE(saved);

@@ -4,10 +4,6 @@
 
 #include "core/theme/app_color.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/app_theme_qml.h"
-#include "core/theme/font_loader.h"
-#include "core/theme/theme_registration.h"
-#include "core/widgets/widget_registration.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
@@ -18,12 +14,11 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
+#include "support/qml_stage.h"
 #include "support/sample_board_cards.h"
 
 #include <QFont>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,27 +29,13 @@
 namespace kds {
 namespace {
 
-const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 const QString qmlDir = QStringLiteral(KDS_TEST_QML_DIR);
-
-QQuickItem* findItem(QQuickItem* scope, const QString& name) {
-    for (QQuickItem* child : scope->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QList<OrderGroupEntity> stressCards(const DateTime& now);
 
 class CardUi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(FontLoader::loadFonts(assets).has_value()); }
-
     void SetUp() override {
-        registerThemeTypes();
         clock = std::make_shared<test::FakeClock>(board.now);
         scheduler = std::make_shared<test::FakeScheduler>(clock.get());
         environment = std::make_unique<TicketCardEnvironment>(scheduler, clock);
@@ -62,37 +43,18 @@ protected:
         cards = std::make_unique<TicketCardListModel>(*environment);
     }
 
+    // A new window of this size showing the cards in a column this wide.
     void show(int width, int height, double columnWidth) {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        AppThemeQml::forEngine(view->engine())->followWindow(view.get());
-        installWidgets(view->engine(), assets);
-        view->setInitialProperties({{QStringLiteral("cards"), QVariant::fromValue<QObject*>(cards.get())},
-                                    {QStringLiteral("columnWidth"), columnWidth}});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(width, height);
-        view->setSource(QUrl::fromLocalFile(qmlDir + QStringLiteral("/CardColumn.qml")));
-        ASSERT_EQ(view->status(), QQuickView::Ready);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        stage = std::make_unique<test::QmlStage>(QSize(width, height));
+        ASSERT_TRUE(stage->show(QUrl::fromLocalFile(qmlDir + QStringLiteral("/CardColumn.qml")),
+                                {{QStringLiteral("cards"), QVariant::fromValue<QObject*>(cards.get())},
+                                 {QStringLiteral("columnWidth"), columnWidth}}));
         settle();
     }
+    void settle() const { stage->settle(); }
 
-    // Lays out and draws what changed, frame after frame.
-    void settle() const {
-        for (int frame = 0; frame < 20; ++frame) {
-            QCoreApplication::processEvents();
-            (void)view->grabWindow();
-        }
-    }
-
-    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
-
-    void click(QQuickItem* target) const {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return stage->find(name); }
+    void click(QQuickItem* target) const { stage->click(target); }
 
     // The sample cards and the cards of stressCards as cards of this kind, at these ticket
     // text scales and window sizes, on the fine-dining and the casual board: every sample
@@ -135,7 +97,7 @@ protected:
                     }
                     cards->setGroups(shown);
                     show(width, height, columnWidth);
-                    view->rootObject()->setProperty("textScale", textScale);
+                    stage->root()->setProperty("textScale", textScale);
                     settle();
                     double leastSlack = 1e9;
                     QString tightest;
@@ -175,7 +137,7 @@ protected:
     std::shared_ptr<test::FakeScheduler> scheduler;
     std::unique_ptr<TicketCardEnvironment> environment;
     std::unique_ptr<TicketCardListModel> cards;
-    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<test::QmlStage> stage;
 };
 
 // Cards that push the layout: long names in capitals, many choices, voided and marked lines,
