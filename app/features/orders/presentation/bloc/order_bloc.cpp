@@ -53,7 +53,7 @@ OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
 
     m_queueSubscription = m_queue.events().listen([this](const OfflineQueueEvent& event) {
         if (std::holds_alternative<OfflineQueueFlushed>(event) && !isClosed()) {
-            add(OrderInitialFetchEvent(true, false));
+            add(OrderInitialFetchEvent::silentRefetch());
         }
     });
     followSession(m_userInformation->state());
@@ -116,7 +116,7 @@ void OrderBloc::schedulePeriodicRefetch() {
             return;
         }
         schedulePeriodicRefetch();
-        add(OrderInitialFetchEvent(true, true));
+        add(OrderInitialFetchEvent::periodicRefetch());
     });
 }
 
@@ -128,7 +128,7 @@ void OrderBloc::scheduleRefetchRetry() {
             return;
         }
         m_retryTimer = {};
-        add(OrderInitialFetchEvent(true, false));
+        add(OrderInitialFetchEvent::silentRefetch());
     });
 }
 
@@ -271,7 +271,7 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
     schedulePeriodicRefetch();
     if (m_pendingRefetch) {
         m_pendingRefetch = false;
-        add(OrderInitialFetchEvent(true, false));
+        add(OrderInitialFetchEvent::silentRefetch());
     }
 }
 

@@ -272,7 +272,7 @@ protected:
         m_subscription = m_bloc->listen([this](const OrderState&) { ++m_emissions; });
         QObject::connect(m_bloc.get(), &OrderBloc::failedSnackbarRequested,
                          [this](const QString& message) { m_failures.push_back(message.toStdString()); });
-        act([this] { m_bloc->add(OrderInitialFetchEvent(false, false)); });
+        act([this] { m_bloc->add(OrderInitialFetchEvent::loadingFetch()); });
         ASSERT_TRUE(std::holds_alternative<OrderLoaded>(m_bloc->state()));
     }
 

@@ -80,8 +80,10 @@ TEST(ActionDispatchTest, AnItemTapPicksItsEventOrNone) {
     for (const Case& c : cases) {
         EXPECT_EQ(chosen(orderItemTapEvent(c.action, tab, c.item, c.ticket, {})), c.event);
     }
-    EXPECT_EQ(chosen(revertOrderItemTapEvent(tab, false, line(10, OrderItemStatus::notdone), open, {})), -1);
-    const auto back = revertOrderItemTapEvent(tab, true, line(10, OrderItemStatus::done), open, {});
+    EXPECT_EQ(chosen(revertOrderItemTapEvent(tab, StageTabFlag::none, line(10, OrderItemStatus::notdone), open, {})),
+              -1);
+    const auto back =
+        revertOrderItemTapEvent(tab, StageTabFlag::fromRecentTab, line(10, OrderItemStatus::done), open, {});
     ASSERT_EQ(chosen(back), kRevertDone);
     EXPECT_TRUE(std::get<OrderRevertMarkDoneOrderItemEvent>(*back).isFromRecentTab);
 }

@@ -34,6 +34,8 @@
 namespace kds::test {
 namespace {
 
+using Fetch = OrderInitialFetchEvent;
+
 std::string kindOf(const OrderState& state) {
     if (std::holds_alternative<OrderLoading>(state)) {
         return "loading";
@@ -82,13 +84,13 @@ protected:
     // The first fetch, answered at once: the board of `current`, `hold` and `recent`.
     void loadBoard() {
         makeBloc();
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_TRUE(board()) << kindOf(bloc->state());
         published.clear();
     }
 
-    void fetch(bool silent, bool periodic = false) {
-        bloc->add(OrderInitialFetchEvent(silent, periodic));
+    void fetch(OrderInitialFetchEvent event) {
+        bloc->add(std::move(event));
         processPostedEvents();
     }
 
@@ -196,10 +198,12 @@ TEST(OrderStateTest, EveryBuildIsItsOwnBoard) {
 }
 
 TEST(OrderEventTest, StageEventsCarryTheirTabFlagOnlyWhereTheyHaveOne) {
-    const OrderRevertMarkHoldOrderEvent revertHold(ticket(1), true, SelectedCategoryType::hold, {});
+    const OrderRevertMarkHoldOrderEvent revertHold(ticket(1), StageTabFlag::fromHoldTab, SelectedCategoryType::hold,
+                                                   {});
     EXPECT_TRUE(revertHold.isFromHoldTab);
     EXPECT_FALSE(revertHold.isFromRecentTab);
-    const OrderRevertMarkDoneOrderItemEvent revertDone(line(1), ticket(1), true, SelectedCategoryType::recentOrders, {});
+    const OrderRevertMarkDoneOrderItemEvent revertDone(line(1), ticket(1), StageTabFlag::fromRecentTab,
+                                                       SelectedCategoryType::recentOrders, {});
     EXPECT_TRUE(revertDone.isFromRecentTab);
     EXPECT_FALSE(revertDone.isFromHoldTab);
     const OrderMarkCookOrderItemEvent cook(line(1), SelectedCategoryType::currentOrders, ticket(1), {});
@@ -236,7 +240,7 @@ TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
     EXPECT_EQ(queue.activeScope(), QStringLiteral("anna@3"));
     ASSERT_TRUE(bloc->isPeriodicRefetchScheduled());
     failFetches();
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     ASSERT_TRUE(bloc->isRetryScheduled());
 
     session->set(UserInformationNotDefinedState{});
@@ -272,7 +276,7 @@ TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
             session->set(signedInSession());
             processPostedEvents();
         }
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_TRUE(board());
         selection->select(OrderSelectionType::order, std::nullopt, board()->loadedInitialOrders().first());
         ASSERT_FALSE(selection->state().isEmpty());
@@ -282,7 +286,7 @@ TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
         EXPECT_TRUE(selection->state().isEmpty());
         session->set(signedInSession());
         processPostedEvents();
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_TRUE(board());
         EXPECT_TRUE(selection->state().isEmpty());
 
@@ -310,7 +314,7 @@ TEST_F(OrderBlocTest, TheFirstFetchShowsTheBucketedSortedBoardAndArmsTheRefetch)
     current->tickets.append(ticket(5, OrderStatus::hold));   // its status, not its list, decides
     hold->tickets.append(ticket(2, OrderStatus::hold));      // a second copy of 2: the first wins
     makeBloc();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
 
     // The loading state was the initial one, so only the board is published.
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
@@ -330,7 +334,7 @@ TEST_F(OrderBlocTest, WithoutInternetTheFirstFetchShowsTheSavedBoardAsItWasSaved
     connectivity.internet().set(false);
     saved.board = SavedBoard{{ticket(2), ticket(1)}, {ticket(3, OrderStatus::hold)}, {}};
     makeBloc();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
 
     ASSERT_TRUE(board());
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1}));
@@ -344,7 +348,7 @@ TEST_F(OrderBlocTest, WithoutInternetOrSavedBoardTheFirstFetchFailsAndRetries) {
     failFetches();
     saved.throws = true;  // an unreadable saved board counts as none
     makeBloc();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
 
     ASSERT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
     EXPECT_EQ(std::get<OrderFailure>(bloc->state()).failure(),
@@ -364,7 +368,7 @@ TEST_F(OrderBlocTest, WithoutInternetOrSavedBoardTheFirstFetchFailsAndRetries) {
 TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
     makeBloc();
     failFetches();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     ASSERT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
 
     for (const qint64 delay : {3'000, 5'000, 10'000, 30'000, 30'000, 30'000}) {
@@ -383,7 +387,7 @@ TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
 
     // The ladder starts again from the bottom after a success.
     failFetches();
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     EXPECT_TRUE(board());
     EXPECT_EQ(scheduler->msUntilNext(), 3'000);
 }
@@ -391,7 +395,7 @@ TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
 TEST_F(OrderBlocTest, AFailedLoadCountsAFetchThatThrows) {
     makeBloc();
     hold->throws = true;
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
     EXPECT_TRUE(bloc->isRetryScheduled());
 }
@@ -400,7 +404,7 @@ TEST_F(OrderBlocTest, ANonSilentRefetchThatFailsPutsTheShownBoardBack) {
     loadBoard();
     const quint64 shown = board()->serial();
     failFetches();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loading", "loaded"}));
     EXPECT_EQ(board()->serial(), shown);
     EXPECT_TRUE(bloc->isRetryScheduled());
@@ -438,21 +442,21 @@ TEST_F(OrderBlocTest, ANonSilentFetchOnAShownBoardFollowsTheConnection) {
 
     // The internet is up but the server did not answer: refetched behind the board.
     connectivity.serverReachable().set(false);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
     EXPECT_EQ(board()->categoryType(), SelectedCategoryType::hold);
     EXPECT_EQ(fetchCalls(), 2);
 
     // No internet at all: nothing.
     connectivity.internet().set(false);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(fetchCalls(), 2);
 
     // Back online, a refresh shows loading and returns to the current orders.
     connectivity.internet().set(true);
     connectivity.serverReachable().set(true);
     published.clear();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loading", "loaded"}));
     EXPECT_EQ(board()->categoryType(), SelectedCategoryType::currentOrders);
     EXPECT_EQ(board()->selectedCategoryKds()->name, QStringLiteral("ALL"));
@@ -461,11 +465,11 @@ TEST_F(OrderBlocTest, ANonSilentFetchOnAShownBoardFollowsTheConnection) {
 TEST_F(OrderBlocTest, SilentFetchesAskedForWhileOneRunsGiveOneMoreAfterIt) {
     loadBoard();
     waitFetches(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     ASSERT_TRUE(bloc->isFetching());
-    fetch(true);
-    fetch(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
+    fetch(Fetch::silentRefetch());
+    fetch(Fetch::silentRefetch());
     EXPECT_EQ(fetchCalls(), 2);
     EXPECT_TRUE(bloc->hasPendingRefetch());
 
@@ -483,7 +487,7 @@ TEST_F(OrderBlocTest, SilentFetchesAskedForWhileOneRunsGiveOneMoreAfterIt) {
 TEST_F(OrderBlocTest, SilentFetchesWithoutInternetRetryOnlyWithoutABoard) {
     loadBoard();
     connectivity.internet().set(false);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     EXPECT_EQ(fetchCalls(), 1);
     EXPECT_FALSE(bloc->isRetryScheduled());
 }
@@ -491,7 +495,7 @@ TEST_F(OrderBlocTest, SilentFetchesWithoutInternetRetryOnlyWithoutABoard) {
 TEST_F(OrderBlocTest, AFetchOvertakenByARestoredBoardOrTheSessionsEndChangesNothing) {
     loadBoard();
     waitFetches(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     bloc->add(OrderRestoreBoardEvent({ticket(9)}, {}, {}));
     processPostedEvents();
     const quint64 restored = board()->serial();
@@ -503,7 +507,7 @@ TEST_F(OrderBlocTest, AFetchOvertakenByARestoredBoardOrTheSessionsEndChangesNoth
     EXPECT_TRUE(board()->loadedInitialHoldOrders().isEmpty());
 
     waitFetches(true);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     bloc->add(OrderSessionEndedEvent{});
     processPostedEvents();
     answerFetches();
@@ -517,7 +521,7 @@ TEST_F(OrderBlocTest, QueuedChangesAreSentBeforeAFetchIsShown) {
     queueOneRequest();
 
     // A fetch on a loaded board flushes the queue instead.
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     EXPECT_EQ(fetchCalls(), 1);
     EXPECT_EQ(sender->sends, 1);
 
@@ -532,7 +536,7 @@ TEST_F(OrderBlocTest, QueuedChangesAreSentBeforeAFetchIsShown) {
     // A request queued while a fetch runs drops that fetch's answer.
     waitFetches(true);
     sender->gate.reset();
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     queueOneRequest();
     const quint64 shown = board()->serial();
     answerFetches();
@@ -608,7 +612,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
     // During the first fetch nothing is shown: the ticket is only parked.
     makeBloc();
     waitFetches(true);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     push({ticket(7)});
     EXPECT_FALSE(board());
     answerFetches();
@@ -618,7 +622,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
     // During a silent fetch it is shown at once and replayed onto the fetched board, where
     // it replaces the server's older copy.
     waitFetches(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     push({ticket(8), ticket(1, OrderStatus::cook)});
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 8, 2}));
     answerFetches();
@@ -633,7 +637,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFailedFetchReachTheBoardShownAfterIt) 
     int newTickets = 0;
     waitFetches(true);
     failFetches();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     ASSERT_EQ(kindOf(bloc->state()), "loading");
     push({ticket(7)}, [&] { ++newTickets; });
     push({preparedAt(ticket(2, OrderStatus::cook), minutesAgo(5))}, [&] { ++newTickets; });
@@ -659,10 +663,10 @@ TEST_F(OrderBlocTest, TicketsPushedBeforeTheFirstBoardReachTheSavedBoardShownAft
     failFetches();
     makeBloc();
     waitFetches(true);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     push({ticket(7)});
     // A second fetch begins before the first has failed; neither forgets the push.
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     answerFetches();
     ASSERT_TRUE(board());
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
@@ -684,7 +688,7 @@ TEST_F(OrderBlocTest, TicketsPushedWhileTheSavedBoardIsReadReachIt) {
         const int reads = saved.reads;
         int newTickets = 0;
         makeBloc();
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_EQ(saved.reads, reads + 1);
         ASSERT_FALSE(board());
 

@@ -145,7 +145,7 @@ protected:
         subscription = bloc->listen([this](const OrderState&) { ++emissions; });
         QObject::connect(bloc.get(), &OrderBloc::failedSnackbarRequested,
                          [this](const QString& message) { snackbars.push_back(message.toStdString()); });
-        bloc->add(OrderInitialFetchEvent(false, false));
+        bloc->add(OrderInitialFetchEvent::loadingFetch());
         processPostedEvents();
         ASSERT_TRUE(std::holds_alternative<OrderLoaded>(bloc->state()));
         emissions = 0;
@@ -254,7 +254,7 @@ void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, 
         if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
             bloc.add(OrderStageOrderEvent<A>(at.order, at.mode, onFailed));
         } else {
-            bloc.add(OrderStageOrderEvent<A>(at.order, false, at.mode, onFailed));
+            bloc.add(OrderStageOrderEvent<A>(at.order, StageTabFlag::none, at.mode, onFailed));
         }
         break;
     case StageTarget::orderItem:
@@ -263,7 +263,7 @@ void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, 
         } else if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
             bloc.add(OrderStageOrderItemEvent<A>(item, at.order, at.mode, onFailed));
         } else {
-            bloc.add(OrderStageOrderItemEvent<A>(item, at.order, false, at.mode, onFailed));
+            bloc.add(OrderStageOrderItemEvent<A>(item, at.order, StageTabFlag::none, at.mode, onFailed));
         }
         break;
     case StageTarget::orderItems:
@@ -705,7 +705,7 @@ TEST_F(OrderBlocWritesTest, AnAnswerArrivingWhileTheBoardReloadsIsDroppedAndTheQ
     group.bistroGroupId = 9;
     group.code = QStringLiteral("B9");
     add(OrderMarkDoneBistroGroupEvent(group, SelectedCategoryType::currentOrders, recordFailure()));
-    add(OrderInitialFetchEvent(false, false));
+    add(OrderInitialFetchEvent::loadingFetch());
     ASSERT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
     groupDone.gate.open();
     processPostedEvents();
@@ -736,7 +736,8 @@ TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOf
     ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
                                                     QByteArrayLiteral("{\"ticket_id_\":[1]}"),
                                                     QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
-    add(OrderRevertMarkDoneOrderEvent(done, true, SelectedCategoryType::recentOrders, recordFailure()));
+    add(OrderRevertMarkDoneOrderEvent(done, StageTabFlag::fromRecentTab, SelectedCategoryType::recentOrders,
+                                      recordFailure()));
     EXPECT_TRUE(orderFakes[7]->calls.empty());
     ASSERT_EQ(queued().size(), 2);
     EXPECT_EQ(queued()[0].label(), QStringLiteral("Mark cook #1"));
