@@ -3,7 +3,7 @@
 
 #include "features/orders/presentation/bloc/order_action_dispatch.h"
 
-#include "board_test_support.h"
+#include "support/board_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
 #include "support/task_runner.h"

@@ -1,27 +1,15 @@
 // The board's state machine on fake time: its states and events, following the session,
 // the first fetch and its fallbacks, the retry ladder, the periodic refetch, coalesced and
 // overtaken fetches, the offline queue's precedence, mode changes, socket intake and the
-// new-ticket tone, and the selection kept in step.
-//
-// The queue is the real offline request queue over a store in memory and a sender the test
-// releases; its own timers sit on a scheduler of their own that the tests never advance.
+// new-ticket tone, and the selection kept in step. The board's fixture is BoardFixture.
 
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_board_adapter.h"
 
-#include "core/services/internet_connection_status_service.h"
-#include "core/services/offline_request_queue.h"
-#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
-#include "shared/presentation/bloc/selected_category_kds_cubit.h"
-
-#include "board_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_scheduler.h"
+#include "support/board_test_support.h"
 #include "support/printers.h"
-#include "support/task_runner.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -36,135 +24,13 @@ namespace {
 
 using Fetch = OrderInitialFetchEvent;
 
-std::string kindOf(const OrderState& state) {
-    if (std::holds_alternative<OrderLoading>(state)) {
-        return "loading";
-    }
-    return loadedBoard(state) ? "loaded" : "failure";
-}
-
-class OrderBlocTest : public testing::Test {
+class OrderBlocTest : public BoardFixture {
 protected:
     OrderBlocTest() {
         current->tickets = {preparedAt(ticket(2), minutesAgo(5)), preparedAt(ticket(1), minutesAgo(20))};
         hold->tickets = {ticket(3, OrderStatus::hold)};
         recent->tickets = {ticket(4, OrderStatus::done, {line(40, OrderItemStatus::done)})};
     }
-
-    ~OrderBlocTest() override {
-        if (bloc) {
-            bloc->close();
-        }
-        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
-            fetch->gate.open();
-        }
-        sender->gate.open();
-        processPostedEvents();
-    }
-
-    void makeBloc() {
-        OrderBlocDependencies dependencies;
-        dependencies.selection = selection;
-        dependencies.userInformation = session;
-        dependencies.selectedCategoryKds = selectedCategory;
-        dependencies.usecases.fetchCurrentOrders = current;
-        dependencies.usecases.fetchHoldOrders = hold;
-        dependencies.usecases.fetchRecentOrders = recent;
-        dependencies.savedBoard = saved.reader();
-        dependencies.queue = &queue;
-        dependencies.connectivity = &connectivity;
-        dependencies.audio = &audio;
-        dependencies.scheduler = scheduler;
-        dependencies.clock = clock;
-        dependencies.releaser = releaser;
-        bloc = std::make_unique<OrderBloc>(std::move(dependencies));
-        subscription = bloc->listen([this](const OrderState& state) { published.push_back(state); });
-    }
-
-    // The first fetch, answered at once: the board of `current`, `hold` and `recent`.
-    void loadBoard() {
-        makeBloc();
-        fetch(Fetch::loadingFetch());
-        ASSERT_TRUE(board()) << kindOf(bloc->state());
-        published.clear();
-    }
-
-    void fetch(OrderInitialFetchEvent event) {
-        bloc->add(std::move(event));
-        processPostedEvents();
-    }
-
-    void advance(qint64 ms) {
-        scheduler->advance(ms);
-        processPostedEvents();
-    }
-
-    void waitFetches(bool waiting) {
-        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
-            fetch->waiting = waiting;
-            fetch->gate.reset();
-        }
-    }
-    void answerFetches() {
-        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
-            fetch->gate.open();
-        }
-        processPostedEvents();
-    }
-    void failFetches() { current->failure = Failure::network(QStringLiteral("no answer")); }
-
-    void queueOneRequest() {
-        ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-done"),
-                                                        QByteArrayLiteral("{\"ticket_id_\":[1]}"),
-                                                        QStringLiteral("Mark done #1"), kBoardNow))));
-        ASSERT_TRUE(queue.hasPending());
-    }
-
-    void push(QList<OrderEntity> tickets, std::function<void()> onNewTickets = {}) {
-        bloc->add(OrderReceiveTicketsSocketEvent(std::move(tickets), std::move(onNewTickets)));
-        processPostedEvents();
-    }
-
-    // A copy of the shown board, none without one.
-    [[nodiscard]] std::optional<OrderLoaded> board() const {
-        const OrderState state = bloc->state();
-        const OrderLoaded* shown = loadedBoard(state);
-        return shown ? std::optional<OrderLoaded>(*shown) : std::nullopt;
-    }
-    [[nodiscard]] std::vector<std::string> kinds() const {
-        std::vector<std::string> seen;
-        for (const OrderState& state : published) {
-            seen.push_back(kindOf(state));
-        }
-        return seen;
-    }
-    [[nodiscard]] int fetchCalls() const { return current->calls; }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
-    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
-    InternetConnectionStatusService connectivity{[] { return nullptr; }};
-    std::shared_ptr<MemoryQueueStore> store = std::make_shared<MemoryQueueStore>();
-    std::shared_ptr<GatedSender> sender = std::make_shared<GatedSender>();
-    OfflineRequestQueue queue{OfflineRequestQueueDependencies{
-        .scheduler = std::make_shared<FakeScheduler>(),
-        .store = store,
-        .sender = sender,
-        .connectionStatus = &connectivity,
-        .hasAccessToken = [] { return true; },
-    }};
-    CountingAudio audio;
-    std::shared_ptr<TestSession> session = std::make_shared<TestSession>(signedInSession());
-    std::shared_ptr<SelectedCategoryKdsCubit> selectedCategory = std::make_shared<SelectedCategoryKdsCubit>();
-    std::shared_ptr<OrderSelectionManagerCubit> selection = std::make_shared<OrderSelectionManagerCubit>();
-    std::shared_ptr<FakeListFetch> current = std::make_shared<FakeListFetch>();
-    std::shared_ptr<FakeListFetch> hold = std::make_shared<FakeListFetch>();
-    std::shared_ptr<FakeListFetch> recent = std::make_shared<FakeListFetch>();
-    FakeSavedBoard saved;
-    QThreadPool releasePool;
-    std::shared_ptr<ListReleaser<OrderEntity>> releaser = std::make_shared<ListReleaser<OrderEntity>>(&releasePool);
-    std::unique_ptr<OrderBloc> bloc;
-    std::vector<OrderState> published;
-    Subscription subscription;
 };
 
 // ---- States and events ----------------------------------------------------------------
@@ -246,7 +112,7 @@ TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
     session->set(UserInformationNotDefinedState{});
     processPostedEvents();
     EXPECT_EQ(queue.activeScope(), std::nullopt);
-    EXPECT_EQ(kindOf(bloc->state()), "loading");
+    EXPECT_EQ(boardKindOf(bloc->state()), "loading");
     EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
     EXPECT_FALSE(bloc->isRetryScheduled());
     EXPECT_EQ(scheduler->pendingCount(), 0);
@@ -511,7 +377,7 @@ TEST_F(OrderBlocTest, AFetchOvertakenByARestoredBoardOrTheSessionsEndChangesNoth
     bloc->add(OrderSessionEndedEvent{});
     processPostedEvents();
     answerFetches();
-    EXPECT_EQ(kindOf(bloc->state()), "loading");
+    EXPECT_EQ(boardKindOf(bloc->state()), "loading");
     EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
     EXPECT_FALSE(bloc->isRetryScheduled());
 }
@@ -638,7 +504,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFailedFetchReachTheBoardShownAfterIt) 
     waitFetches(true);
     failFetches();
     fetch(Fetch::loadingFetch());
-    ASSERT_EQ(kindOf(bloc->state()), "loading");
+    ASSERT_EQ(boardKindOf(bloc->state()), "loading");
     push({ticket(7)}, [&] { ++newTickets; });
     push({preparedAt(ticket(2, OrderStatus::cook), minutesAgo(5))}, [&] { ++newTickets; });
     EXPECT_EQ(audio.plays, 0);
