@@ -5,7 +5,6 @@
 #include "core/services/offline_request_queue.h"
 #include "core/services/offline_session_key.h"
 #include "core/state/detached.h"
-#include "core/time/app_time.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/helpers/board_lists.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace kds {
@@ -23,21 +23,32 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderBloc, "kds.board")
 
+// Checked before any of them is taken.
+OrderBlocDependencies& checkedBlocDependencies(OrderBlocDependencies& dependencies) {
+    if (!dependencies.selection || !dependencies.userInformation || !dependencies.selectedCategoryKds
+        || !dependencies.queue || !dependencies.connectivity || !dependencies.audio || !dependencies.scheduler
+        || !dependencies.clock) {
+        throw std::invalid_argument(
+            "OrderBloc needs the selection, session and category holders, the offline queue, the connectivity, "
+            "the audio, a scheduler and a clock");
+    }
+    return dependencies;
+}
+
 }  // namespace
 
 OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
     : Bloc(OrderLoading{}, parent),
-      m_selection(std::move(dependencies.selection)),
+      m_selection(std::move(checkedBlocDependencies(dependencies).selection)),
       m_userInformation(std::move(dependencies.userInformation)),
       m_selectedCategoryKds(std::move(dependencies.selectedCategoryKds)),
       m_usecases(std::move(dependencies.usecases)),
       m_savedBoard(std::move(dependencies.savedBoard)),
-      m_queue(dependencies.queue ? *dependencies.queue : OfflineRequestQueue::shared()),
-      m_connectivity(dependencies.connectivity ? *dependencies.connectivity
-                                               : InternetConnectionStatusService::instance()),
-      m_audio(dependencies.audio ? *dependencies.audio : AudioService::instance()),
-      m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler()),
-      m_clock(dependencies.clock ? std::move(dependencies.clock) : appClock()),
+      m_queue(*dependencies.queue),
+      m_connectivity(*dependencies.connectivity),
+      m_audio(*dependencies.audio),
+      m_scheduler(std::move(dependencies.scheduler)),
+      m_clock(std::move(dependencies.clock)),
       m_releaser(dependencies.releaser ? std::move(dependencies.releaser)
                                        : std::make_shared<ListReleaser<OrderEntity>>()) {
     on(&OrderBloc::onInitialFetch);

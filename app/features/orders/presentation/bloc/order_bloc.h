@@ -65,6 +65,8 @@ class SelectedCategoryKdsCubit;
 // The session holder (UserInformationCubit), through its base.
 using UserInformationSource = StateHolder<UserInformationState>;
 
+// Every holder, service and the time are required: the bloc refuses to start without one
+// (std::invalid_argument), so that a missing one is never quietly the process's own.
 struct OrderBlocDependencies {
     std::shared_ptr<OrderSelectionManagerCubit> selection;
     std::shared_ptr<UserInformationSource> userInformation;
@@ -73,7 +75,7 @@ struct OrderBlocDependencies {
     // Empty: there is never a saved board.
     SavedBoardReader savedBoard;
 
-    // The process-wide services when left null; they must outlive the bloc.
+    // They must outlive the bloc.
     OfflineRequestQueue* queue = nullptr;
     InternetConnectionStatusService* connectivity = nullptr;
     AudioService* audio = nullptr;

@@ -99,6 +99,27 @@ TEST_F(OrderBlocTest, EveryActionButPushedTicketsClearsTheSelectionEvenWithoutAB
     EXPECT_TRUE(selection->state().isEmpty());
 }
 
+// A collaborator left out is refused, never quietly the process's own.
+TEST_F(OrderBlocTest, EveryCollaboratorIsRequired) {
+    const std::vector<std::pair<const char*, std::function<void(OrderBlocDependencies&)>>> leftOut = {
+        {"selection", [](OrderBlocDependencies& d) { d.selection = nullptr; }},
+        {"session", [](OrderBlocDependencies& d) { d.userInformation = nullptr; }},
+        {"category", [](OrderBlocDependencies& d) { d.selectedCategoryKds = nullptr; }},
+        {"queue", [](OrderBlocDependencies& d) { d.queue = nullptr; }},
+        {"connectivity", [](OrderBlocDependencies& d) { d.connectivity = nullptr; }},
+        {"audio", [](OrderBlocDependencies& d) { d.audio = nullptr; }},
+        {"scheduler", [](OrderBlocDependencies& d) { d.scheduler = nullptr; }},
+        {"clock", [](OrderBlocDependencies& d) { d.clock = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : leftOut) {
+        SCOPED_TRACE(name);
+        OrderBlocDependencies missing = dependencies();
+        leaveOut(missing);
+        EXPECT_THROW(OrderBloc{std::move(missing)}, std::invalid_argument);
+    }
+    EXPECT_EQ(queue.activeScope(), std::nullopt);
+}
+
 // ---- Session ----------------------------------------------------------------------------
 
 TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
