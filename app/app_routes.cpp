@@ -107,7 +107,7 @@ PageRoute AppRoutes::customer(QList<CustomerServiceFilter> filters) const
     dependencies.board = board.get();
     dependencies.isFullscreen = [] { return FullscreenController::instance().isFullscreen(); };
     dependencies.toggleFullscreen = [] { FullscreenController::instance().toggleFullscreen(); };
-    dependencies.refetchSilently = [board] { board->add(OrderInitialFetchEvent(true, false)); };
+    dependencies.refetchSilently = [board] { board->add(OrderInitialFetchEvent::silentRefetch()); };
     dependencies.closePage = [this] {
         if (m_context.pages.canPop()) {
             m_context.pages.pop();

@@ -20,6 +20,9 @@
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/helpers/ticket_height_estimator.h"
 #include "features/orders/presentation/helpers/ticket_text_metrics.h"
+#include "core/services/audio_service.h"
+#include "core/services/internet_connection_status_service.h"
+#include "core/services/offline_request_queue.h"
 #include "core/theme/font_loader.h"
 #include "core/time/app_time.h"
 #include "injections/service_locator.h"
@@ -171,6 +174,11 @@ void OrderInjectionContainer::setup()
         dependencies.selectedCategoryKds = l.get<SelectedCategoryKdsCubit>();
         dependencies.usecases = boardUsecases(l);
         dependencies.savedBoard = &OrderInjectionContainer::savedBoardForSignedInSession;
+        dependencies.queue = &OfflineRequestQueue::shared();
+        dependencies.connectivity = &InternetConnectionStatusService::instance();
+        dependencies.audio = &AudioService::instance();
+        dependencies.scheduler = appScheduler();
+        dependencies.clock = appClock();
         auto bloc = std::make_shared<OrderBloc>(std::move(dependencies));
         // The failures the board reports itself go to the red snack bar.
         QObject::connect(bloc.get(), &OrderBloc::failedSnackbarRequested, bloc.get(),

@@ -81,7 +81,7 @@ QCoro::Task<void> sessionExpiredUnderTheNote(SceneContext& scene)
         driver->backOffice().script("GET", QString::fromLatin1(path), FaultScript::answer(401));
     }
     driver->hideKeyboard();
-    kds::serviceLocator().get<kds::OrderBloc>()->add(kds::OrderInitialFetchEvent(true, true));
+    kds::serviceLocator().get<kds::OrderBloc>()->add(kds::OrderInitialFetchEvent::periodicRefetch());
     driver->waitUntil([driver] { return driver->dialogTitle() == QStringLiteral("Your session has expired"); });
 }
 

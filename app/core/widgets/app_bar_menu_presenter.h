@@ -73,7 +73,7 @@ struct AppBarMenuDependencies {
 
     StateHolder<DataReloadState>* reloadStates = nullptr;
     std::function<QCoro::Task<void>()> reload;
-    // Adds OrderInitialFetchEvent(silent false, periodic false) to the board.
+    // Adds OrderInitialFetchEvent::loadingFetch() to the board.
     std::function<void()> refetchBoard;
 };
 

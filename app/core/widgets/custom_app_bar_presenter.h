@@ -46,7 +46,7 @@ struct CustomAppBarDependencies {
     ShowCompletedCubit* showCompleted = nullptr;
     EditModeCubit* editMode = nullptr;
     OrderSortCubit* sort = nullptr;
-    // Adds OrderInitialFetchEvent(silent false, periodic false) to the board.
+    // Adds OrderInitialFetchEvent::loadingFetch() to the board.
     std::function<void()> refresh;
     // Adds the mode change to the board.
     std::function<void(OrderOnChangedCategoryTypeEvent)> changeCategoryType;

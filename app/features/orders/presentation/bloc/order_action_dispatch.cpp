@@ -52,7 +52,7 @@ OrderTapEvent orderTapEvent(OrderAction action, SelectedCategoryType tab, const 
     case OrderAction::cook:
         return OrderMarkCookOrderEvent(ticket, tab, std::move(onFailed));
     case OrderAction::revertHold:
-        return OrderRevertMarkHoldOrderEvent(ticket, tab == SelectedCategoryType::hold, tab, std::move(onFailed));
+        return OrderRevertMarkHoldOrderEvent(ticket, stageTabFlagOfMode(tab), tab, std::move(onFailed));
     case OrderAction::revertReady:
         return OrderRevertMarkReadyOrderEvent(ticket, tab, std::move(onFailed));
     case OrderAction::revertCook:
@@ -65,12 +65,11 @@ OrderTapEvent orderTapEvent(OrderAction action, SelectedCategoryType tab, const 
 
 std::optional<OrderTapEvent> revertOrderTapEvent(SelectedCategoryType tab, const OrderEntity& ticket,
                                                  OrderFailedCallback onFailed) {
-    const bool fromRecentTab = tab == SelectedCategoryType::recentOrders;
     if (ticket->status == OrderStatus::voidNoticed) {
-        return OrderRevertMarkVoidNoticedOrderEvent(ticket, fromRecentTab, tab, std::move(onFailed));
+        return OrderRevertMarkVoidNoticedOrderEvent(ticket, stageTabFlagOfMode(tab), tab, std::move(onFailed));
     }
     if (ticket->status == OrderStatus::done) {
-        return OrderRevertMarkDoneOrderEvent(ticket, fromRecentTab, tab, std::move(onFailed));
+        return OrderRevertMarkDoneOrderEvent(ticket, stageTabFlagOfMode(tab), tab, std::move(onFailed));
     }
     return std::nullopt;
 }
@@ -95,8 +94,7 @@ std::optional<OrderItemTapEvent> orderItemTapEvent(OrderAction action, SelectedC
     case OrderAction::cook:
         return OrderMarkCookOrderItemEvent(item, tab, ticket, std::move(onFailed));
     case OrderAction::revertHold:
-        return OrderRevertMarkHoldOrderItemEvent(item, ticket, tab == SelectedCategoryType::hold, tab,
-                                                 std::move(onFailed));
+        return OrderRevertMarkHoldOrderItemEvent(item, ticket, stageTabFlagOfMode(tab), tab, std::move(onFailed));
     case OrderAction::revertReady:
         return OrderRevertMarkReadyOrderItemEvent(item, tab, ticket, std::move(onFailed));
     case OrderAction::revertCook:
@@ -107,14 +105,14 @@ std::optional<OrderItemTapEvent> orderItemTapEvent(OrderAction action, SelectedC
     return std::nullopt;
 }
 
-std::optional<OrderItemTapEvent> revertOrderItemTapEvent(SelectedCategoryType tab, bool fromRecentTab,
+std::optional<OrderItemTapEvent> revertOrderItemTapEvent(SelectedCategoryType tab, StageTabFlag tappedFrom,
                                                          const OrderItemEntity& item, const OrderEntity& ticket,
                                                          OrderFailedCallback onFailed) {
     if (item.status == OrderItemStatus::voidNoticed) {
-        return OrderRevertMarkVoidNoticedOrderItemEvent(item, ticket, fromRecentTab, tab, std::move(onFailed));
+        return OrderRevertMarkVoidNoticedOrderItemEvent(item, ticket, tappedFrom, tab, std::move(onFailed));
     }
     if (item.status == OrderItemStatus::done) {
-        return OrderRevertMarkDoneOrderItemEvent(item, ticket, fromRecentTab, tab, std::move(onFailed));
+        return OrderRevertMarkDoneOrderItemEvent(item, ticket, tappedFrom, tab, std::move(onFailed));
     }
     return std::nullopt;
 }
@@ -174,9 +172,9 @@ void handleCurrentOrderItemTapped(OrderAction action, SelectedCategoryType tab, 
     }
 }
 
-void handleRevertOrderItemTapped(SelectedCategoryType tab, OrderBloc& bloc, bool fromRecentTab,
+void handleRevertOrderItemTapped(SelectedCategoryType tab, OrderBloc& bloc, StageTabFlag tappedFrom,
                                  const OrderItemEntity& item, const OrderEntity& ticket) {
-    if (auto event = revertOrderItemTapEvent(tab, fromRecentTab, item, ticket, snackbarCallback())) {
+    if (auto event = revertOrderItemTapEvent(tab, tappedFrom, item, ticket, snackbarCallback())) {
         addTo(bloc, std::move(*event));
     }
 }

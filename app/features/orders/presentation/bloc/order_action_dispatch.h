@@ -91,7 +91,10 @@ inline const QString kNoResponseMessage =
                                                                  const OrderItemEntity& item,
                                                                  const OrderEntity& ticket,
                                                                  OrderFailedCallback onFailed);
-[[nodiscard]] std::optional<OrderItemTapEvent> revertOrderItemTapEvent(SelectedCategoryType tab, bool fromRecentTab,
+// By the item's status: the revert of its void notice or of done, told where the tap came
+// from; nothing otherwise.
+[[nodiscard]] std::optional<OrderItemTapEvent> revertOrderItemTapEvent(SelectedCategoryType tab,
+                                                                       StageTabFlag tappedFrom,
                                                                        const OrderItemEntity& item,
                                                                        const OrderEntity& ticket,
                                                                        OrderFailedCallback onFailed);
@@ -106,7 +109,7 @@ void handleOrderTapped(OrderAction action, SelectedCategoryType tab, OrderBloc& 
 void handleRevertOrderTapped(SelectedCategoryType tab, OrderBloc& bloc, const OrderEntity& ticket);
 void handleCurrentOrderItemTapped(OrderAction action, SelectedCategoryType tab, OrderBloc& bloc,
                                   const OrderItemEntity& item, const OrderEntity& ticket);
-void handleRevertOrderItemTapped(SelectedCategoryType tab, OrderBloc& bloc, bool fromRecentTab,
+void handleRevertOrderItemTapped(SelectedCategoryType tab, OrderBloc& bloc, StageTabFlag tappedFrom,
                                  const OrderItemEntity& item, const OrderEntity& ticket);
 void handleBistroGroupTapped(OrderBistroGroupAction action, SelectedCategoryType tab, OrderBloc& bloc,
                              const OrderGroupEntity& group);

@@ -5,7 +5,6 @@
 #include "core/services/offline_request_queue.h"
 #include "core/services/offline_session_key.h"
 #include "core/state/detached.h"
-#include "core/time/app_time.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/helpers/board_lists.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace kds {
@@ -23,21 +23,32 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderBloc, "kds.board")
 
+// Checked before any of them is taken.
+OrderBlocDependencies& checkedBlocDependencies(OrderBlocDependencies& dependencies) {
+    if (!dependencies.selection || !dependencies.userInformation || !dependencies.selectedCategoryKds
+        || !dependencies.queue || !dependencies.connectivity || !dependencies.audio || !dependencies.scheduler
+        || !dependencies.clock) {
+        throw std::invalid_argument(
+            "OrderBloc needs the selection, session and category holders, the offline queue, the connectivity, "
+            "the audio, a scheduler and a clock");
+    }
+    return dependencies;
+}
+
 }  // namespace
 
 OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
     : Bloc(OrderLoading{}, parent),
-      m_selection(std::move(dependencies.selection)),
+      m_selection(std::move(checkedBlocDependencies(dependencies).selection)),
       m_userInformation(std::move(dependencies.userInformation)),
       m_selectedCategoryKds(std::move(dependencies.selectedCategoryKds)),
       m_usecases(std::move(dependencies.usecases)),
       m_savedBoard(std::move(dependencies.savedBoard)),
-      m_queue(dependencies.queue ? *dependencies.queue : OfflineRequestQueue::shared()),
-      m_connectivity(dependencies.connectivity ? *dependencies.connectivity
-                                               : InternetConnectionStatusService::instance()),
-      m_audio(dependencies.audio ? *dependencies.audio : AudioService::instance()),
-      m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler()),
-      m_clock(dependencies.clock ? std::move(dependencies.clock) : appClock()),
+      m_queue(*dependencies.queue),
+      m_connectivity(*dependencies.connectivity),
+      m_audio(*dependencies.audio),
+      m_scheduler(std::move(dependencies.scheduler)),
+      m_clock(std::move(dependencies.clock)),
       m_releaser(dependencies.releaser ? std::move(dependencies.releaser)
                                        : std::make_shared<ListReleaser<OrderEntity>>()) {
     on(&OrderBloc::onInitialFetch);
@@ -53,7 +64,7 @@ OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
 
     m_queueSubscription = m_queue.events().listen([this](const OfflineQueueEvent& event) {
         if (std::holds_alternative<OfflineQueueFlushed>(event) && !isClosed()) {
-            add(OrderInitialFetchEvent(true, false));
+            add(OrderInitialFetchEvent::silentRefetch());
         }
     });
     followSession(m_userInformation->state());
@@ -62,7 +73,7 @@ OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
 }
 
 OrderBloc::~OrderBloc() {
-    m_scheduler->cancel(m_retryTimer);
+    m_scheduler->cancel(m_retry.timer);
     m_scheduler->cancel(m_periodicTimer);
 }
 
@@ -72,7 +83,15 @@ qint64 OrderBloc::retryDelayMs(int attempt) {
 }
 
 bool OrderBloc::isRetryScheduled() const {
-    return m_scheduler->isScheduled(m_retryTimer);
+    return m_scheduler->isScheduled(m_retry.timer);
+}
+
+bool OrderBloc::hasPendingRefetch() const {
+    if (const RunningFetch* running = runningFetch()) {
+        return running->refetchWanted;
+    }
+    const auto* showing = std::get_if<fetch_phase::Showing>(&m_fetchPhase);
+    return showing && showing->refetchOwed;
 }
 
 bool OrderBloc::isPeriodicRefetchScheduled() const {
@@ -116,36 +135,111 @@ void OrderBloc::schedulePeriodicRefetch() {
             return;
         }
         schedulePeriodicRefetch();
-        add(OrderInitialFetchEvent(true, true));
+        add(OrderInitialFetchEvent::periodicRefetch());
     });
 }
 
 void OrderBloc::scheduleRefetchRetry() {
     cancelRetry();
-    const qint64 delay = retryDelayMs(m_retryAttempt++);
-    m_retryTimer = m_scheduler->schedule(delay, [this, live = liveness()] {
+    const qint64 delay = retryDelayMs(m_retry.attempt++);
+    m_retry.timer = m_scheduler->schedule(delay, [this, live = liveness()] {
         if (!live.isLive()) {
             return;
         }
-        m_retryTimer = {};
-        add(OrderInitialFetchEvent(true, false));
+        m_retry.timer = {};
+        add(OrderInitialFetchEvent::silentRefetch());
     });
 }
 
 void OrderBloc::cancelRetry() {
-    m_scheduler->cancel(m_retryTimer);
-    m_retryTimer = {};
+    m_scheduler->cancel(m_retry.timer);
+    m_retry.timer = {};
+}
+
+// ---- The fetch's phases ---------------------------------------------------------------
+
+int OrderBloc::startFetch() {
+    using namespace fetch_phase;
+    RunningFetch fetch;
+    fetch.generation = ++m_fetchGeneration;
+    fetch.refetchWanted = hasPendingRefetch();
+    // What was pushed during an earlier fetch stays behind with it; what waits for the next
+    // board shown waits on.
+    FetchPhase next = std::visit(
+        PhaseVisitor{
+            [&](Showing&) -> FetchPhase { return Refreshing{std::move(fetch)}; },
+            [&](Refreshing&) -> FetchPhase { return Refreshing{std::move(fetch)}; },
+            [&](Loading& phase) -> FetchPhase { return Loading{std::move(fetch), std::move(phase.forNextBoard)}; },
+            [&](Waiting& phase) -> FetchPhase { return Loading{std::move(fetch), std::move(phase.forNextBoard)}; },
+        },
+        m_fetchPhase);
+    m_fetchPhase = std::move(next);
+    cancelRetry();
+    return m_fetchGeneration;
+}
+
+std::optional<RunningFetch> OrderBloc::finishFetch(int generation) {
+    using namespace fetch_phase;
+    RunningFetch* running = runningFetch();
+    if (!running || running->generation != generation) {
+        return std::nullopt;
+    }
+    RunningFetch answered = std::move(*running);
+    if (auto* loading = std::get_if<Loading>(&m_fetchPhase)) {
+        m_fetchPhase = Waiting{std::move(loading->forNextBoard)};
+    } else {
+        m_fetchPhase = Showing{};
+    }
+    return answered;
 }
 
 void OrderBloc::stopFetching() {
     ++m_fetchGeneration;
-    m_isFetching = false;
-    m_pendingRefetch = false;
-    m_socketBuffer.clear();
-    m_unshownPushes.clear();
-    m_unshownOnNewTickets = {};
+    m_fetchPhase = isLoadedNow() ? FetchPhase(fetch_phase::Showing{}) : FetchPhase(fetch_phase::Waiting{});
     cancelRetry();
-    m_retryAttempt = 0;
+    m_retry.attempt = 0;
+}
+
+void OrderBloc::followShownBoard(bool shown) {
+    using namespace fetch_phase;
+    // Whoever showed a board has taken what was kept for it, so nothing is left behind.
+    FetchPhase next = std::visit(
+        PhaseVisitor{
+            [&](Showing& phase) -> FetchPhase { return shown ? FetchPhase(phase) : Waiting{}; },
+            [&](Waiting& phase) -> FetchPhase { return shown ? FetchPhase(Showing{}) : std::move(phase); },
+            [&](Refreshing& phase) -> FetchPhase {
+                return shown ? FetchPhase(std::move(phase)) : Loading{std::move(phase.fetch), {}};
+            },
+            [&](Loading& phase) -> FetchPhase {
+                return shown ? FetchPhase(Refreshing{std::move(phase.fetch)}) : std::move(phase);
+            },
+        },
+        m_fetchPhase);
+    m_fetchPhase = std::move(next);
+}
+
+const RunningFetch* OrderBloc::runningFetch() const {
+    if (const auto* refreshing = std::get_if<fetch_phase::Refreshing>(&m_fetchPhase)) {
+        return &refreshing->fetch;
+    }
+    if (const auto* loading = std::get_if<fetch_phase::Loading>(&m_fetchPhase)) {
+        return &loading->fetch;
+    }
+    return nullptr;
+}
+
+RunningFetch* OrderBloc::runningFetch() {
+    return const_cast<RunningFetch*>(std::as_const(*this).runningFetch());
+}
+
+ParkedPushes OrderBloc::takeParkedForNextBoard() {
+    if (auto* waiting = std::get_if<fetch_phase::Waiting>(&m_fetchPhase)) {
+        return std::exchange(waiting->forNextBoard, {});
+    }
+    if (auto* loading = std::get_if<fetch_phase::Loading>(&m_fetchPhase)) {
+        return std::exchange(loading->forNextBoard, {});
+    }
+    return {};
 }
 
 // ---- Fetch ----------------------------------------------------------------------------
@@ -170,13 +264,13 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
         }
     }
     if (!silent && !wasLoaded && !m_connectivity.hasInternet()) {
-        const bool shown = co_await restoreSavedBoard(emit);
+        std::optional<ParkedPushes> parked = co_await restoreSavedBoard(emit);
         if (!emit.isLive()) {
             co_return;
         }
-        if (shown) {
+        if (parked) {
             schedulePeriodicRefetch();
-            showUnshownPushes(emit);
+            pushParked(emit, std::move(*parked));
             co_return;
         }
     }
@@ -187,16 +281,13 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
             }
             co_return;
         }
-        if (m_isFetching) {
-            m_pendingRefetch = true;
+        if (RunningFetch* running = runningFetch()) {
+            running->refetchWanted = true;
             co_return;
         }
     }
 
-    const int generation = ++m_fetchGeneration;
-    m_isFetching = true;
-    m_socketBuffer.clear();
-    cancelRetry();
+    const int generation = startFetch();
     if (!silent) {
         emit(OrderLoading{});
     }
@@ -207,57 +298,60 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
     // The fetched lists were retired: the board keeps copies of their tickets, and what it
     // does not keep is freed on a worker.
     postReleaseSweep();
-    if (m_fetchGeneration != generation) {
+    // None when a newer fetch, a restored board or the end of the session took over: the
+    // phase is theirs now.
+    std::optional<RunningFetch> answered = finishFetch(generation);
+    if (!answered) {
         co_return;
     }
-    m_isFetching = false;
     if (isLoadedNow() && m_queue.hasPending()) {
-        m_pendingRefetch = false;
         startQueueFlush();
         co_return;
     }
 
     if (!fetched) {
-        m_pendingRefetch = false;
         scheduleRefetchRetry();
-        if (!isLoadedNow()) {
-            if (wasLoaded) {
-                emit(started);
-            } else {
-                const bool shown = co_await restoreSavedBoard(emit);
-                if (!emit.isLive()) {
-                    co_return;
-                }
-                if (!shown) {
-                    emit(OrderFailure{});
-                    co_return;
-                }
-            }
+        if (isLoadedNow()) {
+            co_return;
         }
         // Whatever board is shown now has not seen what was pushed while none was shown.
-        showUnshownPushes(emit);
+        if (wasLoaded) {
+            ParkedPushes parked = takeParkedForNextBoard();
+            emit(started);
+            pushParked(emit, std::move(parked));
+            co_return;
+        }
+        std::optional<ParkedPushes> parked = co_await restoreSavedBoard(emit);
+        if (!emit.isLive()) {
+            co_return;
+        }
+        if (!parked) {
+            emit(OrderFailure{});
+            co_return;
+        }
+        pushParked(emit, std::move(*parked));
         co_return;
     }
 
-    m_retryAttempt = 0;
+    m_retry.attempt = 0;
     cancelRetry();
-    // The server answered after those pushes: its lists hold them.
-    m_unshownPushes.clear();
-    m_unshownOnNewTickets = {};
+    // The server answered after the pushes kept for the next board: its lists hold them.
+    (void)takeParkedForNextBoard();
     BucketedOrders lists = BoardLists::bucketServerOrders(fetched->current, fetched->hold, fetched->recent);
-    if (!m_socketBuffer.isEmpty()) {
+    if (!answered->pushed.isEmpty()) {
         QList<OrderEntity> joined;
         joined.reserve(lists.current.size() + lists.hold.size() + lists.recent.size());
         joined << lists.current << lists.hold << lists.recent;
-        const QList<OrderEntity> parked = std::move(m_socketBuffer).values();
-        m_socketBuffer.clear();
-        lists = BoardLists::bucketOrders(BoardLists::mergeIncomingOrders(joined, parked));
+        lists = BoardLists::bucketOrders(BoardLists::mergeIncomingOrders(joined, std::move(answered->pushed).values()));
     }
     BoardLists::sortByPreparing(lists);
 
     const OrderState now = state();
     const OrderLoaded* shown = loadedBoard(now);
     if (event.periodic && shown && BoardLists::ordersUnchanged(*shown, lists)) {
+        if (auto* showing = std::get_if<fetch_phase::Showing>(&m_fetchPhase)) {
+            showing->refetchOwed = answered->refetchWanted;
+        }
         schedulePeriodicRefetch();
         co_return;
     }
@@ -269,9 +363,8 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
                                 nowLocal()));
     }
     schedulePeriodicRefetch();
-    if (m_pendingRefetch) {
-        m_pendingRefetch = false;
-        add(OrderInitialFetchEvent(true, false));
+    if (answered->refetchWanted) {
+        add(OrderInitialFetchEvent::silentRefetch());
     }
 }
 
@@ -305,10 +398,10 @@ QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> OrderBloc::restoreSavedBoard(Emit emit) {
+QCoro::Task<std::optional<ParkedPushes>> OrderBloc::restoreSavedBoard(Emit emit) {
     const int generation = m_fetchGeneration;
     if (!m_savedBoard) {
-        co_return false;
+        co_return std::nullopt;
     }
     std::optional<SavedBoard> saved;
     try {
@@ -316,16 +409,17 @@ QCoro::Task<bool> OrderBloc::restoreSavedBoard(Emit emit) {
         saved = co_await std::move(reading);
     } catch (const std::exception& error) {
         qCWarning(lcOrderBloc) << "reading the saved board failed:" << error.what();
-        co_return false;
+        co_return std::nullopt;
     } catch (...) {
         qCWarning(lcOrderBloc) << "reading the saved board failed";
-        co_return false;
+        co_return std::nullopt;
     }
     if (!saved || !emit.isLive() || m_fetchGeneration != generation || isLoadedNow()) {
-        co_return false;
+        co_return std::nullopt;
     }
+    ParkedPushes parked = takeParkedForNextBoard();
     emit(savedBoardState(std::move(saved->current), std::move(saved->hold), std::move(saved->recent)));
-    co_return true;
+    co_return parked;
 }
 
 OrderLoaded OrderBloc::savedBoardState(QList<OrderEntity> current, QList<OrderEntity> hold,
@@ -354,36 +448,34 @@ QCoro::Task<void> OrderBloc::onReceiveTicketsFromSocket(const OrderReceiveTicket
     if (event.tickets.isEmpty()) {
         co_return;
     }
-    const bool shown = isLoadedNow();
-    // Replayed onto the fetched board, whichever of the two finishes last; and, while no
-    // board is shown to take it now (a fetch runs, or the saved board is being read after
-    // one failed), onto the board shown next.
-    for (const OrderEntity& ticket : event.tickets) {
-        if (!ticket->id) {
-            continue;
-        }
-        if (m_isFetching) {
-            m_socketBuffer.insertOrAssign(*ticket->id, ticket);
-        }
-        if (!shown) {
-            m_unshownPushes.insertOrAssign(*ticket->id, ticket);
-        }
+    // What a push meets is the phase's (order_fetch_phase.h): kept for the fetched board,
+    // whichever of the two finishes last, and for the board shown next while none is.
+    using namespace fetch_phase;
+    bool ontoShownBoard = false;
+    std::visit(PhaseVisitor{
+                   [&](Showing&) { ontoShownBoard = true; },
+                   [&](Refreshing& phase) {
+                       phase.fetch.park(event.tickets);
+                       ontoShownBoard = true;
+                   },
+                   [&](Loading& phase) {
+                       phase.fetch.park(event.tickets);
+                       phase.forNextBoard.park(event.tickets, event.onNewTickets);
+                   },
+                   [&](Waiting& phase) { phase.forNextBoard.park(event.tickets, event.onNewTickets); },
+               },
+               m_fetchPhase);
+    if (ontoShownBoard) {
+        pushOntoShownBoard(emit, event.tickets, event.onNewTickets);
     }
-    if (!shown && !m_unshownOnNewTickets) {
-        m_unshownOnNewTickets = event.onNewTickets;
-    }
-    pushOntoShownBoard(emit, event.tickets, event.onNewTickets);
     co_return;
 }
 
-void OrderBloc::showUnshownPushes(Emit& emit) {
-    if (m_unshownPushes.isEmpty()) {
+void OrderBloc::pushParked(Emit& emit, ParkedPushes parked) {
+    if (parked.tickets.isEmpty()) {
         return;
     }
-    const QList<OrderEntity> parked = std::move(m_unshownPushes).values();
-    const std::function<void()> onNewTickets = std::exchange(m_unshownOnNewTickets, {});
-    m_unshownPushes.clear();
-    pushOntoShownBoard(emit, parked, onNewTickets);
+    pushOntoShownBoard(emit, std::move(parked.tickets).values(), parked.onNewTickets);
 }
 
 void OrderBloc::pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets,
@@ -458,6 +550,7 @@ QCoro::Task<void> OrderBloc::onSessionEnded(const OrderSessionEndedEvent&, Emit 
 // ---- Hooks ----------------------------------------------------------------------------
 
 void OrderBloc::onChange(const OrderState& current, const OrderState& next) {
+    followShownBoard(loadedBoard(next) != nullptr);
     retireReplacedLists(current, next);
     if (const OrderLoaded* board = loadedBoard(next)) {
         m_selection->syncWithOrders({&board->loadedInitialOrders(), &board->loadedInitialRecentOrders(),

@@ -22,9 +22,10 @@
 // Handlers of different events run side by side: while one waits for the server, others
 // go on. A fetch therefore numbers itself (a newer fetch, a restored board or the end of
 // the session makes an older one drop its result), runs at most one silent fetch at a time
-// with at most one more waiting, and parks pushed tickets so that a fetch answered before
-// a push does not lose it, nor a push that arrives while no board is shown (the board shown
-// next, after a failed fetch or from the saved board, takes them as a push, with the tone).
+// with at most one more waiting, and moves through named phases (order_fetch_phase.h) that
+// decide what a pushed ticket meets: a fetch answered before a push does not lose it, nor
+// does a push that arrives while no board is shown (the board shown next, after a failed
+// fetch or from the saved board, takes them as a push, with the tone).
 // While the offline queue holds active requests a fetch result is never shown over a loaded
 // board: the queue is flushed, and its flushed event brings the next silent fetch.
 //
@@ -37,6 +38,7 @@
 #include "features/orders/domain/usecases/saved_board_reader.h"
 #include "features/orders/presentation/bloc/order_bloc_usecases.h"
 #include "features/orders/presentation/bloc/order_event.h"
+#include "features/orders/presentation/bloc/order_fetch_phase.h"
 #include "features/orders/presentation/bloc/order_stage_table.h"
 #include "features/orders/presentation/bloc/order_state.h"
 #include "features/orders/presentation/helpers/board_lists.h"
@@ -65,6 +67,8 @@ class SelectedCategoryKdsCubit;
 // The session holder (UserInformationCubit), through its base.
 using UserInformationSource = StateHolder<UserInformationState>;
 
+// Every holder, service and the time are required: the bloc refuses to start without one
+// (std::invalid_argument), so that a missing one is never quietly the process's own.
 struct OrderBlocDependencies {
     std::shared_ptr<OrderSelectionManagerCubit> selection;
     std::shared_ptr<UserInformationSource> userInformation;
@@ -73,7 +77,7 @@ struct OrderBlocDependencies {
     // Empty: there is never a saved board.
     SavedBoardReader savedBoard;
 
-    // The process-wide services when left null; they must outlive the bloc.
+    // They must outlive the bloc.
     OfflineRequestQueue* queue = nullptr;
     InternetConnectionStatusService* connectivity = nullptr;
     AudioService* audio = nullptr;
@@ -97,9 +101,9 @@ public:
     [[nodiscard]] static qint64 retryDelayMs(int attempt);
 
     // Bookkeeping, for the views' diagnostics and for tests.
-    [[nodiscard]] bool isFetching() const { return m_isFetching; }
-    [[nodiscard]] bool hasPendingRefetch() const { return m_pendingRefetch; }
-    [[nodiscard]] int retryAttempt() const { return m_retryAttempt; }
+    [[nodiscard]] bool isFetching() const { return runningFetch() != nullptr; }
+    [[nodiscard]] bool hasPendingRefetch() const;
+    [[nodiscard]] int retryAttempt() const { return m_retry.attempt; }
     [[nodiscard]] bool isRetryScheduled() const;
     [[nodiscard]] bool isPeriodicRefetchScheduled() const;
 
@@ -129,7 +133,8 @@ private:
     // A push on the shown board, if there is one: the tone when due, then merged, bucketed,
     // windowed and sorted.
     void pushOntoShownBoard(Emit& emit, const QList<OrderEntity>& tickets, const std::function<void()>& onNewTickets);
-    void showUnshownPushes(Emit& emit);
+    // The tickets kept for the board just shown, pushed onto it.
+    void pushParked(Emit& emit, ParkedPushes parked);
     QCoro::Task<void> onRestoreBoard(const OrderRestoreBoardEvent& event, Emit emit);
     QCoro::Task<void> onSessionEnded(const OrderSessionEndedEvent& event, Emit emit);
 
@@ -284,7 +289,23 @@ private:
 
     void followSession(const UserInformationState& session);
     void startQueueFlush();
+
+    // ---- The fetch's phases (order_fetch_phase.h) ----
+    // Into Refreshing or Loading, keeping what the phase left holds for the next board and a
+    // refetch it owes; the new fetch's generation.
+    int startFetch();
+    // Out of the running phase of that generation into Showing or Waiting, with what the
+    // fetch holds; none when a newer fetch or a stop has ended its phase.
+    std::optional<RunningFetch> finishFetch(int generation);
+    // Out of any running phase, dropping everything kept; a running fetch drops its answer.
     void stopFetching();
+    // Moves between the two phases of a pair as the board appears or goes.
+    void followShownBoard(bool shown);
+    [[nodiscard]] const RunningFetch* runningFetch() const;
+    [[nodiscard]] RunningFetch* runningFetch();
+    // The tickets kept for the board shown next, taken out of the phase.
+    [[nodiscard]] ParkedPushes takeParkedForNextBoard();
+
     void schedulePeriodicRefetch();
     void scheduleRefetchRetry();
     void cancelRetry();
@@ -293,8 +314,9 @@ private:
     [[nodiscard]] DateTime nowLocal() const;
 
     // Shows the saved board when it is still wanted once it has been read: the handler is
-    // running, no newer fetch began and no board is shown. True when it was shown.
-    QCoro::Task<bool> restoreSavedBoard(Emit emit);
+    // running, no newer fetch began and no board is shown. When it was shown, the tickets
+    // kept for it, for the caller to push onto it; none otherwise.
+    QCoro::Task<std::optional<ParkedPushes>> restoreSavedBoard(Emit emit);
     QCoro::Task<std::optional<ServerLists>> loadOrders();
     [[nodiscard]] OrderLoaded savedBoardState(QList<OrderEntity> current, QList<OrderEntity> hold,
                                               QList<OrderEntity> recent) const;
@@ -327,19 +349,17 @@ private:
     std::optional<BoardLists::PushedLists> m_pushedBoard;
     mutable std::optional<BoardTickets> m_boardTickets;
 
+    FetchPhase m_fetchPhase;
+    // The newest fetch's generation, or the stop's that ended it: a saved board read meanwhile
+    // is not shown.
     int m_fetchGeneration = 0;
-    bool m_isFetching = false;
-    bool m_pendingRefetch = false;
-    // Tickets pushed while a fetch runs, by id in order of arrival.
-    OrderedMap<qint64, OrderEntity> m_socketBuffer;
-    // Tickets pushed while no board was shown (during a fetch or not), with the first such
-    // push's callback. Kept past the start of a newer fetch, until a fetch succeeds (its
-    // answer holds them) or the next board shown without one (saved, or kept after a
-    // failure) takes them.
-    OrderedMap<qint64, OrderEntity> m_unshownPushes;
-    std::function<void()> m_unshownOnNewTickets;
-    TimerHandle m_retryTimer;
-    int m_retryAttempt = 0;
+    // Spans the phases: the retries scheduled since the last fetch that succeeded, and the
+    // next one's timer.
+    struct RetryLadder {
+        TimerHandle timer;
+        int attempt = 0;
+    };
+    RetryLadder m_retry;
     TimerHandle m_periodicTimer;
     Subscription m_queueSubscription;
     Subscription m_sessionSubscription;

@@ -82,11 +82,11 @@ int OrderBoardAdapter::recentCount() const {
 }
 
 void OrderBoardAdapter::refresh() {
-    m_bloc->add(OrderInitialFetchEvent(false, false));
+    m_bloc->add(OrderInitialFetchEvent::loadingFetch());
 }
 
 void OrderBoardAdapter::fetch(bool silent) {
-    m_bloc->add(OrderInitialFetchEvent(silent, false));
+    m_bloc->add(silent ? OrderInitialFetchEvent::silentRefetch() : OrderInitialFetchEvent::loadingFetch());
 }
 
 void OrderBoardAdapter::connectionLost() {

@@ -46,15 +46,23 @@ struct OrderActionEvent : OrderEvent {
 
 // ---- Fetch, session and mode ----------------------------------------------------------
 
-// Fetch the board. A silent fetch keeps the shown board (and its mode) while it runs; the
-// periodic one is the 480-second refetch, which emits nothing when nothing changed.
+// Fetch the board, made by one of the three makers below.
 struct OrderInitialFetchEvent final : OrderEvent {
-    OrderInitialFetchEvent(bool silent, bool periodic) : silent(silent), periodic(periodic) {}
+    // Shows loading while it runs and comes back in the current orders with every printer
+    // group and category: the first fetch, and the refresh a person asks for.
+    [[nodiscard]] static OrderInitialFetchEvent loadingFetch() { return {false, false}; }
+    // Keeps the shown board, and its mode, while it runs.
+    [[nodiscard]] static OrderInitialFetchEvent silentRefetch() { return {true, false}; }
+    // The 480-second refetch: silent, and emits nothing when nothing changed.
+    [[nodiscard]] static OrderInitialFetchEvent periodicRefetch() { return {true, true}; }
 
     bool silent;
     bool periodic;
 
     bool operator==(const OrderInitialFetchEvent&) const = default;
+
+private:
+    OrderInitialFetchEvent(bool silent, bool periodic) : silent(silent), periodic(periodic) {}
 };
 
 // The mode header chose a mode.
@@ -125,8 +133,22 @@ enum class StageAction {
 inline constexpr int kStageActionCount = 10;
 
 // The tab flag a revert carries: reverting a hold says whether it came from the hold tab,
-// reverting done or void notice whether it came from the history tab.
+// reverting done or void notice whether it came from the history tab. A revert's event is
+// told where its tap came from by one of these (none: from elsewhere), and keeps it only
+// when it is its own flag.
 enum class StageTabFlag { none, fromHoldTab, fromRecentTab };
+
+// The flag of a tap made in the board's mode: the hold tab's, the history tab's, or none.
+[[nodiscard]] constexpr StageTabFlag stageTabFlagOfMode(SelectedCategoryType mode) {
+    switch (mode) {
+    case SelectedCategoryType::hold:
+        return StageTabFlag::fromHoldTab;
+    case SelectedCategoryType::recentOrders:
+        return StageTabFlag::fromRecentTab;
+    default:
+        return StageTabFlag::none;
+    }
+}
 
 [[nodiscard]] constexpr StageTabFlag stageTabFlagOf(StageAction action) {
     switch (action) {
@@ -160,9 +182,9 @@ struct OrderStageEventBase : OrderActionEvent {
     OrderFailedCallback onFailed;
 
 protected:
-    void setTabFlag(bool fromTab) {
-        isFromHoldTab = tabFlag == StageTabFlag::fromHoldTab && fromTab;
-        isFromRecentTab = tabFlag == StageTabFlag::fromRecentTab && fromTab;
+    void setTabFlag(StageTabFlag tappedFrom) {
+        isFromHoldTab = tabFlag == StageTabFlag::fromHoldTab && tappedFrom == tabFlag;
+        isFromRecentTab = tabFlag == StageTabFlag::fromRecentTab && tappedFrom == tabFlag;
     }
 };
 
@@ -174,11 +196,11 @@ struct OrderStageOrderEvent final : OrderStageEventBase<A> {
         : order(std::move(order)), categoryType(categoryType) {
         this->onFailed = std::move(onFailed);
     }
-    OrderStageOrderEvent(OrderEntity order, bool fromTab, SelectedCategoryType categoryType,
+    OrderStageOrderEvent(OrderEntity order, StageTabFlag tappedFrom, SelectedCategoryType categoryType,
                          OrderFailedCallback onFailed)
         requires(stageTabFlagOf(A) != StageTabFlag::none)
         : order(std::move(order)), categoryType(categoryType) {
-        this->setTabFlag(fromTab);
+        this->setTabFlag(tappedFrom);
         this->onFailed = std::move(onFailed);
     }
 
@@ -201,11 +223,11 @@ struct OrderStageOrderItemEvent final : OrderStageEventBase<A> {
         : item(std::move(item)), order(std::move(order)), categoryType(categoryType) {
         this->onFailed = std::move(onFailed);
     }
-    OrderStageOrderItemEvent(OrderItemEntity item, OrderEntity order, bool fromTab,
+    OrderStageOrderItemEvent(OrderItemEntity item, OrderEntity order, StageTabFlag tappedFrom,
                              SelectedCategoryType categoryType, OrderFailedCallback onFailed)
         requires(stageTabFlagOf(A) != StageTabFlag::none)
         : item(std::move(item)), order(std::move(order)), categoryType(categoryType) {
-        this->setTabFlag(fromTab);
+        this->setTabFlag(tappedFrom);
         this->onFailed = std::move(onFailed);
     }
 

@@ -58,7 +58,7 @@ DashboardChromeDependencies DashboardChrome::forApplication(std::function<void()
     deps.summaryLayout = locator.get<MenuSummaryLayoutCubit>().get();
     deps.pagination = locator.get<OrderPaginationCubit>().get();
     deps.reloadStates = reload.get();
-    deps.refetchBoard = [board] { board->add(OrderInitialFetchEvent(false, false)); };
+    deps.refetchBoard = [board] { board->add(OrderInitialFetchEvent::loadingFetch()); };
     deps.changeCategoryType = [board](OrderOnChangedCategoryTypeEvent event) { board->add(std::move(event)); };
     deps.reload = [reload] { return reload->reload(); };
     deps.logOut = [session] { return session->logOut(false); };

@@ -46,7 +46,9 @@ class OrderBlocDashboardBoard final : public DashboardBoard {
 public:
     explicit OrderBlocDashboardBoard(std::shared_ptr<OrderBloc> bloc) : m_bloc(std::move(bloc)) {}
 
-    void fetch(bool silent) override { m_bloc->add(OrderInitialFetchEvent(silent, false)); }
+    void fetch(bool silent) override {
+        m_bloc->add(silent ? OrderInitialFetchEvent::silentRefetch() : OrderInitialFetchEvent::loadingFetch());
+    }
     void connectionLost() override { m_bloc->add(OrderConnectionLostEvent{}); }
     void receiveTickets(QList<OrderEntity> tickets) override {
         m_bloc->add(OrderReceiveTicketsSocketEvent(std::move(tickets), [] {}));

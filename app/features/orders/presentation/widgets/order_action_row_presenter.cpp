@@ -98,8 +98,7 @@ void BoardRowActions::run(const ActionRowPlan& row, const RowCommand& command, S
         return;
     case RowCommandKind::itemRevert:
         if (row.item && row.ticket) {
-            OrderHelper::handleRevertOrderItemTapped(mode, bloc, mode == SelectedCategoryType::recentOrders,
-                                                     *row.item, *row.ticket);
+            OrderHelper::handleRevertOrderItemTapped(mode, bloc, stageTabFlagOfMode(mode), *row.item, *row.ticket);
         }
         return;
     case RowCommandKind::itemsStage:

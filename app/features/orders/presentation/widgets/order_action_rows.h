@@ -39,7 +39,7 @@ enum class RowCommandKind {
     orderRevert,
     // OrderHelper::handleCurrentOrderItemTapped with orderAction.
     itemTap,
-    // OrderHelper::handleRevertOrderItemTapped; fromRecentTab in the history mode.
+    // OrderHelper::handleRevertOrderItemTapped, told the mode's tab flag.
     itemRevert,
     // The list event of stageAction over pairs.
     itemsStage,

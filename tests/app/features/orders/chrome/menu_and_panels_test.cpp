@@ -2,7 +2,7 @@
 // the board edit bar, the mode header's counts and the menu summary panel.
 #include "chrome_fixture.h"
 
-#include "../presentation/board_test_support.h"
+#include "support/board_test_support.h"
 
 #include "core/theme/app_color.h"
 #include "core/widgets/app_bar_menu_presenter.h"

@@ -2,7 +2,7 @@
 // search debounce, the sort menu, and the mode change with its side effects in order.
 #include "chrome_fixture.h"
 
-#include "../presentation/board_test_support.h"
+#include "support/board_test_support.h"
 
 #include "core/widgets/category_kds_dropdown.h"
 #include "core/widgets/custom_app_bar_presenter.h"

@@ -11,7 +11,7 @@
 // it, so predictions and the server's answers stamp alike whenever the requests arrive.
 
 #include "app/features/orders/datasources/order_data_source_fixture.h"
-#include "app/features/orders/presentation/board_test_support.h"
+#include "support/board_test_support.h"
 #include "core/services/internet_connection_status_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/offline_request_queue.h"
@@ -272,7 +272,7 @@ protected:
         m_subscription = m_bloc->listen([this](const OrderState&) { ++m_emissions; });
         QObject::connect(m_bloc.get(), &OrderBloc::failedSnackbarRequested,
                          [this](const QString& message) { m_failures.push_back(message.toStdString()); });
-        act([this] { m_bloc->add(OrderInitialFetchEvent(false, false)); });
+        act([this] { m_bloc->add(OrderInitialFetchEvent::loadingFetch()); });
         ASSERT_TRUE(std::holds_alternative<OrderLoaded>(m_bloc->state()));
     }
 

@@ -198,7 +198,7 @@ TEST_F(OneTruthTest, TicketsTouchedFromEveryTabWithARefetchAndAPushShowOneVersio
     oneVersion("held from the current tab");
 
     const int emissions = m_emissions;
-    m_bloc->add(OrderInitialFetchEvent(true, false));
+    m_bloc->add(OrderInitialFetchEvent::silentRefetch());
     ASSERT_TRUE(spinUntil([&] { return m_emissions > emissions; }, 15'000));
     show(cook, T::hold);
     selectGroup(cook, m_withVoid);

@@ -43,7 +43,7 @@ protected:
             {"lamb back from done", [=, this] { add(OrderRevertMarkDoneOrderItemsEvent({pair(w, lamb)}, current, failure())); }},
             {"ticket held", [=, this] { add(OrderMarkHoldOrderEvent(onBoard(w), current, failure())); }},
             {"ticket back from hold on the hold tab",
-             [=, this] { add(OrderRevertMarkHoldOrderEvent(onBoard(w), true, T::hold, failure())); }},
+             [=, this] { add(OrderRevertMarkHoldOrderEvent(onBoard(w), StageTabFlag::fromHoldTab, T::hold, failure())); }},
             {"ticket cooking", [=, this] { add(OrderMarkCookOrderEvent(onBoard(w), current, failure())); }},
             {"ticket ready", [=, this] { add(OrderMarkReadyOrderEvent(onBoard(w), current, failure())); }},
             {"ticket back from ready", [=, this] { add(OrderRevertMarkReadyOrderEvent(onBoard(w), current, failure())); }},
@@ -51,7 +51,8 @@ protected:
             {"voided chips noticed",
              [=, this] { add(OrderMarkVoidNoticedOrderItemEvent(line(w, chips), onBoard(w), current, failure())); }},
             {"chips notice reverted", [=, this] {
-                 add(OrderRevertMarkVoidNoticedOrderItemEvent(line(w, chips), onBoard(w), false, current, failure()));
+                 add(OrderRevertMarkVoidNoticedOrderItemEvent(line(w, chips), onBoard(w), StageTabFlag::none, current,
+                                                              failure()));
              }},
             {"kingfish and fish cooking",
              [=, this] { add(OrderMarkCookOrderItemsEvent({pair(w, kingfish), pair(t, fish)}, current, failure())); }},
@@ -73,7 +74,7 @@ protected:
              }},
             {"fish held", [=, this] { add(OrderMarkHoldOrderItemEvent(line(t, fish), onBoard(t), current, failure())); }},
             {"fish back from hold",
-             [=, this] { add(OrderRevertMarkHoldOrderItemEvent(line(t, fish), onBoard(t), false, current, failure())); }},
+             [=, this] { add(OrderRevertMarkHoldOrderItemEvent(line(t, fish), onBoard(t), StageTabFlag::none, current, failure())); }},
             {"pick-up preparing", [=, this] {
                  add(OrderMarkPickUpStageEvent(onBoard(t), PickUpStage::preparing, current, failure()));
              }},
@@ -100,7 +101,7 @@ protected:
              }},
             {"burger ticket done", [=, this] { add(OrderMarkDoneOrderEvent(onBoard(q), current, failure())); }},
             {"and back from done on the history tab",
-             [=, this] { add(OrderRevertMarkDoneOrderEvent(onBoard(q), true, T::recentOrders, failure())); }},
+             [=, this] { add(OrderRevertMarkDoneOrderEvent(onBoard(q), StageTabFlag::fromRecentTab, T::recentOrders, failure())); }},
             {"burger line done", [=, this] {
                  add(OrderMarkDoneOrderItemEvent(onBoard(q)->orderItems.first(), onBoard(q), current, failure()));
              }},
@@ -190,7 +191,7 @@ TEST_F(BoardReplayTest, AnswersTheBoardCannotUseLeaveItAndTheQueueAsTheyWere) {
     m_backOffice.script({}, QStringLiteral("ticket/mark-as-ready"), held.once());
     m_bloc->add(OrderMarkReadyOrderEvent(burger, SelectedCategoryType::currentOrders, failure()));
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount(QStringLiteral("ticket/mark-as-ready")) > 0; }, 15'000));
-    act([this] { m_bloc->add(OrderInitialFetchEvent(false, false)); });
+    act([this] { m_bloc->add(OrderInitialFetchEvent::loadingFetch()); });
     ASSERT_TRUE(spinUntil([&] { return std::holds_alternative<OrderLoaded>(m_bloc->state()); }, 15'000));
     const int emissions = m_emissions;
     EXPECT_EQ(m_backOffice.release(QStringLiteral("ticket/mark-as-ready")), 1);

@@ -3,7 +3,7 @@
 
 #include "features/orders/presentation/pages/board_section_pipeline.h"
 
-#include "app/features/orders/presentation/board_test_support.h"
+#include "support/board_test_support.h"
 
 #include <gtest/gtest.h>
 

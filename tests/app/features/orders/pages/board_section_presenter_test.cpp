@@ -3,7 +3,7 @@
 
 #include "features/orders/presentation/pages/board_section_presenter.h"
 
-#include "app/features/orders/presentation/board_test_support.h"
+#include "support/board_test_support.h"
 
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/bloc/order_search_cubit.h"

@@ -80,7 +80,7 @@ TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndR
     const auto sendsWhileUnreachable = readySends();
     ASSERT_GE(sendsWhileUnreachable, 1);
     m_bench.backOffice().clearScripts();
-    serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent(true, false));
+    serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent::silentRefetch());
 
     EXPECT_TRUE(m_bench.waitUntil([&] { return storedLinesAll(*ticket, &backoffice::StageStamps::ready); }));
     EXPECT_TRUE(m_bench.waitUntil([] { return OfflineRequestQueue::shared().pendingCount() == 0; }));

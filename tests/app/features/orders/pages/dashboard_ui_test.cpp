@@ -187,7 +187,7 @@ TEST_F(DashboardUi, WithTheBackOfficeGoneTheBannerSaysSoAndTheBoardStays)
     m_bench.stopBackOffice();
     // The next silent refetch (the periodic one, or the one after a reconnection) finds
     // the server gone.
-    serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent(true, false));
+    serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent::silentRefetch());
 
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("connectionBanner")));
     EXPECT_FALSE(m_bench.text(QStringLiteral("notificationBannerText")).isEmpty());

@@ -134,7 +134,7 @@ protected:
         for (const char* path : {"ticket/by-order", "ticket/hold", "ticket/history"}) {
             m_bench.backOffice().script("GET", QString::fromLatin1(path), FaultScript::answer(401));
         }
-        serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent(true, true));
+        serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent::periodicRefetch());
     }
 
     [[nodiscard]] QStringList openPopups() const

@@ -4,7 +4,7 @@
 #include "features/orders/presentation/bloc/order_state.h"
 #include "features/orders/presentation/helpers/board_lists.h"
 
-#include "board_test_support.h"
+#include "support/board_test_support.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>

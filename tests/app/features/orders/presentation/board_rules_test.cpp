@@ -6,7 +6,7 @@
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/helpers/ordered_map.h"
 
-#include "board_test_support.h"
+#include "support/board_test_support.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "features/orders/presentation/bloc/order_action_dispatch.h"
 
-#include "board_test_support.h"
+#include "support/board_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
 #include "support/task_runner.h"
@@ -80,8 +80,10 @@ TEST(ActionDispatchTest, AnItemTapPicksItsEventOrNone) {
     for (const Case& c : cases) {
         EXPECT_EQ(chosen(orderItemTapEvent(c.action, tab, c.item, c.ticket, {})), c.event);
     }
-    EXPECT_EQ(chosen(revertOrderItemTapEvent(tab, false, line(10, OrderItemStatus::notdone), open, {})), -1);
-    const auto back = revertOrderItemTapEvent(tab, true, line(10, OrderItemStatus::done), open, {});
+    EXPECT_EQ(chosen(revertOrderItemTapEvent(tab, StageTabFlag::none, line(10, OrderItemStatus::notdone), open, {})),
+              -1);
+    const auto back =
+        revertOrderItemTapEvent(tab, StageTabFlag::fromRecentTab, line(10, OrderItemStatus::done), open, {});
     ASSERT_EQ(chosen(back), kRevertDone);
     EXPECT_TRUE(std::get<OrderRevertMarkDoneOrderItemEvent>(*back).isFromRecentTab);
 }

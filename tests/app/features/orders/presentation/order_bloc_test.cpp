@@ -1,27 +1,15 @@
 // The board's state machine on fake time: its states and events, following the session,
 // the first fetch and its fallbacks, the retry ladder, the periodic refetch, coalesced and
 // overtaken fetches, the offline queue's precedence, mode changes, socket intake and the
-// new-ticket tone, and the selection kept in step.
-//
-// The queue is the real offline request queue over a store in memory and a sender the test
-// releases; its own timers sit on a scheduler of their own that the tests never advance.
+// new-ticket tone, and the selection kept in step. The board's fixture is BoardFixture.
 
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_board_adapter.h"
 
-#include "core/services/internet_connection_status_service.h"
-#include "core/services/offline_request_queue.h"
-#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
-#include "shared/presentation/bloc/selected_category_kds_cubit.h"
-
-#include "board_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_scheduler.h"
+#include "support/board_test_support.h"
 #include "support/printers.h"
-#include "support/task_runner.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -34,135 +22,15 @@
 namespace kds::test {
 namespace {
 
-std::string kindOf(const OrderState& state) {
-    if (std::holds_alternative<OrderLoading>(state)) {
-        return "loading";
-    }
-    return loadedBoard(state) ? "loaded" : "failure";
-}
+using Fetch = OrderInitialFetchEvent;
 
-class OrderBlocTest : public testing::Test {
+class OrderBlocTest : public BoardFixture {
 protected:
     OrderBlocTest() {
         current->tickets = {preparedAt(ticket(2), minutesAgo(5)), preparedAt(ticket(1), minutesAgo(20))};
         hold->tickets = {ticket(3, OrderStatus::hold)};
         recent->tickets = {ticket(4, OrderStatus::done, {line(40, OrderItemStatus::done)})};
     }
-
-    ~OrderBlocTest() override {
-        if (bloc) {
-            bloc->close();
-        }
-        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
-            fetch->gate.open();
-        }
-        sender->gate.open();
-        processPostedEvents();
-    }
-
-    void makeBloc() {
-        OrderBlocDependencies dependencies;
-        dependencies.selection = selection;
-        dependencies.userInformation = session;
-        dependencies.selectedCategoryKds = selectedCategory;
-        dependencies.usecases.fetchCurrentOrders = current;
-        dependencies.usecases.fetchHoldOrders = hold;
-        dependencies.usecases.fetchRecentOrders = recent;
-        dependencies.savedBoard = saved.reader();
-        dependencies.queue = &queue;
-        dependencies.connectivity = &connectivity;
-        dependencies.audio = &audio;
-        dependencies.scheduler = scheduler;
-        dependencies.clock = clock;
-        dependencies.releaser = releaser;
-        bloc = std::make_unique<OrderBloc>(std::move(dependencies));
-        subscription = bloc->listen([this](const OrderState& state) { published.push_back(state); });
-    }
-
-    // The first fetch, answered at once: the board of `current`, `hold` and `recent`.
-    void loadBoard() {
-        makeBloc();
-        fetch(false);
-        ASSERT_TRUE(board()) << kindOf(bloc->state());
-        published.clear();
-    }
-
-    void fetch(bool silent, bool periodic = false) {
-        bloc->add(OrderInitialFetchEvent(silent, periodic));
-        processPostedEvents();
-    }
-
-    void advance(qint64 ms) {
-        scheduler->advance(ms);
-        processPostedEvents();
-    }
-
-    void waitFetches(bool waiting) {
-        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
-            fetch->waiting = waiting;
-            fetch->gate.reset();
-        }
-    }
-    void answerFetches() {
-        for (FakeListFetch* fetch : {current.get(), hold.get(), recent.get()}) {
-            fetch->gate.open();
-        }
-        processPostedEvents();
-    }
-    void failFetches() { current->failure = Failure::network(QStringLiteral("no answer")); }
-
-    void queueOneRequest() {
-        ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-done"),
-                                                        QByteArrayLiteral("{\"ticket_id_\":[1]}"),
-                                                        QStringLiteral("Mark done #1"), kBoardNow))));
-        ASSERT_TRUE(queue.hasPending());
-    }
-
-    void push(QList<OrderEntity> tickets, std::function<void()> onNewTickets = {}) {
-        bloc->add(OrderReceiveTicketsSocketEvent(std::move(tickets), std::move(onNewTickets)));
-        processPostedEvents();
-    }
-
-    // A copy of the shown board, none without one.
-    [[nodiscard]] std::optional<OrderLoaded> board() const {
-        const OrderState state = bloc->state();
-        const OrderLoaded* shown = loadedBoard(state);
-        return shown ? std::optional<OrderLoaded>(*shown) : std::nullopt;
-    }
-    [[nodiscard]] std::vector<std::string> kinds() const {
-        std::vector<std::string> seen;
-        for (const OrderState& state : published) {
-            seen.push_back(kindOf(state));
-        }
-        return seen;
-    }
-    [[nodiscard]] int fetchCalls() const { return current->calls; }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
-    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
-    InternetConnectionStatusService connectivity{[] { return nullptr; }};
-    std::shared_ptr<MemoryQueueStore> store = std::make_shared<MemoryQueueStore>();
-    std::shared_ptr<GatedSender> sender = std::make_shared<GatedSender>();
-    OfflineRequestQueue queue{OfflineRequestQueueDependencies{
-        .scheduler = std::make_shared<FakeScheduler>(),
-        .store = store,
-        .sender = sender,
-        .connectionStatus = &connectivity,
-        .hasAccessToken = [] { return true; },
-    }};
-    CountingAudio audio;
-    std::shared_ptr<TestSession> session = std::make_shared<TestSession>(signedInSession());
-    std::shared_ptr<SelectedCategoryKdsCubit> selectedCategory = std::make_shared<SelectedCategoryKdsCubit>();
-    std::shared_ptr<OrderSelectionManagerCubit> selection = std::make_shared<OrderSelectionManagerCubit>();
-    std::shared_ptr<FakeListFetch> current = std::make_shared<FakeListFetch>();
-    std::shared_ptr<FakeListFetch> hold = std::make_shared<FakeListFetch>();
-    std::shared_ptr<FakeListFetch> recent = std::make_shared<FakeListFetch>();
-    FakeSavedBoard saved;
-    QThreadPool releasePool;
-    std::shared_ptr<ListReleaser<OrderEntity>> releaser = std::make_shared<ListReleaser<OrderEntity>>(&releasePool);
-    std::unique_ptr<OrderBloc> bloc;
-    std::vector<OrderState> published;
-    Subscription subscription;
 };
 
 // ---- States and events ----------------------------------------------------------------
@@ -196,10 +64,12 @@ TEST(OrderStateTest, EveryBuildIsItsOwnBoard) {
 }
 
 TEST(OrderEventTest, StageEventsCarryTheirTabFlagOnlyWhereTheyHaveOne) {
-    const OrderRevertMarkHoldOrderEvent revertHold(ticket(1), true, SelectedCategoryType::hold, {});
+    const OrderRevertMarkHoldOrderEvent revertHold(ticket(1), StageTabFlag::fromHoldTab, SelectedCategoryType::hold,
+                                                   {});
     EXPECT_TRUE(revertHold.isFromHoldTab);
     EXPECT_FALSE(revertHold.isFromRecentTab);
-    const OrderRevertMarkDoneOrderItemEvent revertDone(line(1), ticket(1), true, SelectedCategoryType::recentOrders, {});
+    const OrderRevertMarkDoneOrderItemEvent revertDone(line(1), ticket(1), StageTabFlag::fromRecentTab,
+                                                       SelectedCategoryType::recentOrders, {});
     EXPECT_TRUE(revertDone.isFromRecentTab);
     EXPECT_FALSE(revertDone.isFromHoldTab);
     const OrderMarkCookOrderItemEvent cook(line(1), SelectedCategoryType::currentOrders, ticket(1), {});
@@ -229,6 +99,27 @@ TEST_F(OrderBlocTest, EveryActionButPushedTicketsClearsTheSelectionEvenWithoutAB
     EXPECT_TRUE(selection->state().isEmpty());
 }
 
+// A collaborator left out is refused, never quietly the process's own.
+TEST_F(OrderBlocTest, EveryCollaboratorIsRequired) {
+    const std::vector<std::pair<const char*, std::function<void(OrderBlocDependencies&)>>> leftOut = {
+        {"selection", [](OrderBlocDependencies& d) { d.selection = nullptr; }},
+        {"session", [](OrderBlocDependencies& d) { d.userInformation = nullptr; }},
+        {"category", [](OrderBlocDependencies& d) { d.selectedCategoryKds = nullptr; }},
+        {"queue", [](OrderBlocDependencies& d) { d.queue = nullptr; }},
+        {"connectivity", [](OrderBlocDependencies& d) { d.connectivity = nullptr; }},
+        {"audio", [](OrderBlocDependencies& d) { d.audio = nullptr; }},
+        {"scheduler", [](OrderBlocDependencies& d) { d.scheduler = nullptr; }},
+        {"clock", [](OrderBlocDependencies& d) { d.clock = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : leftOut) {
+        SCOPED_TRACE(name);
+        OrderBlocDependencies missing = dependencies();
+        leaveOut(missing);
+        EXPECT_THROW(OrderBloc{std::move(missing)}, std::invalid_argument);
+    }
+    EXPECT_EQ(queue.activeScope(), std::nullopt);
+}
+
 // ---- Session ----------------------------------------------------------------------------
 
 TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
@@ -236,13 +127,13 @@ TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
     EXPECT_EQ(queue.activeScope(), QStringLiteral("anna@3"));
     ASSERT_TRUE(bloc->isPeriodicRefetchScheduled());
     failFetches();
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     ASSERT_TRUE(bloc->isRetryScheduled());
 
     session->set(UserInformationNotDefinedState{});
     processPostedEvents();
     EXPECT_EQ(queue.activeScope(), std::nullopt);
-    EXPECT_EQ(kindOf(bloc->state()), "loading");
+    EXPECT_EQ(boardKindOf(bloc->state()), "loading");
     EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
     EXPECT_FALSE(bloc->isRetryScheduled());
     EXPECT_EQ(scheduler->pendingCount(), 0);
@@ -272,7 +163,7 @@ TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
             session->set(signedInSession());
             processPostedEvents();
         }
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_TRUE(board());
         selection->select(OrderSelectionType::order, std::nullopt, board()->loadedInitialOrders().first());
         ASSERT_FALSE(selection->state().isEmpty());
@@ -282,7 +173,7 @@ TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
         EXPECT_TRUE(selection->state().isEmpty());
         session->set(signedInSession());
         processPostedEvents();
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_TRUE(board());
         EXPECT_TRUE(selection->state().isEmpty());
 
@@ -310,7 +201,7 @@ TEST_F(OrderBlocTest, TheFirstFetchShowsTheBucketedSortedBoardAndArmsTheRefetch)
     current->tickets.append(ticket(5, OrderStatus::hold));   // its status, not its list, decides
     hold->tickets.append(ticket(2, OrderStatus::hold));      // a second copy of 2: the first wins
     makeBloc();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
 
     // The loading state was the initial one, so only the board is published.
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
@@ -330,7 +221,7 @@ TEST_F(OrderBlocTest, WithoutInternetTheFirstFetchShowsTheSavedBoardAsItWasSaved
     connectivity.internet().set(false);
     saved.board = SavedBoard{{ticket(2), ticket(1)}, {ticket(3, OrderStatus::hold)}, {}};
     makeBloc();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
 
     ASSERT_TRUE(board());
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1}));
@@ -344,7 +235,7 @@ TEST_F(OrderBlocTest, WithoutInternetOrSavedBoardTheFirstFetchFailsAndRetries) {
     failFetches();
     saved.throws = true;  // an unreadable saved board counts as none
     makeBloc();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
 
     ASSERT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
     EXPECT_EQ(std::get<OrderFailure>(bloc->state()).failure(),
@@ -364,7 +255,7 @@ TEST_F(OrderBlocTest, WithoutInternetOrSavedBoardTheFirstFetchFailsAndRetries) {
 TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
     makeBloc();
     failFetches();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     ASSERT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
 
     for (const qint64 delay : {3'000, 5'000, 10'000, 30'000, 30'000, 30'000}) {
@@ -383,7 +274,7 @@ TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
 
     // The ladder starts again from the bottom after a success.
     failFetches();
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     EXPECT_TRUE(board());
     EXPECT_EQ(scheduler->msUntilNext(), 3'000);
 }
@@ -391,7 +282,7 @@ TEST_F(OrderBlocTest, AFailedFetchIsRetriedOnTheLadderUntilItSucceeds) {
 TEST_F(OrderBlocTest, AFailedLoadCountsAFetchThatThrows) {
     makeBloc();
     hold->throws = true;
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_TRUE(std::holds_alternative<OrderFailure>(bloc->state()));
     EXPECT_TRUE(bloc->isRetryScheduled());
 }
@@ -400,7 +291,7 @@ TEST_F(OrderBlocTest, ANonSilentRefetchThatFailsPutsTheShownBoardBack) {
     loadBoard();
     const quint64 shown = board()->serial();
     failFetches();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loading", "loaded"}));
     EXPECT_EQ(board()->serial(), shown);
     EXPECT_TRUE(bloc->isRetryScheduled());
@@ -438,21 +329,21 @@ TEST_F(OrderBlocTest, ANonSilentFetchOnAShownBoardFollowsTheConnection) {
 
     // The internet is up but the server did not answer: refetched behind the board.
     connectivity.serverReachable().set(false);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
     EXPECT_EQ(board()->categoryType(), SelectedCategoryType::hold);
     EXPECT_EQ(fetchCalls(), 2);
 
     // No internet at all: nothing.
     connectivity.internet().set(false);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(fetchCalls(), 2);
 
     // Back online, a refresh shows loading and returns to the current orders.
     connectivity.internet().set(true);
     connectivity.serverReachable().set(true);
     published.clear();
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"loading", "loaded"}));
     EXPECT_EQ(board()->categoryType(), SelectedCategoryType::currentOrders);
     EXPECT_EQ(board()->selectedCategoryKds()->name, QStringLiteral("ALL"));
@@ -461,11 +352,11 @@ TEST_F(OrderBlocTest, ANonSilentFetchOnAShownBoardFollowsTheConnection) {
 TEST_F(OrderBlocTest, SilentFetchesAskedForWhileOneRunsGiveOneMoreAfterIt) {
     loadBoard();
     waitFetches(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     ASSERT_TRUE(bloc->isFetching());
-    fetch(true);
-    fetch(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
+    fetch(Fetch::silentRefetch());
+    fetch(Fetch::silentRefetch());
     EXPECT_EQ(fetchCalls(), 2);
     EXPECT_TRUE(bloc->hasPendingRefetch());
 
@@ -483,7 +374,7 @@ TEST_F(OrderBlocTest, SilentFetchesAskedForWhileOneRunsGiveOneMoreAfterIt) {
 TEST_F(OrderBlocTest, SilentFetchesWithoutInternetRetryOnlyWithoutABoard) {
     loadBoard();
     connectivity.internet().set(false);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     EXPECT_EQ(fetchCalls(), 1);
     EXPECT_FALSE(bloc->isRetryScheduled());
 }
@@ -491,7 +382,7 @@ TEST_F(OrderBlocTest, SilentFetchesWithoutInternetRetryOnlyWithoutABoard) {
 TEST_F(OrderBlocTest, AFetchOvertakenByARestoredBoardOrTheSessionsEndChangesNothing) {
     loadBoard();
     waitFetches(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     bloc->add(OrderRestoreBoardEvent({ticket(9)}, {}, {}));
     processPostedEvents();
     const quint64 restored = board()->serial();
@@ -503,11 +394,11 @@ TEST_F(OrderBlocTest, AFetchOvertakenByARestoredBoardOrTheSessionsEndChangesNoth
     EXPECT_TRUE(board()->loadedInitialHoldOrders().isEmpty());
 
     waitFetches(true);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     bloc->add(OrderSessionEndedEvent{});
     processPostedEvents();
     answerFetches();
-    EXPECT_EQ(kindOf(bloc->state()), "loading");
+    EXPECT_EQ(boardKindOf(bloc->state()), "loading");
     EXPECT_FALSE(bloc->isPeriodicRefetchScheduled());
     EXPECT_FALSE(bloc->isRetryScheduled());
 }
@@ -517,7 +408,7 @@ TEST_F(OrderBlocTest, QueuedChangesAreSentBeforeAFetchIsShown) {
     queueOneRequest();
 
     // A fetch on a loaded board flushes the queue instead.
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     EXPECT_EQ(fetchCalls(), 1);
     EXPECT_EQ(sender->sends, 1);
 
@@ -532,7 +423,7 @@ TEST_F(OrderBlocTest, QueuedChangesAreSentBeforeAFetchIsShown) {
     // A request queued while a fetch runs drops that fetch's answer.
     waitFetches(true);
     sender->gate.reset();
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     queueOneRequest();
     const quint64 shown = board()->serial();
     answerFetches();
@@ -608,7 +499,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
     // During the first fetch nothing is shown: the ticket is only parked.
     makeBloc();
     waitFetches(true);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     push({ticket(7)});
     EXPECT_FALSE(board());
     answerFetches();
@@ -618,7 +509,7 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFetchReachTheFetchedBoard) {
     // During a silent fetch it is shown at once and replayed onto the fetched board, where
     // it replaces the server's older copy.
     waitFetches(true);
-    fetch(true);
+    fetch(Fetch::silentRefetch());
     push({ticket(8), ticket(1, OrderStatus::cook)});
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 7, 8, 2}));
     answerFetches();
@@ -633,8 +524,8 @@ TEST_F(OrderBlocTest, TicketsPushedDuringAFailedFetchReachTheBoardShownAfterIt) 
     int newTickets = 0;
     waitFetches(true);
     failFetches();
-    fetch(false);
-    ASSERT_EQ(kindOf(bloc->state()), "loading");
+    fetch(Fetch::loadingFetch());
+    ASSERT_EQ(boardKindOf(bloc->state()), "loading");
     push({ticket(7)}, [&] { ++newTickets; });
     push({preparedAt(ticket(2, OrderStatus::cook), minutesAgo(5))}, [&] { ++newTickets; });
     EXPECT_EQ(audio.plays, 0);
@@ -659,10 +550,10 @@ TEST_F(OrderBlocTest, TicketsPushedBeforeTheFirstBoardReachTheSavedBoardShownAft
     failFetches();
     makeBloc();
     waitFetches(true);
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     push({ticket(7)});
     // A second fetch begins before the first has failed; neither forgets the push.
-    fetch(false);
+    fetch(Fetch::loadingFetch());
     answerFetches();
     ASSERT_TRUE(board());
     EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{2, 1, 7}));
@@ -684,7 +575,7 @@ TEST_F(OrderBlocTest, TicketsPushedWhileTheSavedBoardIsReadReachIt) {
         const int reads = saved.reads;
         int newTickets = 0;
         makeBloc();
-        fetch(false);
+        fetch(Fetch::loadingFetch());
         ASSERT_EQ(saved.reads, reads + 1);
         ASSERT_FALSE(board());
 

@@ -1,23 +1,16 @@
 // The board's writes on fake time: send or queue (what goes to the server, what is predicted
 // and queued, and when), the forty stage actions over their table, the pick-up, note and
-// table handlers with the note's one-step undo.
-//
-// The queue is the real offline request queue over a store in memory; the use cases are
-// fakes that answer as the test says.
+// table handlers with the note's one-step undo. The board's fixture is BoardFixture; its
+// use cases are fakes that answer as the test says.
 
 #include "features/orders/presentation/bloc/order_bloc.h"
 
-#include "core/services/internet_connection_status_service.h"
 #include "core/services/local_hive_service.h"
 #include "core/services/offline_request_queue.h"
 #include "features/orders/data/datasources/order_note_history.h"
-#include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/helpers/returned_orders.h"
-#include "shared/presentation/bloc/selected_category_kds_cubit.h"
 
-#include "board_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_scheduler.h"
+#include "support/board_test_support.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -37,35 +30,6 @@
 namespace kds::test {
 namespace {
 
-// A use case answering `answer`, or `failure`; failOnCall fails only that call (1-based).
-// While `waiting` is set it answers once the test opens `gate`.
-template <class T, class P>
-class FakeUsecase final : public Usecase<T, P> {
-public:
-    QCoro::Task<Result<T>> call(P params) override {
-        calls.push_back(params);
-        const int call = static_cast<int>(calls.size());
-        if (waiting) {
-            co_await gate.wait();
-        }
-        if (failure && (failOnCall == 0 || failOnCall == call)) {
-            co_return Result<T>(std::unexpected(*failure));
-        }
-        co_return Result<T>(answer);
-    }
-
-    std::vector<P> calls;
-    T answer{};
-    std::optional<Failure> failure;
-    int failOnCall = 0;
-    bool waiting = false;
-    Gate<> gate;
-};
-
-using TicketFake = FakeUsecase<OrderEntity, qint64>;
-using ItemsFake = FakeUsecase<QList<OrderEntity>, QList<qint64>>;
-using GroupFake = FakeUsecase<QList<OrderEntity>, qint64>;
-
 bool spin(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
@@ -82,20 +46,8 @@ bool spin(const std::function<bool()>& done) {
 const char* const kWords[] = {"mark cook",   "mark ready",  "mark done",   "mark hold",   "mark void notice",
                               "revert cook", "revert ready", "revert done", "revert hold", "revert void notice"};
 
-class OrderBlocWritesTest : public testing::Test {
+class OrderBlocWritesTest : public BoardFixture {
 protected:
-    OrderBlocWritesTest() {
-        for (std::size_t i = 0; i < kStageActionCount; ++i) {
-            orderFakes[i] = std::make_shared<TicketFake>();
-            itemFakes[i] = std::make_shared<TicketFake>();
-            itemsFakes[i] = std::make_shared<ItemsFake>();
-            groupFakes[i] = std::make_shared<GroupFake>();
-        }
-        for (auto& fake : pickUpFakes) {
-            fake = std::make_shared<TicketFake>();
-        }
-    }
-
     void SetUp() override {
         auto hive = std::make_shared<SqliteLocalHiveService>(dir.path());
         runTask(hive->initService());
@@ -103,138 +55,19 @@ protected:
     }
 
     ~OrderBlocWritesTest() override {
-        if (bloc) {
-            bloc->close();
-        }
-        sender->gate.open();
-        store->gate.open();
-        processPostedEvents();
+        closeBoard();
+        // Let go of the queue over box storage before the storage goes.
+        bloc.reset();
+        otherQueue.reset();
         LocalHiveService::setInstance(nullptr);
     }
 
-    void loadBoard(QList<OrderEntity> currentTickets, QList<OrderEntity> holdTickets = {},
-                   QList<OrderEntity> recentTickets = {}) {
-        current->tickets = std::move(currentTickets);
-        hold->tickets = std::move(holdTickets);
-        recent->tickets = std::move(recentTickets);
-        OrderBlocDependencies dependencies;
-        dependencies.selection = selection;
-        dependencies.userInformation = session;
-        dependencies.selectedCategoryKds = selectedCategory;
-        dependencies.usecases.fetchCurrentOrders = current;
-        dependencies.usecases.fetchHoldOrders = hold;
-        dependencies.usecases.fetchRecentOrders = recent;
-        for (std::size_t i = 0; i < kStageActionCount; ++i) {
-            dependencies.usecases.stages[i] = {orderFakes[i], itemFakes[i], itemsFakes[i], groupFakes[i]};
-        }
-        dependencies.usecases.pickUp = {pickUpFakes[0], pickUpFakes[1], pickUpFakes[2]};
-        dependencies.usecases.editText = editText;
-        dependencies.usecases.itemEditText = itemEditText;
-        dependencies.usecases.undoText = undoText;
-        dependencies.usecases.itemUndoText = itemUndoText;
-        dependencies.usecases.changeTable = changeTable;
-        dependencies.usecases.changeTableStick = changeTableStick;
-        dependencies.usecases.changeTableBistroGroup = changeTableGroup;
-        dependencies.usecases.changeTableStickBistroGroup = changeStickGroup;
-        dependencies.queue = boardQueue();
-        dependencies.connectivity = &connectivity;
-        dependencies.audio = &audio;
-        dependencies.scheduler = scheduler;
-        dependencies.clock = clock;
-        bloc = std::make_unique<OrderBloc>(std::move(dependencies));
-        subscription = bloc->listen([this](const OrderState&) { ++emissions; });
-        QObject::connect(bloc.get(), &OrderBloc::failedSnackbarRequested,
-                         [this](const QString& message) { snackbars.push_back(message.toStdString()); });
-        bloc->add(OrderInitialFetchEvent(false, false));
-        processPostedEvents();
-        ASSERT_TRUE(std::holds_alternative<OrderLoaded>(bloc->state()));
-        emissions = 0;
-    }
-
-    void goOffline() { connectivity.serverReachable().set(false); }
-
-    template <typename E>
-    void add(E event) {
-        bloc->add(std::move(event));
-        processPostedEvents();
-    }
-
-    [[nodiscard]] OrderLoaded board() const {
-        const OrderState state = bloc->state();
-        return *loadedBoard(state);
-    }
-    [[nodiscard]] std::vector<qint64> currentIds() const { return idsOf(board().loadedInitialOrders()); }
-    [[nodiscard]] std::vector<qint64> holdIds() const { return idsOf(board().loadedInitialHoldOrders()); }
-    [[nodiscard]] std::vector<qint64> recentIds() const { return idsOf(board().loadedInitialRecentOrders()); }
-
-    OrderFailedCallback recordFailure() {
-        return [this](const QString& message) { failures.push_back(message.toStdString()); };
-    }
-
-    [[nodiscard]] const QList<QueuedRequest>& queued() { return boardQueue()->items(); }
-
-    // The queue the board writes to: over the store in memory, or over real box storage in
-    // the test's folder once useDiskQueue() has run.
-    OfflineRequestQueue* boardQueue() { return diskQueue ? diskQueue.get() : &queue; }
+    // The board writes to a queue over real box storage in the test's folder.
     void useDiskQueue() {
-        diskQueue = std::make_unique<OfflineRequestQueue>(OfflineRequestQueueDependencies{
-            .scheduler = std::make_shared<FakeScheduler>(),
-            .store = std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()),
-            .sender = sender,
-            .connectionStatus = &connectivity,
-            .hasAccessToken = [] { return true; },
-        });
+        useQueueOver(std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()));
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
-    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
-    InternetConnectionStatusService connectivity{[] { return nullptr; }};
-    std::shared_ptr<MemoryQueueStore> store = std::make_shared<MemoryQueueStore>();
-    std::shared_ptr<GatedSender> sender = std::make_shared<GatedSender>();
-    OfflineRequestQueue queue{OfflineRequestQueueDependencies{
-        .scheduler = std::make_shared<FakeScheduler>(),
-        .store = store,
-        .sender = sender,
-        .connectionStatus = &connectivity,
-        .hasAccessToken = [] { return true; },
-    }};
-    CountingAudio audio;
-    std::shared_ptr<TestSession> session = std::make_shared<TestSession>(signedInSession());
-    std::shared_ptr<SelectedCategoryKdsCubit> selectedCategory = std::make_shared<SelectedCategoryKdsCubit>();
-    std::shared_ptr<OrderSelectionManagerCubit> selection = std::make_shared<OrderSelectionManagerCubit>();
-    std::shared_ptr<FakeListFetch> current = std::make_shared<FakeListFetch>();
-    std::shared_ptr<FakeListFetch> hold = std::make_shared<FakeListFetch>();
-    std::shared_ptr<FakeListFetch> recent = std::make_shared<FakeListFetch>();
-
-    std::array<std::shared_ptr<TicketFake>, kStageActionCount> orderFakes;
-    std::array<std::shared_ptr<TicketFake>, kStageActionCount> itemFakes;
-    std::array<std::shared_ptr<ItemsFake>, kStageActionCount> itemsFakes;
-    std::array<std::shared_ptr<GroupFake>, kStageActionCount> groupFakes;
-    std::array<std::shared_ptr<TicketFake>, 3> pickUpFakes;
-    std::shared_ptr<FakeUsecase<OrderEntity, OrderEditTextParams>> editText =
-        std::make_shared<FakeUsecase<OrderEntity, OrderEditTextParams>>();
-    std::shared_ptr<FakeUsecase<OrderEntity, OrderItemEditTextParams>> itemEditText =
-        std::make_shared<FakeUsecase<OrderEntity, OrderItemEditTextParams>>();
-    std::shared_ptr<FakeUsecase<OrderEntity, OrderEntity>> undoText =
-        std::make_shared<FakeUsecase<OrderEntity, OrderEntity>>();
-    std::shared_ptr<FakeUsecase<OrderEntity, OrderItemUndoTextParams>> itemUndoText =
-        std::make_shared<FakeUsecase<OrderEntity, OrderItemUndoTextParams>>();
-    std::shared_ptr<FakeUsecase<OrderEntity, OrderChangeTableParams>> changeTable =
-        std::make_shared<FakeUsecase<OrderEntity, OrderChangeTableParams>>();
-    std::shared_ptr<FakeUsecase<OrderEntity, OrderChangeTableStickParams>> changeTableStick =
-        std::make_shared<FakeUsecase<OrderEntity, OrderChangeTableStickParams>>();
-    std::shared_ptr<FakeUsecase<QList<OrderEntity>, OrderChangeTableBistroGroupParams>> changeTableGroup =
-        std::make_shared<FakeUsecase<QList<OrderEntity>, OrderChangeTableBistroGroupParams>>();
-    std::shared_ptr<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>> changeStickGroup =
-        std::make_shared<FakeUsecase<QList<OrderEntity>, OrderChangeTableStickBistroGroupParams>>();
-
-    std::unique_ptr<OfflineRequestQueue> diskQueue;
-    std::unique_ptr<OrderBloc> bloc;
-    Subscription subscription;
-    int emissions = 0;
-    std::vector<std::string> failures;
-    std::vector<std::string> snackbars;
 };
 
 // ---- The forty stage rows -------------------------------------------------------------
@@ -254,7 +87,7 @@ void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, 
         if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
             bloc.add(OrderStageOrderEvent<A>(at.order, at.mode, onFailed));
         } else {
-            bloc.add(OrderStageOrderEvent<A>(at.order, false, at.mode, onFailed));
+            bloc.add(OrderStageOrderEvent<A>(at.order, StageTabFlag::none, at.mode, onFailed));
         }
         break;
     case StageTarget::orderItem:
@@ -263,7 +96,7 @@ void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, 
         } else if constexpr (stageTabFlagOf(A) == StageTabFlag::none) {
             bloc.add(OrderStageOrderItemEvent<A>(item, at.order, at.mode, onFailed));
         } else {
-            bloc.add(OrderStageOrderItemEvent<A>(item, at.order, false, at.mode, onFailed));
+            bloc.add(OrderStageOrderItemEvent<A>(item, at.order, StageTabFlag::none, at.mode, onFailed));
         }
         break;
     case StageTarget::orderItems:
@@ -571,7 +404,7 @@ TEST_F(OrderBlocWritesTest, AnActionTheDiskRefusesIsShownAndTheCookIsToldItIsNot
     add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_EQ(snackbars,
               std::vector<std::string>{"The change could not be saved on this device: the disk is full or not writable."});
-    EXPECT_EQ(board().loadedInitialOrders()[0]->status, OrderStatus::cook);
+    EXPECT_EQ(board()->loadedInitialOrders()[0]->status, OrderStatus::cook);
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queue.unsavedCount(), 1);
     EXPECT_TRUE(failures.empty());
@@ -598,7 +431,7 @@ TEST_F(OrderBlocWritesTest, AnUnreachableServerQueuesTheActionAtTheMomentItBegan
 
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queued()[0].queuedAt().msSinceEpoch(), tapped.msSinceEpoch());
-    EXPECT_EQ(board().loadedInitialOrders()[0]->status, OrderStatus::cook);
+    EXPECT_EQ(board()->loadedInitialOrders()[0]->status, OrderStatus::cook);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -623,7 +456,7 @@ TEST_F(OrderBlocWritesTest, ATicketActionWhileOneOfItsLinesIsLoadingIsIgnored) {
     // Settled, the same tap goes through.
     add(OrderMarkCookOrderEvent(settled, SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_EQ(queued().size(), 1);
-    EXPECT_EQ(board().loadedInitialOrders()[0]->status, OrderStatus::cook);
+    EXPECT_EQ(board()->loadedInitialOrders()[0]->status, OrderStatus::cook);
 }
 
 // A time-server correction steps the wall clock back between two taps: the revert must
@@ -634,14 +467,14 @@ TEST_F(OrderBlocWritesTest, ActionsQueuedAcrossABackwardStepOfTheWallClockKeepTh
     add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
     clock->advance(2'000);
     clock->set(clock->now().addSecs(-60));
-    add(OrderRevertMarkCookOrderEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders,
+    add(OrderRevertMarkCookOrderEvent(board()->loadedInitialOrders()[0], SelectedCategoryType::currentOrders,
                                       recordFailure()));
     // A note's undo takes its own road to the queue.
-    add(OrderEditTextEvent(board().loadedInitialOrders()[0], QStringLiteral("no salt"),
+    add(OrderEditTextEvent(board()->loadedInitialOrders()[0], QStringLiteral("no salt"),
                            SelectedCategoryType::currentOrders));
     ASSERT_TRUE(spin([&] { return queued().size() == 3; }));
     clock->set(clock->now().addSecs(-60));
-    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    add(OrderUndoTextEvent(board()->loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
     ASSERT_TRUE(spin([&] { return queued().size() == 4; }));
 
     std::vector<std::string> order;
@@ -705,7 +538,7 @@ TEST_F(OrderBlocWritesTest, AnAnswerArrivingWhileTheBoardReloadsIsDroppedAndTheQ
     group.bistroGroupId = 9;
     group.code = QStringLiteral("B9");
     add(OrderMarkDoneBistroGroupEvent(group, SelectedCategoryType::currentOrders, recordFailure()));
-    add(OrderInitialFetchEvent(false, false));
+    add(OrderInitialFetchEvent::loadingFetch());
     ASSERT_TRUE(std::holds_alternative<OrderLoading>(bloc->state()));
     groupDone.gate.open();
     processPostedEvents();
@@ -730,13 +563,14 @@ TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOf
     add(OrderMarkDoneOrderEvent(noObject, SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_EQ(currentIds(), (std::vector<qint64>{1, 4}));
     EXPECT_EQ(recentIds(), (std::vector<qint64>{3}));
-    EXPECT_EQ(board().loadedInitialOrders()[1], member);
+    EXPECT_EQ(board()->loadedInitialOrders()[1], member);
 
     // Another request waits: the revert is predicted and queued behind it.
     ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
                                                     QByteArrayLiteral("{\"ticket_id_\":[1]}"),
                                                     QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
-    add(OrderRevertMarkDoneOrderEvent(done, true, SelectedCategoryType::recentOrders, recordFailure()));
+    add(OrderRevertMarkDoneOrderEvent(done, StageTabFlag::fromRecentTab, SelectedCategoryType::recentOrders,
+                                      recordFailure()));
     EXPECT_TRUE(orderFakes[7]->calls.empty());
     ASSERT_EQ(queued().size(), 2);
     EXPECT_EQ(queued()[0].label(), QStringLiteral("Mark cook #1"));
@@ -809,7 +643,7 @@ TEST_P(QueuedTapsTest, EveryTapShowsWhenTheyAreTappedFasterThanTheQueueStoresThe
     store->gate.open();
     ASSERT_TRUE(spin([&] { return queued().size() == c.taps && emissions == c.taps; }));
 
-    const OrderEntity shown = board().loadedInitialOrders().first();
+    const OrderEntity shown = board()->loadedInitialOrders().first();
     ASSERT_EQ(shown->id, 1);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("line " + std::to_string(11 + i));
@@ -859,7 +693,7 @@ TEST_F(OrderBlocWritesTest, AChangeQueuedWhenTheSessionEndsWaitsOnDiskForTheNext
     processPostedEvents();
     bloc.reset();
     useDiskQueue();
-    runTask(diskQueue->init());
+    runTask(otherQueue->init());
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queued()[0].endpoint(), QStringLiteral("ticket/mark-as-cooking"));
     session->set(signedInSession(QStringLiteral(" ANNA "), QStringLiteral("3")));
@@ -877,12 +711,12 @@ TEST_F(OrderBlocWritesTest, ANoteEditedAndUndoneOfflineQueuesTheEditAndItsWayBac
     goOffline();
 
     add(OrderEditTextEvent(noted, QStringLiteral("extra salt"), SelectedCategoryType::currentOrders));
-    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0]->note == QStringLiteral("extra salt"); }));
+    ASSERT_TRUE(spin([&] { return board()->loadedInitialOrders()[0]->note == QStringLiteral("extra salt"); }));
     const QString key = OrderNoteHistory::orderKey(1);
     ASSERT_TRUE(spin([&] { return runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
 
-    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
-    ASSERT_TRUE(spin([&] { return board().loadedInitialOrders()[0]->note == QStringLiteral("no salt"); }));
+    add(OrderUndoTextEvent(board()->loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    ASSERT_TRUE(spin([&] { return board()->loadedInitialOrders()[0]->note == QStringLiteral("no salt"); }));
     ASSERT_TRUE(spin([&] { return !runTask(OrderNoteHistory::recall(key)).value_or(OrderNoteRecall{}).found; }));
     ASSERT_EQ(queued().size(), 2);
     EXPECT_EQ(queued()[0].body(), QByteArrayLiteral("{\"ticket_id\":1,\"text\":\"extra salt\"}"));
@@ -892,7 +726,7 @@ TEST_F(OrderBlocWritesTest, ANoteEditedAndUndoneOfflineQueuesTheEditAndItsWayBac
 
     // Nothing remembered any more: the undo queues nothing and shows the board again.
     emissions = 0;
-    add(OrderUndoTextEvent(board().loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
+    add(OrderUndoTextEvent(board()->loadedInitialOrders()[0], SelectedCategoryType::currentOrders));
     ASSERT_TRUE(spin([&] { return emissions == 1; }));
     EXPECT_EQ(queued().size(), 2);
 }
@@ -912,7 +746,7 @@ TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnc
     ASSERT_TRUE(spin([&] { return !failures.empty(); }));
     EXPECT_EQ(itemEditText->calls.size(), 3u);
     EXPECT_EQ(emissions, 1);
-    EXPECT_EQ(board().loadedInitialOrders()[0]->orderItems[0].note, QStringLiteral("a"));
+    EXPECT_EQ(board()->loadedInitialOrders()[0]->orderItems[0].note, QStringLiteral("a"));
     EXPECT_EQ(failures, std::vector<std::string>{"Failed to edit text for some items."});
 }
 
@@ -973,7 +807,7 @@ TEST_F(OrderBlocWritesTest, ATableUnknownToTheSessionIsPredictedAsAPlaceholderIn
     add(OrderChangeTableEvent(ticket(1), 12, 4, SelectedCategoryType::currentOrders, recordFailure(),
                               [&] { succeeded = true; }));
     EXPECT_TRUE(succeeded);
-    const OrderEntity moved = board().loadedInitialOrders()[0];
+    const OrderEntity moved = board()->loadedInitialOrders()[0];
     ASSERT_TRUE(moved->table);
     EXPECT_EQ(moved->table->name, QStringLiteral("Table 12"));
     EXPECT_EQ(moved->table->areaName, QStringLiteral("Terrace"));

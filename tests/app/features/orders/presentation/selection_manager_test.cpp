@@ -3,7 +3,7 @@
 
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 
-#include "board_test_support.h"
+#include "support/board_test_support.h"
 #include "support/printers.h"
 
 #include <QSignalSpy>
