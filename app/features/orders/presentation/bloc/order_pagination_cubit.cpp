@@ -11,10 +11,6 @@ namespace kds {
 
 namespace {
 
-QString paginationCategoryId(const std::optional<CategoryKdsEntity>& category) {
-    return category ? category->id : QString();
-}
-
 // A preparing line with a cook time shows the close-to-serve or overtime icon by the clock.
 bool linesRunAgainstTime(const QList<OrderItemEntity>& items) {
     return std::ranges::any_of(items, [](const OrderItemEntity& item) {
@@ -87,17 +83,6 @@ quint64 cardCacheKey(const OrderGroupEntity& card) {
 constexpr qsizetype kMaxMenuNames = 100000;
 
 } // namespace
-
-bool OrderPaginationInputs::sameLayoutAs(const OrderPaginationInputs& other) const {
-    // The cheap inputs first; the tickets, the one large input, last.
-    return mode == other.mode && columns == other.columns && columnWidth == other.columnWidth
-           && maxHeight == other.maxHeight && heightRatio == other.heightRatio && uiScale == other.uiScale
-           && textScale == other.textScale && fineDining == other.fineDining
-           && showServiceName == other.showServiceName && onlineOrderTracking == other.onlineOrderTracking
-           && paginationCategoryId(selectedCategoryKds) == paginationCategoryId(other.selectedCategoryKds)
-           && searchText == other.searchText && showCompletedState == other.showCompletedState
-           && courseAliases == other.courseAliases && tickets == other.tickets;
-}
 
 OrderPaginationCubit::OrderPaginationCubit(GroupTickets groupTickets, EstimateCardHeight estimateCardHeight,
                                            QObject* parent)

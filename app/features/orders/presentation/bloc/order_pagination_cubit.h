@@ -4,6 +4,7 @@
 #include "core/time/scheduler.h"
 #include "features/orders/presentation/bloc/order_pagination_state.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
+#include "features/orders/presentation/helpers/order_pagination_inputs.h"
 #include "features/orders/presentation/helpers/ticket_height_estimator.h"
 #include "shared/domain/entities/course_alias_entity.h"
 
@@ -17,32 +18,6 @@
 #include <vector>
 
 namespace kds {
-
-// Everything a pagination run depends on. The grouping section gives the mode's tickets already
-// filtered, searched, cleared and ordered.
-struct OrderPaginationInputs {
-    SelectedCategoryType mode = SelectedCategoryType::currentOrders;
-    int columns = 3;
-    QList<CourseAliasEntity> courseAliases{};
-    bool fineDining = false;
-    bool onlineOrderTracking = true;
-    double columnWidth = 0;
-    // The board's height, and the configured share of it a column may fill.
-    double maxHeight = 0;
-    double heightRatio = 1;
-    double uiScale = 1;
-    double textScale = 1;
-    QList<OrderEntity> tickets{};
-    std::optional<CategoryKdsEntity> selectedCategoryKds{};
-    ShowCompletedState showCompletedState{};
-    bool showServiceName = false;
-    QString searchText{};
-
-    // Whether a run with these inputs would lay the board out as a run with the other did: every
-    // input compared, the category by its id alone. Cheap when nothing changed: the lists are
-    // compared by their shared data first, element by element only when that differs.
-    [[nodiscard]] bool sameLayoutAs(const OrderPaginationInputs& other) const;
-};
 
 // Packs the cards of the board's mode into pages of columns and keeps the page shown in each
 // mode. The grouping section calls initPages on every rebuild of the board; the bottom bar and
