@@ -37,6 +37,20 @@ QString headerOf(qint64 ticketId)
     return QStringLiteral("cardHeader:order-%1").arg(ticketId);
 }
 
+// The names of the visible items below scope whose objectName begins so.
+void collectShown(QQuickItem* scope, const QString& prefix, QStringList& shown)
+{
+    for (QQuickItem* child : scope->childItems()) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (child->objectName().startsWith(prefix)) {
+            shown.append(child->objectName());
+        }
+        collectShown(child, prefix, shown);
+    }
+}
+
 // What stands open in the window's overlay: the pop-ups, menus and dialogs being shown.
 void collectOpenPopups(QQuickItem* scope, QStringList& open)
 {
@@ -69,8 +83,9 @@ protected:
     }
 
     // An open ticket at a table, on a card of its own, shown on the board, and not the one
-    // selected now (the selection outlives a session). A card fades in from nothing when it
-    // first shows, after the fetch that brought it: the first such card once it shows.
+    // selected now (a tap on its header would take the selection off it). A card fades in
+    // from nothing when it first shows, after the fetch that brought it: the first such card
+    // once it shows.
     [[nodiscard]] std::optional<qint64> ticketAtATable()
     {
         const std::optional<OrderEntity> selected =
@@ -110,15 +125,70 @@ protected:
                && m_bench.click(name);
     }
 
-    // A double tap on the card's header: the ticket's own actions.
-    bool openTicketAction(const QString& button)
+    // An open ticket on a table stick, on a card of its own, with the board's pages turned
+    // until its card shows.
+    [[nodiscard]] std::optional<qint64> ticketOnAStick()
     {
-        const std::optional<qint64> ticket = ticketAtATable();
+        for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
+            const StoredTicket* stored = store().ticket(id);
+            if (stored->stick && !stored->bistroGroupId && !stored->isVoid) {
+                return turnPagesTo(headerOf(id)) ? std::optional<qint64>(id) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool turnPagesTo(const QString& name)
+    {
+        for (int page = 0; page < 10; ++page) {
+            if (m_bench.waitForVisible(name, 1000)) {
+                return true;
+            }
+            const QString before = m_bench.text(QStringLiteral("pageNumber"));
+            if (!tap(QStringLiteral("pageNext"))
+                || !m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) != before; }, 2000)) {
+                break;
+            }
+        }
+        return false;
+    }
+
+    // A double tap on the card's header: the ticket's own actions.
+    bool openTicketAction(const QString& button) { return openActionOf(ticketAtATable(), button); }
+    bool openActionOf(const std::optional<qint64>& ticket, const QString& button)
+    {
         if (!ticket) {
-            ADD_FAILURE() << "no ticket at a table on the board";
+            ADD_FAILURE() << "no such ticket on the board";
             return false;
         }
         return m_bench.click(headerOf(*ticket)) && m_bench.click(headerOf(*ticket)) && tap(button);
+    }
+
+    // A tap on a line of a ticket at a table, then its ADD TEXT: the note dialog of the
+    // selected lines.
+    bool openLineNote()
+    {
+        const std::optional<qint64> ticket = ticketAtATable();
+        QQuickItem* row = nullptr;
+        if (ticket) {
+            m_bench.waitUntil([&] {
+                QStringList rows;
+                collectShown(m_bench.view()->contentItem(), QStringLiteral("row:order-%1:").arg(*ticket), rows);
+                row = rows.isEmpty() ? nullptr : m_bench.find(rows.first());
+                return row != nullptr;
+            });
+        }
+        if (row == nullptr) {
+            ADD_FAILURE() << "no line of a ticket at a table on the board";
+            return false;
+        }
+        const auto linesSelected = [] {
+            const OrderSelectionManagerState selection =
+                serviceLocator().get<OrderSelectionManagerCubit>()->state();
+            return selection.selectedOrderItem.has_value() || !selection.selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
+        };
+        return drawnFrame() && m_bench.click(row) && m_bench.waitUntil(linesSelected)
+               && tap(QStringLiteral("actionButton:ADD TEXT"));
     }
 
     bool openServiceChoice()
@@ -162,6 +232,9 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
         {"the ticket detail", [this] { return openTicketAction(QStringLiteral("actionButton:DETAIL")); },
          QStringLiteral("ticketDetailContent")},
         {"the service choice", [this] { return openServiceChoice(); }, QStringLiteral("serviceFilterContent")},
+        {"the table stick", [this] { return openActionOf(ticketOnAStick(), QStringLiteral("actionButton:CHANGE STICK")); },
+         QStringLiteral("stickContent")},
+        {"the line note", [this] { return openLineNote(); }, QStringLiteral("bistroAddTextContent")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
