@@ -1,8 +1,8 @@
 // The end of the session while the board's dialogs are open, over the local back office on
 // loopback and the real views, on every road to the board and on a window the host opened
 // full screen and windowed: whatever was open over the board stays with the board until the
-// expired-session dialog's "Ok", the login page that follows stands alone, and a service
-// choice that outlived its board opens nothing.
+// expired-session dialog's "Ok", the login page that follows stands alone, the next sign-in
+// finds nothing selected, and a service choice that outlived its board opens nothing.
 
 #include "support/printers.h"
 #include "support/root_view_bench.h"
@@ -207,6 +207,27 @@ protected:
         serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent(true, true));
     }
 
+    // "Log out" of the board's app menu.
+    bool logOut()
+    {
+        return tap(QStringLiteral("appMenuButton")) && m_bench.waitForVisible(QStringLiteral("appMenuEntry:logout"))
+               && m_bench.click(QStringLiteral("appMenuEntry:logout"));
+    }
+
+    [[nodiscard]] static OrderSelectionManagerState selection()
+    {
+        return serviceLocator().get<OrderSelectionManagerCubit>()->state();
+    }
+
+    // The buttons of the bottom bar's action row and the multi-select pills that show.
+    [[nodiscard]] QStringList shownActions() const
+    {
+        QStringList shown;
+        collectShown(m_bench.view()->contentItem(), QStringLiteral("actionButton:"), shown);
+        collectShown(m_bench.view()->contentItem(), QStringLiteral("multiSelectActions"), shown);
+        return shown;
+    }
+
     [[nodiscard]] QStringList openPopups() const
     {
         QStringList open;
@@ -261,6 +282,70 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
         EXPECT_TRUE(m_bench.waitUntil([&] { return openPopups().isEmpty(); })) << openPopups().join(u',').toStdString();
         EXPECT_FALSE(m_bench.isVisible(c.content));
         EXPECT_FALSE(OnScreenKeyboard::shared().isVisible());
+    }
+}
+
+// The selection belongs to the session: a ticket's lines selected with one tap on its card,
+// or a bistro group with two on its header, is gone with its action row once the same user
+// signs in again, after logging out or after an expired session's "Ok".
+TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> select;
+        std::function<bool()> end;
+    };
+    const auto aTicketsLines = [this] {
+        const std::optional<qint64> ticket = ticketAtATable();
+        return ticket && tap(headerOf(*ticket)) && m_bench.waitUntil([] {
+                   return selection().orderSelectionType == OrderSelectionType::multiItem
+                          && !selection().selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
+               });
+    };
+    const auto aBistroGroup = [this] {
+        std::optional<qint64> group;
+        for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
+            if (const StoredTicket* stored = store().ticket(id); stored->bistroGroupId && !stored->isVoid) {
+                group = stored->bistroGroupId;
+                break;
+            }
+        }
+        const QString header = QStringLiteral("cardHeader:bistro-%1").arg(group.value_or(0));
+        return group && turnPagesTo(header) && tap(header) && m_bench.click(header) && m_bench.waitUntil([] {
+                   return selection().orderSelectionType == OrderSelectionType::bistroGroup;
+               });
+    };
+    const auto expireAndOk = [this] {
+        expireTheSession();
+        return m_bench.waitUntil([&] { return m_bench.dialogTitle() == QStringLiteral("Your session has expired"); })
+               && m_bench.pressOk();
+    };
+    const Case cases[] = {
+        {"a ticket's lines, then a log out", aTicketsLines, [this] { return logOut(); }},
+        {"a bistro group, then an expired session", aBistroGroup, expireAndOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bench.backOffice().clearScripts();
+        ASSERT_TRUE(startOnTheBoard());
+        ASSERT_TRUE(c.select());
+        ASSERT_TRUE(m_bench.waitUntil([&] { return !shownActions().isEmpty(); }));
+
+        ASSERT_TRUE(c.end());
+        ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+        m_bench.backOffice().clearScripts();
+        ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+        ASSERT_TRUE(m_bench.waitUntil([] {
+            const OrderState state = serviceLocator().get<OrderBloc>()->state();
+            const OrderLoaded* board = loadedBoard(state);
+            return board != nullptr && !board->loadedInitialOrders().isEmpty();
+        }));
+        ASSERT_TRUE(drawnFrame([&] { return m_bench.isVisible(QStringLiteral("orderBottom")); }));
+        EXPECT_TRUE(selection().isEmpty());
+        EXPECT_EQ(shownActions(), QStringList()) << shownActions().join(u',').toStdString();
+        // The next case's start begins at the login page.
+        ASSERT_TRUE(logOut());
+        ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     }
 }
 
