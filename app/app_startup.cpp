@@ -40,26 +40,36 @@ Q_LOGGING_CATEGORY(lcStartup, "kds.startup")
 constexpr auto kDefaultTimeZone = "Australia/Sydney";
 
 // A store that cannot be written is most often a folder or a disk, which the person at the
-// screen can do something about: said in plain words, SQLite's own text below them.
+// screen can do something about: said in plain words, the system's own text below them.
+QString describeStorageProblem(StorageProblem problem, const QString& folder, const QString& technical)
+{
+    switch (problem) {
+    case StorageProblem::readOnly:
+        return QStringLiteral("The data folder %1 is read-only. The display keeps its session, its settings and "
+                              "the changes it still has to send there: make the folder writable for the account "
+                              "the display runs as.\n\n%2")
+            .arg(folder, technical);
+    case StorageProblem::diskFull:
+        return QStringLiteral("The data folder %1 cannot be written: the disk is full. Free some space on it and "
+                              "start the display again.\n\n%2")
+            .arg(folder, technical);
+    case StorageProblem::unknown:
+        break;
+    }
+    return technical;
+}
+
 QString describeStorageError(const StorageException& error)
 {
     if (error.folder().isEmpty()) {
         return error.message();
     }
-    switch (storageProblemAt(error.folder())) {
-    case StorageProblem::readOnly:
-        return QStringLiteral("The data folder %1 is read-only. The display keeps its session, its settings and "
-                              "the changes it still has to send there: make the folder writable for the account "
-                              "the display runs as.\n\n%2")
-            .arg(error.folder(), error.message());
-    case StorageProblem::diskFull:
-        return QStringLiteral("The data folder %1 cannot be written: the disk is full. Free some space on it and "
-                              "start the display again.\n\n%2")
-            .arg(error.folder(), error.message());
-    case StorageProblem::unknown:
-        break;
-    }
-    return error.message();
+    return describeStorageProblem(storageProblemAt(error.folder()), error.folder(), error.message());
+}
+
+QString lockFilePath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("display.lock"));
 }
 
 QString describeStartupError(const std::exception_ptr& error)
@@ -107,7 +117,7 @@ std::unique_ptr<QLockFile>& heldDataFolderLock()
 // is found stale and taken over.
 std::optional<QString> lockDataFolder(const QString& folder)
 {
-    const QString lockPath = QDir(folder).filePath(QStringLiteral("display.lock"));
+    const QString lockPath = lockFilePath(folder);
     // Already this display's: a root view started again in the same process (the UI
     // tests' restart) is the same display.
     if (const auto& held = heldDataFolderLock(); held && held->fileName() == lockPath) {
@@ -130,13 +140,7 @@ std::optional<QString> lockDataFolder(const QString& folder)
                                   "Close the other window, then start it again.")
                 .arg(shown);
         }
-        // The lock is only the first write to find a read-only or full disk; the person at
-        // the screen reads the same plain words as when a store finds it.
-        return describeStorageError(
-            StorageException(QStringLiteral("The data folder %1 could not be locked: its lock file %2 could not be "
-                                            "written.")
-                                 .arg(shown, QDir::toNativeSeparators(lockPath)),
-                             shown));
+        return describeDataFolderLockFailure(folder, storageProblemAt(shown));
     }
     // QLockFile makes the file with the process's default rights, anyone's under umask 0;
     // it is the account's alone, as every other file in the folder is.
@@ -157,6 +161,17 @@ ErrorReportOrigin containerReportOrigin()
 }
 
 } // namespace
+
+QString describeDataFolderLockFailure(const QString& folder, StorageProblem problem)
+{
+    // The lock is only the first write to find a read-only or full disk; the person at the
+    // screen reads the same plain words as when a store finds it.
+    const QString shown = QDir::toNativeSeparators(folder);
+    return describeStorageProblem(
+        problem, shown,
+        QStringLiteral("The data folder %1 could not be locked: its lock file %2 could not be written.")
+            .arg(shown, QDir::toNativeSeparators(lockFilePath(folder))));
+}
 
 void releaseDataFolder()
 {

@@ -12,6 +12,8 @@
 
 namespace kds {
 
+enum class StorageProblem;
+
 struct StartupOptions {
     // The application's assets folder (holding ".env" and "assets/").
     QString assetsPath;
@@ -38,6 +40,11 @@ struct StartupOutcome {
 // The storage services use their shared instances, so tests point those at temporary
 // folders first.
 QCoro::Task<StartupOutcome> runStartup(StartupOptions options);
+
+// What start-up shows when the lock file of the data folder cannot be written for this
+// reason (as storageProblemAt finds it on the folder): the plain words of a read-only or full
+// disk, then the lock's own line.
+[[nodiscard]] QString describeDataFolderLockFailure(const QString& folder, StorageProblem problem);
 
 // Lets the data folder taken by runStartup go again. The display holds it until it ends;
 // tests, which start many times in one process, let it go between starts.

@@ -1,9 +1,9 @@
 // The application's own screens, reached as a cook reaches them: the real root view over
 // the local back office, started and driven by RootViewDriver. Login, a failed login, the
-// on-screen keyboard over the login page, the offline notice, the branch selection (online
-// and offline), the board after signing in, and the board's connection banners that only
-// the real services reach: a queued change being sent, the socket reconnecting, the live
-// subscription unconfirmed.
+// on-screen keyboard over the login page, the offline notice, the branch selection (online,
+// offline and searching on the keyboard), the board after signing in, and the board's
+// connection banners that only the real services reach: a queued change being sent, the
+// socket reconnecting, the live subscription unconfirmed.
 
 #include "screenshot_scene.h"
 
@@ -91,6 +91,20 @@ QCoro::Task<void> branchSelection(SceneContext& scene)
     if (RootViewDriver* driver = startRootView(scene)) {
         driver->signIn(RootViewDriver::twoBranchUser());
         if (driver->waitForVisible(QStringLiteral("branchTile_14"))) {
+            driver->click(QStringLiteral("branchTile_14"));
+        }
+    }
+    co_return;
+}
+
+// Searching on the on-screen keyboard: the page ends above it, "Select Branch" in sight.
+QCoro::Task<void> branchSelectionKeyboard(SceneContext& scene)
+{
+    if (RootViewDriver* driver = startRootView(scene)) {
+        driver->signIn(RootViewDriver::twoBranchUser());
+        if (driver->waitForVisible(QStringLiteral("branchTile_14"))) {
+            driver->type(QStringLiteral("selectBranchSearch"), QStringLiteral("Sur"));
+            driver->waitUntil([driver] { return !driver->isVisible(QStringLiteral("branchTile_12")); });
             driver->click(QStringLiteral("branchTile_14"));
         }
     }
@@ -224,6 +238,8 @@ KDS_SCREENSHOT_SCENE("login-error", "the login page after a refused password", l
 KDS_SCREENSHOT_SCENE("login-keyboard", "the login page typing on the on-screen keyboard", loginKeyboard);
 KDS_SCREENSHOT_SCENE("login-offline", "the login page without internet: the offline notice", loginOffline);
 KDS_SCREENSHOT_SCENE("branch-selection", "the branch selection page, a branch chosen", branchSelection);
+KDS_SCREENSHOT_SCENE("select-branch-keyboard", "the branch selection page searching on the on-screen keyboard",
+                     branchSelectionKeyboard);
 KDS_SCREENSHOT_SCENE("branch-selection-long-names", "the branch selection page with many branches and long names",
                      branchSelectionLongNames);
 KDS_SCREENSHOT_SCENE("branch-selection-offline", "the branch selection page offline, with the saved times",

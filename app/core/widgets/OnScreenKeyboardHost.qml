@@ -5,7 +5,8 @@ import Kds.Widgets
 // their bottom, above every dialog; the panel takes no focus.
 //   screens       the pages: they keep the whole window while the panel shows, and lay
 //                 themselves out around bottomInset as each needs. The board keeps its size
-//                 and its pages under the panel; the login page keeps its form above it.
+//                 and its pages under the panel; the login and branch pages keep their
+//                 fields and buttons above it.
 //   (children)    what moves up out of the panel's way: its area ends the panel's height
 //                 above the bottom while the panel shows (snack bars, dialogs).
 // The root view is one of these, holding the page stack, SnackBarHost and DialogHost:

@@ -251,6 +251,40 @@ TEST_F(RootViewUi, TheLoginFormMovesAboveTheKeyboard)
     }
 }
 
+// The branch page moves up out of the keyboard's way as the login page does: while the cook
+// searches, the search and the whole of "Select Branch" stay in sight above it, and a branch
+// is chosen and signed in to without closing the keyboard first.
+TEST_F(RootViewUi, TheBranchPageMovesAboveTheKeyboard)
+{
+    ASSERT_TRUE(m_bench.signIn(RootViewBench::twoBranchUser()));
+    ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_14")));
+    const OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
+    QQuickItem* search = m_bench.find(QStringLiteral("selectBranchSearch"));
+    QQuickItem* button = m_bench.find(QStringLiteral("selectBranchButton"));
+    QQuickItem* input = m_bench.find(QStringLiteral("textFormFieldInput"), search);
+    ASSERT_TRUE(search != nullptr && button != nullptr && input != nullptr);
+    const auto topOf = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    const auto bottomOf = [](QQuickItem* item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+
+    ASSERT_TRUE(m_bench.click(input));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return input->hasActiveFocus() && keyboard.panelHeight() > 0; }));
+    const qreal keyboardTop = m_bench.view()->height() - keyboard.panelHeight();
+    EXPECT_TRUE(m_bench.waitUntil([&] { return bottomOf(button) <= keyboardTop; }, 2000))
+        << "\"Select Branch\" ends at " << bottomOf(button) << ", the keyboard starts at " << keyboardTop;
+    EXPECT_LT(topOf(button), keyboardTop);
+    EXPECT_GE(topOf(search), 0);
+    EXPECT_LE(bottomOf(search), topOf(button));
+
+    ASSERT_TRUE(m_bench.type(QStringLiteral("selectBranchSearch"), QStringLiteral("surry")));
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("branchTile_12")); }));
+    ASSERT_TRUE(m_bench.click(QStringLiteral("branchTile_14")));
+    ASSERT_TRUE(m_bench.waitUntil(
+        [&] { return m_bench.find(QStringLiteral("branchTile_14"))->property("checked").toBool(); }));
+    ASSERT_TRUE(keyboard.isVisible());
+    ASSERT_TRUE(m_bench.click(button));
+    EXPECT_TRUE(signedInAs(QStringLiteral("ops@harbourside.com.au at Surry Hills Kitchen")));
+}
+
 TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped)
 {
     const RootViewBench::Account typed{QString(120, QChar(u'\u00e9')) + QStringLiteral("@k\u00fcche.de"),

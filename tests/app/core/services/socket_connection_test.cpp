@@ -4,6 +4,7 @@
 
 #include "support/printers.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTest>
@@ -123,7 +124,11 @@ TEST_F(SocketConnectionTest, ARefusedOpeningReportsAnErrorAndTheEnd) {
 
     connection->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return events.disconnected > 0; }, kGuardMs));
-    QTest::qWait(50);
+    // Whatever else the refusal set going is delivered before the check: every event posted
+    // and every socket ready, until none is left.
+    for (int round = 0; round < 100 && QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+         ++round) {
+    }
     EXPECT_EQ(events.connected, 0);
     // The cause comes first, so that whoever learns of the end knows why.
     EXPECT_EQ(events.endings, (QStringList{QStringLiteral("error: Connection refused"), QStringLiteral("disconnected")}));

@@ -6,7 +6,9 @@ import Kds.Widgets
 // (select_branch_controller.h), which decides every text, colour and state shown here.
 // From the top: the title (and the offline row), the search field, the grid of branch
 // tiles, three to a row, and "Select Branch"; a spinner in their place while a sign-in
-// runs. The back arrow stays at the top left.
+// runs. The back arrow stays at the top left. While the on-screen keyboard shows, the page
+// ends above it: the grid gives up its height, so the search and "Select Branch" stay in
+// sight as the cook types.
 // Parts: "selectBranchBack", "selectBranchSpinner", "selectBranchTitle",
 // "selectBranchOffline", "selectBranchSearch", "selectBranchGrid", "selectBranchNoMatch",
 // "selectBranchButton", and a BranchTile "branchTile_<id>" per branch.
@@ -30,6 +32,7 @@ Rectangle {
         id: content
         anchors.fill: parent
         anchors.margins: root.margin
+        anchors.bottomMargin: root.margin + OnScreenKeyboard.panelHeight
         visible: !root.presenter.loading
 
         Column {

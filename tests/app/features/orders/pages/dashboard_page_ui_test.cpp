@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -70,15 +72,16 @@ protected:
     // A drag over the window from one point to another, with the mouse or a finger; the
     // pointer lifts where it stopped moving. Eight steps of 10 ms, or three of 30 ms: a mouse
     // over a display busy drawing comes in a few long jumps (the window system merges the
-    // moves it has not delivered yet).
+    // moves it has not delivered yet). The steps are apart in the events' own times, which
+    // is all a swipe's speed is taken from, however long the machine takes to deliver them.
     enum class Pointer { mouse, finger };
     enum class Steps { fine, coarse };
     void drag(Pointer pointer, QPoint from, QPoint to, Steps pace = Steps::fine) {
-        static QPointingDevice* const screen = QTest::createTouchDevice();
         const int steps = pace == Steps::fine ? 8 : 3;
         const int stepMs = pace == Steps::fine ? 10 : 30;
         const auto at = [&](int step) { return from + (to - from) * step / steps; };
         if (pointer == Pointer::mouse) {
+            // QTest stamps its mouse events on a clock of its own, moved on by each delay.
             QTest::mousePress(m_stage.view(), Qt::LeftButton, {}, from);
             for (int step = 1; step <= steps; ++step) {
                 QTest::mouseMove(m_stage.view(), at(step), stepMs);
@@ -86,13 +89,39 @@ protected:
             QTest::mouseRelease(m_stage.view(), Qt::LeftButton, {}, to, stepMs);
             return;
         }
-        QTest::touchEvent(m_stage.view(), screen).press(0, from);
+        touch(QEventPoint::State::Pressed, from, 1);
         for (int step = 1; step <= steps; ++step) {
-            QTest::qWait(stepMs);
-            QTest::touchEvent(m_stage.view(), screen).move(0, at(step));
+            touch(QEventPoint::State::Updated, at(step), stepMs);
         }
-        QTest::qWait(stepMs);
-        QTest::touchEvent(m_stage.view(), screen).release(0, to);
+        touch(QEventPoint::State::Released, to, stepMs);
+    }
+    // One event of a finger at this point of the window, afterMs after the last pointer event
+    // on QTest's clock (QTest's own touch events take the wall clock's time). The window then
+    // draws, as between a finger's moves: it holds a move back until its next frame.
+    void touch(QEventPoint::State state, QPoint at, int afterMs) {
+        static QPointingDevice* const screen = QTest::createTouchDevice();
+        QWindowSystemInterface::TouchPoint point;
+        point.id = 0;
+        point.state = state;
+        point.pressure = state == QEventPoint::State::Released ? 0 : 1;
+        const QPointF global = m_stage.view()->mapToGlobal(QPointF(at));
+        point.area = QRectF(global - QPointF(2, 2), QSizeF(4, 4));
+        const QRectF desktop = m_stage.view()->screen()->geometry();
+        point.normalPosition = QPointF((global.x() - desktop.x()) / desktop.width(),
+                                       (global.y() - desktop.y()) / desktop.height());
+        QTest::lastMouseTimestamp += afterMs;
+        QWindowSystemInterface::handleTouchEvent<QWindowSystemInterface::SynchronousDelivery>(
+            m_stage.view(), ulong(QTest::lastMouseTimestamp), screen, {point});
+        drawn();
+    }
+    // Waits for the window's next frame.
+    void drawn() {
+        bool swapped = false;
+        const QMetaObject::Connection counting =
+            QObject::connect(m_stage.view(), &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+        m_stage.view()->update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 5000)) << "no frame drawn";
+        QObject::disconnect(counting);
     }
     [[nodiscard]] QPoint centreOf(QQuickItem* at) const { return m_stage.centreOf(at); }
     // The first card of the page shown, as the pagination has it.
@@ -448,8 +477,7 @@ TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
 }
 
 // The swipe over the board watches every press without taking it: each tap on a card still
-// reaches the card, one after the other. (The swipe's speed is measured on the wall clock in
-// QML, so a test does not drive it.)
+// reaches the card, one after the other. (Swipes themselves are driven in the test above.)
 TEST_F(DashboardPageUi, EveryTapReachesTheCards) {
     m_stand.showBoard(tickets(1, 6));
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));

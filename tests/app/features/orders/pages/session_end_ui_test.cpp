@@ -1,8 +1,8 @@
 // The end of the session while the board's dialogs are open, over the local back office on
 // loopback and the real views, on every road to the board and on a window the host opened
 // full screen and windowed: whatever was open over the board stays with the board until the
-// expired-session dialog's "Ok", the login page that follows stands alone, and a service
-// choice that outlived its board opens nothing.
+// expired-session dialog's "Ok", the login page that follows stands alone, the next sign-in
+// finds nothing selected, and a service choice that outlived its board opens nothing.
 
 #include "support/printers.h"
 #include "support/root_view_bench.h"
@@ -37,6 +37,20 @@ QString headerOf(qint64 ticketId)
     return QStringLiteral("cardHeader:order-%1").arg(ticketId);
 }
 
+// The names of the visible items below scope whose objectName begins so.
+void collectShown(QQuickItem* scope, const QString& prefix, QStringList& shown)
+{
+    for (QQuickItem* child : scope->childItems()) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (child->objectName().startsWith(prefix)) {
+            shown.append(child->objectName());
+        }
+        collectShown(child, prefix, shown);
+    }
+}
+
 // What stands open in the window's overlay: the pop-ups, menus and dialogs being shown.
 void collectOpenPopups(QQuickItem* scope, QStringList& open)
 {
@@ -69,8 +83,9 @@ protected:
     }
 
     // An open ticket at a table, on a card of its own, shown on the board, and not the one
-    // selected now (the selection outlives a session). A card fades in from nothing when it
-    // first shows, after the fetch that brought it: the first such card once it shows.
+    // selected now (a tap on its header would take the selection off it). A card fades in
+    // from nothing when it first shows, after the fetch that brought it: the first such card
+    // once it shows.
     [[nodiscard]] std::optional<qint64> ticketAtATable()
     {
         const std::optional<OrderEntity> selected =
@@ -110,15 +125,70 @@ protected:
                && m_bench.click(name);
     }
 
-    // A double tap on the card's header: the ticket's own actions.
-    bool openTicketAction(const QString& button)
+    // An open ticket on a table stick, on a card of its own, with the board's pages turned
+    // until its card shows.
+    [[nodiscard]] std::optional<qint64> ticketOnAStick()
     {
-        const std::optional<qint64> ticket = ticketAtATable();
+        for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
+            const StoredTicket* stored = store().ticket(id);
+            if (stored->stick && !stored->bistroGroupId && !stored->isVoid) {
+                return turnPagesTo(headerOf(id)) ? std::optional<qint64>(id) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool turnPagesTo(const QString& name)
+    {
+        for (int page = 0; page < 10; ++page) {
+            if (m_bench.waitForVisible(name, 1000)) {
+                return true;
+            }
+            const QString before = m_bench.text(QStringLiteral("pageNumber"));
+            if (!tap(QStringLiteral("pageNext"))
+                || !m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) != before; }, 2000)) {
+                break;
+            }
+        }
+        return false;
+    }
+
+    // A double tap on the card's header: the ticket's own actions.
+    bool openTicketAction(const QString& button) { return openActionOf(ticketAtATable(), button); }
+    bool openActionOf(const std::optional<qint64>& ticket, const QString& button)
+    {
         if (!ticket) {
-            ADD_FAILURE() << "no ticket at a table on the board";
+            ADD_FAILURE() << "no such ticket on the board";
             return false;
         }
         return m_bench.click(headerOf(*ticket)) && m_bench.click(headerOf(*ticket)) && tap(button);
+    }
+
+    // A tap on a line of a ticket at a table, then its ADD TEXT: the note dialog of the
+    // selected lines.
+    bool openLineNote()
+    {
+        const std::optional<qint64> ticket = ticketAtATable();
+        QQuickItem* row = nullptr;
+        if (ticket) {
+            m_bench.waitUntil([&] {
+                QStringList rows;
+                collectShown(m_bench.view()->contentItem(), QStringLiteral("row:order-%1:").arg(*ticket), rows);
+                row = rows.isEmpty() ? nullptr : m_bench.find(rows.first());
+                return row != nullptr;
+            });
+        }
+        if (row == nullptr) {
+            ADD_FAILURE() << "no line of a ticket at a table on the board";
+            return false;
+        }
+        const auto linesSelected = [] {
+            const OrderSelectionManagerState selection =
+                serviceLocator().get<OrderSelectionManagerCubit>()->state();
+            return selection.selectedOrderItem.has_value() || !selection.selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
+        };
+        return drawnFrame() && m_bench.click(row) && m_bench.waitUntil(linesSelected)
+               && tap(QStringLiteral("actionButton:ADD TEXT"));
     }
 
     bool openServiceChoice()
@@ -135,6 +205,27 @@ protected:
             m_bench.backOffice().script("GET", QString::fromLatin1(path), FaultScript::answer(401));
         }
         serviceLocator().get<OrderBloc>()->add(OrderInitialFetchEvent::periodicRefetch());
+    }
+
+    // "Log out" of the board's app menu.
+    bool logOut()
+    {
+        return tap(QStringLiteral("appMenuButton")) && m_bench.waitForVisible(QStringLiteral("appMenuEntry:logout"))
+               && m_bench.click(QStringLiteral("appMenuEntry:logout"));
+    }
+
+    [[nodiscard]] static OrderSelectionManagerState selection()
+    {
+        return serviceLocator().get<OrderSelectionManagerCubit>()->state();
+    }
+
+    // The buttons of the bottom bar's action row and the multi-select pills that show.
+    [[nodiscard]] QStringList shownActions() const
+    {
+        QStringList shown;
+        collectShown(m_bench.view()->contentItem(), QStringLiteral("actionButton:"), shown);
+        collectShown(m_bench.view()->contentItem(), QStringLiteral("multiSelectActions"), shown);
+        return shown;
     }
 
     [[nodiscard]] QStringList openPopups() const
@@ -162,6 +253,9 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
         {"the ticket detail", [this] { return openTicketAction(QStringLiteral("actionButton:DETAIL")); },
          QStringLiteral("ticketDetailContent")},
         {"the service choice", [this] { return openServiceChoice(); }, QStringLiteral("serviceFilterContent")},
+        {"the table stick", [this] { return openActionOf(ticketOnAStick(), QStringLiteral("actionButton:CHANGE STICK")); },
+         QStringLiteral("stickContent")},
+        {"the line note", [this] { return openLineNote(); }, QStringLiteral("bistroAddTextContent")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +282,70 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
         EXPECT_TRUE(m_bench.waitUntil([&] { return openPopups().isEmpty(); })) << openPopups().join(u',').toStdString();
         EXPECT_FALSE(m_bench.isVisible(c.content));
         EXPECT_FALSE(OnScreenKeyboard::shared().isVisible());
+    }
+}
+
+// The selection belongs to the session: a ticket's lines selected with one tap on its card,
+// or a bistro group with two on its header, is gone with its action row once the same user
+// signs in again, after logging out or after an expired session's "Ok".
+TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> select;
+        std::function<bool()> end;
+    };
+    const auto aTicketsLines = [this] {
+        const std::optional<qint64> ticket = ticketAtATable();
+        return ticket && tap(headerOf(*ticket)) && m_bench.waitUntil([] {
+                   return selection().orderSelectionType == OrderSelectionType::multiItem
+                          && !selection().selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
+               });
+    };
+    const auto aBistroGroup = [this] {
+        std::optional<qint64> group;
+        for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
+            if (const StoredTicket* stored = store().ticket(id); stored->bistroGroupId && !stored->isVoid) {
+                group = stored->bistroGroupId;
+                break;
+            }
+        }
+        const QString header = QStringLiteral("cardHeader:bistro-%1").arg(group.value_or(0));
+        return group && turnPagesTo(header) && tap(header) && m_bench.click(header) && m_bench.waitUntil([] {
+                   return selection().orderSelectionType == OrderSelectionType::bistroGroup;
+               });
+    };
+    const auto expireAndOk = [this] {
+        expireTheSession();
+        return m_bench.waitUntil([&] { return m_bench.dialogTitle() == QStringLiteral("Your session has expired"); })
+               && m_bench.pressOk();
+    };
+    const Case cases[] = {
+        {"a ticket's lines, then a log out", aTicketsLines, [this] { return logOut(); }},
+        {"a bistro group, then an expired session", aBistroGroup, expireAndOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bench.backOffice().clearScripts();
+        ASSERT_TRUE(startOnTheBoard());
+        ASSERT_TRUE(c.select());
+        ASSERT_TRUE(m_bench.waitUntil([&] { return !shownActions().isEmpty(); }));
+
+        ASSERT_TRUE(c.end());
+        ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
+        m_bench.backOffice().clearScripts();
+        ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
+        ASSERT_TRUE(m_bench.waitUntil([] {
+            const OrderState state = serviceLocator().get<OrderBloc>()->state();
+            const OrderLoaded* board = loadedBoard(state);
+            return board != nullptr && !board->loadedInitialOrders().isEmpty();
+        }));
+        ASSERT_TRUE(drawnFrame([&] { return m_bench.isVisible(QStringLiteral("orderBottom")); }));
+        EXPECT_TRUE(selection().isEmpty());
+        EXPECT_EQ(shownActions(), QStringList()) << shownActions().join(u',').toStdString();
+        // The next case's start begins at the login page.
+        ASSERT_TRUE(logOut());
+        ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     }
 }
 

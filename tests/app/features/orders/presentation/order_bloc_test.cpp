@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -141,7 +142,8 @@ TEST_F(OrderBlocTest, FollowsTheSessionIntoTheQueueAndOutToLoading) {
 
 // The selection belongs to the session: signing out or an expired session clears it, so
 // that whoever signs in next at the branch, the same user included, starts with nothing
-// selected. On a board reached by signing in and on one of a session restored at start.
+// selected. On a board reached by signing in and on one of a session restored at start, for
+// a ticket, a multi-selection of two tickets' lines and a bistro group.
 TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
     struct Case {
         const char* name;
@@ -154,33 +156,58 @@ TEST_F(OrderBlocTest, TheEndOfTheSessionClearsTheSelection) {
         {"restored, then signed out", true, {}},
         {"restored, then expired", true, {.isRefreshTokenExpired = true}},
     };
+    const OrderEntity first = ticket(1);
+    const OrderEntity second = ticket(2);
+    const OrderEntity grouped = inGroup(ticket(5), 50);
+    const OrderEntity groupedToo = inGroup(ticket(6), 50);
+    current->tickets = {second, first, grouped, groupedToo};
+    struct Selection {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Selection selections[] = {
+        {"a ticket", [&] { selection->select(OrderSelectionType::order, std::nullopt, first); }},
+        {"two tickets' lines",
+         [&] {
+             selection->startMultiSelect(SelectedCategoryType::currentOrders, first->orderItems.first(), first);
+             selection->toggleItemInMultiSelect(second->orderItems.first(), second);
+             ASSERT_EQ(selection->state().selectedOrderItems.value_or(QList<OrderItemPair>()).size(), 2);
+         }},
+        {"a bistro group",
+         [&] {
+             selection->select(OrderSelectionType::bistroGroup,
+                               OrderGroupEntity{.bistroGroupId = 50, .orders = {grouped, groupedToo}});
+         }},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        session->set(c.restored ? UserInformationState(signedInSession())
-                                : UserInformationState(UserInformationNotDefinedState{}));
-        makeBloc();
-        if (!c.restored) {
+        for (const Selection& chosen : selections) {
+            SCOPED_TRACE(std::string(c.name) + ", " + chosen.name);
+            session->set(c.restored ? UserInformationState(signedInSession())
+                                    : UserInformationState(UserInformationNotDefinedState{}));
+            makeBloc();
+            if (!c.restored) {
+                session->set(signedInSession());
+                processPostedEvents();
+            }
+            fetch(Fetch::loadingFetch());
+            ASSERT_TRUE(board());
+            chosen.select();
+            ASSERT_FALSE(selection->state().isEmpty());
+
+            session->set(c.end);
+            processPostedEvents();
+            EXPECT_TRUE(selection->state().isEmpty());
             session->set(signedInSession());
             processPostedEvents();
+            fetch(Fetch::loadingFetch());
+            ASSERT_TRUE(board());
+            EXPECT_TRUE(selection->state().isEmpty());
+
+            bloc->close();
+            processPostedEvents();
+            subscription.reset();
+            bloc.reset();
         }
-        fetch(Fetch::loadingFetch());
-        ASSERT_TRUE(board());
-        selection->select(OrderSelectionType::order, std::nullopt, board()->loadedInitialOrders().first());
-        ASSERT_FALSE(selection->state().isEmpty());
-
-        session->set(c.end);
-        processPostedEvents();
-        EXPECT_TRUE(selection->state().isEmpty());
-        session->set(signedInSession());
-        processPostedEvents();
-        fetch(Fetch::loadingFetch());
-        ASSERT_TRUE(board());
-        EXPECT_TRUE(selection->state().isEmpty());
-
-        bloc->close();
-        processPostedEvents();
-        subscription.reset();
-        bloc.reset();
     }
 }
 
