@@ -53,7 +53,7 @@ def main(folder):
     codec = google_benchmarks(out / "kds_codec_bench.json")
     screen = plain(out / "kds_dashboard_bench.json")
     display = plain(out / "kds_display_bench.json")
-    push = plain(out / "kds_push_to_card_bench.json")
+    pushed = plain(out / "kds_push_to_card_bench.json")
     start = plain(out / "kds_morning_start_bench.json")
 
     rows = []  # (section, figure, value, against, ratio, goal, verdict)
@@ -202,20 +202,20 @@ def main(folder):
             f"{board['idle_cpu_percent']:.2f} %", f"sample board {samples['idle_cpu_percent']:.2f} %")
 
     # A pushed order, from the back office's write to the frame that draws its card.
-    if push:
-        tickets = f"{push['current_tickets']} / {push['history_tickets']:,}"
-        whole = push["push"]
-        row("push", f"a pushed order to its card drawn, {tickets} (median of {push['pushes']})", ms(whole["median_ms"]),
+    if pushed:
+        tickets = f"{pushed['current_tickets']} / {pushed['history_tickets']:,}"
+        whole = pushed["push"]
+        row("push", f"a pushed order to its card drawn, {tickets} (median of {pushed['pushes']})", ms(whole["median_ms"]),
             "", None, "< 16 ms", whole["median_ms"] < 16)
         row("push", f"  the same, 99th percentile (worst {ms(whole['worst_ms'])})", ms(whole["p99_ms"]), "", None,
             "< 50 ms", whole["p99_ms"] < 50)
-        row("push", "  the write to the board's new state (median)", ms(push["to_board"]["median_ms"]))
-        row("push", "  the new state to the first frame holding the card (median)", ms(push["to_scene"]["median_ms"]))
-        row("push", "  that frame to the first that draws the card (median)", ms(push["to_drawn"]["median_ms"]))
+        row("push", "  the write to the board's new state (median)", ms(pushed["to_board"]["median_ms"]))
+        row("push", "  the new state to the first frame holding the card (median)", ms(pushed["to_scene"]["median_ms"]))
+        row("push", "  that frame to the first that draws the card (median)", ms(pushed["to_drawn"]["median_ms"]))
         row("push", f"  the UI thread's longest gap during a push (99th percentile; worst "
-            f"{ms(push['ui_gap']['worst_ms'])})", ms(push["ui_gap"]["p99_ms"]))
+            f"{ms(pushed['ui_gap']['worst_ms'])})", ms(pushed["ui_gap"]["p99_ms"]))
         for key, page in (("bad_input_first_page", "first"), ("bad_input_last_page", "last")):
-            bad = push[key]
+            bad = pushed[key]
             row("push", f"bad input, a push of {bad['tickets']:,} orders, the {page} page shown: longest UI-thread gap",
                 ms(bad["max_gap_ms"]), "board shown" if bad["board_shown"] else "BOARD NOT SHOWN", None, "< 50 ms",
                 bad["max_gap_ms"] < 50 and bad["board_shown"])
