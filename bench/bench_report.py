@@ -53,6 +53,8 @@ def main(folder):
     codec = google_benchmarks(out / "kds_codec_bench.json")
     screen = plain(out / "kds_dashboard_bench.json")
     display = plain(out / "kds_display_bench.json")
+    pushed = plain(out / "kds_push_to_card_bench.json")
+    start = plain(out / "kds_morning_start_bench.json")
 
     rows = []  # (section, figure, value, against, ratio, goal, verdict)
 
@@ -198,6 +200,39 @@ def main(folder):
             f"sample board {samples['rss_anon_mb']:.0f} / {samples['rss_file_mb']:.0f} MB")
         row("display", f"idle CPU of that display over {display['idle_seconds']:.0f} s",
             f"{board['idle_cpu_percent']:.2f} %", f"sample board {samples['idle_cpu_percent']:.2f} %")
+
+    # A pushed order, from the back office's write to the frame that draws its card.
+    if pushed:
+        tickets = f"{pushed['current_tickets']} / {pushed['history_tickets']:,}"
+        whole = pushed["push"]
+        row("push", f"a pushed order to its card drawn, {tickets} (median of {pushed['pushes']})", ms(whole["median_ms"]),
+            "", None, "< 16 ms", whole["median_ms"] < 16)
+        row("push", f"  the same, 99th percentile (worst {ms(whole['worst_ms'])})", ms(whole["p99_ms"]), "", None,
+            "< 50 ms", whole["p99_ms"] < 50)
+        row("push", "  the write to the board's new state (median)", ms(pushed["to_board"]["median_ms"]))
+        row("push", "  the new state to the first frame holding the card (median)", ms(pushed["to_scene"]["median_ms"]))
+        row("push", "  that frame to the first that draws the card (median)", ms(pushed["to_drawn"]["median_ms"]))
+        row("push", f"  the UI thread's longest gap during a push (99th percentile; worst "
+            f"{ms(pushed['ui_gap']['worst_ms'])})", ms(pushed["ui_gap"]["p99_ms"]))
+        for key, page in (("bad_input_first_page", "first"), ("bad_input_last_page", "last")):
+            bad = pushed[key]
+            row("push", f"bad input, a push of {bad['tickets']:,} orders, the {page} page shown: longest UI-thread gap",
+                ms(bad["max_gap_ms"]), "board shown" if bad["board_shown"] else "BOARD NOT SHOWN", None, "< 50 ms",
+                bad["max_gap_ms"] < 50 and bad["board_shown"])
+
+    # A morning start: the display as a program, from its start to the first card drawn.
+    if start:
+        runs = start["runs"]
+        for key, figure in (("answering", "back office answering"), ("down", "back office down, the saved board")):
+            f = start[key]
+            row("start", f"morning start to the first card, {figure} (median of {runs}; first {ms(f['first_ms'])}, "
+                f"worst {ms(f['worst_ms'])})", ms(f["median_ms"]), f"UI-thread gap {ms(f['max_gap_ms'])}", None,
+                "< 1 s", f["median_ms"] < 1000)
+        history = f"{start['bad_input_history_tickets']:,}"
+        for key, figure in (("large_answering", "back office answering"), ("large_down", "back office down")):
+            f = start[key]
+            row("start", f"bad input, a board of {history} history tickets, {figure}: longest UI-thread gap",
+                ms(f["max_gap_ms"]), f"first card {ms(f['median_ms'])}", None, "< 50 ms", f["max_gap_ms"] < 50)
 
     # The method codec: no goal of its own beyond staying linear in the entries.
     for name, figure in (("DecodeMap/1000", "decode, map of 1,000 keys"), ("DecodeMap/10000", "decode, map of 10,000 keys"),

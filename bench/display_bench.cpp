@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -50,12 +49,6 @@ constexpr int kIdleMs = 10000;
 constexpr int kGuardMs = 60000;
 
 const QString kLauncher = QStringLiteral(KDS_LAUNCH_PATH);
-
-qint64 monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 [[noreturn]] void fail(const QString& why)
 {

@@ -27,7 +27,8 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
             continue;
         }
         const bool ours = argument == "--project" || argument == "--screenshot" || argument == "--exit-after-ms"
-                          || argument == "--watch" || argument == "--sign-in-from";
+                          || argument == "--watch" || argument == "--sign-in-from"
+                          || argument == "--report-ui-gaps";
         if (!ours) {
             // A mistyped option must not be handed on unnoticed.
             if (argument.size() > 1 && argument.front() == '-')
@@ -74,9 +75,8 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
             int ms = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
             if (ec != std::errc() || end != value.data() + value.size() || ms <= 0)
-                return std::unexpected("--exit-after-ms expects a positive number of milliseconds, not \"" + value +
-                                       "\"");
-            options.exitAfterMs = ms;
+                return std::unexpected(argument + " expects a positive number of milliseconds, not \"" + value + "\"");
+            (argument == "--exit-after-ms" ? options.exitAfterMs : options.reportUiGapsMs) = ms;
         }
     }
     if (options.quitWhenWatched && options.watches.empty())
@@ -88,6 +88,7 @@ const char* launchUsage()
 {
     return "usage: kds-launch [--windowed] [--project DIR] [--screenshot FILE.png] [--exit-after-ms N]\n"
            "                  [--watch NAME[=FILE.png]]... [--quit-when-watched] [--sign-in-from FILE]\n"
+           "                  [--report-ui-gaps MS]\n"
            "                  [ARGUMENT...] [-- ARGUMENT...]\n"
            "  The display opens full screen on its screen.\n"
            "  --windowed          a 1280x720 window instead (smaller when the screen is), for development\n"
@@ -101,6 +102,8 @@ const char* launchUsage()
            "  --quit-when-watched quit once every watched item has been drawn\n"
            "  --sign-in-from FILE sign in with the user name and password on FILE's two lines once the\n"
            "                      login form is drawn (for headless demos)\n"
+           "  --report-ui-gaps MS print \"ui-gap END_NS LENGTH_NS\" for every time the UI thread went longer\n"
+           "                      than MS milliseconds without turning its event loop (for benchmarks)\n"
            "  --help              print this and exit\n"
            "  arguments that are no option, and all after --, are handed to the application as they are\n"
            "  Without a screen (QT_QPA_PLATFORM=offscreen) the window is 1280x720 and not full screen.\n";

@@ -26,6 +26,8 @@ struct LaunchOptions {
     bool quitWhenWatched = false;
     // The demo account to sign in with once the login form is drawn.
     std::optional<std::filesystem::path> signInFrom;
+    // Report every gap of the UI thread longer than this many milliseconds (for benchmarks).
+    std::optional<int> reportUiGapsMs;
     // A window rather than the whole screen (for development).
     bool windowed = false;
     // --help: print the usage and do nothing else.

@@ -2,8 +2,8 @@
 // registers the plugins, serves the "brasslane/window" channel and shows the
 // engine's view once it has its first frame, like the Windows host; it can also run
 // headless, save a screenshot and quit on its own. For demos and measurements it can
-// report when named items are first drawn and sign in by itself (scene_watch.h,
-// demo_sign_in.h).
+// report when named items are first drawn, sign in by itself and report how long its UI
+// thread was kept (scene_watch.h, demo_sign_in.h, ui_gap_report.h).
 //
 // It opens full screen on the screen's geometry (--windowed: a window of 1280x720, or the
 // screen's free area when that is smaller); under the offscreen platform, whose screen
@@ -19,6 +19,7 @@
 #include "launcher_window.h"
 #include "plugin_registrant.h"
 #include "scene_watch.h"
+#include "ui_gap_report.h"
 #include "window_channel.h"
 
 #include "kds/engine/engine_project.h"
@@ -188,6 +189,9 @@ int main(int argc, char* argv[])
         if (options.quitWhenWatched)
             QObject::connect(watch.get(), &kds::host::SceneWatch::allShown, app, finish);
     }
+    std::unique_ptr<kds::host::UiGapReport> gaps;
+    if (options.reportUiGapsMs)
+        gaps = std::make_unique<kds::host::UiGapReport>(*options.reportUiGapsMs);
     std::unique_ptr<kds::host::DemoSignIn> signIn;
     if (demoAccount) {
         signIn = std::make_unique<kds::host::DemoSignIn>(view, std::move(*demoAccount));
@@ -201,6 +205,7 @@ int main(int argc, char* argv[])
         code = kExitScreenshotFailed;
 
     signIn.reset();
+    gaps.reset();
     watch.reset();
     // The channel goes before the engine whose messenger it is on.
     channel.reset();

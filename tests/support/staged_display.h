@@ -16,11 +16,19 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
 
 namespace kds::test {
+
+// The monotonic clock in ns: the one the launcher's "shown" and "ui-gap" lines are on.
+inline qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A line of the process's standard output, waiting for it up to guardMs (a hung run, not
 // a timing rule).

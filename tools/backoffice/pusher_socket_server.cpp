@@ -110,6 +110,10 @@ void sendFrame(QWebSocket* socket, const QByteArray& frame)
 {
     if (socket->state() == QAbstractSocket::ConnectedState) {
         socket->sendTextMessage(QString::fromUtf8(frame));
+        // Out to the connection now, as a server writes an event, rather than when this
+        // thread's loop next turns: the moment a push is written is what the display's
+        // latency is measured from.
+        socket->flush();
     }
 }
 

@@ -432,6 +432,11 @@ std::optional<qint64> addArrivingTicket(TicketStore& store, int serial)
     if (store.shelf(TicketStore::Shelf::current).size() >= kMaxOpenTickets) {
         return std::nullopt;
     }
+    return addOrderFromTill(store, serial);
+}
+
+qint64 addOrderFromTill(TicketStore& store, int serial)
+{
     const Samples s(store);
     StoredTicket ticket = arrivingTicket(s, store, serial);
     // Stamped as a till stamps the order it sends to the kitchen: a display keeps a settled

@@ -24,6 +24,9 @@ std::optional<qint64> addArrivingTicket(TicketStore& store, int serial);
 
 inline constexpr int kMaxOpenTickets = 40;
 
+// The same new order, however many tickets are open: for measuring a busy board.
+qint64 addOrderFromTill(TicketStore& store, int serial);
+
 // A busy evening for measuring the display: `current` open tickets, all cooking, and
 // `history` settled, each ordered, started and done within the last two hours, which the
 // history fetch lists in full.

@@ -153,7 +153,22 @@ RootViewDriver::Account RootViewDriver::twoBranchUser()
 }
 
 RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
-    : m_backOffice(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()))
+    : RootViewDriver(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()), std::move(httpScheduler))
+{
+    if (!m_backOffice->listen()) {
+        failed(QStringLiteral("The back office found no free port"));
+    }
+    writeEnvironment({m_backOffice->baseUrl(), m_backOffice->socketUrl()});
+}
+
+RootViewDriver::RootViewDriver(const BackOfficeAddress& elsewhere, SchedulerPtr httpScheduler)
+    : RootViewDriver(nullptr, std::move(httpScheduler))
+{
+    writeEnvironment(elsewhere);
+}
+
+RootViewDriver::RootViewDriver(std::unique_ptr<backoffice::BackOffice> own, SchedulerPtr httpScheduler)
+    : m_backOffice(std::move(own))
     , m_scheduler(httpScheduler ? std::move(httpScheduler) : std::make_shared<QtScheduler>())
     // Delivered on the event loop, as the engine's messenger delivers.
     , m_hostMessenger([](engine::Messenger::Task task) {
@@ -165,15 +180,11 @@ RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
     if (!m_support.isValid() || !m_assets.isValid()) {
         failed(QStringLiteral("No temporary folder for the application's files"));
     }
-    if (!m_backOffice->listen()) {
-        failed(QStringLiteral("The back office found no free port"));
-    }
     // The staged icons and fonts, beside an environment file of the driver's own.
     if (!QFile::link(QDir(stagedAssets).filePath(QStringLiteral("assets")),
                      QDir(m_assets.path()).filePath(QStringLiteral("assets")))) {
         failed(QStringLiteral("The staged assets could not be linked"));
     }
-    writeEnvironment();
 }
 
 RootViewDriver::~RootViewDriver()
@@ -191,7 +202,7 @@ void RootViewDriver::serveHostWindow()
         });
 }
 
-void RootViewDriver::writeEnvironment()
+void RootViewDriver::writeEnvironment(const BackOfficeAddress& office)
 {
     QFile env(QDir(m_assets.path()).filePath(QStringLiteral(".env")));
     if (!env.open(QIODevice::WriteOnly)) {
@@ -200,7 +211,7 @@ void RootViewDriver::writeEnvironment()
     }
     env.write(QStringLiteral("PRODUCTION_URL=%1\nPRODUCTION_WEBSOCKET_URL=%2\nDEVICE_APP=kds\n"
                              "DEVICE_TYPE=kitchen-display\nSENTRY_URL=\n")
-                  .arg(m_backOffice->baseUrl().toString(), m_backOffice->socketUrl().toString())
+                  .arg(office.restUrl.toString(), office.socketUrl.toString())
                   .toUtf8());
 }
 
@@ -335,7 +346,9 @@ bool RootViewDriver::reachBoard(const BoardStart& how, const std::function<bool(
     const auto onTheBoard = [this] { return waitForVisible(QStringLiteral("boardArea")); };
     stop();
     setHostWindowStart(how.window);
-    m_backOffice->clearRequests();
+    if (m_backOffice) {
+        m_backOffice->clearRequests();
+    }
     if (!startRootView()) {
         return false;
     }
@@ -346,7 +359,9 @@ bool RootViewDriver::reachBoard(const BoardStart& how, const std::function<bool(
         if (!signIn(oneBranchUser(), true) || !onTheBoard()) {
             return failed(QStringLiteral("The board to restore did not show"));
         }
-        m_backOffice->clearRequests();
+        if (m_backOffice) {
+            m_backOffice->clearRequests();
+        }
         if (!restart()) {
             return false;
         }

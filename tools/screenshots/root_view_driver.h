@@ -35,6 +35,7 @@
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,16 @@ public:
     // Starts the back office; the root view waits for start(). The HTTP time-outs run on
     // httpScheduler (Qt's timers when null), so a test can move them on at will.
     explicit RootViewDriver(SchedulerPtr httpScheduler = nullptr);
+
+    // Where a back office that runs elsewhere listens: on a thread of its own or in another
+    // process, so that it answers and pushes while this thread is busy, as a real server does.
+    struct BackOfficeAddress {
+        QUrl restUrl;
+        QUrl socketUrl;
+    };
+    // The display pointed at that back office, the driver having none of its own:
+    // backOffice(), stopBackOffice() and addUserOfBranches() are not there.
+    explicit RootViewDriver(const BackOfficeAddress& elsewhere, SchedulerPtr httpScheduler = nullptr);
     ~RootViewDriver();
     RootViewDriver(const RootViewDriver&) = delete;
     RootViewDriver& operator=(const RootViewDriver&) = delete;
@@ -186,7 +197,8 @@ private:
     bool reachBoard(const BoardStart& how, const std::function<bool()>& startRootView);
     bool waitForLayout();
     [[nodiscard]] QPoint centreOf(QQuickItem* item) const;
-    void writeEnvironment();
+    RootViewDriver(std::unique_ptr<backoffice::BackOffice> own, SchedulerPtr httpScheduler);
+    void writeEnvironment(const BackOfficeAddress& office);
     void settleStorage();
 
     void serveHostWindow();

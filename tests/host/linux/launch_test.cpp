@@ -134,6 +134,7 @@ TEST(KdsLaunch, BadOptionValuesEndWithCodeTwo)
         {"--exit-after-ms", "soon"}, {"--exit-after-ms", "-5"}, {"--exit-after-ms", "0"},
         {"--exit-after-ms", "12ms"}, {"--exit-after-ms"},       {"--project"},
         {"--screenshot"},            {"--project", ""},
+        {"--report-ui-gaps"},        {"--report-ui-gaps", "0"},  {"--report-ui-gaps", "often"},
     };
     for (const QStringList& arguments : cases)
         expectBadArguments(arguments);
