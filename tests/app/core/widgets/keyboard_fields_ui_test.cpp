@@ -5,9 +5,16 @@
 #include "core/theme/app_theme_qml.h"
 #include "core/theme/font_loader.h"
 #include "core/theme/theme_registration.h"
+#include "core/widgets/custom_app_bar_presenter.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "core/widgets/widget_registration.h"
+#include "features/orders/presentation/bloc/order_search_cubit.h"
+#include "features/orders/presentation/bloc/order_sort_cubit.h"
+#include "features/orders/presentation/bloc/show_completed_cubit.h"
+#include "shared/presentation/bloc/edit_mode_cubit.h"
 
+#include "support/fake_preferences.h"
+#include "support/fake_scheduler.h"
 #include "support/input_method_probe.h"
 
 #include <QGuiApplication>
@@ -64,6 +71,7 @@ protected:
         installWidgets(m_view->engine(), assets);
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(1280, 800);
+        m_view->setInitialProperties({{QStringLiteral("searchPresenter"), QVariant::fromValue(&m_bar.presenter)}});
         m_view->setSource(QUrl::fromLocalFile(qmlDir + QStringLiteral("/KeyboardFields.qml")));
         ASSERT_EQ(m_view->status(), QQuickView::Ready);
         m_view->show();
@@ -75,6 +83,23 @@ protected:
         m_view.reset();
     }
 
+    // The top bar's presenter, for its search field; its debounce never runs.
+    struct SearchBar {
+        OrderSearchCubit search;
+        ShowCompletedCubit showCompleted;
+        EditModeCubit editMode;
+        OrderSortCubit sort{OrderSortMode::defaultOrder, std::make_shared<test::FakePreferences>()};
+        CustomAppBarPresenter presenter{{.search = &search,
+                                         .showCompleted = &showCompleted,
+                                         .editMode = &editMode,
+                                         .sort = &sort,
+                                         .refresh = {},
+                                         .changeCategoryType = {},
+                                         .deselect = {},
+                                         .scheduler = std::make_shared<test::FakeScheduler>()}};
+    };
+
+    SearchBar m_bar;
     std::unique_ptr<QQuickView> m_view;
 };
 

@@ -4,23 +4,23 @@ namespace kds {
 
 namespace {
 
-QString rowsModelKindName(TicketCardRowKind kind) {
+TicketCardRowsModel::Kind rowsModelKind(TicketCardRowKind kind) {
     switch (kind) {
     case TicketCardRowKind::item:
-        return QStringLiteral("item");
+        return TicketCardRowsModel::Kind::Item;
     case TicketCardRowKind::courseHeader:
-        return QStringLiteral("courseHeader");
+        return TicketCardRowsModel::Kind::CourseHeader;
     case TicketCardRowKind::divider:
-        return QStringLiteral("divider");
+        return TicketCardRowsModel::Kind::Divider;
     }
-    return QString();
+    return TicketCardRowsModel::Kind::Item;
 }
 
 QVariant rowsModelValue(const TicketCardRow& row, int role) {
     using R = TicketCardRowsModel::Role;
     switch (role) {
     case R::KindRole:
-        return rowsModelKindName(row.kind);
+        return QVariant::fromValue(rowsModelKind(row.kind));
     case R::RowKeyRole:
         return row.key;
     case R::QuantityTextRole:
