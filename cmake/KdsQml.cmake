@@ -1,4 +1,5 @@
-# The display's QML modules: kds_qml_module() makes one, with a qmllint check of it.
+# The display's QML modules: kds_qml_module() makes one, and makes qmllint check it in
+# every build.
 #
 # What Qt 6.4's qmllint asks of the QML files, and what they do about it:
 # - A presenter property is typed with the presenter's class (required property
@@ -29,10 +30,9 @@ include_guard(GLOBAL)
 #   QML first imports the module. Nothing else refers to that function, so a linker would
 #   leave its object file out of a static library; the link option below makes every
 #   program that links the module ask for it.
-# - A qmllint check of the module's QML files, the target <target>_lint (a stamp, so it runs
-#   again only when one of its files or of the modules it imports changed), which a
-#   warning fails: a misspelt property, type or enum value fails there, not in a test that
-#   waits for it.
+# - qmllint checks the module's QML files in every build (a stamp, so only when one of its
+#   files or of the modules it imports changed), and a warning fails the build: a
+#   misspelt property, type or enum value fails here, not in a test that waits for it.
 function(kds_qml_module target)
   cmake_parse_arguments(ARG "" "URI" "SOURCES;IMPORTS;QML_FILES" ${ARGN})
   if(NOT TARGET ${target})
@@ -106,7 +106,7 @@ function(_kds_qml_lint target uri imports)
     COMMAND_EXPAND_LISTS
     COMMENT "qmllint ${uri}"
     VERBATIM)
-  add_custom_target(${target}_lint DEPENDS ${stamp})
+  add_custom_target(${target}_lint ALL DEPENDS ${stamp})
   # The copies of the QML files and the type descriptions that qmllint reads are made by
   # the module libraries' builds.
   add_dependencies(${target}_lint ${target} ${imports})
