@@ -1,6 +1,7 @@
 import QtQuick
 import Kds.Theme
 import Kds.Widgets
+import Kds.App
 
 // The root view: the pages of the root navigator, the snack bars and the dialogs, all
 // inside the on-screen keyboard's host, which docks the keyboard at the bottom. The pages
@@ -11,7 +12,7 @@ Rectangle {
     id: root
     objectName: "myAppRoot"
 
-    required property QtObject app
+    required property MyAppPresenter app
 
     color: AppTheme.screenBackgroundColor
 

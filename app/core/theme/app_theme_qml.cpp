@@ -1,12 +1,10 @@
 #include "core/theme/app_theme_qml.h"
 
 #include "core/theme/app_color.h"
-#include "core/theme/theme_registration.h"
 
 #include <QGuiApplication>
-#include <QJSEngine>
-#include <QLoggingCategory>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QScreen>
 #include <QWindow>
 
@@ -14,26 +12,6 @@
 
 namespace kds {
 namespace {
-
-Q_LOGGING_CATEGORY(lcTheme, "kds.theme")
-
-// The QML scaling functions. They read the theme's properties themselves, which is what
-// makes a binding calling them depend on the metrics; the rule itself stays in C++.
-constexpr auto scalingFunctions = R"js(
-(function (theme) {
-    function textScaleOr(textScale) {
-        return textScale === undefined ? theme.textScaleFactor : textScale;
-    }
-    return {
-        scaleSize: function (size, textScale) {
-            return theme.scaleSizeAt(theme.viewWidth, textScaleOr(textScale), size);
-        },
-        scaleSizeClamped: function (size, max, min, textScale) {
-            return theme.scaleSizeClampedAt(theme.viewWidth, textScaleOr(textScale), size, max, min);
-        }
-    };
-})
-)js";
 
 qreal initialWidth()
 {
@@ -43,27 +21,17 @@ qreal initialWidth()
 
 } // namespace
 
-AppThemeQml::AppThemeQml(QJSEngine* js, QObject* parent)
+AppThemeQml::AppThemeQml(QObject* parent)
     : QObject(parent)
     , m_metrics{.width = initialWidth(), .textScaleFactor = std::nullopt}
     , m_theme(AppTheme::appTheme(m_metrics))
 {
-    if (js == nullptr) {
-        return;
-    }
-    const QJSValue factory = js->evaluate(QString::fromUtf8(scalingFunctions));
-    const QJSValue functions = factory.call({js->newQObject(this)});
-    if (functions.isError()) {
-        qCCritical(lcTheme) << "The theme's scaling functions did not build:" << functions.toString();
-        return;
-    }
-    m_scaleSize = functions.property(QStringLiteral("scaleSize"));
-    m_scaleSizeClamped = functions.property(QStringLiteral("scaleSizeClamped"));
 }
 
 AppThemeQml* AppThemeQml::forEngine(QQmlEngine* engine)
 {
-    const int typeId = appThemeTypeId();
+    // Found by name, so that the class need not know where the module registers it.
+    const int typeId = qmlTypeId("Kds.Theme", 1, 0, "AppThemeState");
     if (engine == nullptr || typeId < 0) {
         return nullptr;
     }

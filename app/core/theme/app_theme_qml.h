@@ -4,36 +4,32 @@
 
 #include <QColor>
 #include <QFont>
-#include <QJSValue>
 #include <QMetaObject>
 #include <QObject>
 
-class QJSEngine;
 class QQmlEngine;
 class QWindow;
 
 namespace kds {
 
-// The theme as QML sees it: the AppTheme singleton of the Kds.Theme module, one per QML
-// engine (see registerThemeTypes). It holds the metrics of the view it serves, the width
-// of the window it follows and the ambient text scale, and derives the scaled text styles
-// and sizes from them with AppTheme.
+// The theme of one QML engine: the AppThemeState singleton of the Kds.Theme module, one per
+// engine (see registerThemeTypes), which QML reads through the AppTheme singleton
+// (AppTheme.qml). It holds the metrics of the view it serves, the width of the window it
+// follows and the ambient text scale, and derives the scaled text styles and sizes from
+// them with AppTheme.
 //
-// In QML, AppTheme.scaleSize(x) and AppTheme.scaleSizeClamped(x, max, min) take an optional
-// last argument, the ambient text scale of the caller's subtree (the ticket views pass
-// theirs); without it the theme's textScaleFactor applies. Both are functions that read
-// viewWidth and textScaleFactor, so a binding that calls them is re-evaluated when the
-// window is resized.
+// The scaling rule is AppTheme.scaleSize(x) and AppTheme.scaleSizeClamped(x, max, min) in
+// QML, with an optional last argument, the ambient text scale of the caller's subtree (the
+// ticket views pass theirs); without it the theme's textScaleFactor applies. They are QML
+// functions that read viewWidth and textScaleFactor before they call scaleSizeAt() and
+// scaleSizeClampedAt() here, so a binding that calls them is re-evaluated when the window is
+// resized: a binding does not depend on what a C++ method reads.
 class AppThemeQml final : public QObject {
     Q_OBJECT
     // The width of the view in logical pixels.
     Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY metricsChanged)
     // The ambient text scale; 1.0 because the platform gives none.
     Q_PROPERTY(qreal textScaleFactor READ textScaleFactor WRITE setTextScaleFactor NOTIFY metricsChanged)
-    // function (size [, textScale]) → real
-    Q_PROPERTY(QJSValue scaleSize READ scaleSizeFunction CONSTANT)
-    // function (size, max, min [, textScale]) → real
-    Q_PROPERTY(QJSValue scaleSizeClamped READ scaleSizeClampedFunction CONSTANT)
     Q_PROPERTY(qreal appBarIconSize READ appBarIconSize NOTIFY metricsChanged)
     // AppTheme::touchTarget.
     Q_PROPERTY(qreal touchTarget READ touchTarget CONSTANT)
@@ -56,8 +52,7 @@ class AppThemeQml final : public QObject {
     Q_PROPERTY(bool dark READ dark CONSTANT)
 
 public:
-    // js: the engine the singleton belongs to, for the scaling functions.
-    explicit AppThemeQml(QJSEngine* js, QObject* parent = nullptr);
+    explicit AppThemeQml(QObject* parent = nullptr);
 
     // The engine's singleton, created on first use; null before registerThemeTypes().
     [[nodiscard]] static AppThemeQml* forEngine(QQmlEngine* engine);
@@ -80,8 +75,6 @@ public:
     // counts as 14 pixels.
     Q_INVOKABLE [[nodiscard]] QFont menuHighlighted(const QFont& font, bool highlighted) const;
 
-    [[nodiscard]] QJSValue scaleSizeFunction() const { return m_scaleSize; }
-    [[nodiscard]] QJSValue scaleSizeClampedFunction() const { return m_scaleSizeClamped; }
     [[nodiscard]] qreal appBarIconSize() const;
     [[nodiscard]] static qreal touchTarget() { return AppTheme::touchTarget; }
     [[nodiscard]] QFont labelSmall() const { return m_theme.textTheme.labelSmall.toFont(); }
@@ -108,8 +101,6 @@ private:
 
     ViewMetrics m_metrics;
     ThemeData m_theme;
-    QJSValue m_scaleSize;
-    QJSValue m_scaleSizeClamped;
     QMetaObject::Connection m_windowWidth;
 };
 

@@ -7,15 +7,13 @@ namespace kds {
 //     import Kds.Theme
 //     Text { font: AppTheme.bodyMedium; color: AppColor.blackTextColor }
 //
-// AppColor (the palette) and AppTheme (AppThemeQml: scaling and text styles) are singletons,
-// one instance per QML engine, owned by that engine. They are registered here at run time
-// rather than declared with QML_SINGLETON because their classes live in the application's
-// static library, which carries no QML module of its own. Start-up calls this once, before
-// loading any QML; calling it again does nothing. Then AppThemeQml::forEngine(engine)
-// gives the engine's theme, which start-up points at the window with followWindow().
+// AppColor (the palette) and AppTheme (scaling and text styles, over AppThemeState, an
+// AppThemeQml) are singletons, one instance per QML engine, owned by that engine. The
+// engine would register the module's C++ types (theme_qml_types.h) when QML first imports
+// it; start-up asks for them earlier, before it loads any QML, because
+// AppThemeQml::forEngine(engine) must find the engine's theme to point it at the window
+// with followWindow(). AppTheme itself is a QML file of the module, found through the
+// engine's import path "qrc:/". Calling it again does nothing.
 void registerThemeTypes();
-
-// The QML type id of the AppTheme singleton; -1 before registerThemeTypes().
-[[nodiscard]] int appThemeTypeId();
 
 } // namespace kds

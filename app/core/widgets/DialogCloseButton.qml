@@ -54,8 +54,10 @@ Rectangle {
         onClicked: {
             if (longPressed)
                 return;
+            // Called through call(): qmllint cannot tell a var holding a function from
+            // one holding a value, and calls only what it knows to be a method.
             if (root.action)
-                root.action();
+                root.action.call(null);
             else
                 Navigator.maybePop();
         }

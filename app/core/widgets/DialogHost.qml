@@ -15,7 +15,7 @@ Item {
             id: entry
 
             required property int dialogId
-            required property string kind
+            required property int kind
             required property string title
             required property string message
             required property string extraTitle
@@ -26,8 +26,14 @@ Item {
             required property real panelMarginX
             required property real panelMarginY
 
-            sourceComponent: kind === "message" ? messageDialog : (kind === "panel" ? panelDialog : formDialog)
+            sourceComponent: kind === DialogService.Message ? messageDialog
+                           : (kind === DialogService.Panel ? panelDialog : formDialog)
 
+            // Qt 6.4's qmllint takes every id read inside a Component for an unqualified name,
+            // as the component could be made elsewhere; a bound component (pragma
+            // ComponentBehavior: Bound) would tell it otherwise, but 6.4's Loader refuses to
+            // make one. These three are made only by the Loader above.
+            // qmllint disable unqualified
             Component {
                 id: messageDialog
                 DialogModalWidget {
@@ -71,6 +77,7 @@ Item {
                     Component.onCompleted: open()
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -47,7 +47,7 @@ Popup {
         id: loader
         objectName: "dialogPanelContent"
         Component.onCompleted: {
-            if (root.contentSource.toString() !== "")
+            if (String(root.contentSource) !== "")
                 setSource(root.contentSource, {presenter: root.contentPresenter, dialogId: root.dialogId});
         }
     }

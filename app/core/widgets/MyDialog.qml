@@ -113,9 +113,9 @@ Popup {
             id: body
             y: header.height + parent.spacing
             width: parent.width
-            implicitWidth: loader.item ? loader.item.implicitWidth : 0
+            implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
             height: Math.min(contentHeight, parent.maxBodyHeight)
-            contentHeight: loader.item ? loader.item.implicitHeight : 0
+            contentHeight: loader.item ? (loader.item as Item).implicitHeight : 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
@@ -133,7 +133,7 @@ Popup {
                 objectName: "myDialogContent"
                 width: body.width
                 Component.onCompleted: {
-                    if (root.contentSource.toString() !== "")
+                    if (String(root.contentSource) !== "")
                         setSource(root.contentSource, {presenter: root.contentPresenter, dialogId: root.dialogId});
                 }
             }

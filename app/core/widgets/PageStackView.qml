@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kds.Widgets
 
 // PageStackView: draws the top page of a PageStack (C++) and follows its moves at once,
 // without transitions. Each page is made from its component with the stack's presenter as
@@ -8,7 +9,7 @@ import QtQuick.Controls.Basic
 StackView {
     id: root
 
-    property QtObject pages
+    property PageStack pages
 
     function follow() {
         root.clear(StackView.Immediate);

@@ -1,12 +1,13 @@
 import QtQuick
 import Kds.Theme
+import Kds.Widgets
 
 // PlaceholderDialogContent: the body of a dialog whose own content is not built yet; it
 // shows its presenter's text (PlaceholderDialogPresenter).
 Item {
     id: root
 
-    required property QtObject presenter
+    required property PlaceholderDialogPresenter presenter
     required property int dialogId
 
     implicitWidth: label.implicitWidth

@@ -193,8 +193,7 @@ QVariant DialogService::data(const QModelIndex& index, int role) const
     switch (role) {
     case DialogIdRole: return entry.id;
     case KindRole:
-        return entry.isMessage ? QStringLiteral("message")
-                               : (entry.isPanel ? QStringLiteral("panel") : QStringLiteral("form"));
+        return QVariant::fromValue(entry.isMessage ? Kind::Message : (entry.isPanel ? Kind::Panel : Kind::Form));
     case TitleRole: return entry.title;
     case MessageRole: return entry.message;
     case ExtraTitleRole: return entry.extraTitle.value_or(QString());

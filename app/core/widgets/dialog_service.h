@@ -4,7 +4,7 @@
 // the rules by which each one closes. DialogHost (QML) draws them; the app opens them
 // through ModalUtils, or with show() for its own.
 //
-// Three kinds:
+// Three kinds (DialogService::Kind):
 //   message  DialogModalWidget: a title, a message and "Ok". Only "Ok" closes it (never
 //            Escape, the back action or a tap outside); the callback runs after it closed.
 //   form     the frame of MyDialog::myAlertDialog around a content view, with a close
@@ -18,7 +18,7 @@
 // QML reads the shared instance as the DialogService singleton of Kds.Widgets, a list
 // model with the roles:
 //   dialogId            identifies the dialog for ok()/close()/dismissed()
-//   kind                "message" or "form"
+//   kind                Kind: Message, Form or Panel
 //   title               one line for a form (cut with an ellipsis), two for a message
 //   message             the message dialog's text
 //   extraTitle          the form's second header line; empty for none
@@ -88,6 +88,9 @@ class DialogService final : public QAbstractListModel, public RouteLayer {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
+    enum class Kind { Message, Form, Panel };
+    Q_ENUM(Kind)
+
     enum Role {
         DialogIdRole = Qt::UserRole + 1,
         KindRole,

@@ -8,7 +8,8 @@
 
 namespace kds {
 
-class PlaceholderDialogPresenter final : public QObject {
+// Not final: QML's registration of a class it could make derives from it.
+class PlaceholderDialogPresenter : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text CONSTANT)
 

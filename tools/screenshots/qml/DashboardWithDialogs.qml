@@ -7,7 +7,7 @@ import Kds.Dashboard
 Item {
     id: root
 
-    required property QtObject presenter
+    required property DashboardController presenter
 
     DashboardPage {
         anchors.fill: parent

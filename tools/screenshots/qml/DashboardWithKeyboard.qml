@@ -8,7 +8,7 @@ import Kds.Dashboard
 OnScreenKeyboardHost {
     id: host
 
-    required property QtObject presenter
+    required property DashboardController presenter
 
     screens: DashboardPage {
         anchors.fill: parent

@@ -6,7 +6,7 @@ import Kds.Widgets
 Item {
     id: root
 
-    required property QtObject presenter
+    required property PlaceholderDialogPresenter presenter
     required property int dialogId
 
     implicitWidth: 520

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kds.Theme
 import Kds.Orders
@@ -22,19 +23,20 @@ Rectangle {
             model: root.columns
 
             delegate: Column {
+                id: column
                 required property var modelData
 
                 width: root.columnWidth
                 spacing: 6
 
                 Repeater {
-                    model: modelData
+                    model: column.modelData
 
                     delegate: Item {
                         id: slot
 
-                        required property QtObject card
-        
+                        required property TicketCardPresenter card
+
                         width: root.columnWidth
                         height: ticket.height
 
@@ -42,7 +44,7 @@ Rectangle {
                             id: ticket
                             width: parent.width
                             card: slot.card
-                                    textScale: root.textScale
+                            textScale: root.textScale
                         }
                     }
                 }

@@ -19,7 +19,11 @@ namespace {
 
 class ThemeQml : public ::testing::Test {
 protected:
-    void SetUp() override { registerThemeTypes(); }
+    void SetUp() override
+    {
+        registerThemeTypes();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+    }
 
     std::unique_ptr<QObject> create(const QByteArray& qml)
     {

@@ -48,7 +48,7 @@ TEST_F(DialogServiceTest, AMessageDialogClosesOnlyOnOkAndThenRunsItsCallback)
             observer.log << QStringLiteral("callback");
         },
     });
-    EXPECT_EQ(role(0, DialogService::KindRole).toString(), QStringLiteral("message"));
+    EXPECT_EQ(role(0, DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Message);
     EXPECT_FALSE(role(0, DialogService::ClosesOnOutsideTapRole).toBool());
     EXPECT_FALSE(role(0, DialogService::ClosesOnEscapeRole).toBool());
 
@@ -78,7 +78,7 @@ TEST_F(DialogServiceTest, AFormDialogClosesAsItsOpenerAllows)
     } cases[] = {{true, true, true}, {false, false, true}};
     for (const auto& c : cases) {
         const int id = dialogs.show(form(QStringLiteral("ADD TEXT")), c.barrierDismissible);
-        EXPECT_EQ(role(0, DialogService::KindRole).toString(), QStringLiteral("form"));
+        EXPECT_EQ(role(0, DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Form);
         EXPECT_EQ(role(0, DialogService::ClosesOnOutsideTapRole).toBool(), c.outside);
         EXPECT_EQ(role(0, DialogService::ClosesOnEscapeRole).toBool(), c.escape);
         // "Ok" belongs to message dialogs only.
@@ -96,7 +96,7 @@ TEST_F(DialogServiceTest, APanelCarriesItsMarginsAndClosesAsAFormDoes)
                                             .marginX = 40,
                                             .marginY = 32},
                                 true);
-    EXPECT_EQ(role(0, DialogService::KindRole).toString(), QStringLiteral("panel"));
+    EXPECT_EQ(role(0, DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Panel);
     EXPECT_EQ(role(0, DialogService::PanelMarginXRole).toReal(), 40);
     EXPECT_EQ(role(0, DialogService::PanelMarginYRole).toReal(), 32);
     EXPECT_EQ(role(0, DialogService::ContentPresenterRole).value<QObject*>(), presenter.get());

@@ -2,8 +2,15 @@
 // the test's own: tapped, focused and typed into with a hardware keyboard, they never ask the
 // platform's input method (the system keyboard) to show, and never take it as theirs.
 
+#include "core/widgets/custom_app_bar_presenter.h"
 #include "core/widgets/on_screen_keyboard.h"
+#include "features/orders/presentation/bloc/order_search_cubit.h"
+#include "features/orders/presentation/bloc/order_sort_cubit.h"
+#include "features/orders/presentation/bloc/show_completed_cubit.h"
+#include "shared/presentation/bloc/edit_mode_cubit.h"
 
+#include "support/fake_preferences.h"
+#include "support/fake_scheduler.h"
 #include "support/input_method_probe.h"
 #include "support/qml_stage.h"
 
@@ -36,7 +43,8 @@ class KeyboardFieldsUi : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(probeSelected && test::inputMethodProbeInstalled());
-        ASSERT_TRUE(m_stage.show(QUrl::fromLocalFile(qmlDir + QStringLiteral("/KeyboardFields.qml")), {},
+        ASSERT_TRUE(m_stage.show(QUrl::fromLocalFile(qmlDir + QStringLiteral("/KeyboardFields.qml")),
+                                 {{QStringLiteral("searchPresenter"), QVariant::fromValue(&m_bar.presenter)}},
                                  test::QmlStage::Window::active));
     }
     void TearDown() override {
@@ -44,6 +52,23 @@ protected:
         m_stage.close();
     }
 
+    // The top bar's presenter, for its search field; its debounce never runs.
+    struct SearchBar {
+        OrderSearchCubit search;
+        ShowCompletedCubit showCompleted;
+        EditModeCubit editMode;
+        OrderSortCubit sort{OrderSortMode::defaultOrder, std::make_shared<test::FakePreferences>()};
+        CustomAppBarPresenter presenter{{.search = &search,
+                                         .showCompleted = &showCompleted,
+                                         .editMode = &editMode,
+                                         .sort = &sort,
+                                         .refresh = {},
+                                         .changeCategoryType = {},
+                                         .deselect = {},
+                                         .scheduler = std::make_shared<test::FakeScheduler>()}};
+    };
+
+    SearchBar m_bar;
     test::QmlStage m_stage;
 };
 

@@ -156,7 +156,7 @@ TEST_F(ModalUtilsTest, TheTicketDetailIsAPanelThatATapOutsideCloses)
     const OrderGroupEntity group{.bistroGroupId = 4, .orders = {order}};
     ModalUtils::showTicketDetail(order, group);
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_EQ(role(DialogService::KindRole).toString(), QStringLiteral("panel"));
+    EXPECT_EQ(role(DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Panel);
     EXPECT_TRUE(role(DialogService::ClosesOnOutsideTapRole).toBool());
     EXPECT_EQ(role(DialogService::PanelMarginXRole).toReal(), 40);
     EXPECT_EQ(role(DialogService::PanelMarginYRole).toReal(), 32);
@@ -181,7 +181,7 @@ TEST_F(ModalUtilsTest, TheExpiredSessionDialogOnlyClosesOnOkThenReturnsToLogin)
 {
     int calls = 0;
     ModalUtils::showExpiredTokenModal([&] { ++calls; });
-    EXPECT_EQ(role(DialogService::KindRole).toString(), QStringLiteral("message"));
+    EXPECT_EQ(role(DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Message);
     EXPECT_EQ(role(DialogService::TitleRole).toString(), QStringLiteral("Your session has expired"));
     EXPECT_EQ(role(DialogService::MessageRole).toString(), QStringLiteral("Please login again!"));
     dialogs.ok(*dialogs.topId());

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kds.Theme
 import Kds.Widgets
+import Kds.Auth
 
 // LoginPage: the sign-in screen over LoginController (login_controller.h), which decides
 // every text, message and state shown here. A form half the window wide, centred on the
@@ -15,7 +16,7 @@ Rectangle {
     id: root
     objectName: "loginPage"
 
-    required property QtObject presenter
+    required property LoginController presenter
 
     color: AppColor.primaryColor
 

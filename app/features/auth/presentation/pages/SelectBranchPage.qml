@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kds.Theme
 import Kds.Widgets
+import Kds.Auth
 
 // SelectBranchPage: the branch choice over SelectBranchController
 // (select_branch_controller.h), which decides every text, colour and state shown here.
@@ -16,7 +18,7 @@ Rectangle {
     id: root
     objectName: "selectBranchPage"
 
-    required property QtObject presenter
+    required property SelectBranchController presenter
 
     readonly property real margin: AppTheme.scaleSizeClamped(20, 48, 16)
 

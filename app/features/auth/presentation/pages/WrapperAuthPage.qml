@@ -1,4 +1,5 @@
 import QtQuick
+import Kds.Auth
 
 // WrapperAuthPage: the home page. It shows the page its presenter (WrapperAuthController)
 // chooses from the session, the board or the login page, made with that page's presenter.
@@ -6,7 +7,7 @@ Item {
     id: root
     objectName: "wrapperAuthPage"
 
-    required property QtObject presenter
+    required property WrapperAuthController presenter
 
     function show() {
         content.setSource(root.presenter.page, {presenter: root.presenter.pagePresenter});

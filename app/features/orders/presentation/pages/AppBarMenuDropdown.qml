@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // AppBarMenuDropdown: the menu button at the left end of the top bar (40 pixels wide, a
 // vertical three-dot icon) and its menu 8 pixels below, built afresh each time it opens.
@@ -15,7 +17,7 @@ AppBarButton {
     id: root
     objectName: "appMenuButton"
 
-    required property QtObject presenter
+    required property AppBarMenuPresenter presenter
 
     implicitWidth: 40
     icon: "more_vertical_icon.svg"

@@ -14,7 +14,7 @@ import Kds.Dashboard
 Item {
     id: root
 
-    required property QtObject presenter
+    required property DashboardController presenter
     property real screenWidth: width
     property Component card: null
 

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // BoardEditBar: the bottom bar while the board is in edit mode: "Editing board", the text
 // size row (small "A", a slider from 50 % to 150 % in steps of 10, large "A", the
@@ -15,7 +16,7 @@ Item {
     id: root
     objectName: "boardEditBar"
 
-    required property QtObject presenter
+    required property BoardEditBarPresenter presenter
 
     component BarLabel: Text {
         textFormat: Text.PlainText

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // CategoryKdsDropdownField: the station drop-down of the top bar, 16 % of the screen wide.
 // Closed it shows the shown station in upper case on one line (cut with an ellipsis) and a
@@ -12,7 +14,7 @@ Rectangle {
     id: root
     objectName: "stationDropdown"
 
-    required property QtObject presenter
+    required property CategoryKdsDropdownPresenter presenter
 
     radius: 10
     border.width: 1

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // CustomAppBar: the 40-pixel row over the board. Search closed: the app menu, the station
 // drop-down, the mode header (taking the free width), refresh, show-completed, sort, search,
@@ -15,13 +16,14 @@ Item {
     id: root
     objectName: "customAppBar"
 
-    required property QtObject chrome
-    readonly property QtObject bar: chrome.appBar
+    required property DashboardChrome chrome
+    readonly property CustomAppBarPresenter bar: chrome.appBar
 
     Connections {
         target: root.bar
         function onFocusSearchField() {
-            Qt.callLater(() => {
+            // (Qt 6.4's type description of Qt has callLater as a property, not a method.)
+            Qt.callLater(() => { // qmllint disable type
                 if (search.visible) {
                     search.field.forceActiveFocus()
                 }

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // CustomerPage: the customer pick-up display (CustomerPagePresenter): "In preparation" on
 // the left, "Ready to collect" on the right, the newest ready order twice as large, and
@@ -12,7 +14,7 @@ Rectangle {
     id: root
     objectName: "customerPage"
 
-    required property QtObject presenter
+    required property CustomerPagePresenter presenter
 
     color: AppColor.customerBgColor
 
@@ -111,11 +113,11 @@ Rectangle {
                     text: panel.emptyText
                 }
                 Repeater {
-                    model: {
-                        root.presenter.revision;
-                        return panel.ready ? root.presenter.readyCells(area.width, area.height)
-                                           : root.presenter.prepCells(area.width, area.height);
-                    }
+                    // Asked again for every board: the cells change with the revision, which
+                    // a binding must read to follow (a bare read of it would be compiled away).
+                    model: root.presenter.revision < 0 ? []
+                           : panel.ready ? root.presenter.readyCells(area.width, area.height)
+                                         : root.presenter.prepCells(area.width, area.height)
                     delegate: NumberCard {
                         required property var modelData
                         cell: modelData

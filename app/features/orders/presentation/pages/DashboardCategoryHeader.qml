@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kds.Theme
+import Kds.Dashboard
 
 // DashboardCategoryHeader: the mode header in the top bar: "BY ORDER", "ON HOLD" and
 // "HISTORY", each with its count badge, in one rounded dark-grey box. The selected tile is
@@ -12,7 +14,7 @@ Rectangle {
     id: root
     objectName: "modeHeader"
 
-    required property QtObject presenter
+    required property DashboardCategoryHeaderPresenter presenter
 
     readonly property real badgeSize: presenter.badgeSizeFor(AppTheme.labelSmall.pixelSize)
 

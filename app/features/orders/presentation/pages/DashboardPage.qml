@@ -31,13 +31,24 @@ Item {
     id: root
     objectName: "dashboardPage"
 
-    required property QtObject presenter
+    required property DashboardController presenter
     property Component card: ticketCard
     property Component topBar: null
     property Component summaryPanel: null
     property Component multiSelectActions: presenter.multiSelect ? defaultMultiSelectActions : null
     property Component actionRow: presenter.actionRow ? defaultActionRow : null
     property Component editBar: null
+
+    // What the components at the end hand on of the presenter, read here where qmllint
+    // checks it (it cannot inside those components; see the note above them).
+    readonly property OrderActionRowPresenter actionRowPresenter: presenter.actionRow
+    readonly property MultiSelectActionsPresenter multiSelectPresenter: presenter.multiSelect
+    readonly property DashboardChrome chrome: presenter.chrome
+    readonly property BoardEditBarPresenter editBarPresenter: chrome ? chrome.editBar : null
+    readonly property MenuSummaryPanelPresenter summaryPresenter: chrome ? chrome.summary : null
+    readonly property real cardWidth: presenter.section ? presenter.section.columnWidth : 0
+    readonly property real cardTextScale: presenter.section ? presenter.section.textScale : 1.0
+    readonly property bool scrollButtonsVisible: presenter.scrollButtonsVisible
 
     Component.onCompleted: presenter.start()
 
@@ -74,7 +85,7 @@ Item {
                     CircularProgressWidget {
                         objectName: "dashboardLoading"
                         anchors.centerIn: parent
-                        visible: root.presenter.body === "loading"
+                        visible: root.presenter.body === DashboardController.Loading
                     }
 
                     Column {
@@ -82,7 +93,7 @@ Item {
                         anchors.centerIn: parent
                         width: parent.width - 40
                         spacing: 10
-                        visible: root.presenter.body === "failure"
+                        visible: root.presenter.body === DashboardController.Failure
 
                         Text {
                             objectName: "dashboardFailureText"
@@ -117,7 +128,7 @@ Item {
                     Loader {
                         objectName: "dashboardBoard"
                         anchors.fill: parent
-                        active: root.presenter.body === "loaded"
+                        active: root.presenter.body === DashboardController.Loaded
                         sourceComponent: loadedBoard
                     }
                 }
@@ -137,36 +148,41 @@ Item {
         anchors.fill: parent
     }
 
+    // Qt 6.4's qmllint takes every id read inside a Component for an unqualified name, as
+    // the component could be made elsewhere. A bound component (pragma ComponentBehavior:
+    // Bound) would tell it otherwise, but 6.4's Loader refuses to make one; these are all
+    // made by Loaders (the card by the board's columns).
+    // qmllint disable unqualified
     Component {
         id: defaultActionRow
         OrderActionRow {
-            presenter: root.presenter.actionRow
+            presenter: root.actionRowPresenter
         }
     }
 
     Component {
         id: defaultMultiSelectActions
         MultiSelectFloatingActions {
-            presenter: root.presenter.multiSelect
+            presenter: root.multiSelectPresenter
         }
     }
 
     Component {
         id: chromeTopBar
         CustomAppBar {
-            chrome: root.presenter.chrome
+            chrome: root.chrome
         }
     }
     Component {
         id: chromeEditBar
         BoardEditBar {
-            presenter: root.presenter.chrome.editBar
+            presenter: root.editBarPresenter
         }
     }
     Component {
         id: chromeSummary
         MenuSummaryColumn {
-            presenter: root.presenter.chrome.summary
+            presenter: root.summaryPresenter
             screenWidth: root.width
         }
     }
@@ -179,16 +195,16 @@ Item {
         // goes, and must not lay itself out again for that.)
         Item {
             id: slot
-            required property QtObject card
+            required property TicketCardPresenter card
 
-            width: root.presenter.section ? root.presenter.section.columnWidth : 0
+            width: root.cardWidth
             height: ticket.height
 
             GroupByOrderList {
                 id: ticket
                 width: parent.width
                 card: slot.card
-                textScale: root.presenter.section ? root.presenter.section.textScale : 1.0
+                textScale: root.cardTextScale
             }
         }
     }
@@ -219,9 +235,9 @@ Item {
                 Loader {
                     Layout.fillHeight: true
                     // The panel's own width, also when it shrinks to nothing.
-                    Layout.preferredWidth: item ? item.implicitWidth : 0
+                    Layout.preferredWidth: item ? (item as Item).implicitWidth : 0
                     sourceComponent: root.summaryPanel ? root.summaryPanel
-                                                       : root.presenter.chrome ? chromeSummary : null
+                                                       : root.chrome ? chromeSummary : null
                 }
             }
 
@@ -235,7 +251,7 @@ Item {
 
             Column {
                 objectName: "scrollButtons"
-                visible: root.presenter.scrollButtonsVisible
+                visible: root.scrollButtonsVisible
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 120
@@ -248,7 +264,7 @@ Item {
                     property string icon
                     signal tapped()
                     width: parent.width
-                    height: (parent.height - parent.spacing) / 2
+                    height: (parent.height - (parent as Column).spacing) / 2
 
                     KdsIcon {
                         anchors.centerIn: parent
@@ -275,4 +291,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

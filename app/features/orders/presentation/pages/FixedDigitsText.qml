@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // FixedDigitsText: a one-line text whose every character stands in a cell as wide as the

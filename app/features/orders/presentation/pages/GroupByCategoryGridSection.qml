@@ -14,7 +14,7 @@ Item {
     id: root
     objectName: "boardSection"
 
-    required property QtObject presenter
+    required property BoardSectionPresenter presenter
     property var columns
     property Component card: null
     property real maxHeight: 0

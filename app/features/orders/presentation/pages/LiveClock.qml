@@ -1,5 +1,6 @@
 import QtQuick
 import Kds.Theme
+import Kds.Dashboard
 
 // LiveClock: the top bar's clock, "HH:mm" in bold inside the bar's white bordered box, its
 // digits in fixed-width cells (FixedDigitsText) so a tick never moves its neighbours. The
@@ -10,7 +11,7 @@ Rectangle {
     id: root
     objectName: "liveClock"
 
-    required property QtObject presenter
+    required property LiveClockPresenter presenter
 
     readonly property font digitFont: Qt.font({family: "Inter", weight: Font.Bold,
                                                pixelSize: AppTheme.scaleSizeClamped(17, 20, 14)})

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // MenuSummaryColumn: beside the board, the resize handle (MenuSummaryResizeHandle) and the
 // panel of running item totals (AllPagesMenuSummaryPanel), taking the presenter's width
@@ -19,7 +21,7 @@ Item {
     id: root
     objectName: "menuSummary"
 
-    required property QtObject presenter
+    required property MenuSummaryPanelPresenter presenter
     property real screenWidth: 0
 
     readonly property real scale: presenter.textScale

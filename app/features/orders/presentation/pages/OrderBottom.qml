@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
+import Kds.Dashboard
 
 // OrderBottom: the 40-pixel bar at the bottom of the board. Outside edit mode it holds the
 // action row of the cook's selection (taking the free width), a divider and the page row;
@@ -13,7 +14,7 @@ Rectangle {
     id: root
     objectName: "orderBottom"
 
-    required property QtObject presenter
+    required property OrderBottomPresenter presenter
     property Component actionRow: null
     property Component editBar: null
 
@@ -34,7 +35,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
-        active: root.presenter.content === "editBar"
+        active: root.presenter.content === OrderBottomPresenter.EditBar
         sourceComponent: root.editBar
     }
 
@@ -45,7 +46,7 @@ Rectangle {
         anchors.rightMargin: 6
         anchors.topMargin: 1
         spacing: 4
-        visible: root.presenter.content === "actions"
+        visible: root.presenter.content === OrderBottomPresenter.Actions
 
         Loader {
             Layout.fillWidth: true

@@ -1,6 +1,7 @@
 import QtQuick
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // OrderNavigationPageRow: the page counter ("2 of 3") and the first, previous, next and
 // last page buttons of the bottom bar, as narrow as they fit. Each button is a touch target
@@ -13,7 +14,7 @@ import Kds.Widgets
 Row {
     id: root
 
-    required property QtObject presenter
+    required property OrderBottomPresenter presenter
 
     spacing: 0
 
@@ -32,7 +33,7 @@ Row {
         KdsIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.verticalCenter: parent.bottom
-            anchors.verticalCenterOffset: -root.height / 2
+            anchors.verticalCenterOffset: -button.parent.height / 2
             name: button.icon
             size: 24
             color: AppColor.primaryColor

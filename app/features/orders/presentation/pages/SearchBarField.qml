@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // SearchBarField: the top bar's search in its open form: a dense one-line field with the
 // hint "Search", fed by the on-screen keyboard (or a hardware keyboard), and at its right
@@ -14,7 +15,7 @@ Rectangle {
     id: root
     objectName: "searchField"
 
-    required property QtObject presenter
+    required property CustomAppBarPresenter presenter
     readonly property alias field: input
 
     radius: 10

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // ServiceFilterDialogContent: the body of the "Customer Display" dialog, 0.4 of the window
 // wide: the prompt, then the progress ring, the failure with "Retry", or one tick box per
@@ -14,7 +16,7 @@ Item {
     id: root
     objectName: "serviceFilterContent"
 
-    required property QtObject presenter
+    required property ServiceFilterPresenter presenter
     required property int dialogId
 
     implicitWidth: Math.round((Window.width > 0 ? Window.width : 1280) * 0.4)
@@ -38,13 +40,13 @@ Item {
         CircularProgressWidget {
             objectName: "serviceFilterLoading"
             Layout.alignment: Qt.AlignHCenter
-            visible: root.presenter.body === "loading"
+            visible: root.presenter.body === ServiceFilterPresenter.Loading
         }
 
         ColumnLayout {
             objectName: "serviceFilterError"
             Layout.fillWidth: true
-            visible: root.presenter.body === "error"
+            visible: root.presenter.body === ServiceFilterPresenter.Error
             spacing: 8
             Text {
                 Layout.fillWidth: true
@@ -74,7 +76,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: root.presenter.body === "options"
+            visible: root.presenter.body === ServiceFilterPresenter.Options
             spacing: 10
 
             Text {

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kds.Theme
+import Kds.Dashboard
 
 // SettingsDialog: the device's overrides of two display settings, 42 % of the window wide,
 // white with rounded corners; a tap outside closes it. Header: "Settings" and the small
@@ -14,7 +16,7 @@ Popup {
     id: root
     objectName: "settingsDialog"
 
-    required property QtObject presenter
+    required property SettingsDialogPresenter presenter
 
     signal done()
 

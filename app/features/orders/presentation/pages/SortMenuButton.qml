@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kds.Theme
 import Kds.Widgets
+import Kds.Dashboard
 
 // SortMenuButton: the top bar's sort button (the active look for any mode but "Default")
 // and its menu 8 pixels below: the header "Sort menu by", a divider and one row per offered
@@ -12,7 +14,7 @@ AppBarButton {
     id: root
     objectName: "sortButton"
 
-    required property QtObject presenter
+    required property CustomAppBarPresenter presenter
 
     icon: "sort_icon.svg"
     active: presenter.sortActive

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // TicketColumnsView: columns of cards side by side, aligned at the top, with a gap between

@@ -170,28 +170,28 @@ void DashboardChrome::setSettingsOpen(bool open) {
     }
 }
 
-QObject* DashboardChrome::appBarObject() const {
+CustomAppBarPresenter* DashboardChrome::appBarObject() const {
     return m_appBar;
 }
-QObject* DashboardChrome::stationObject() const {
+CategoryKdsDropdownPresenter* DashboardChrome::stationObject() const {
     return m_station;
 }
-QObject* DashboardChrome::menuObject() const {
+AppBarMenuPresenter* DashboardChrome::menuObject() const {
     return m_menu;
 }
-QObject* DashboardChrome::modeHeaderObject() const {
+DashboardCategoryHeaderPresenter* DashboardChrome::modeHeaderObject() const {
     return m_modeHeader;
 }
-QObject* DashboardChrome::clockObject() const {
+LiveClockPresenter* DashboardChrome::clockObject() const {
     return m_clock;
 }
-QObject* DashboardChrome::settingsObject() const {
+SettingsDialogPresenter* DashboardChrome::settingsObject() const {
     return m_settings;
 }
-QObject* DashboardChrome::editBarObject() const {
+BoardEditBarPresenter* DashboardChrome::editBarObject() const {
     return m_editBar;
 }
-QObject* DashboardChrome::summaryObject() const {
+MenuSummaryPanelPresenter* DashboardChrome::summaryObject() const {
     return m_summary;
 }
 

@@ -87,15 +87,23 @@ struct DashboardChromeDependencies {
 
 class DashboardChrome final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* appBar READ appBarObject CONSTANT)
-    Q_PROPERTY(QObject* station READ stationObject CONSTANT)
-    Q_PROPERTY(QObject* menu READ menuObject CONSTANT)
-    Q_PROPERTY(QObject* modeHeader READ modeHeaderObject CONSTANT)
-    Q_PROPERTY(QObject* clock READ clockObject CONSTANT)
-    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
-    Q_PROPERTY(QObject* editBar READ editBarObject CONSTANT)
-    Q_PROPERTY(QObject* summary READ summaryObject CONSTANT)
+    Q_PROPERTY(kds::CustomAppBarPresenter* appBar READ appBarObject CONSTANT)
+    Q_PROPERTY(kds::CategoryKdsDropdownPresenter* station READ stationObject CONSTANT)
+    Q_PROPERTY(kds::AppBarMenuPresenter* menu READ menuObject CONSTANT)
+    Q_PROPERTY(kds::DashboardCategoryHeaderPresenter* modeHeader READ modeHeaderObject CONSTANT)
+    Q_PROPERTY(kds::LiveClockPresenter* clock READ clockObject CONSTANT)
+    Q_PROPERTY(kds::SettingsDialogPresenter* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(kds::BoardEditBarPresenter* editBar READ editBarObject CONSTANT)
+    Q_PROPERTY(kds::MenuSummaryPanelPresenter* summary READ summaryObject CONSTANT)
     Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsOpenChanged)
+    Q_MOC_INCLUDE("core/widgets/app_bar_menu_presenter.h")
+    Q_MOC_INCLUDE("core/widgets/board_edit_bar_presenter.h")
+    Q_MOC_INCLUDE("core/widgets/category_kds_dropdown.h")
+    Q_MOC_INCLUDE("core/widgets/custom_app_bar_presenter.h")
+    Q_MOC_INCLUDE("core/widgets/live_clock.h")
+    Q_MOC_INCLUDE("core/widgets/settings_dialog_presenter.h")
+    Q_MOC_INCLUDE("features/orders/presentation/widgets/dashboard_category_header.h")
+    Q_MOC_INCLUDE("features/orders/presentation/widgets/menu_summary_panel.h")
 
 public:
     // The application's own: the container's holders and the process's services. openLogin
@@ -122,14 +130,14 @@ Q_SIGNALS:
     void settingsOpenChanged();
 
 private:
-    [[nodiscard]] QObject* appBarObject() const;
-    [[nodiscard]] QObject* stationObject() const;
-    [[nodiscard]] QObject* menuObject() const;
-    [[nodiscard]] QObject* modeHeaderObject() const;
-    [[nodiscard]] QObject* clockObject() const;
-    [[nodiscard]] QObject* settingsObject() const;
-    [[nodiscard]] QObject* editBarObject() const;
-    [[nodiscard]] QObject* summaryObject() const;
+    [[nodiscard]] CustomAppBarPresenter* appBarObject() const;
+    [[nodiscard]] CategoryKdsDropdownPresenter* stationObject() const;
+    [[nodiscard]] AppBarMenuPresenter* menuObject() const;
+    [[nodiscard]] DashboardCategoryHeaderPresenter* modeHeaderObject() const;
+    [[nodiscard]] LiveClockPresenter* clockObject() const;
+    [[nodiscard]] SettingsDialogPresenter* settingsObject() const;
+    [[nodiscard]] BoardEditBarPresenter* editBarObject() const;
+    [[nodiscard]] MenuSummaryPanelPresenter* summaryObject() const;
     void setSettingsOpen(bool open);
 
     CustomAppBarPresenter* m_appBar = nullptr;

@@ -14,14 +14,14 @@ namespace {
 
 constexpr double kPageTurnVelocity = 200.0;
 
-QString bodyOf(const OrderState& state) {
+DashboardController::Body bodyOf(const OrderState& state) {
     if (std::holds_alternative<OrderLoaded>(state)) {
-        return QStringLiteral("loaded");
+        return DashboardController::Body::Loaded;
     }
     if (std::holds_alternative<OrderFailure>(state)) {
-        return QStringLiteral("failure");
+        return DashboardController::Body::Failure;
     }
-    return QStringLiteral("loading");
+    return DashboardController::Body::Loading;
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
       m_cards(parts.cards),
       m_chrome(parts.chrome) {
     for (QObject* part : {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom),
-                          static_cast<QObject*>(m_columns), m_cards, m_actionRow, m_multiSelect,
+                          static_cast<QObject*>(m_columns), m_cards, static_cast<QObject*>(m_actionRow),
+                          static_cast<QObject*>(m_multiSelect),
                           static_cast<QObject*>(m_chrome)}) {
         if (part != nullptr) {
             part->setParent(this);
@@ -86,22 +87,6 @@ DashboardController::~DashboardController() {
     m_wiring.reset();
     delete m_columns;
     delete m_cards;
-}
-
-QObject* DashboardController::section() const {
-    return m_section;
-}
-
-QObject* DashboardController::bottom() const {
-    return m_bottom;
-}
-
-QObject* DashboardController::columns() const {
-    return m_columns;
-}
-
-QObject* DashboardController::chrome() const {
-    return m_chrome;
 }
 
 void DashboardController::showCurrentPage() {
@@ -157,9 +142,9 @@ void DashboardController::hideScrollButtons() {
 }
 
 void DashboardController::onBoardState(const OrderState& state) {
-    QString body = bodyOf(state);
+    const Body body = bodyOf(state);
     if (body != m_body) {
-        m_body = std::move(body);
+        m_body = body;
         Q_EMIT bodyChanged();
     }
 }

@@ -3,7 +3,7 @@
 // The presenter of the kitchen board screen (DashboardPage.qml). It owns the page's wiring
 // (dashboard_wiring.h), which it starts when the page first shows and which goes with it,
 // and decides what the page shows:
-//   body                  "loading" (the progress ring), "loaded" (the board), "failure"
+//   body                  Body: Loading (the progress ring), Loaded (the board), Failure
 //                         (the failure text and "Try Again"), following the board's state
 //   failureText, tryAgainLabel
 //   scrollButtonsVisible  the up and down buttons at the board's right edge: shown while
@@ -29,6 +29,8 @@
 #include "core/state/state_holder.h"
 #include "features/orders/presentation/bloc/order_state.h"
 #include "features/orders/presentation/pages/board_columns_model.h"
+#include "features/orders/presentation/widgets/multi_select_actions.h"
+#include "features/orders/presentation/widgets/order_action_row_presenter.h"
 
 #include <QObject>
 #include <QString>
@@ -53,18 +55,24 @@ enum class PageTurn { none, next, previous };
 
 class DashboardController final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(QString failureText READ failureText CONSTANT)
     Q_PROPERTY(QString tryAgainLabel READ tryAgainLabel CONSTANT)
     Q_PROPERTY(bool scrollButtonsVisible READ scrollButtonsVisible NOTIFY scrollButtonsVisibleChanged)
-    Q_PROPERTY(QObject* section READ section CONSTANT)
-    Q_PROPERTY(QObject* bottom READ bottom CONSTANT)
-    Q_PROPERTY(QObject* actionRow READ actionRow CONSTANT)
-    Q_PROPERTY(QObject* multiSelect READ multiSelect CONSTANT)
-    Q_PROPERTY(QObject* columns READ columns CONSTANT)
-    Q_PROPERTY(QObject* chrome READ chrome CONSTANT)
+    Q_PROPERTY(kds::BoardSectionPresenter* section READ section CONSTANT)
+    Q_PROPERTY(kds::OrderBottomPresenter* bottom READ bottom CONSTANT)
+    Q_PROPERTY(kds::OrderActionRowPresenter* actionRow READ actionRow CONSTANT)
+    Q_PROPERTY(kds::MultiSelectActionsPresenter* multiSelect READ multiSelect CONSTANT)
+    Q_PROPERTY(kds::BoardColumnsModel* columns READ columns CONSTANT)
+    Q_PROPERTY(kds::DashboardChrome* chrome READ chrome CONSTANT)
+    Q_MOC_INCLUDE("features/orders/presentation/pages/board_section_presenter.h")
+    Q_MOC_INCLUDE("features/orders/presentation/pages/dashboard_chrome.h")
+    Q_MOC_INCLUDE("features/orders/presentation/pages/order_bottom_presenter.h")
 
 public:
+    enum class Body { Loading, Loaded, Failure };
+    Q_ENUM(Body)
+
     struct Parts {
         Parts();
         Parts(Parts&&) noexcept;
@@ -78,8 +86,8 @@ public:
         BoardSectionPresenter* section = nullptr;
         OrderBottomPresenter* bottom = nullptr;
         // Owned by the controller from here on; either may be none.
-        QObject* actionRow = nullptr;
-        QObject* multiSelect = nullptr;
+        OrderActionRowPresenter* actionRow = nullptr;
+        MultiSelectActionsPresenter* multiSelect = nullptr;
         // The current page's columns of cards, kept up with the pagination.
         BoardColumnsModel* columns = nullptr;
         // What the columns' cards are made over (their environment); it goes after them.
@@ -100,18 +108,18 @@ public:
     explicit DashboardController(Parts parts, QObject* parent = nullptr);
     ~DashboardController() override;
 
-    [[nodiscard]] QString body() const { return m_body; }
+    [[nodiscard]] Body body() const { return m_body; }
     [[nodiscard]] static QString failureText() {
         return QStringLiteral("An error has occured when fetching the current orders.");
     }
     [[nodiscard]] static QString tryAgainLabel() { return QStringLiteral("Try Again"); }
     [[nodiscard]] bool scrollButtonsVisible() const { return m_scrollButtonsVisible; }
-    [[nodiscard]] QObject* section() const;
-    [[nodiscard]] QObject* bottom() const;
-    [[nodiscard]] QObject* actionRow() const { return m_actionRow; }
-    [[nodiscard]] QObject* multiSelect() const { return m_multiSelect; }
-    [[nodiscard]] QObject* columns() const;
-    [[nodiscard]] QObject* chrome() const;
+    [[nodiscard]] BoardSectionPresenter* section() const { return m_section; }
+    [[nodiscard]] OrderBottomPresenter* bottom() const { return m_bottom; }
+    [[nodiscard]] OrderActionRowPresenter* actionRow() const { return m_actionRow; }
+    [[nodiscard]] MultiSelectActionsPresenter* multiSelect() const { return m_multiSelect; }
+    [[nodiscard]] BoardColumnsModel* columns() const { return m_columns; }
+    [[nodiscard]] DashboardChrome* chrome() const { return m_chrome; }
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void tryAgain();
@@ -142,13 +150,13 @@ private:
     OrderPaginationCubit* m_pagination;
     BoardSectionPresenter* m_section;
     OrderBottomPresenter* m_bottom;
-    QObject* m_actionRow;
-    QObject* m_multiSelect;
+    OrderActionRowPresenter* m_actionRow;
+    MultiSelectActionsPresenter* m_multiSelect;
     BoardColumnsModel* m_columns;
     QObject* m_cards;
     DashboardChrome* m_chrome;
     Subscription m_boardStates;
-    QString m_body;
+    Body m_body = Body::Loading;
     bool m_scrollButtonsVisible = false;
     std::optional<ShownPage> m_shownPage;
 };

@@ -32,16 +32,16 @@ OrderBottomPresenter::OrderBottomPresenter(EditModeCubit& editMode, OrderPaginat
     update();
 }
 
-QString OrderBottomPresenter::content() const {
+OrderBottomPresenter::Content OrderBottomPresenter::content() const {
     switch (m_content) {
     case OrderBottomContent::editBar:
-        return QStringLiteral("editBar");
+        return Content::EditBar;
     case OrderBottomContent::actions:
-        return QStringLiteral("actions");
+        return Content::Actions;
     case OrderBottomContent::empty:
         break;
     }
-    return QStringLiteral("empty");
+    return Content::Empty;
 }
 
 void OrderBottomPresenter::goToFirst() {

@@ -9,7 +9,7 @@
 //
 // orderBottomFor and pageNavigationFor decide; OrderBottomPresenter follows the edit mode
 // and the pagination and hands the page buttons to the pagination. QML reads:
-//   content                "editBar", "empty" or "actions"
+//   content                Content: EditBar, Empty or Actions (OrderBottomContent)
 //   editMode               the top border line turns to the primary colour in edit mode
 //   pageNumber, pagesText  "2" and " of 3"
 //   pagesTextMuted         the " of n" part in grey at weight 700 (several pages), else
@@ -46,7 +46,7 @@ struct PageNavigation {
 
 class OrderBottomPresenter final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool editMode READ editMode NOTIFY contentChanged)
     Q_PROPERTY(QString pageNumber READ pageNumber NOTIFY pagesChanged)
     Q_PROPERTY(QString pagesText READ pagesText NOTIFY pagesChanged)
@@ -57,10 +57,13 @@ class OrderBottomPresenter final : public QObject {
     Q_PROPERTY(bool canGoLast READ canGoLast NOTIFY pagesChanged)
 
 public:
+    enum class Content { EditBar, Empty, Actions };
+    Q_ENUM(Content)
+
     // Both must outlive the presenter.
     OrderBottomPresenter(EditModeCubit& editMode, OrderPaginationCubit& pagination, QObject* parent = nullptr);
 
-    [[nodiscard]] QString content() const;
+    [[nodiscard]] Content content() const;
     [[nodiscard]] bool editMode() const { return m_editMode; }
     [[nodiscard]] QString pageNumber() const { return m_pages.pageNumber; }
     [[nodiscard]] QString pagesText() const { return m_pages.pagesText; }

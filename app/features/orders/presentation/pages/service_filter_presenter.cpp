@@ -47,12 +47,12 @@ ServiceFilterPresenter::ServiceFilterPresenter(ServiceCubit& services, Chosen ch
     runDetached(m_services.fetchServices(false), QStringLiteral("the services of the customer display"));
 }
 
-QString ServiceFilterPresenter::body() const {
+ServiceFilterPresenter::Body ServiceFilterPresenter::body() const {
     const ServiceState state = m_services.state();
     if (std::holds_alternative<ServiceError>(state)) {
-        return QStringLiteral("error");
+        return Body::Error;
     }
-    return std::holds_alternative<ServiceLoaded>(state) ? QStringLiteral("options") : QStringLiteral("loading");
+    return std::holds_alternative<ServiceLoaded>(state) ? Body::Options : Body::Loading;
 }
 
 QString ServiceFilterPresenter::errorText() const {

@@ -11,7 +11,7 @@
 // every order) and whether the no-services line shows.
 //
 // ServiceFilterPresenter follows ServiceCubit and reads, for QML:
-//   body          "loading", "error" or "options"
+//   body          Body: Loading, Error or Options
 //   errorText     "Couldn't load services.\n" and the failure's message
 //   tiles         a list of {label, ticked}
 //   showEnabled, noServices
@@ -50,7 +50,7 @@ class ServiceFilterPresenter final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
-    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
@@ -60,6 +60,9 @@ class ServiceFilterPresenter final : public QObject {
     Q_PROPERTY(QString showLabel READ showLabel CONSTANT)
 
 public:
+    enum class Body { Loading, Error, Options };
+    Q_ENUM(Body)
+
     using Chosen = std::function<void(QList<CustomerServiceFilter>)>;
 
     // The cubit must outlive the presenter; chosen gets the ticked set on "Show".
@@ -69,7 +72,7 @@ public:
     [[nodiscard]] static QString prompt() {
         return QStringLiteral("Choose which orders appear on the customer display.");
     }
-    [[nodiscard]] QString body() const;
+    [[nodiscard]] Body body() const;
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] static QString retryLabel() { return QStringLiteral("Retry"); }
     [[nodiscard]] QVariantList tiles() const;

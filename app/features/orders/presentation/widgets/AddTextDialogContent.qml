@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Orders
 
 // AddTextDialogContent: the ticket note dialog's body: the note field (focused, up to seven
 // lines, "Type here"), the preset note chips and "Save", 20 apart. Its presenter
@@ -11,7 +12,7 @@ Item {
     id: root
     objectName: "addTextContent"
 
-    required property QtObject presenter
+    required property AddTextDialogPresenter presenter
     required property int dialogId
 
     implicitWidth: Math.round((Window.width > 0 ? Window.width : 1280) * 0.5)
@@ -20,7 +21,8 @@ Item {
     Connections {
         target: root.presenter
         // Later: closing destroys this view, which must not happen inside its own handler.
-        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) }
+        // (Qt 6.4's type description of Qt has callLater as a property, not a method.)
+        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) } // qmllint disable type
     }
 
     ColumnLayout {

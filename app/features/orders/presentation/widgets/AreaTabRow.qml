@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // AreaTabRow: the floor areas' tabs in a row that scrolls sideways; shown only when there

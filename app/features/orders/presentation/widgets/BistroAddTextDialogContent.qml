@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Orders
 
 // BistroAddTextDialogContent: the per-item note dialog's body: "Delete All" and
 // "Paste All" (more than one item), the current page's ticket cards (three a page, headed
@@ -16,7 +18,7 @@ Item {
     id: root
     objectName: "bistroAddTextContent"
 
-    required property QtObject presenter
+    required property BistroAddTextDialogPresenter presenter
     required property int dialogId
 
     implicitWidth: Math.round((Window.width > 0 ? Window.width : 1280) * 0.6)
@@ -25,12 +27,14 @@ Item {
     Connections {
         target: root.presenter
         // Later: closing destroys this view, which must not happen inside its own handler.
-        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) }
+        // (Qt 6.4's type description of Qt has callLater as a property, not a method.)
+        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) } // qmllint disable type
         // A chip, a paste or a delete changed a field: that field takes the text in place, so
         // the field being typed in keeps its focus; the caret goes to the end.
         function onFieldTextChanged(card, item, text) {
+            // itemAt() gives an Item, which qmllint cannot know holds the card's field().
             const shown = cards.itemAt(card);
-            const field = shown ? shown.field(item) : null;
+            const field = shown ? shown.field(item) : null; // qmllint disable type
             if (field) {
                 field.text = text;
                 field.moveCaretToEnd();
@@ -149,7 +153,7 @@ Item {
                 required property int index
                 function field(item) {
                     const shown = lines.itemAt(item);
-                    return shown ? shown.field : null;
+                    return shown ? shown.field : null; // qmllint disable type
                 }
                 objectName: "noteCard:" + modelData.header
                 Layout.fillWidth: true

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Orders
 
 // ChangeTableDialogContent: the body of the change-table dialog, 0.6 of the window wide:
 // the area tabs, "Tables", the offline notice, the search field, the table area (spinner,
@@ -14,7 +16,7 @@ Item {
     id: root
     objectName: "changeTableContent"
 
-    required property QtObject presenter
+    required property ChangeTableDialogPresenter presenter
     required property int dialogId
 
     implicitWidth: Math.round((Window.width > 0 ? Window.width : 1280) * 0.6)
@@ -23,7 +25,8 @@ Item {
     Connections {
         target: root.presenter
         // Later: closing destroys this view, which must not happen inside its own handler.
-        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) }
+        // (Qt 6.4's type description of Qt has callLater as a property, not a method.)
+        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) } // qmllint disable type
     }
 
     ColumnLayout {
@@ -84,18 +87,18 @@ Item {
         Item {
             id: area
             Layout.fillWidth: true
-            Layout.preferredHeight: root.presenter.tableArea === "tiles" ? Math.min(320, tiles.implicitHeight) : 90
+            Layout.preferredHeight: root.presenter.tableArea === ChangeTableDialogPresenter.Tiles ? Math.min(320, tiles.implicitHeight) : 90
 
             CircularProgressWidget {
                 objectName: "changeTableLoading"
                 anchors.centerIn: parent
-                visible: root.presenter.tableArea === "loading"
+                visible: root.presenter.tableArea === ChangeTableDialogPresenter.Loading
             }
             Column {
                 objectName: "changeTableFailed"
                 anchors.centerIn: parent
                 spacing: 8
-                visible: root.presenter.tableArea === "failed"
+                visible: root.presenter.tableArea === ChangeTableDialogPresenter.Failed
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Failed to load tables"
@@ -123,7 +126,7 @@ Item {
                 objectName: "changeTableEmpty"
                 anchors.centerIn: parent
                 width: parent.width
-                visible: root.presenter.tableArea === "empty"
+                visible: root.presenter.tableArea === ChangeTableDialogPresenter.Empty
                 horizontalAlignment: Text.AlignHCenter
                 text: root.presenter.emptyText
                 textFormat: Text.PlainText
@@ -133,7 +136,7 @@ Item {
             }
             Flickable {
                 anchors.fill: parent
-                visible: root.presenter.tableArea === "tiles"
+                visible: root.presenter.tableArea === ChangeTableDialogPresenter.Tiles
                 clip: true
                 contentWidth: width
                 contentHeight: tiles.implicitHeight
@@ -146,6 +149,7 @@ Item {
                     Repeater {
                         model: root.presenter.tables
                         Rectangle {
+                            id: tile
                             required property var modelData
                             required property int index
                             objectName: "tableTile:" + modelData.name
@@ -158,18 +162,18 @@ Item {
                                 anchors.margins: 6
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                text: modelData.name
+                                text: tile.modelData.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font.family: AppTheme.bodySmall.family
                                 font.pixelSize: AppTheme.bodySmall.pixelSize
                                 font.weight: Font.DemiBold
-                                color: modelData.selected ? AppColor.whiteTextColor : AppColor.blackTextColor
+                                color: tile.modelData.selected ? AppColor.whiteTextColor : AppColor.blackTextColor
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: root.presenter.toggleTable(index)
+                                onClicked: root.presenter.toggleTable(tile.index)
                             }
                         }
                     }

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kds.Theme
 import Kds.Widgets
+import Kds.Orders
 
 // ChangeTableStickDialogContent: the body of the table-stick dialog, half the window
 // wide: the area tabs; in keypad mode the three code slots and the keypad (1-9, the mode
@@ -14,7 +16,7 @@ Item {
     id: root
     objectName: "stickContent"
 
-    required property QtObject presenter
+    required property ChangeTableStickDialogPresenter presenter
     required property int dialogId
 
     implicitWidth: Math.round((Window.width > 0 ? Window.width : 1280) * 0.5)
@@ -23,7 +25,8 @@ Item {
     Connections {
         target: root.presenter
         // Later: closing destroys this view, which must not happen inside its own handler.
-        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) }
+        // (Qt 6.4's type description of Qt has callLater as a property, not a method.)
+        function onCloseRequested() { Qt.callLater(DialogService.close, root.dialogId) } // qmllint disable type
     }
 
     component Key: Rectangle {

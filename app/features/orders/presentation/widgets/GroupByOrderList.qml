@@ -20,12 +20,21 @@ import Kds.Orders
 Rectangle {
     id: root
 
-    required property QtObject card
+    required property TicketCardPresenter card
     property real textScale: 1.0
 
     readonly property real t: textScale
     readonly property real borderWidth: 2.5
     readonly property string key: card ? card.cardKey : ""
+    // What the rows take from the card (the body's rows below read them here).
+    readonly property real rowVerticalPadding: card ? card.rowVerticalPadding : 0
+    readonly property real choicesGap: card ? card.choicesGap : 0
+    readonly property bool nameOneLine: card !== null && card.nameOneLine
+    readonly property bool noteIconCentred: card !== null && card.noteLayout !== TicketCardPresenter.FirstLine
+
+    function tapRow(rowKey: string) {
+        root.card.tapRow(rowKey);
+    }
 
     objectName: "card:" + key
     implicitHeight: content.implicitHeight + 2 * borderWidth
@@ -35,7 +44,7 @@ Rectangle {
 
     // The fade-in when the card first shows: a tween from 0.8 to 1.0 that overshoots, the
     // opacity following its last fifth.
-    property real fade: 0.8
+    property real fade
     opacity: Math.max(0, Math.min(1, (fade - 0.8) / 0.2))
     NumberAnimation on fade {
         from: 0.8
@@ -78,10 +87,16 @@ Rectangle {
             Repeater {
                 model: root.card ? root.card.rows : null
 
+                // Qt 6.4's qmllint takes every id read inside a delegate or a Component for
+                // an unqualified name, as it could be made elsewhere. A bound component
+                // (pragma ComponentBehavior: Bound) would tell it otherwise, but 6.4's
+                // Loader refuses to make one, and a row is a Loader of one of three. What
+                // the rows read of the card is therefore read above, where it is checked.
+                // qmllint disable unqualified
                 delegate: Loader {
                     id: line
 
-                    required property string kind
+                    required property int kind
                     required property string rowKey
                     required property string quantityText
                     required property string nameText
@@ -107,8 +122,9 @@ Rectangle {
                     // first and must not lay itself out again for that.
                     width: content.width
                     // A divider lies over the row after it.
-                    z: kind === "divider" ? 1 : 0
-                    sourceComponent: kind === "item" ? itemRow : kind === "courseHeader" ? courseHeader : divider
+                    z: kind === TicketCardRowsModel.Divider ? 1 : 0
+                    sourceComponent: kind === TicketCardRowsModel.Item ? itemRow
+                                   : kind === TicketCardRowsModel.CourseHeader ? courseHeader : divider
 
                     Component {
                         id: itemRow
@@ -129,11 +145,11 @@ Rectangle {
                             closeToServe: line.closeToServe
                             overtime: line.overtime
                             rowBackground: line.rowBackground
-                            verticalPadding: root.card.rowVerticalPadding
-                            choicesGap: root.card.choicesGap
-                            nameOneLine: root.card.nameOneLine
-                            noteIconCentred: root.card.noteLayout !== "firstLine"
-                            onTapped: root.card.tapRow(line.rowKey)
+                            verticalPadding: root.rowVerticalPadding
+                            choicesGap: root.choicesGap
+                            nameOneLine: root.nameOneLine
+                            noteIconCentred: root.noteIconCentred
+                            onTapped: root.tapRow(line.rowKey)
                         }
                     }
                     Component {
@@ -148,7 +164,7 @@ Rectangle {
                             doneClockText: line.doneClockText
                             stopwatchVisible: line.stopwatchVisible
                             stopwatchText: line.stopwatchText
-                            onTapped: root.card.tapRow(line.rowKey)
+                            onTapped: root.tapRow(line.rowKey)
                         }
                     }
                     // The line between two courses takes no height of its own: it lies over
@@ -166,6 +182,7 @@ Rectangle {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
 
@@ -181,13 +198,13 @@ Rectangle {
             }
             TicketNoteRow {
                 // The held card sets its note apart: 10 units all round and a band of 8 below.
-                readonly property bool block: root.card !== null && root.card.noteLayout === "heldBlock"
+                readonly property bool block: root.card !== null && root.card.noteLayout === TicketCardPresenter.HeldBlock
 
                 objectName: "cardNote:" + root.key
                 width: parent.width
                 textScale: root.textScale
                 text: root.card ? root.card.note : ""
-                iconCentred: root.card !== null && root.card.noteLayout !== "firstLine"
+                iconCentred: root.noteIconCentred
                 topPadding: (block ? 10 : 2) * root.t
                 bottomPadding: (block ? 18 : 2) * root.t
                 leftPadding: (block ? 10 : 4) * root.t

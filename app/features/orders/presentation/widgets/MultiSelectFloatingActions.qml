@@ -1,6 +1,7 @@
 import QtQuick
 import Kds.Theme
 import Kds.Widgets
+import Kds.Orders
 
 // MultiSelectFloatingActions: the pills at the board's lower right while the cook
 // multi-selects lines: "Select All" / "Deselect All" (when two lines or more could join)
@@ -11,7 +12,7 @@ Column {
     id: root
     objectName: "multiSelectActions"
 
-    required property QtObject presenter
+    required property MultiSelectActionsPresenter presenter
 
     visible: presenter.shown
     spacing: 10

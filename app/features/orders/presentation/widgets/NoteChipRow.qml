@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kds.Theme
 
@@ -26,6 +27,7 @@ Flickable {
         Repeater {
             model: root.notes
             Rectangle {
+                id: chipBox
                 required property var modelData
                 objectName: "noteChip:" + modelData
                 implicitWidth: chip.implicitWidth + 28
@@ -37,14 +39,14 @@ Flickable {
                 Text {
                     id: chip
                     anchors.centerIn: parent
-                    text: modelData
+                    text: chipBox.modelData
                     textFormat: Text.PlainText
                     font: AppTheme.bodySmall
                     color: AppColor.primaryColor
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: root.chosen(modelData)
+                    onClicked: root.chosen(chipBox.modelData)
                 }
             }
         }

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kds.Theme
+import Kds.Orders
 
 // OrderActionRow: the bottom bar's buttons for the cook's selection, drawn from its
 // presenter (OrderActionRowPresenter). The buttons stand 10 apart in a row that scrolls
@@ -14,7 +16,7 @@ Item {
     id: root
     objectName: "orderActionRow"
 
-    required property QtObject presenter
+    required property OrderActionRowPresenter presenter
 
     implicitHeight: 40
 

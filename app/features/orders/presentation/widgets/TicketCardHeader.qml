@@ -16,7 +16,7 @@ import Kds.Orders
 Rectangle {
     id: root
 
-    required property QtObject card
+    required property TicketCardPresenter card
     property real textScale: 1.0
 
     readonly property real t: textScale

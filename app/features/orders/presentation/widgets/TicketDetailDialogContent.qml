@@ -16,11 +16,17 @@ import Kds.Orders
 // "ticketDetailNoTimes", "ticketDetailItemCount", "detailTicketHeading:<i>",
 // "detailCourseHeading:<i>", "detailEmptyTicket:<i>", "detailItem:<i>" with its
 // "detailItemName" and "detailStep:<n>" (its label).
+//
+// Qt 6.4's qmllint takes every id read inside a delegate or a Component for an unqualified
+// name, as it could be made elsewhere. A bound component (pragma ComponentBehavior: Bound)
+// would tell it otherwise, but 6.4's Loader refuses to make one, and the items are Loaders of
+// headingLine or itemRow; so the delegates and those two read the presenter through root's
+// properties, checked where they are declared, in blocks that qmllint leaves unqualified.
 Item {
     id: root
     objectName: "ticketDetailContent"
 
-    required property QtObject presenter
+    required property TicketDetailDialogPresenter presenter
     required property int dialogId
 
     readonly property real u: AppTheme.scaleSize(1)
@@ -28,6 +34,7 @@ Item {
     readonly property color noteColor: "#1F1CE9"
     readonly property int textSize: Math.max(13, Math.round(AppTheme.labelLarge.pixelSize))
     readonly property int smallSize: Math.max(11, Math.round(AppTheme.labelMedium.pixelSize))
+    readonly property int timelineCount: presenter.timeline.length
 
     ColumnLayout {
         anchors.fill: parent
@@ -127,6 +134,7 @@ Item {
 
                     Repeater {
                         model: root.presenter.summary
+                        // qmllint disable unqualified
                         delegate: Row {
                             required property var modelData
                             width: sections.width
@@ -153,6 +161,7 @@ Item {
                                 color: AppColor.blackTextColor
                             }
                         }
+                        // qmllint enable unqualified
                     }
                     Rectangle {
                         visible: root.presenter.note !== ""
@@ -216,11 +225,12 @@ Item {
                         width: parent.width
                         Repeater {
                             model: root.presenter.timeline
+                            // qmllint disable unqualified
                             delegate: Item {
                                 id: timelineRow
                                 required property var modelData
                                 required property int index
-                                readonly property bool last: index === root.presenter.timeline.length - 1
+                                readonly property bool last: index === root.timelineCount - 1
 
                                 objectName: "detailTimeline:" + index
                                 width: sections.width
@@ -278,6 +288,7 @@ Item {
                                     color: AppColor.blackTextColor
                                 }
                             }
+                            // qmllint enable unqualified
                         }
                     }
                 }
@@ -296,39 +307,43 @@ Item {
                     }
                     Repeater {
                         model: root.presenter.items
+                        // qmllint disable unqualified
                         delegate: Loader {
                             required property var modelData
                             required property int index
 
                             width: sections.width
-                            sourceComponent: modelData.kind === "item" ? itemRow : headingLine
+                            sourceComponent: modelData.kind === TicketDetailDialogPresenter.Item ? itemRow : headingLine
                             onLoaded: {
                                 item.entry = modelData;
                                 item.entryIndex = index;
                             }
                         }
+                        // qmllint enable unqualified
                     }
                 }
             }
         }
     }
 
+    // qmllint disable unqualified
     Component {
         id: headingLine
         Text {
             property var entry: ({})
             property int entryIndex: 0
 
-            objectName: (entry.kind === "ticket" ? "detailTicketHeading:"
-                         : entry.kind === "course" ? "detailCourseHeading:" : "detailEmptyTicket:") + entryIndex
-            topPadding: entry.kind === "ticket" && entryIndex > 0 ? 8 : 0
+            objectName: (entry.kind === TicketDetailDialogPresenter.Ticket ? "detailTicketHeading:"
+                         : entry.kind === TicketDetailDialogPresenter.Course ? "detailCourseHeading:"
+                                                                             : "detailEmptyTicket:") + entryIndex
+            topPadding: entry.kind === TicketDetailDialogPresenter.Ticket && entryIndex > 0 ? 8 : 0
             text: entry.text || ""
             textFormat: Text.PlainText
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             font.family: AppTheme.labelLarge.family
-            font.pixelSize: entry.kind === "ticket" ? root.textSize + 2 : root.smallSize
-            font.weight: entry.kind === "empty" ? Font.Normal : Font.Bold
-            color: entry.kind === "ticket" ? AppColor.primaryColor : AppColor.greyTextColor
+            font.pixelSize: entry.kind === TicketDetailDialogPresenter.Ticket ? root.textSize + 2 : root.smallSize
+            font.weight: entry.kind === TicketDetailDialogPresenter.Empty ? Font.Normal : Font.Bold
+            color: entry.kind === TicketDetailDialogPresenter.Ticket ? AppColor.primaryColor : AppColor.greyTextColor
         }
     }
 
@@ -404,7 +419,7 @@ Item {
                             text: "\u2022"
                             font.family: AppTheme.labelLarge.family
                             font.pixelSize: root.smallSize
-                            color: modelData.kind === "note" ? root.noteColor : AppColor.greyTextColor
+                            color: modelData.kind === TicketDetailDialogPresenter.Note ? root.noteColor : AppColor.greyTextColor
                         }
                         Text {
                             width: parent.width - mark.width - parent.spacing
@@ -413,8 +428,8 @@ Item {
                             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                             font.family: AppTheme.labelLarge.family
                             font.pixelSize: root.smallSize
-                            font.weight: modelData.kind === "note" ? Font.DemiBold : Font.Normal
-                            color: modelData.kind === "note" ? root.noteColor : AppColor.greyTextColor
+                            font.weight: modelData.kind === TicketDetailDialogPresenter.Note ? Font.DemiBold : Font.Normal
+                            color: modelData.kind === TicketDetailDialogPresenter.Note ? root.noteColor : AppColor.greyTextColor
                         }
                     }
                 }
@@ -427,4 +442,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

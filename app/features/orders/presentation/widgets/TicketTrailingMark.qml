@@ -16,7 +16,7 @@ import Kds.Orders
 Item {
     id: root
 
-    required property QtObject card
+    required property TicketCardPresenter card
     property real textScale: 1.0
     property bool live: true
     readonly property bool timeGroup: card !== null && card.timeVisible

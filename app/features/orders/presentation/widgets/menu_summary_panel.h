@@ -83,7 +83,7 @@ class MenuSummaryPanelPresenter final : public QObject {
     Q_PROPERTY(bool dragging READ dragging NOTIFY handleChanged)
     Q_PROPERTY(bool handleActive READ handleActive NOTIFY handleChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(QAbstractItemModel* rowModel READ rowModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* rowModel READ rowModel CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY rowsChanged)
     Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY rowsChanged)
     Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)

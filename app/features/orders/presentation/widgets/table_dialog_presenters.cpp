@@ -86,17 +86,17 @@ QVariantList ChangeTableDialogPresenter::tables() const {
     return tiles;
 }
 
-QString ChangeTableDialogPresenter::tableArea() const {
+ChangeTableDialogPresenter::TableArea ChangeTableDialogPresenter::tableArea() const {
     if (m_loading) {
-        return QStringLiteral("loading");
+        return TableArea::Loading;
     }
     if (m_loadFailed) {
-        return QStringLiteral("failed");
+        return TableArea::Failed;
     }
     if (m_showingSaved && m_tables.isEmpty()) {
-        return QStringLiteral("empty");
+        return TableArea::Empty;
     }
-    return visible().isEmpty() ? QStringLiteral("empty") : QStringLiteral("tiles");
+    return visible().isEmpty() ? TableArea::Empty : TableArea::Tiles;
 }
 
 QString ChangeTableDialogPresenter::emptyText() const {

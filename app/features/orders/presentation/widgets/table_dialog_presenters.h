@@ -9,8 +9,8 @@
 // Change table, QML reads:
 //   areas          {name, selected} per floor area, in order
 //   tables         {name, selected} per visible table
-//   tableArea      "loading", "failed", "tiles" or "empty"
-//   emptyText      what "empty" says
+//   tableArea      TableArea: Loading, Failed, Tiles or Empty
+//   emptyText      what Empty says
 //   showingSaved   the offline notice is shown (offlineNotice)
 //   submitting     Apply reads "Updating..." with a spinner and ignores taps
 //   applyLabel
@@ -52,7 +52,7 @@ class ChangeTableDialogPresenter final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList areas READ areas NOTIFY changed)
     Q_PROPERTY(QVariantList tables READ tables NOTIFY changed)
-    Q_PROPERTY(QString tableArea READ tableArea NOTIFY changed)
+    Q_PROPERTY(TableArea tableArea READ tableArea NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(bool showingSaved READ showingSaved NOTIFY changed)
     Q_PROPERTY(QString offlineNotice READ offlineNotice CONSTANT)
@@ -60,12 +60,17 @@ class ChangeTableDialogPresenter final : public QObject {
     Q_PROPERTY(QString applyLabel READ applyLabel NOTIFY changed)
 
 public:
+    // What the table area shows: the spinner, the failure with "Retry", the tiles or the
+    // grey line of emptyText.
+    enum class TableArea { Loading, Failed, Tiles, Empty };
+    Q_ENUM(TableArea)
+
     // Loads the tables at once.
     ChangeTableDialogPresenter(ChangeTableDialogInput input, TableDialogServices services, QObject* parent = nullptr);
 
     [[nodiscard]] QVariantList areas() const;
     [[nodiscard]] QVariantList tables() const;
-    [[nodiscard]] QString tableArea() const;
+    [[nodiscard]] TableArea tableArea() const;
     [[nodiscard]] QString emptyText() const;
     [[nodiscard]] bool showingSaved() const { return m_showingSaved; }
     [[nodiscard]] static QString offlineNotice() {

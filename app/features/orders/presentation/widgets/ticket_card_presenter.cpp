@@ -124,16 +124,16 @@ void TicketCardPresenter::show(TicketCard next) {
         Q_EMIT layoutChanged();
 }
 
-QString TicketCardPresenter::noteLayout() const {
+TicketCardPresenter::NoteLayout TicketCardPresenter::noteLayout() const {
     switch (m_card.traits.note) {
     case TicketNoteLayout::centred:
-        return QStringLiteral("centred");
+        return NoteLayout::Centred;
     case TicketNoteLayout::heldBlock:
-        return QStringLiteral("heldBlock");
+        return NoteLayout::HeldBlock;
     case TicketNoteLayout::firstLine:
         break;
     }
-    return QStringLiteral("firstLine");
+    return NoteLayout::FirstLine;
 }
 
 void TicketCardPresenter::tapCard() {

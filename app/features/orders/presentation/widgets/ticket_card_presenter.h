@@ -29,7 +29,7 @@
 // and how the card's kind lays it out (units of the ticket text scale):
 //   headerSpacing, headerSidePadding           between the header's rows, at its sides
 //   rowVerticalPadding, choicesGap             above and below a row, above its choices
-//   noteLayout                                 "firstLine", "centred" or "heldBlock"
+//   noteLayout                                 NoteLayout: FirstLine, Centred or HeldBlock
 //   nameOneLine, identifierWraps               the line limits of names and identifier
 
 #include "core/time/scheduler.h"
@@ -73,15 +73,19 @@ class TicketCardPresenter final : public QObject {
     Q_PROPERTY(double headerSidePadding READ headerSidePadding NOTIFY layoutChanged)
     Q_PROPERTY(double rowVerticalPadding READ rowVerticalPadding NOTIFY layoutChanged)
     Q_PROPERTY(double choicesGap READ choicesGap NOTIFY layoutChanged)
-    Q_PROPERTY(QString noteLayout READ noteLayout NOTIFY layoutChanged)
+    Q_PROPERTY(NoteLayout noteLayout READ noteLayout NOTIFY layoutChanged)
     Q_PROPERTY(bool nameOneLine READ nameOneLine NOTIFY layoutChanged)
     Q_PROPERTY(bool identifierWraps READ identifierWraps NOTIFY layoutChanged)
     Q_PROPERTY(QColor headerColor READ headerColor NOTIFY overdueChanged)
     Q_PROPERTY(QColor identifierColor READ identifierColor NOTIFY overdueChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
-    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
+    Q_PROPERTY(kds::TicketCardRowsModel* rows READ rows CONSTANT)
 
 public:
+    // Where the note's icon stands and how much room the note has (TicketNoteLayout).
+    enum class NoteLayout { FirstLine, Centred, HeldBlock };
+    Q_ENUM(NoteLayout)
+
     // The board's key of a card: "bistro-" and the group id, else "order-" and the id of the
     // card's last ticket ("order-" alone for a ticket without one).
     [[nodiscard]] static QString cardKeyOf(const OrderGroupEntity& group);
@@ -120,7 +124,7 @@ public:
     [[nodiscard]] double headerSidePadding() const { return m_card.traits.headerSidePadding; }
     [[nodiscard]] double rowVerticalPadding() const { return m_card.traits.rowVerticalPadding; }
     [[nodiscard]] double choicesGap() const { return m_card.traits.choicesGap; }
-    [[nodiscard]] QString noteLayout() const;
+    [[nodiscard]] NoteLayout noteLayout() const;
     [[nodiscard]] bool nameOneLine() const { return m_card.traits.nameOneLine; }
     [[nodiscard]] bool identifierWraps() const { return m_card.traits.identifierWraps; }
     [[nodiscard]] QColor headerColor() const { return m_card.header.background; }

@@ -6,23 +6,23 @@ namespace kds {
 // into one unit.
 namespace detail::ticket_card_rows_model {
 
-QString kindName(TicketCardRowKind kind) {
+TicketCardRowsModel::Kind kindOf(TicketCardRowKind kind) {
     switch (kind) {
     case TicketCardRowKind::item:
-        return QStringLiteral("item");
+        return TicketCardRowsModel::Kind::Item;
     case TicketCardRowKind::courseHeader:
-        return QStringLiteral("courseHeader");
+        return TicketCardRowsModel::Kind::CourseHeader;
     case TicketCardRowKind::divider:
-        return QStringLiteral("divider");
+        return TicketCardRowsModel::Kind::Divider;
     }
-    return QString();
+    return TicketCardRowsModel::Kind::Item;
 }
 
 QVariant valueOf(const TicketCardRow& row, int role) {
     using R = TicketCardRowsModel::Role;
     switch (role) {
     case R::KindRole:
-        return kindName(row.kind);
+        return QVariant::fromValue(kindOf(row.kind));
     case R::RowKeyRole:
         return row.key;
     case R::QuantityTextRole:

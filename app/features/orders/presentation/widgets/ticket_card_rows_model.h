@@ -6,7 +6,7 @@
 // by its card's presenter.
 //
 // Roles, one per line (all rows carry all roles; those of another kind are empty):
-//   kind             "item", "courseHeader" or "divider"
+//   kind             Kind: Item, CourseHeader or Divider
 //   rowKey           unique within the card
 //   quantityText     "2x"
 //   nameText         the menu name, "child (set menu)" for a set menu's course line (plain text)
@@ -33,10 +33,14 @@
 
 namespace kds {
 
-class TicketCardRowsModel final : public KeyedListModel<TicketCardRow> {
+// Not final: QML's registration of a class it could make derives from it.
+class TicketCardRowsModel : public KeyedListModel<TicketCardRow> {
     Q_OBJECT
 
 public:
+    enum class Kind { Item, CourseHeader, Divider };
+    Q_ENUM(Kind)
+
     enum Role {
         KindRole = Qt::UserRole + 1,
         RowKeyRole,

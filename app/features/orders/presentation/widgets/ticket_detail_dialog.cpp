@@ -8,30 +8,33 @@ namespace kds {
 // into one unit.
 namespace detail::ticket_detail_dialog {
 
-QString entryKindName(TicketDetailEntryKind kind) {
+using DetailEntryKind = TicketDetailDialogPresenter::EntryKind;
+using DetailBulletKind = TicketDetailDialogPresenter::BulletKind;
+
+QVariant entryKind(TicketDetailEntryKind kind) {
     switch (kind) {
-    case TicketDetailEntryKind::ticketHeading: return QStringLiteral("ticket");
-    case TicketDetailEntryKind::courseHeading: return QStringLiteral("course");
-    case TicketDetailEntryKind::emptyTicket: return QStringLiteral("empty");
-    case TicketDetailEntryKind::item: return QStringLiteral("item");
+    case TicketDetailEntryKind::ticketHeading: return QVariant::fromValue(DetailEntryKind::Ticket);
+    case TicketDetailEntryKind::courseHeading: return QVariant::fromValue(DetailEntryKind::Course);
+    case TicketDetailEntryKind::emptyTicket: return QVariant::fromValue(DetailEntryKind::Empty);
+    case TicketDetailEntryKind::item: return QVariant::fromValue(DetailEntryKind::Item);
     }
-    return QStringLiteral("item");
+    return QVariant::fromValue(DetailEntryKind::Item);
 }
 
-QString bulletKindName(TicketDetailBulletKind kind) {
+QVariant bulletKind(TicketDetailBulletKind kind) {
     switch (kind) {
-    case TicketDetailBulletKind::choice: return QStringLiteral("choice");
-    case TicketDetailBulletKind::note: return QStringLiteral("note");
-    case TicketDetailBulletKind::information: return QStringLiteral("information");
+    case TicketDetailBulletKind::choice: return QVariant::fromValue(DetailBulletKind::Choice);
+    case TicketDetailBulletKind::note: return QVariant::fromValue(DetailBulletKind::Note);
+    case TicketDetailBulletKind::information: return QVariant::fromValue(DetailBulletKind::Information);
     }
-    return QStringLiteral("choice");
+    return QVariant::fromValue(DetailBulletKind::Choice);
 }
 
 QVariantMap itemMap(const TicketDetailItemRow& row) {
     QVariantList bullets;
     for (const TicketDetailBullet& bullet : row.bullets) {
         bullets.append(QVariantMap{{QStringLiteral("text"), bullet.text},
-                                   {QStringLiteral("kind"), bulletKindName(bullet.kind)}});
+                                   {QStringLiteral("kind"), bulletKind(bullet.kind)}});
     }
     QVariantList steps;
     for (const TicketDetailStep& step : row.steps) {
@@ -83,7 +86,7 @@ QVariantList TicketDetailDialogPresenter::items() const {
     QVariantList entries;
     for (const TicketDetailEntry& entry : m_view.items) {
         QVariantMap map = entry.kind == TicketDetailEntryKind::item ? itemMap(entry.item) : QVariantMap{};
-        map.insert(QStringLiteral("kind"), entryKindName(entry.kind));
+        map.insert(QStringLiteral("kind"), entryKind(entry.kind));
         map.insert(QStringLiteral("text"), entry.text);
         entries.append(map);
     }

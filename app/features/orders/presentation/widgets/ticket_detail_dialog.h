@@ -11,10 +11,10 @@
 //   emptyTimeline    what stands in place of an empty timeline
 //   itemCountLabel
 //   items            one map per entry of the items section:
-//                      kind      "ticket", "course", "empty" or "item"
+//                      kind      EntryKind: Ticket, Course, Empty or Item
 //                      text      a heading's or the grey line's text
 //                      quantity, name, weight ("" for no pill), voided
-//                      bullets   {text, kind: "choice", "note" or "information"}
+//                      bullets   {text, kind: BulletKind: Choice, Note or Information}
 //                      steps     {label, color, reached, number, time, solidConnector,
 //                                 connectorDuration}; the first step's connector is unused
 
@@ -38,6 +38,12 @@ class TicketDetailDialogPresenter final : public QObject {
     Q_PROPERTY(QVariantList items READ items CONSTANT)
 
 public:
+    // TicketDetailEntryKind and TicketDetailBulletKind as QML compares them.
+    enum class EntryKind { Ticket, Course, Empty, Item };
+    Q_ENUM(EntryKind)
+    enum class BulletKind { Choice, Note, Information };
+    Q_ENUM(BulletKind)
+
     explicit TicketDetailDialogPresenter(TicketDetailView view, QObject* parent = nullptr);
 
     [[nodiscard]] const TicketDetailView& view() const { return m_view; }

@@ -6,6 +6,10 @@ import Kds.Dashboard
 // The fields the on-screen keyboard serves, as the screens hold them: the form field of the
 // sign-in pages, the top bar's search and the note field of the note dialogs.
 OnScreenKeyboardHost {
+    id: root
+
+    required property CustomAppBarPresenter searchPresenter
+
     Column {
         x: 20
         y: 20
@@ -20,13 +24,7 @@ OnScreenKeyboardHost {
         SearchBarField {
             width: parent.width
             height: 40
-            presenter: QtObject {
-                property string searchHint: "Search"
-                signal clearSearchField()
-                function searchEdited(text) {}
-                function submitSearchNow() {}
-                function closeSearch() {}
-            }
+            presenter: root.searchPresenter
         }
         NoteTextArea {
             objectName: "noteField"

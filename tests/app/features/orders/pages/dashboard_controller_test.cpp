@@ -122,11 +122,11 @@ protected:
 
 TEST_F(DashboardControllerTest, TheBodyFollowsTheBoardState) {
     QSignalSpy changed(controller.get(), &DashboardController::bodyChanged);
-    EXPECT_EQ(controller->body(), QStringLiteral("loading"));
+    EXPECT_EQ(controller->body(), DashboardController::Body::Loading);
     board.set(OrderFailure{});
-    EXPECT_EQ(controller->body(), QStringLiteral("failure"));
+    EXPECT_EQ(controller->body(), DashboardController::Body::Failure);
     board.set(OrderLoaded(Mode::currentOrders, std::nullopt, std::nullopt, {}, {}, {}, kNow));
-    EXPECT_EQ(controller->body(), QStringLiteral("loaded"));
+    EXPECT_EQ(controller->body(), DashboardController::Body::Loaded);
     // A silent refetch keeps the board.
     board.set(OrderLoaded(Mode::currentOrders, std::nullopt, std::nullopt, {test::ticketOf(1, {})}, {}, {},
                           kNow));

@@ -45,14 +45,14 @@ TEST(OrderBottomTest, FollowsEditModeAndPagesAndTurnsThePages) {
                                     [](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
                                        const TicketEstimateOptions&) { return 100.0; });
     OrderBottomPresenter presenter(editMode, pagination);
-    EXPECT_EQ(presenter.content(), QStringLiteral("empty"));
+    EXPECT_EQ(presenter.content(), OrderBottomPresenter::Content::Empty);
 
     OrderPaginationInputs inputs{.columns = 2, .columnWidth = 200, .maxHeight = 150};
     for (qint64 id = 1; id <= 5; ++id) {
         inputs.tickets.append(test::ticketOf(id, {test::lineItem(id * 10, QStringLiteral("Line"))}));
     }
     pagination.initPages(inputs);
-    EXPECT_EQ(presenter.content(), QStringLiteral("actions"));
+    EXPECT_EQ(presenter.content(), OrderBottomPresenter::Content::Actions);
     EXPECT_EQ(presenter.pagesText(), QStringLiteral(" of 3"));
 
     presenter.goToLast();
@@ -65,7 +65,7 @@ TEST(OrderBottomTest, FollowsEditModeAndPagesAndTurnsThePages) {
     EXPECT_EQ(presenter.pageNumber(), QStringLiteral("2"));
 
     editMode.toggle();
-    EXPECT_EQ(presenter.content(), QStringLiteral("editBar"));
+    EXPECT_EQ(presenter.content(), OrderBottomPresenter::Content::EditBar);
     EXPECT_TRUE(presenter.editMode());
 }
 

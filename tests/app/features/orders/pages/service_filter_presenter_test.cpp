@@ -80,7 +80,7 @@ TEST(ServiceFilterPresenter, TogglesHandOnTheTickedSetAndFetchOnlyWhenNeeded) {
     ServiceFilterPresenter dialog(cubit, [&](FilterList filters) { chosen = std::move(filters); });
     test::processPostedEvents();
     EXPECT_EQ(repository->calls, 1);  // loaded already
-    EXPECT_EQ(dialog.body(), QStringLiteral("options"));
+    EXPECT_EQ(dialog.body(), ServiceFilterPresenter::Body::Options);
     ASSERT_EQ(dialog.tiles().size(), 2);
     EXPECT_EQ(dialog.tiles()[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Dine In"));
 

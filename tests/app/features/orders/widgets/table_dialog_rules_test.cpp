@@ -205,7 +205,7 @@ TEST(TableDialogPresenters, ApplyRefusesClosesOrWaitsForTheOpenersAnswer) {
                             .showRefusal = [&](const QString& message) { refusals.append(message); }});
     int closed = 0;
     QObject::connect(&dialog, &ChangeTableDialogPresenter::closeRequested, [&] { ++closed; });
-    ASSERT_EQ(dialog.tableArea(), QStringLiteral("tiles"));
+    ASSERT_EQ(dialog.tableArea(), ChangeTableDialogPresenter::TableArea::Tiles);
 
     // The ticket's own table: nothing changed, closed without a call.
     dialog.apply();
