@@ -228,6 +228,19 @@ private:
 [[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes,
                                                                       JsonInvalidText invalidText = JsonInvalidText::reject);
 
+// The tape reader's check. The hot paths read simdjson's parsed documents where they lie in
+// memory (json_tape.h), which simdjson does not promise to keep from one version to the next.
+// This parses a small built-in document with every kind of value and reads it through the tape
+// reader (the handles above, the one-pass field reads, the inline number readers) and through
+// simdjson's public DOM: none when the two agree, else, for the start-up screen, what differs,
+// naming the library and its version. Start-up runs it once, in every build.
+//
+// A test stands in for a library that lays its documents out otherwise: documentForReader is
+// handed the document simdjson made (which it may rewrite) and gives the one the tape reader is
+// pointed at. Without it, the reader reads the document itself.
+using JsonTapeDocument = const void* (*)(void* parsed);
+[[nodiscard]] std::optional<QString> checkJsonTapeLayout(JsonTapeDocument documentForReader = nullptr);
+
 [[nodiscard]] inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -132,11 +132,9 @@ std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool
         keepParser(parser);
         return std::unexpected(JsonError{QString::fromLatin1(simdjson::error_message(error))});
     }
-    const JsonValue value = JsonTape::value(root);
-    // The tape reader's view of the document (json_tape.h) is the parser's own.
-    Q_ASSERT(json_tape::Tape::of(JsonTape::documentOf(value)).words == parser->dom.doc.tape.get()
-             && json_tape::Tape::of(JsonTape::documentOf(value)).strings == parser->dom.doc.string_buf.get());
-    return JsonDocument(std::move(parser), value);
+    // The tape reader's view of the document is checked against the parser's own at start-up
+    // (checkJsonTapeLayout).
+    return JsonDocument(std::move(parser), JsonTape::value(root));
 }
 
 std::expected<JsonDocument, JsonError> parseJson(std::string_view text, JsonInvalidText invalidText) {

@@ -1,8 +1,9 @@
 // The tape reader's calls: the handles' operations (json.h's JsonValue, JsonObject, JsonArray and
 // their iterators), each read off the tape as json_tape.h lays it out, and what ties that layout to
 // the simdjson it is built against. Every assumption json_tape.h states is checked here against
-// simdjson's own headers at compile time; where a document keeps its tape, which no header says,
-// is asserted as documents are parsed.
+// simdjson's own headers at compile time; the ones no header says (where a document keeps its
+// tape, how its words read) are compared with simdjson's public DOM at start-up
+// (json_layout_check.cpp).
 
 #include "core/json/json_internal.h"
 

@@ -2,7 +2,8 @@
 
 // The tape reader: where a document parsed by simdjson keeps its values, and how they are read
 // there. The one place that spells out simdjson's internal layout; json_tape.cpp ties every
-// assumption below to simdjson's own headers at compile time.
+// assumption below to simdjson's own headers at compile time, and checkJsonTapeLayout compares
+// this reading with simdjson's public DOM at start-up.
 //
 // simdjson's DOM parses a document into a tape of 64-bit words and a buffer of strings, and its
 // element reads them one call at a time. The hot loops of the JSON layer (an object's members, a
