@@ -252,7 +252,15 @@ using JsonTapeDocument = const void* (*)(void* parsed);
 // Scopes nest; the outermost holds the table.
 class JsonTextSharing {
 public:
-    JsonTextSharing();
+    // How the table's copies of a text are counted. batched: the counts are taken from the text a
+    // batch at a time and handed out with the copies, which makes a decode a few per cent faster
+    // (json_shared_text.cpp says how, and the Qt versions it was checked against). plain: each
+    // copy counts itself, as any copy of a QString does; the same texts, shared alike, for the
+    // tests to hold the batched path to.
+    enum class Counting { batched, plain };
+
+    // The counting of an inner scope is that of the outermost.
+    explicit JsonTextSharing(Counting counting = Counting::batched);
     ~JsonTextSharing();
     JsonTextSharing(const JsonTextSharing&) = delete;
     JsonTextSharing& operator=(const JsonTextSharing&) = delete;

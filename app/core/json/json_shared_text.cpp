@@ -4,19 +4,38 @@
 // once, and releasing the records frees it once. The tables are laid out for the lookup a decode
 // makes some hundred thousand times: a short text's slot is half a cache line, found with one
 // load, and its copies are handed out on reference counts taken in batches (see PrecountedText),
-// not an atomic addition per copy. Reads strings and integers off the tape through the tape
-// reader (json_tape.h).
+// not an atomic addition per copy (2 to 5 % of a 1,000-ticket decode in bench/decode_bench.cpp,
+// against ordinary copies from the same tables). That reaches into Qt's QString (its header's
+// count and the constructor that adopts one), as Qt 6.4 has it; the plain path beside it
+// (JsonTextSharing::Counting::plain) shares the same texts with ordinary copies, and the tests hold
+// the two to each other. Reads strings and integers off the tape through the tape reader
+// (json_tape.h).
 
 #include "core/json/json_internal.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The batched counts were written for and checked against Qt 6.4 (6.4.2).
+static_assert(QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0),
+              "app/core/json/json_shared_text.cpp hands out QString copies on reference counts it takes from "
+              "QArrayData::ref_ in batches, and makes the copies with QArrayDataPointer(header, data, size), as Qt "
+              "6.4 has them. Before widening this range, re-check in the new Qt's qarraydata.h, "
+              "qarraydatapointer.h and qstring.h: that ref_ is still the one atomic int count a copy adds one to "
+              "and a release takes one from, freeing at zero; that QArrayDataPointer(header, data, size) adopts a "
+              "count without adding one; that a text without a header (a literal, the empty text) is counted by "
+              "nobody; then run core_json_test, which holds the batched path to the plain one.");
+static_assert(std::is_same_v<decltype(QArrayData::ref_), QBasicAtomicInt>,
+              "the batched counts add to and take from QArrayData::ref_ as an atomic int");
 
 namespace kds {
 
@@ -184,6 +203,20 @@ private:
     std::string m_bytes;
 };
 
+// Takes count counts of a kept text's header, for copies to be handed out with later. The text is
+// kept, so its count is at least one, and it must have room for the batch in the int it is: a
+// count outside that is not one the batches were checked with (Qt counting that text otherwise, or
+// a count about to overflow), and the display stops rather than free a text still in use. Once a
+// batch, so the check costs nothing a copy would notice.
+[[gnu::noinline]] void takeBatchOf(QArrayData* header, int count) {
+    const int before = header->ref_.fetchAndAddRelaxed(count);
+    if (before < 1 || before > std::numeric_limits<int>::max() - count) [[unlikely]] {
+        qFatal("A shared text's reference count (%d) leaves no room for a batch of %d: Qt counts its texts otherwise "
+               "than the JSON layer's shared texts were checked with (Qt 6.4, json_shared_text.cpp)",
+               before, count);
+    }
+}
+
 // A text the table hands out thousands of times. Each copy of a QString adds one to the text's
 // atomic count, and that addition cost more than the rest of the lookup: the count lies in a
 // cache line of its own, and the processor holds back the stores after it until it is done. So
@@ -216,7 +249,7 @@ public:
             return m_text;  // static or empty: not counted
         }
         if (m_counts == 0) [[unlikely]] {
-            data.d_ptr()->ref_.fetchAndAddRelaxed(kBatch);
+            takeBatchOf(data.d_ptr(), kBatch);
             m_counts = kBatch;
         }
         --m_counts;
@@ -226,6 +259,7 @@ public:
 private:
     // Far below the count's limit, so that the raised count cannot overflow.
     static constexpr int kBatch = 1 << 16;
+    static_assert(kBatch <= std::numeric_limits<int>::max() / 2);
 
     QString m_text;
     int m_counts = 0;  // taken in advance and not handed out yet
@@ -353,6 +387,8 @@ private:
     static constexpr std::size_t kMaxEntries = std::size_t(1) << 22;
     // Far below the count's limit, so that the raised count cannot overflow; fits the slot's field.
     static constexpr std::uint16_t kBatch = 0x8000;
+    static_assert(kBatch <= std::numeric_limits<decltype(Slot::counts)>::max()
+                  && kBatch <= std::numeric_limits<int>::max() / 2);
 
     static_assert(sizeof(Slot) == 32);
 
@@ -363,7 +399,7 @@ private:
     }
 
     [[gnu::noinline]] static void takeCounts(Slot& slot) {
-        slot.data->ref_.fetchAndAddRelaxed(kBatch);
+        takeBatchOf(slot.data, kBatch);
         slot.counts = kBatch;
     }
 
@@ -396,6 +432,9 @@ private:
 
 class JsonTextSharing::Table {
 public:
+    explicit Table(Counting counting)
+        : m_plainTexts(counting == Counting::plain ? std::make_unique<BytesMap<QString>>() : nullptr) {}
+
     // Longer strings (notes, addresses) rarely repeat; they are converted as they come.
     static constexpr std::size_t kMaxSharedLength = 64;
 
@@ -414,6 +453,9 @@ public:
     // The text of utf8, transformed when a transform is given: made once per distinct text and
     // transform.
     QString text(std::string_view utf8, Transform transform) {
+        if (m_plainTexts) {
+            return plainText(utf8, transform);
+        }
         if (utf8.size() <= ShortTexts::kMaxKeyLength) {
             const std::uint8_t tag = transform == nullptr ? 0 : tagOf(transform);
             if (tag != kNoTag) {
@@ -488,6 +530,20 @@ private:
         return m_texts.add(utf8, tag, PrecountedText(std::move(made))).copy();
     }
 
+    // The plain path: the texts shared alike, each copy counted as any copy of a QString is. Its
+    // short texts table stays empty, so that its lookups all come here.
+    [[gnu::noinline]] QString plainText(std::string_view utf8, Transform transform) {
+        const auto tag = reinterpret_cast<std::uintptr_t>(transform);
+        if (const QString* found = m_plainTexts->find(utf8, tag)) {
+            return *found;
+        }
+        QString made = transform ? transform(plainText(utf8, nullptr)) : toQString(utf8);
+        if (!m_plainTexts->hasRoom()) {
+            return made;
+        }
+        return m_plainTexts->add(utf8, tag, std::move(made));
+    }
+
     // A transformed text is made from the plain one, which it then shares when the transform
     // leaves the text as it is.
     [[gnu::noinline]] QString addText(std::string_view utf8, Transform transform) {
@@ -504,6 +560,8 @@ private:
     std::array<Transform, 253> m_otherTransforms{};
     BytesMap<PrecountedText> m_texts;
     BytesMap<QList<QString>> m_lists;
+    // The plain path's texts, which then holds no others; none on the batched path.
+    const std::unique_ptr<BytesMap<QString>> m_plainTexts;
 };
 
 namespace {
@@ -512,9 +570,9 @@ thread_local JsonTextSharing::Table* t_sharedTexts = nullptr;
 
 }  // namespace
 
-JsonTextSharing::JsonTextSharing() {
+JsonTextSharing::JsonTextSharing(Counting counting) {
     if (t_sharedTexts == nullptr) {
-        m_table = std::make_unique<Table>();
+        m_table = std::make_unique<Table>(counting);
         t_sharedTexts = m_table.get();
     }
 }
