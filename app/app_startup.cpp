@@ -197,6 +197,13 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
         options.onDataFolderTaken();
     }
 
+    // Every payload, saved board and queued change is read by a reader that reads simdjson's
+    // parsed documents where they lie: a library that keeps them otherwise stops the display
+    // here, before anything is read, rather than putting tickets read wrongly on the board.
+    if (const std::optional<QString> refused = checkJsonTapeLayout(options.jsonTapeDocument)) {
+        co_return failed("JSON reader", *refused);
+    }
+
     try {
         co_await LocalHiveService::instance().initService();
     } catch (...) {

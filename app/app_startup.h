@@ -5,6 +5,8 @@
 // run and no root view is shown, only the reason, in plain words, for whoever looks at
 // the kitchen screen.
 
+#include "core/json/json.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -28,6 +30,10 @@ struct StartupOptions {
     std::function<void()> onDataFolderTaken;
     // Runs the root view; called once, as the last step.
     std::function<void()> runRootView;
+    // The document the JSON reader's check points the tape reader at (see checkJsonTapeLayout):
+    // none for the one simdjson made. A test stands in for a library that keeps its documents
+    // otherwise.
+    JsonTapeDocument jsonTapeDocument = nullptr;
 };
 
 struct StartupOutcome {

@@ -3,7 +3,8 @@
 // Reading and writing JSON without QJsonDocument, which sorts keys and folds every number
 // into a double.
 //
-// Reading goes through simdjson's DOM, which only json.cpp sees: objects keep their
+// Reading goes through simdjson's DOM, which only the sources beside this header see (the tape
+// reader, json_tape.h, alone knows how a parsed document lies in memory): objects keep their
 // document order, and int64, uint64 and double stay apart. A JsonValue is a small handle
 // into its JsonDocument and is valid only while that document lives. Its operations are
 // named after the DOM's own and mean the same (get_double also gives an integer as a
@@ -21,6 +22,8 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+
+#include "core/json/json_tape.h"
 
 #include <array>
 #include <bit>
@@ -225,6 +228,19 @@ private:
 [[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes,
                                                                       JsonInvalidText invalidText = JsonInvalidText::reject);
 
+// The tape reader's check. The hot paths read simdjson's parsed documents where they lie in
+// memory (json_tape.h), which simdjson does not promise to keep from one version to the next.
+// This parses a small built-in document with every kind of value and reads it through the tape
+// reader (the handles above, the one-pass field reads, the inline number readers) and through
+// simdjson's public DOM: none when the two agree, else, for the start-up screen, what differs,
+// naming the library and its version. Start-up runs it once, in every build.
+//
+// A test stands in for a library that lays its documents out otherwise: documentForReader is
+// handed the document simdjson made (which it may rewrite) and gives the one the tape reader is
+// pointed at. Without it, the reader reads the document itself.
+using JsonTapeDocument = const void* (*)(void* parsed);
+[[nodiscard]] std::optional<QString> checkJsonTapeLayout(JsonTapeDocument documentForReader = nullptr);
+
 [[nodiscard]] inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -236,7 +252,15 @@ private:
 // Scopes nest; the outermost holds the table.
 class JsonTextSharing {
 public:
-    JsonTextSharing();
+    // How the table's copies of a text are counted. batched: the counts are taken from the text a
+    // batch at a time and handed out with the copies, which makes a decode a few per cent faster
+    // (json_shared_text.cpp says how, and the Qt versions it was checked against). plain: each
+    // copy counts itself, as any copy of a QString does; the same texts, shared alike, for the
+    // tests to hold the batched path to.
+    enum class Counting { batched, plain };
+
+    // The counting of an inner scope is that of the outermost.
+    explicit JsonTextSharing(Counting counting = Counting::batched);
     ~JsonTextSharing();
     JsonTextSharing(const JsonTextSharing&) = delete;
     JsonTextSharing& operator=(const JsonTextSharing&) = delete;
@@ -312,44 +336,18 @@ struct RealRead {
 [[nodiscard]] RealRead readDoubleParts(const JsonValue& value);
 }  // namespace json_detail
 
-// Inline even where the compiler would rather call: for the readers of the few hot loops.
-#if defined(_MSC_VER) && !defined(__clang__)
-#define KDS_JSON_INLINE __forceinline
-#else
-#define KDS_JSON_INLINE [[gnu::always_inline]] inline
-#endif
-
-// A value's payload where the document keeps it, for the number readers below to inline. A
-// document starts with the pointers to its tape and to its string buffer (json.cpp holds this
-// to the parser's own document); a string's entry gives its place in the buffer, where its
-// length (four bytes) comes before its bytes, and the buffer is padded past its end, so that
-// eight bytes may be read from any string's start.
+// A value's payload where the document keeps it (the tape reader, json_tape.h, says where), for
+// the number readers below to inline. The string buffer is padded past its end, so that eight
+// bytes may be read from any string's start.
 struct JsonPayload {
-    static_assert(sizeof(const void*) == sizeof(std::uint64_t), "a document's tape holds 64-bit words");
-
-    [[nodiscard]] KDS_JSON_INLINE static const std::uint64_t* tapeOf(const JsonValue& value) {
-        const std::uint64_t* words = nullptr;
-        std::memcpy(&words, value.m_document, sizeof words);
-        return words;
-    }
-    [[nodiscard]] KDS_JSON_INLINE static const std::uint8_t* stringsOf(const JsonValue& value) {
-        const std::uint8_t* strings = nullptr;
-        std::memcpy(&strings, static_cast<const char*>(value.m_document) + sizeof(const void*), sizeof strings);
-        return strings;
-    }
     // The word after the entry of a number (int64, uint64 or real).
     [[nodiscard]] KDS_JSON_INLINE static std::uint64_t numberWord(const JsonValue& value) {
-        return tapeOf(value)[value.index() + 1];
+        return json_tape::Tape::of(value.m_document).numberWord(value.index());
     }
     // The first byte of a string and its length.
     [[nodiscard]] KDS_JSON_INLINE static const char* stringOf(const JsonValue& value, std::uint32_t& size) {
-        const std::uint8_t* at = stringsOf(value) + (tapeOf(value)[value.index()] & kPlaceMask);
-        std::memcpy(&size, at, sizeof size);
-        return reinterpret_cast<const char*>(at + sizeof size);
+        return json_tape::Tape::stringAt(json_tape::Tape::of(value.m_document).stringRecord(value.index()), size);
     }
-
-private:
-    static constexpr std::uint64_t kPlaceMask = (std::uint64_t(1) << 56) - 1;
 };
 
 namespace json_detail {

@@ -12,6 +12,7 @@
 #include "shared/presentation/bloc/user_information_cubit.h"
 
 #include "app/core/services/storage_test_support.h"
+#include "support/json_tape_stand_ins.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -88,10 +89,12 @@ protected:
         file.write(content.data(), content.size());
     }
 
-    // With the options app/main.cpp gives.
-    StartupOutcome start()
+    // With the options app/main.cpp gives; a test may point the JSON reader's check at another
+    // document.
+    StartupOutcome start(JsonTapeDocument jsonTapeDocument = nullptr)
     {
         StartupOptions options;
+        options.jsonTapeDocument = jsonTapeDocument;
         options.assetsPath = m_assets->path();
         options.dataFolder = m_dataFolder;
         options.onDataFolderTaken = [folder = m_dataFolder] {
@@ -286,6 +289,29 @@ TEST_F(AppStartupTest, EverythingItMakesIsTheAccountsAloneWhateverTheUmask)
     for (const char* expected : {"display.lock", "logs/kds.log", "hive"}) {
         EXPECT_TRUE(seen.contains(QString::fromLatin1(expected))) << seen.join(u' ').toStdString();
     }
+}
+
+// A simdjson that keeps its parsed documents otherwise than the display's reader reads them
+// (here its string buffer where the tape was) stops the display before anything is read, the
+// library and its version named, rather than letting it put tickets read wrongly on the board.
+TEST_F(AppStartupTest, AJsonLibraryThatKeepsItsDocumentsOtherwiseStopsTheDisplayFirst)
+{
+    writeEnv(kServerAddresses);
+    const StartupOutcome outcome = start(test::tapeAndStringsSwapped);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.failedStep, "JSON reader");
+    EXPECT_TRUE(outcome.message.contains(QString::fromStdString(test::simdjsonNameAndVersion())))
+        << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("where a parsed document keeps its tape and its strings")))
+        << outcome.message.toStdString();
+    EXPECT_EQ(m_rootViews, 0);
+    // Nothing was read: box storage was never opened.
+    EXPECT_FALSE(QDir(m_dataFolder).exists("hive"));
+    // The reason is in the log for whoever follows up.
+    LogFile::uninstall();
+    QFile log(QDir(m_dataFolder).filePath(QStringLiteral("logs/kds.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Start-up stopped at JSON reader"));
 }
 
 TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce)

@@ -1,10 +1,12 @@
 #include "core/json/json.h"
 
 #include "support/printers.h"
+#include "support/ticket_json_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -862,6 +865,85 @@ TEST(JsonTextSharing, OneElementListsAreToldApartByEveryByte) {
         EXPECT_EQ(read[i].constData(), read[i + distinct].constData()) << elements[i];
     }
     EXPECT_EQ(made, int(distinct) + 1);  // and the empty list
+}
+
+// The batched counts are the fast path; the plain one counts each copy as any QString copy
+// does. Read through either, every text and id list of a payload is the same, equal texts and
+// lists are shared alike, and once the scope is gone the last copy of each is its only owner.
+struct JsonTestSharedReads {
+    std::vector<QString> texts;
+    std::vector<QList<QString>> lists;
+};
+
+JsonTestSharedReads jsonTestReadShared(const JsonValue& root, JsonTextSharing::Counting counting) {
+    const auto upper = [](const QString& text) { return text.toUpper(); };
+    const auto textForms = [](const JsonValue& array) {
+        QList<QString> list;
+        const JsonArray elements = *asArray(array);
+        for (const JsonValue element : elements) {
+            list.append(jsonTextForm(element));
+        }
+        return list;
+    };
+    JsonTestSharedReads reads;
+    const JsonTextSharing sharing(counting);
+    std::vector<JsonValue> pending{root};
+    while (!pending.empty()) {
+        const JsonValue value = pending.back();
+        pending.pop_back();
+        if (const auto object = asObject(value)) {
+            for (const JsonMember member : *object) {
+                pending.push_back(member.value);
+            }
+        } else if (const auto array = asArray(value)) {
+            reads.lists.push_back(readSharedList(value, textForms));
+            pending.insert(pending.end(), array->begin(), array->end());
+        } else if (value.is_string() || value.is_int64()) {
+            // The kinds the table shares (the others read as they would without it).
+            reads.texts.push_back(*readSharedText(value));
+            reads.texts.push_back(*readSharedText(value, upper));
+        }
+    }
+    return reads;
+}
+
+// For each item, the first item that shares its data.
+template <typename T>
+std::vector<std::size_t> jsonTestSharingOf(const std::vector<T>& items) {
+    QHash<const void*, std::size_t> first;
+    std::vector<std::size_t> classes;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        classes.push_back(*first.insert(items[i].constData(), first.value(items[i].constData(), i)));
+    }
+    return classes;
+}
+
+TEST(JsonTextSharing, TheBatchedCountsShareAsThePlainPathDoes) {
+    const test::TicketJsonBuilder builder({.ids = test::IdForm::text, .htmlEntities = true, .nullForAbsent = true});
+    const JsonDocument document = parsed(builder.ticketMap(test::generateTickets(60, 39)).toStdString());
+    JsonTestSharedReads batched = jsonTestReadShared(document.root(), JsonTextSharing::Counting::batched);
+    JsonTestSharedReads plain = jsonTestReadShared(document.root(), JsonTextSharing::Counting::plain);
+    ASSERT_GT(batched.texts.size(), 10000u);
+    EXPECT_EQ(batched.texts, plain.texts);
+    EXPECT_EQ(batched.lists, plain.lists);
+    const std::vector<std::size_t> sharing = jsonTestSharingOf(batched.texts);
+    EXPECT_EQ(sharing, jsonTestSharingOf(plain.texts));
+    EXPECT_EQ(jsonTestSharingOf(batched.lists), jsonTestSharingOf(plain.lists));
+    // Every text shared was shared more than once; with all but its first copy let go, that one
+    // is the text's only owner.
+    ASSERT_LT(std::set<std::size_t>(sharing.begin(), sharing.end()).size(), sharing.size() / 4);
+    for (JsonTestSharedReads* reads : {&batched, &plain}) {
+        for (std::size_t i = 0; i < sharing.size(); ++i) {
+            if (sharing[i] != i) {
+                reads->texts[i] = QString();
+            }
+        }
+        for (std::size_t i = 0; i < sharing.size(); ++i) {
+            if (sharing[i] == i && !reads->texts[i].isEmpty()) {
+                EXPECT_TRUE(reads->texts[i].isDetached()) << reads->texts[i].toStdString();
+            }
+        }
+    }
 }
 
 TEST(JsonRead, TextFormsCompareWithoutBuildingText) {

@@ -1,0 +1,522 @@
+// The tape reader against simdjson's public DOM. The reader reads what simdjson keeps in memory,
+// which no header promises from one version to the next, so it is held here to what the library's
+// own element, object and array read from the same text: an upgrade that changes the tape fails
+// these tests, not the kitchen. The one-pass field reads are held to the DOM too, where the tests
+// beside them compare them with jsonField, which walks the same tape. Last, the check start-up
+// runs, against documents laid out as another version might lay them out.
+
+#include "core/json/json.h"
+
+#include "support/json_tape_stand_ins.h"
+#include "support/printers.h"
+#include "support/ticket_json_builder.h"
+
+#include <simdjson.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kds {
+namespace {
+
+// The kind of a DOM element by the DOM's own questions: an integer that fits 64 signed bits is
+// an int64, only a larger one a uint64, any other number a double.
+JsonType domTypeOf(const simdjson::dom::element& element) {
+    if (element.is_null()) {
+        return JsonType::null;
+    }
+    if (element.is_bool()) {
+        return JsonType::boolean;
+    }
+    if (element.is_string()) {
+        return JsonType::string;
+    }
+    if (element.is_array()) {
+        return JsonType::array;
+    }
+    if (element.is_object()) {
+        return JsonType::object;
+    }
+    if (element.is_int64()) {
+        return JsonType::int64;
+    }
+    return element.is_uint64() ? JsonType::uint64 : JsonType::real;
+}
+
+// Both none, or both the same value (doubles by their bits).
+template <typename T, typename U>
+bool sameAsDom(const std::optional<T>& read, const simdjson::simdjson_result<U>& dom) {
+    if (dom.error() != simdjson::SUCCESS || !read) {
+        return dom.error() != simdjson::SUCCESS && !read;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::bit_cast<std::uint64_t>(*read) == std::bit_cast<std::uint64_t>(dom.value_unsafe());
+    } else {
+        return *read == T(dom.value_unsafe());
+    }
+}
+
+// Walks a value read through json.h beside the same value read by the DOM; the first difference
+// is kept, with the path to it.
+class DomWalk {
+public:
+    [[nodiscard]] const std::string& difference() const { return m_difference; }
+
+    bool same(const JsonValue& value, const simdjson::dom::element& dom, const std::string& path) {
+        const JsonType type = domTypeOf(dom);
+        if (value.type() != type) {
+            return differs(path, "another kind of value");
+        }
+        switch (type) {
+        case JsonType::null:
+            return value.is_null() || differs(path, "null");
+        case JsonType::boolean:
+            return sameAsDom(value.get_bool(), dom.get_bool()) || differs(path, "truth value");
+        case JsonType::string: {
+            const std::string_view expected = dom.get_string().value_unsafe();
+            std::uint32_t size = 0;
+            const char* bytes = JsonPayload::stringOf(value, size);
+            return (value.get_string() == expected && std::string_view(bytes, size) == expected
+                    && asString(value) == QString::fromUtf8(expected.data(), qsizetype(expected.size())))
+                   || differs(path, "string");
+        }
+        case JsonType::int64:
+        case JsonType::uint64:
+        case JsonType::real: {
+            const json_detail::IntRead whole = json_detail::readIntInline(value);
+            const json_detail::RealRead real = json_detail::readDoubleInline(value);
+            const bool numbers = sameAsDom(value.get_int64(), dom.get_int64())
+                                 && sameAsDom(value.get_uint64(), dom.get_uint64())
+                                 && sameAsDom(value.get_double(), dom.get_double())
+                                 && value.is_uint64() == !dom.get_uint64().error()
+                                 && sameAsDom(whole.found ? std::optional<qint64>(whole.value) : std::nullopt,
+                                              type == JsonType::int64 ? dom.get_int64()
+                                                                      : simdjson::simdjson_result<int64_t>(simdjson::INCORRECT_TYPE))
+                                 && sameAsDom(std::optional<double>(real.value), dom.get_double());
+            return numbers || differs(path, "number");
+        }
+        case JsonType::array:
+            return sameList(*value.get_array(), dom.get_array().value_unsafe(), path);
+        case JsonType::object:
+            return sameObject(*value.get_object(), dom.get_object().value_unsafe(), path);
+        }
+        return true;
+    }
+
+private:
+    bool differs(const std::string& path, const char* what) {
+        if (m_difference.empty()) {
+            m_difference = std::string(what) + " at " + (path.empty() ? "the root" : path);
+        }
+        return false;
+    }
+
+    bool sameList(const JsonArray& array, const simdjson::dom::array& dom, const std::string& path) {
+        if (array.size() != dom.size()) {
+            return differs(path, "count of elements");
+        }
+        auto at = array.begin();
+        std::size_t index = 0;
+        for (const simdjson::dom::element element : dom) {
+            if (at == array.end()) {
+                return differs(path, "list ends early");
+            }
+            if (!same(*at, element, path + "/" + std::to_string(index))) {
+                return false;
+            }
+            ++at;
+            ++index;
+        }
+        return (at == array.end() || differs(path, "list goes on")) && sameRecords(array, path);
+    }
+
+    // A list of objects read as the ticket readers read records: one after another with one
+    // remembered member order, each field the first member of its key in that record (null when
+    // absent), the very value just compared with the DOM's.
+    bool sameRecords(const JsonArray& array, const std::string& path) {
+        std::vector<std::string_view> keys;
+        for (const JsonValue record : array) {
+            if (!record.is_object()) {
+                return true;
+            }
+            const JsonObject object = *record.get_object();
+            for (const JsonMember member : object) {
+                if (keys.size() < 64 && std::ranges::find(keys, member.key) == keys.end()) {
+                    keys.push_back(member.key);
+                }
+            }
+        }
+        const JsonKeyIndex index{std::span<const std::string_view>(keys)};
+        JsonKeyIndex::MemberOrder order{};
+        std::vector<JsonValue> fields(keys.size() + 2);
+        std::size_t at = 0;
+        for (const JsonValue record : array) {
+            index.read(record, fields, order);
+            const JsonObject object = *record.get_object();
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                std::optional<JsonValue> first;
+                for (const JsonMember member : object) {
+                    if (member.key == keys[i]) {
+                        first = member.value;
+                        break;
+                    }
+                }
+                if (!(first ? sameHandle(fields[i], *first) : fields[i].is_null())) {
+                    return differs(path + "/" + std::to_string(at) + "/" + std::string(keys[i]),
+                                   "field of a record read along the order of the one before");
+                }
+            }
+            ++at;
+        }
+        return true;
+    }
+
+    bool sameObject(const JsonObject& object, const simdjson::dom::object& dom, const std::string& path) {
+        if (object.size() != dom.size()) {
+            return differs(path, "count of members");
+        }
+        auto at = object.begin();
+        std::vector<std::string_view> keys;
+        std::vector<JsonValue> firsts;  // the first member of each key, as read beside the DOM
+        for (const simdjson::dom::key_value_pair member : dom) {
+            if (at == object.end()) {
+                return differs(path, "object ends early");
+            }
+            const std::string place = path + "/" + std::string(member.key);
+            if ((*at).key != member.key) {
+                return differs(place, "key");
+            }
+            if (!same((*at).value, member.value, place)) {
+                return false;
+            }
+            if (keys.size() < 64 && std::ranges::find(keys, member.key) == keys.end()) {
+                keys.push_back(member.key);
+                firsts.push_back((*at).value);
+            }
+            ++at;
+        }
+        if (at != object.end()) {
+            return differs(path, "object goes on");
+        }
+        // A search for a key and the one-pass read find what the DOM's at_key finds: the first
+        // member of that name (the read: null when that one is null), the very value just
+        // compared with the DOM's.
+        const JsonKeyIndex index{std::span<const std::string_view>(keys)};
+        JsonKeyIndex::MemberOrder order{};
+        std::vector<JsonValue> fields(keys.size() + 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            index.read(object.asValue(), fields, order);
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string place = path + "/" + std::string(keys[i]);
+                const std::optional<JsonValue> found = object.find(keys[i]);
+                if (domTypeOf(dom.at_key(keys[i]).value_unsafe()) != firsts[i].type() || !found
+                    || !sameHandle(*found, firsts[i]) || !sameHandle(fields[i], firsts[i])) {
+                    return differs(place, pass == 0 ? "member found" : "member found along the remembered order");
+                }
+            }
+        }
+        return true;
+    }
+
+    // Whether two handles are one value of the document (null and truth values: of one kind).
+    static bool sameHandle(const JsonValue& a, const JsonValue& b) {
+        if (a.type() != b.type()) {
+            return false;
+        }
+        std::uint32_t size = 0;
+        switch (a.type()) {
+        case JsonType::string:
+            return JsonPayload::stringOf(a, size) == JsonPayload::stringOf(b, size);
+        case JsonType::int64:
+        case JsonType::uint64:
+        case JsonType::real:
+            return JsonPayload::numberWord(a) == JsonPayload::numberWord(b);
+        case JsonType::array:
+            return a.get_array()->begin() == b.get_array()->begin();
+        case JsonType::object:
+            return a.get_object()->begin() == b.get_object()->begin();
+        case JsonType::boolean:
+            return a.get_bool() == b.get_bool();
+        case JsonType::null:
+            return true;
+        }
+        return false;
+    }
+
+    std::string m_difference;
+};
+
+// Parses text both ways, through the parser pool and where the bytes lie, and walks each beside
+// the DOM.
+void expectReadAsTheDomReads(const std::string& text, const std::string& context) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+        // A fuzzer's seed with a lone surrogate: refused alike (the repair has tests of its own).
+        EXPECT_FALSE(parseJson(std::string_view(text))) << context;
+        return;
+    }
+    auto pooled = parseJson(std::string_view(text));
+    QByteArray bytes(text.data(), qsizetype(text.size()));
+    auto inPlace = parseJsonInPlace(bytes);
+    ASSERT_TRUE(pooled && inPlace) << context;
+    for (const JsonDocument* document : {&*pooled, &*inPlace}) {
+        DomWalk walk;
+        EXPECT_TRUE(walk.same(document->root(), root, "")) << context << ": " << walk.difference();
+    }
+}
+
+// The test's own fixtures (the orders' sample payloads, the saved board, the fuzzers' seeds) and
+// tickets written in each of the server's forms, broken ones among them.
+TEST(JsonTapeReader, ReadsTheFixturesAsTheDomReadsThem) {
+    int files = 0;
+    for (const char* folder : {"app/features/orders/fixtures", "app/features/orders/snapshot", "fuzz/corpus/ticket_json",
+                               "fuzz/corpus/saved_board"}) {
+        const QDir dir(QStringLiteral(KDS_TESTS_SOURCE_DIR "/") + QLatin1String(folder));
+        for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            expectReadAsTheDomReads(file.readAll().toStdString(), name.toStdString());
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 8);
+
+    const QList<test::TicketSpec> tickets = test::generateTickets(60, 39);
+    QList<test::TicketSpec> broken = test::generateTickets(6, 40);
+    broken[0].faults = {test::TicketFault::barcodeNotText, test::TicketFault::itemMapIsList};
+    broken[1].faults = {test::TicketFault::notAnObject};
+    broken[2].items[0].faults = {test::ItemFault::choiceMapIsList, test::ItemFault::stageTimeOutOfRange};
+    const test::TicketJsonOptions forms[] = {
+        {},
+        {.ordinal = true, .shuffleKeys = true, .ids = test::IdForm::text, .times = test::TimeForm::dateText,
+         .htmlEntities = true, .nullForAbsent = true},
+        {.ordinal = false, .times = test::TimeForm::millisecondText},
+    };
+    for (const test::TicketJsonOptions& form : forms) {
+        const test::TicketJsonBuilder builder(form);
+        expectReadAsTheDomReads(test::TicketJsonBuilder::fetchBody(builder.ticketMap(tickets)).toStdString(), "tickets");
+        expectReadAsTheDomReads(builder.ticketMap(broken).toStdString(), "broken tickets");
+    }
+}
+
+// Random documents of every kind of value: strings with escapes and beyond ASCII, integers at
+// both ends of int64 and above it, doubles of every magnitude, truth values and null, empty and
+// nested lists and objects, long and escaped keys, duplicates.
+class RandomJson {
+public:
+    explicit RandomJson(unsigned seed) : m_random(seed) {}
+
+    std::string document() {
+        std::string text;
+        object(text, 0);
+        return text;
+    }
+
+private:
+    std::size_t below(std::size_t n) { return std::size_t(m_random() % n); }
+
+    std::string string(std::size_t longest) {
+        static constexpr const char* kPieces[] = {"a", "Z", "0", "7", " ", "\\\"", "\\\\", "\\/", "\\b", "\\f", "\\n",
+                                                  "\\r", "\\t", "\\u0000", "\\u001f", "\\u00e9", "\\u4e2d",
+                                                  "\\ud83c\\udf54", "\xc3\xa4", "\xe2\x82\xac", "\xf0\x9f\x8d\x94",
+                                                  "&amp;", "ticket", "_"};
+        std::string text = "\"";
+        for (std::size_t count = below(longest + 1); count > 0; --count) {
+            text += kPieces[below(std::size(kPieces))];
+        }
+        return text + "\"";
+    }
+
+    std::string number() {
+        char buffer[64];
+        switch (below(8)) {
+        case 0:
+            return std::to_string(std::numeric_limits<std::int64_t>::min() + std::int64_t(below(3)));
+        case 1:
+            return std::to_string(std::numeric_limits<std::int64_t>::max() - std::int64_t(below(3)));
+        case 2:  // above int64
+            return std::to_string(std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1 + below(1000) * 7919);
+        case 3:
+            return std::to_string(std::numeric_limits<std::uint64_t>::max() - below(3));
+        case 4:
+            return std::to_string(std::int64_t(m_random()) - std::int64_t(m_random()));
+        case 5: {
+            // Any finite double, written to read back to itself.
+            double value = 0;
+            do {
+                value = std::bit_cast<double>((std::uint64_t(m_random()) << 32) | m_random());
+            } while (!std::isfinite(value));
+            std::snprintf(buffer, sizeof buffer, "%.17g", value);
+            return buffer;
+        }
+        case 6: {
+            static constexpr const char* kEdges[] = {"0.0", "-0.0", "5e-324", "1.7976931348623157e308", "1e21", "2.5",
+                                                     "-1.5e-7", "1e300", "0", "-0", "1E+2"};
+            return kEdges[below(std::size(kEdges))];
+        }
+        default:
+            return std::to_string(below(100000));
+        }
+    }
+
+    std::string key() {
+        switch (below(6)) {
+        case 0:
+            // Long, up to 60 bytes: the key index tells its keys apart by their first and last
+            // eight bytes and their length below 64, as the readers' key lists are.
+            return "\"" + std::string(1 + below(60), char('a' + below(26))) + "\"";
+        case 1:
+            return string(4);  // escaped, beyond ASCII
+        case 2:
+            return "\"dup\"";
+        case 3:
+            return "\"\"";
+        default: {
+            static constexpr const char* kNames[] = {"\"id\"", "\"qty\"", "\"note\"", "\"TicketItem_\"", "\"ordinal\"",
+                                                     "\"fk_category_kds_many\"", "\"created\""};
+            return kNames[below(std::size(kNames))];
+        }
+        }
+    }
+
+    // Records of one kind: the keys of the first in an order that the next ones mostly keep,
+    // now and then with a key left out, repeated or put elsewhere, and values of any kind.
+    void records(std::string& text, int depth) {
+        static constexpr const char* kKeys[] = {"\"id\"", "\"qty\"", "\"note\"", "\"TicketItem_\"",
+                                                "\"fk_category_kds_many\"", "\"a key well beyond twenty-eight bytes\"",
+                                                "\"\\u0069d\"", "\"\"", "\"menu_name\"", "\"done\""};
+        std::vector<const char*> order;
+        for (std::size_t count = 1 + below(8); count > 0; --count) {
+            order.push_back(kKeys[below(std::size(kKeys))]);
+        }
+        text += '[';
+        for (std::size_t i = 0, count = 2 + below(6); i < count; ++i) {
+            switch (below(6)) {
+            case 0:
+                order.erase(order.begin() + std::ptrdiff_t(below(order.size())));
+                break;
+            case 1:
+                order.insert(order.begin() + std::ptrdiff_t(below(order.size() + 1)), kKeys[below(std::size(kKeys))]);
+                break;
+            case 2:
+                std::swap(order[below(order.size())], order[below(order.size())]);
+                break;
+            default:
+                break;
+            }
+            if (order.empty()) {
+                order.push_back(kKeys[0]);
+            }
+            text += i > 0 ? ", {" : "{";
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                text += k > 0 ? ", " : "";
+                text += std::string(order[k]) + ": ";
+                value(text, depth + 2);
+            }
+            text += '}';
+        }
+        text += ']';
+    }
+
+    void value(std::string& text, int depth) {
+        if (depth < 2 && below(10) == 0) {
+            records(text, depth);
+            return;
+        }
+        switch (below(depth < 4 ? 9 : 6)) {
+        case 0:
+            text += string(12);
+            break;
+        case 1:
+        case 2:
+            text += number();
+            break;
+        case 3:
+            text += below(2) == 0 ? "true" : "false";
+            break;
+        case 4:
+            text += "null";
+            break;
+        case 5:
+            text += string(80);
+            break;
+        case 6:
+        case 7:
+            object(text, depth + 1);
+            break;
+        default:
+            list(text, depth + 1);
+            break;
+        }
+    }
+
+    void list(std::string& text, int depth) {
+        text += '[';
+        for (std::size_t i = 0, count = below(depth == 0 ? 20 : 8); i < count; ++i) {
+            text += i > 0 ? ", " : "";
+            value(text, depth);
+        }
+        text += ']';
+    }
+
+    void object(std::string& text, int depth) {
+        text += '{';
+        for (std::size_t i = 0, count = below(depth == 0 ? 30 : 10); i < count; ++i) {
+            text += i > 0 ? ", " : "";
+            text += key() + ": ";
+            value(text, depth);
+        }
+        text += '}';
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(JsonTapeReader, ReadsRandomDocumentsOfEveryKindAsTheDomReadsThem) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const std::string text = RandomJson(seed).document();
+        expectReadAsTheDomReads(text, "seed " + std::to_string(seed));
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+// The check start-up runs passes against the library the reader was built with, and names
+// each way another version could keep its documents otherwise, with the library and its version.
+TEST(JsonTapeReader, TheLayoutCheckTellsALibraryThatKeepsItsDocumentsOtherwise) {
+    EXPECT_EQ(checkJsonTapeLayout(), std::nullopt);
+
+    const struct {
+        const char* name;
+        JsonTapeDocument document;
+        const char* says;
+    } cases[] = {
+        {"string buffer first", test::tapeAndStringsSwapped, "where a parsed document keeps its tape and its strings"},
+        {"a member before the tape", test::memberBeforeTheTape, "where a parsed document keeps its tape and its strings"},
+        {"ends and counts swapped", test::endsAndCountsSwapped, "at the root: the library counts 15 in it, the reader "},
+        {"lengths of 16 bits", test::lengthsOfSixteenBits, "at /id: the library reads a string of 2 bytes"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::optional<QString> refused = checkJsonTapeLayout(each.document);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_TRUE(refused->contains(QString::fromStdString(test::simdjsonNameAndVersion()))) << refused->toStdString();
+        EXPECT_TRUE(refused->contains(QLatin1String(each.says))) << refused->toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kds
