@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +83,19 @@ auto runTask(QCoro::Task<T> task, int guardMs = 10000) {
         ADD_FAILURE() << "task threw: " << outcome->error;
     }
     return std::move(outcome->value);
+}
+
+// Spins the event loop until done() holds or guardMs of real time pass (a hung test, not a
+// timing rule of the code under test): for work that finishes on another thread.
+inline bool waitUntil(const std::function<bool()>& done, int guardMs = 5000) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < guardMs) {
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
 }
 
 }  // namespace kds::test

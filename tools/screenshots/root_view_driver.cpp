@@ -25,6 +25,7 @@
 #include "features/orders/presentation/widgets/board_modal_contents.h"
 #include "injections/service_locator.h"
 #include "my_app.h"
+#include "shared/data/datasources/offline_session_store.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
 #include "scene_watch.h"
@@ -318,6 +319,12 @@ void RootViewDriver::stop()
 
 void RootViewDriver::settleStorage()
 {
+    // A session record is made on a thread of its own before it reaches the box storage: a
+    // save still being made (the one before a logout) is let finish, and what the logout
+    // does after it starts, before the storage goes.
+    if (serviceLocator().isBuilt<OfflineSessionStore>()) {
+        finish(serviceLocator().get<OfflineSessionStore>()->whenSaved());
+    }
     // Each store works through its writes in order: once one more has gone through, every
     // write started before it is on disk.
     finish(SharedPreferencesService::instance().remove(QStringLiteral("driverBarrier")));

@@ -46,6 +46,23 @@ std::optional<BoxValue::Kind> kindOf(const JsonValue& value) {
     return std::nullopt;
 }
 
+// A stored text's UTF-8, as a worker's job hands it back: wrapped, because GCC 12 loops on the
+// comparisons of a std::expected holding a QByteArray (or an optional of one) when the
+// coroutine that gives it is awaited.
+struct StoredUtf8Text {
+    QByteArray bytes;
+};
+
+// The stored JSON of key in the box, on the worker; none when there is none.
+std::optional<QByteArray> selectStoredJson(SqliteDatabase& connection, const QString& box, const QString& key) {
+    auto select = connection.prepare("SELECT value FROM box_entries WHERE box = ?1 AND key = ?2");
+    select.bind(1, box).bind(2, key);
+    if (!select.step()) {
+        return std::nullopt;
+    }
+    return select.utf8Text(0);
+}
+
 }  // namespace
 
 // --- BoxValue --------------------------------------------------------------------------
@@ -265,6 +282,19 @@ void LocalHiveService::setInstance(std::shared_ptr<LocalHiveService> instance) {
     hiveServiceSlot() = std::move(instance);
 }
 
+QCoro::Task<std::optional<QByteArray>> LocalHiveService::readUtf8Text(QString box, QString key) {
+    auto text = co_await getValue<QString>(std::move(box), std::move(key));
+    if (!text) {
+        co_return std::nullopt;
+    }
+    co_return text->toUtf8();
+}
+
+QCoro::Task<bool> LocalHiveService::writeUtf8Text(QString box, QString key, QByteArray utf8Text) {
+    auto written = co_await writeValue(std::move(box), std::move(key), BoxValue::utf8Text(utf8Text));
+    co_return written;
+}
+
 // --- SqliteLocalHiveService ------------------------------------------------------------
 
 SqliteLocalHiveService::SqliteLocalHiveService(QString applicationSupportFolder)
@@ -331,13 +361,11 @@ QCoro::Task<std::optional<BoxValue>> SqliteLocalHiveService::readValue(QString b
     }
     auto readJob = [box = *name, key](std::unique_ptr<SqliteDatabase>& connection) {
         return guardStorage([&]() -> std::optional<BoxValue> {
-            auto select = connection->prepare("SELECT value FROM box_entries WHERE box = ?1 AND key = ?2");
-            select.bind(1, box).bind(2, key);
-            if (!select.step()) {
+            const std::optional<QByteArray> json = selectStoredJson(*connection, box, key);
+            if (!json) {
                 return std::nullopt;
             }
-            const QByteArray json = select.utf8Text(0);
-            auto value = BoxValue::fromJson(json);
+            auto value = BoxValue::fromJson(*json);
             if (!value) {
                 throw StorageException(QStringLiteral("A stored value is not JSON"));
             }
@@ -352,6 +380,44 @@ QCoro::Task<std::optional<BoxValue>> SqliteLocalHiveService::readValue(QString b
     co_return std::move(*read);
 }
 
+QCoro::Task<std::optional<QByteArray>> SqliteLocalHiveService::readUtf8Text(QString box, QString key) {
+    const auto name = lookUpBox(box);
+    if (!name) {
+        co_return std::nullopt;
+    }
+    auto readJob = [box = *name, key](std::unique_ptr<SqliteDatabase>& connection) {
+        return guardStorage([&]() -> std::optional<StoredUtf8Text> {
+            std::optional<QByteArray> json = selectStoredJson(*connection, box, key);
+            if (!json) {
+                return std::nullopt;
+            }
+            const auto document = parseJsonInPlace(*json);
+            if (!document) {
+                throw StorageException(QStringLiteral("A stored value is not JSON"));
+            }
+            const std::optional<std::string_view> text = document->root().get_string();
+            if (!text) {
+                return std::nullopt;
+            }
+            // As getValue<QString> reads it: a leading byte-order mark is no part of the text.
+            std::string_view bytes = *text;
+            if (bytes.starts_with("\xEF\xBB\xBF")) {
+                bytes.remove_prefix(3);
+            }
+            return StoredUtf8Text{QByteArray(bytes.data(), qsizetype(bytes.size()))};
+        });
+    };
+    auto read = co_await m_worker->run(std::move(readJob));
+    if (!read) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Reading box \"%1\" failed: %2").arg(box, read.error().message);
+        co_return std::nullopt;
+    }
+    if (!*read) {
+        co_return std::nullopt;
+    }
+    co_return std::move((*read)->bytes);
+}
+
 QCoro::Task<bool> SqliteLocalHiveService::writeValue(QString box, QString key, std::optional<BoxValue> value) {
     const auto name = lookUpBox(box);
     if (!name) {
@@ -362,13 +428,36 @@ QCoro::Task<bool> SqliteLocalHiveService::writeValue(QString box, QString key, s
             << QStringLiteral("Writing box \"%1\" refused: the value is not of the kind it claims").arg(box);
         co_return false;
     }
-    auto writtenJob = [box = *name, key, json = value->json()](std::unique_ptr<SqliteDatabase>& connection) {
+    // Named before the wait: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    std::function<QByteArray()> json = [json = value->json()] { return json; };
+    auto written = co_await upsert(std::move(box), *name, std::move(key), std::move(json));
+    co_return written;
+}
+
+QCoro::Task<bool> SqliteLocalHiveService::writeUtf8Text(QString box, QString key, QByteArray utf8Text) {
+    const auto name = lookUpBox(box);
+    if (!name) {
+        co_return false;
+    }
+    // Only the stored form is kept once it is made.
+    std::function<QByteArray()> json = [utf8Text = std::move(utf8Text)]() mutable {
+        const QByteArray text = std::exchange(utf8Text, QByteArray());
+        return BoxValue::utf8Text(text).json();
+    };
+    auto written = co_await upsert(std::move(box), *name, std::move(key), std::move(json));
+    co_return written;
+}
+
+QCoro::Task<bool> SqliteLocalHiveService::upsert(QString box, QString name, QString key,
+                                                 std::function<QByteArray()> json) {
+    auto writtenJob = [name, key, json = std::move(json)](std::unique_ptr<SqliteDatabase>& connection) {
         return guardStorage([&]() {
+            // The value may be a saved board of megabytes; it outlives the statement.
+            const QByteArray value = json();
             auto upsert = connection->prepare(
                 "INSERT INTO box_entries (box, key, value) VALUES (?1, ?2, ?3)"
                 " ON CONFLICT (box, key) DO UPDATE SET value = excluded.value");
-            // The value may be a saved board of megabytes; it outlives the statement.
-            upsert.bind(1, box).bind(2, key).bindUnowned(3, json);
+            upsert.bind(1, name).bind(2, key).bindUnowned(3, value);
             upsert.run();
         });
     };

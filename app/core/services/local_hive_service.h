@@ -184,6 +184,14 @@ public:
     virtual QCoro::Task<std::optional<BoxValue>> readValue(QString box, QString key) = 0;
     virtual QCoro::Task<bool> writeValue(QString box, QString key, std::optional<BoxValue> value) = 0;
 
+    // A text of megabytes (a saved board) as UTF-8, in and out: the same text, byte for byte,
+    // as getValue<QString> gives (as its UTF-8) and putValueByKey stores (of
+    // QString::fromUtf8(utf8Text)), without the UTF-16 copy. The storage on SQLite turns it to
+    // and from its stored form on its worker, with the file work, rather than on the caller's
+    // thread.
+    virtual QCoro::Task<std::optional<QByteArray>> readUtf8Text(QString box, QString key);
+    virtual QCoro::Task<bool> writeUtf8Text(QString box, QString key, QByteArray utf8Text);
+
     // The stored form of a value given to putValueByKey; none when it is not valid.
     template <typename T>
     [[nodiscard]] static std::optional<BoxValue> toBoxValue(const T& value);
@@ -241,6 +249,8 @@ public:
     QCoro::Task<bool> deleteValueByKey(QString key) override;
     QCoro::Task<std::optional<BoxValue>> readValue(QString box, QString key) override;
     QCoro::Task<bool> writeValue(QString box, QString key, std::optional<BoxValue> value) override;
+    QCoro::Task<std::optional<QByteArray>> readUtf8Text(QString box, QString key) override;
+    QCoro::Task<bool> writeUtf8Text(QString box, QString key, QByteArray utf8Text) override;
 
     // Known once initService() has run.
     [[nodiscard]] QString folderPath() const { return m_folderPath; }
@@ -253,6 +263,10 @@ public:
 private:
     // The box's stored name, or none (logged: Box "name" is not open).
     [[nodiscard]] std::optional<QString> lookUpBox(const QString& box) const;
+    // Stores the JSON that json() makes under key in the box stored as name (box as it was
+    // asked for, for the log). json() runs on the worker too: the stored form of a text of
+    // megabytes takes a while to make.
+    QCoro::Task<bool> upsert(QString box, QString name, QString key, std::function<QByteArray()> json);
 
     QString m_applicationSupportFolder;
     QString m_folderPath;

@@ -1,5 +1,6 @@
 #include "shared/data/datasources/offline_board.h"
 
+#include "core/time/date_time.h"
 #include "features/orders/domain/entities/order_entity.h"
 
 #include <QByteArray>
@@ -61,6 +62,8 @@ bool OfflineBoard::operator==(const OfflineBoard& other) const
 void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const OfflineBoardCodec& codec)
 {
     using namespace detail::offline_board;
+    // Every stamp of every ticket is written in the local zone, looked up once for them all.
+    const LocalZoneScope zone;
     writer.startObject();
     writeTickets(writer, "current", board.current, codec);
     writeTickets(writer, "hold", board.hold, codec);
@@ -78,6 +81,10 @@ QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec
 OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec)
 {
     using namespace detail::offline_board;
+    // A board's thousands of tickets repeat the same few stamps, names and ids: the zone is
+    // looked up once for all of them, and equal texts are made once and shared.
+    const LocalZoneScope zone;
+    const JsonTextSharing texts;
     OfflineBoard decoded;
     decoded.current = readTickets(board, "current", codec);
     decoded.hold = readTickets(board, "hold", codec);

@@ -13,6 +13,12 @@ QCoro::Task<std::optional<QString>> HiveOfflineSessionStorage::read(QString key)
     co_return text;
 }
 
+QCoro::Task<std::optional<QByteArray>> HiveOfflineSessionStorage::readUtf8(QString key) {
+    const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
+    auto text = co_await hive->readUtf8Text(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key));
+    co_return text;
+}
+
 QCoro::Task<bool> HiveOfflineSessionStorage::write(QString key, QString text) {
     const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
     // Box storage logs a failed write.
@@ -23,11 +29,9 @@ QCoro::Task<bool> HiveOfflineSessionStorage::write(QString key, QString text) {
 
 QCoro::Task<bool> HiveOfflineSessionStorage::writeUtf8(QString key, QByteArray utf8Text) {
     const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
-    std::optional<BoxValue> value = BoxValue::utf8Text(utf8Text);
-    // Only the stored form is needed from here on.
-    utf8Text = QByteArray();
-    const bool stored = co_await hive->writeValue(QString::fromLatin1(LocalHiveService::offlineSessionsBox),
-                                                  std::move(key), std::move(value));
+    // Box storage logs a failed write.
+    const bool stored = co_await hive->writeUtf8Text(QString::fromLatin1(LocalHiveService::offlineSessionsBox),
+                                                     std::move(key), std::move(utf8Text));
     co_return stored;
 }
 

@@ -17,6 +17,15 @@ public:
 
     // The text under key, or none (also when the read failed).
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // The same text as UTF-8, for records of megabytes (a saved board) that are parsed as
+    // UTF-8 anyway.
+    virtual QCoro::Task<std::optional<QByteArray>> readUtf8(QString key) {
+        auto text = co_await read(std::move(key));
+        if (!text) {
+            co_return std::nullopt;
+        }
+        co_return text->toUtf8();
+    }
     // Stores text under key: true once the disk has it, false when it refused it.
     virtual QCoro::Task<bool> write(QString key, QString text) = 0;
     // The same for a text given as UTF-8. A saved board is megabytes, so a storage that can
@@ -31,6 +40,7 @@ public:
 class HiveOfflineSessionStorage final : public OfflineSessionStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<std::optional<QByteArray>> readUtf8(QString key) override;
     QCoro::Task<bool> write(QString key, QString text) override;
     QCoro::Task<bool> writeUtf8(QString key, QByteArray utf8Text) override;
 };

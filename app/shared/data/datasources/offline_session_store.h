@@ -28,6 +28,7 @@
 #include "shared/presentation/bloc/user_information_state.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -90,12 +91,20 @@ public:
     // index. Nothing is written for a session without a branch, user name or branch id.
     // A session without a board keeps the board saved before. A write the disk refused
     // gives notStored(); a board the codec cannot write is returned as the failure.
+    // Saves are written one at a time, in the order they were asked for; with a board codec
+    // the record is made on a thread of its own (the session and its board are immutable
+    // shared values, so the caller's copies may change meanwhile).
     QCoro::Task<Result<void>> saveSession(OfflineSession session);
     // The failure of a save the disk refused (full, or not writable).
     [[nodiscard]] static Failure notStored();
+    // Finishes once every save asked for so far has been written or has failed: for the
+    // test bench, which takes the storage away between two starts of the display.
+    QCoro::Task<void> whenSaved() const;
     // The saved session of the user at the branch; none when there is none or it does not
     // read. A branch time-zone name the zone database does not know is logged, as at
-    // sign-in, and does not make the session unreadable.
+    // sign-in, and does not make the session unreadable. With a board codec the record is
+    // parsed and decoded on the thread saves are made on. Like savedBranches, it reads what
+    // the saves asked for before it have written.
     QCoro::Task<std::optional<OfflineSession>> loadSession(QString userName, QString branchId);
     // The user's saved branches, oldest save first.
     QCoro::Task<QList<SavedBranch>> savedBranches(QString userName);
@@ -114,6 +123,8 @@ private:
     std::shared_ptr<OfflineSessionStorage> m_storage;
     std::shared_ptr<const OfflineBoardCodec> m_boardCodec;
     std::shared_ptr<SharedPreferencesService> m_preferences;
+    // The last save asked for, finished once it has been written (or has failed).
+    QFuture<void> m_lastSave;
 };
 
 }  // namespace kds

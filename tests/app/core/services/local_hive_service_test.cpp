@@ -144,7 +144,8 @@ TEST_F(LocalHiveServiceTest, CallsMadeInsideACoroutineRoundTrip) {
 
 // A text handed over as UTF-8 (a saved session of megabytes) is stored byte for byte as the
 // same text given as a QString, so either reads back the same; bytes that are not UTF-8 are
-// replaced as QString::fromUtf8 replaces them.
+// replaced as QString::fromUtf8 replaces them. The UTF-8 calls, which make and take apart the
+// stored form on the worker, store and read the same.
 TEST_F(LocalHiveServiceTest, AUtf8TextIsStoredAsTheSameTextGivenAsAQString) {
     const QList<QByteArray> texts{
         "",
@@ -164,7 +165,21 @@ TEST_F(LocalHiveServiceTest, AUtf8TextIsStoredAsTheSameTextGivenAsAQString) {
                                              BoxValue::utf8Text(utf8)))
                         .value_or(false));
         EXPECT_EQ(get<QString>(*hive, sessionsBox, "session"), QString::fromUtf8(utf8));
+
+        const QString box = QString::fromLatin1(sessionsBox);
+        EXPECT_TRUE(runTask(hive->writeUtf8Text(box, QStringLiteral("utf8"), utf8)).value_or(false));
+        const auto stored = runTask(hive->readValue(box, QStringLiteral("utf8")));
+        ASSERT_TRUE(stored && *stored);
+        EXPECT_EQ((*stored)->json(), BoxValue::text(QString::fromUtf8(utf8)).json());
+        EXPECT_EQ(runTask(hive->readUtf8Text(box, QStringLiteral("session"))),
+                  std::optional<std::optional<QByteArray>>(QString::fromUtf8(utf8).toUtf8()));
     }
+    const QString box = QString::fromLatin1(sessionsBox);
+    ASSERT_TRUE(put(*hive, sessionsBox, "integer", 7));
+    EXPECT_EQ(runTask(hive->readUtf8Text(box, QStringLiteral("integer"))),
+              std::make_optional(std::optional<QByteArray>()));
+    EXPECT_EQ(runTask(hive->readUtf8Text(box, QStringLiteral("missing"))),
+              std::make_optional(std::optional<QByteArray>()));
 }
 
 TEST_F(LocalHiveServiceTest, AskingForAListWhereATextIsStoredGivesNothing) {

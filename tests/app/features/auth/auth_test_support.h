@@ -129,19 +129,6 @@ public:
 using FakeCheckBranches = FakeUsecase<SignInAnswer, MultiBranchLoginParams>;
 using FakeLogin = FakeUsecase<LoginDataEntity, LoginParams>;
 
-// Spins the event loop until done() holds or guardMs of real time pass (a hung test, not a
-// timing rule of the code under test).
-inline bool waitUntil(const std::function<bool()>& done, int guardMs = 5000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < guardMs) {
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 // Runs a task that must finish, giving its value.
 template <class T>
 T finished(QCoro::Task<T> task) {

@@ -294,6 +294,34 @@ TEST_F(OfflineSessionStoreTest, BoardGoesThroughTheCodecAndSurvivesSavesWithoutO
     EXPECT_EQ((*loaded)->savedAt, DateTime::local(2024, 3, 5, 12));
 }
 
+// A record with a board is made on a thread of its own, and saves still reach the disk in
+// the order they were asked for: one made while the board is loading, which keeps the board
+// saved before, waits for the save before it to be written rather than reading the record
+// ahead of it.
+TEST_F(OfflineSessionStoreTest, ASaveWaitsForTheSaveBeforeItToBeWritten) {
+    OfflineSession withBoard = session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 11));
+    withBoard.board = OfflineBoard{{m_codec->ticket(R"({"id":"t1"})")}, {}, {}};
+    m_storage->slow = true;
+
+    QCoro::Task<Result<void>> first = m_store.saveSession(withBoard);
+    ASSERT_TRUE(test::waitUntil([&] { return m_storage->disk.waiting() == 1; }));
+    QCoro::Task<Result<void>> second = m_store.saveSession(session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 12)));
+    m_storage->disk.open();
+    const auto firstSaved = runTask(std::move(first));
+    const auto secondSaved = runTask(std::move(second));
+    EXPECT_TRUE(firstSaved && firstSaved->has_value());
+    EXPECT_TRUE(secondSaved && secondSaved->has_value());
+
+    EXPECT_TRUE(record(QStringLiteral("session:anna@3"))
+                    .endsWith(QStringLiteral(R"("board":{"current":[{"id":"t1"}],"hold":[],"recent":[]}})")));
+    const auto loaded = runTask(m_store.loadSession(QStringLiteral("anna"), QStringLiteral("3")));
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ((*loaded)->savedAt, DateTime::local(2024, 3, 5, 12));
+    ASSERT_TRUE((*loaded)->board);
+    ASSERT_EQ((*loaded)->board->current.size(), 1);
+    EXPECT_EQ(m_codec->snapshotOf((*loaded)->board->current[0]), QByteArray(R"({"id":"t1"})"));
+}
+
 // The board is written into the record as it goes: a ticket the codec cannot write, half-way
 // through, fails the save and leaves the record saved before as it was.
 TEST_F(OfflineSessionStoreTest, ABoardThatCannotBeWrittenFailsTheSaveAndKeepsTheRecord) {

@@ -132,7 +132,8 @@ inline std::shared_ptr<SqlitePersistedStateStorage> openStateStorage(const QTemp
     return storage;
 }
 
-// Offline session records in memory; reads and writes complete at once.
+// Offline session records in memory; reads and writes complete at once, or writes once the
+// test opens `disk` while `slow` is set.
 class MemoryOfflineSessionStorage final : public OfflineSessionStorage {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override {
@@ -143,6 +144,9 @@ public:
         co_return value;
     }
     QCoro::Task<bool> write(QString key, QString text) override {
+        if (slow) {
+            co_await disk.wait();
+        }
         ++writeCount;
         if (refusing) {
             co_return false;
@@ -155,6 +159,8 @@ public:
     int writeCount = 0;
     // Refuses every write, as a full disk would.
     bool refusing = false;
+    bool slow = false;
+    Gate<> disk;
 };
 
 }  // namespace kds::test

@@ -184,21 +184,51 @@ void encodePackage(JsonWriter& writer, const std::optional<OrderItemPackageEntit
 
 // --- Reading ------------------------------------------------------------------------------
 
+// A saved board holds thousands of these objects, each of them with its keys in the order the
+// writer above gives them: their members are read in one pass each, with that order
+// remembered, rather than searched for key by key (see readJsonFields).
+constexpr JsonKeys kSnapshotOrder{"id", "fk_table", "fk_customer", "note", "barcode", "daily_number", "items",
+                                  "type", "status", "created_at", "updated_at", "finished_at", "delivery_time",
+                                  "preparing_at", "cooking_at", "ready_at", "hold_at", "pick_up_preparing_at",
+                                  "pick_up_ready_at", "pick_up_closed_at", "pick_up_at", "void_notice",
+                                  "fk_bistro_group", "bistro_group", "guest", "customer", "table",
+                                  "status_ticket", "ticket_tables", "user_alias", "user", "user_update",
+                                  "device_label"};
+constexpr JsonKeys kSnapshotItem{"id", "quantity", "information", "note", "course", "menu_name", "status",
+                                 "is_void", "is_order_voided", "done_at", "void_noticed_at", "preparing",
+                                 "cooking_at", "ready_at", "hold_at", "menu_package", "fk_printer_group",
+                                 "fk_category_kds", "fk_category_kds_many", "fk_category_many",
+                                 "selected_fk_category_id", "parent_id", "choices", "package",
+                                 "estimated_cook_time", "ordinal", "menu_weightable", "menu_per_weight",
+                                 "menu_weight_unit", "weight"};
+constexpr JsonKeys kSnapshotChoice{"id", "fk_choice_group", "fk_choice", "choice_group_name", "choice_name",
+                                   "choice_print_name", "choice_gst", "choice_price", "choice_open",
+                                   "choice_default_qty", "qty", "total", "gst", "note", "information",
+                                   "created", "updated"};
+constexpr JsonKeys kSnapshotUser{"id", "fk_device", "username", "name", "type", "is_active"};
+constexpr JsonKeys kSnapshotCustomer{"id", "fk_branch", "title", "first_name", "last_name", "type"};
+constexpr JsonKeys kSnapshotBistroGroup{"id", "fk_branch", "code", "person", "status", "preparing", "created",
+                                        "done", "updated"};
+constexpr JsonKeys kSnapshotTable{"id", "fk_branch", "fk_area", "name", "area_name", "capacity", "shape",
+                                  "width", "length", "position_x", "position_y", "rotation", "ordinal",
+                                  "active"};
+constexpr JsonKeys kSnapshotTicketTable{"id", "name", "fk_area", "area_name"};
+constexpr JsonKeys kSnapshotCourse{"name", "course_number", "items"};
+constexpr JsonKeys kSnapshotPackage{"courses"};
+
+// Each reader takes a member's value, null when the member is absent or null.
+
 // Any number cut to its whole part; none for every other kind and for numbers beyond the
 // 64-bit range.
-std::optional<qint64> readSnapshotInt(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    if (!value) {
+std::optional<qint64> readSnapshotInt(const JsonValue& value) {
+    if (value.is_int64()) {
+        return value.get_int64().value();
+    }
+    if (value.is_uint64()) {
         return std::nullopt;
     }
-    if (value->is_int64()) {
-        return value->get_int64().value();
-    }
-    if (value->is_uint64()) {
-        return std::nullopt;
-    }
-    if (value->is_double()) {
-        const double whole = std::trunc(value->get_double().value());
+    if (value.is_double()) {
+        const double whole = std::trunc(value.get_double().value());
         // 2^63 is exactly representable; anything from it up does not fit.
         if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0) {
             return std::nullopt;
@@ -208,111 +238,97 @@ std::optional<qint64> readSnapshotInt(const JsonValue& object, std::string_view 
     return std::nullopt;
 }
 
-qint64 readSnapshotIntOr(const JsonValue& object, std::string_view key, qint64 fallback) {
-    return readSnapshotInt(object, key).value_or(fallback);
+qint64 readSnapshotIntOr(const JsonValue& value, qint64 fallback) {
+    return readSnapshotInt(value).value_or(fallback);
 }
 
 // Any number as a real.
-std::optional<double> readSnapshotDouble(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    if (!value) {
-        return std::nullopt;
+std::optional<double> readSnapshotDouble(const JsonValue& value) {
+    if (value.is_int64()) {
+        return static_cast<double>(value.get_int64().value());
     }
-    if (value->is_int64()) {
-        return static_cast<double>(value->get_int64().value());
+    if (value.is_uint64()) {
+        return static_cast<double>(value.get_uint64().value());
     }
-    if (value->is_uint64()) {
-        return static_cast<double>(value->get_uint64().value());
-    }
-    if (value->is_double()) {
-        return value->get_double().value();
+    if (value.is_double()) {
+        return value.get_double().value();
     }
     return std::nullopt;
 }
 
 // A number in the kind it is stored in.
-std::optional<NumberValue> readSnapshotNumber(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    if (!value) {
-        return std::nullopt;
+std::optional<NumberValue> readSnapshotNumber(const JsonValue& value) {
+    if (value.is_int64()) {
+        return NumberValue(static_cast<qint64>(value.get_int64().value()));
     }
-    if (value->is_int64()) {
-        return NumberValue(static_cast<qint64>(value->get_int64().value()));
+    if (value.is_uint64()) {
+        return NumberValue(static_cast<double>(value.get_uint64().value()));
     }
-    if (value->is_uint64()) {
-        return NumberValue(static_cast<double>(value->get_uint64().value()));
-    }
-    if (value->is_double()) {
-        return NumberValue(value->get_double().value());
+    if (value.is_double()) {
+        return NumberValue(value.get_double().value());
     }
     return std::nullopt;
 }
 
 // The strict form: absent or null is none, a string its text, anything else ends the
-// reading.
-std::optional<QString> readSnapshotText(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    if (!value) {
+// reading. Equal texts are shared while a decode's JsonTextSharing scope lives.
+std::optional<QString> readSnapshotText(const JsonValue& value, std::string_view key) {
+    if (value.is_null()) {
         return std::nullopt;
     }
-    std::optional<QString> text = asString(*value);
-    if (!text) {
+    if (!value.is_string()) {
         // The value itself stays out of the message: it may be a guest's name or a note.
         throw SnapshotReadError(QStringLiteral("The snapshot key \"%1\" does not hold a text").arg(toQString(key)));
     }
-    return text;
+    return readSharedText(value);
 }
 
-QString readSnapshotTextOrEmpty(const JsonValue& object, std::string_view key) {
-    return readSnapshotText(object, key).value_or(QString());
+// Whether the text, blanks after it left out, ends in the "Z" of a UTC time.
+bool endsInUtcMark(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r'))) {
+        --end;
+    }
+    if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0x80) {
+        // Other blanks are Unicode's: trimmed as the text reader trims them.
+        const QString wide = toQString(text).trimmed();
+        return wide.endsWith(u'Z') || wide.endsWith(u'z');
+    }
+    return end > 0 && (text[end - 1] == 'Z' || text[end - 1] == 'z');
 }
 
-std::optional<DateTime> readSnapshotDate(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    const std::optional<QString> text = value ? asString(*value) : std::nullopt;
+std::optional<DateTime> readSnapshotDate(const JsonValue& value) {
+    const std::optional<std::string_view> text = value.get_string();
     if (!text) {
         return std::nullopt;
     }
     const std::optional<DateTime> time = DateTime::parseIso(*text);
     // The snapshot writes UTC with "Z" and a local time without a zone or, in a repeated
     // hour, with its offset: a time with an offset is a local one.
-    if (time && time->isUtc()) {
-        const QStringView trimmed = QStringView(*text).trimmed();
-        if (!trimmed.endsWith(u'Z') && !trimmed.endsWith(u'z')) {
-            return time->toLocal();
-        }
+    if (time && time->isUtc() && !endsInUtcMark(*text)) {
+        return time->toLocal();
     }
     return time;
 }
 
 template <typename E>
-std::optional<E> readSnapshotEnum(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    if (!value || !value->is_string()) {
+std::optional<E> readSnapshotEnum(const JsonValue& value) {
+    const std::optional<std::string_view> name = value.get_string();
+    if (!name) {
         return std::nullopt;
     }
-    return fromName<E>(value->get_string().value());
+    return fromName<E>(*name);
 }
 
 // true only for the value true.
-bool readSnapshotTrue(const JsonValue& object, std::string_view key) {
-    const std::optional<JsonValue> value = jsonField(object, key);
-    return value && value->is_bool() && value->get_bool().value();
-}
-
-std::optional<JsonValue> readSnapshotObject(const JsonValue& object, std::string_view key) {
-    std::optional<JsonValue> value = jsonField(object, key);
-    if (!value || !value->is_object()) {
-        return std::nullopt;
-    }
-    return value;
+bool readSnapshotTrue(const JsonValue& value) {
+    return value.is_bool() && value.get_bool().value();
 }
 
 // The elements that are objects; anything but a list gives none of them.
-QList<JsonValue> readSnapshotObjects(const JsonValue& object, std::string_view key) {
+QList<JsonValue> readSnapshotObjects(const JsonValue& value) {
     QList<JsonValue> objects;
-    const std::optional<JsonValue> value = jsonField(object, key);
-    const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
+    const std::optional<JsonArray> list = asArray(value);
     if (!list) {
         return objects;
     }
@@ -324,11 +340,10 @@ QList<JsonValue> readSnapshotObjects(const JsonValue& object, std::string_view k
     return objects;
 }
 
-// Every element in its text form (null as "null").
-QList<QString> readSnapshotTexts(const JsonValue& object, std::string_view key) {
+// Every element in its text form (null as "null"); anything but a list gives none.
+QList<QString> snapshotTextsOf(const JsonValue& value) {
     QList<QString> texts;
-    const std::optional<JsonValue> value = jsonField(object, key);
-    const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
+    const std::optional<JsonArray> list = asArray(value);
     if (!list) {
         return texts;
     }
@@ -338,90 +353,100 @@ QList<QString> readSnapshotTexts(const JsonValue& object, std::string_view key) 
     return texts;
 }
 
-std::optional<TicketUserEntity> decodeUser(const JsonValue& ticket, std::string_view key) {
-    const std::optional<JsonValue> object = readSnapshotObject(ticket, key);
-    if (!object) {
+// The same, one list made per distinct list while a JsonTextSharing scope lives: the
+// category lists of a board's items repeat a few lists thousands of times.
+QList<QString> readSnapshotTexts(const JsonValue& value) {
+    return readSharedList(value, &snapshotTextsOf);
+}
+
+std::optional<TicketUserEntity> decodeUser(const JsonValue& object) {
+    if (!object.is_object()) {
         return std::nullopt;
     }
+    const auto f = readJsonFields<kSnapshotUser>(object);
+    const auto text = [&f](std::size_t key) { return readSnapshotText(f[key], kSnapshotUser.names[key]); };
     TicketUserEntity user;
-    user.id = readSnapshotInt(*object, "id");
-    user.fkDevice = readSnapshotInt(*object, "fk_device");
-    user.username = readSnapshotTextOrEmpty(*object, "username");
-    user.name = readSnapshotTextOrEmpty(*object, "name");
-    user.type = readSnapshotText(*object, "type");
+    user.id = readSnapshotInt(f[kSnapshotUser("id")]);
+    user.fkDevice = readSnapshotInt(f[kSnapshotUser("fk_device")]);
+    user.username = text(kSnapshotUser("username")).value_or(QString());
+    user.name = text(kSnapshotUser("name")).value_or(QString());
+    user.type = text(kSnapshotUser("type"));
     // Inactive only when stored so; older or partial records count as active.
-    const std::optional<JsonValue> active = jsonField(*object, "is_active");
-    user.isActive = !(active && active->is_bool() && !active->get_bool().value());
+    const JsonValue& active = f[kSnapshotUser("is_active")];
+    user.isActive = !(active.is_bool() && !active.get_bool().value());
     return user;
 }
 
-std::optional<CustomerEntity> decodeCustomer(const JsonValue& ticket) {
-    const std::optional<JsonValue> object = readSnapshotObject(ticket, "customer");
-    if (!object) {
+std::optional<CustomerEntity> decodeCustomer(const JsonValue& object) {
+    if (!object.is_object()) {
         return std::nullopt;
     }
+    const auto f = readJsonFields<kSnapshotCustomer>(object);
+    const auto text = [&f](std::size_t key) { return readSnapshotText(f[key], kSnapshotCustomer.names[key]); };
     CustomerEntity customer;
-    customer.id = readSnapshotText(*object, "id");
-    customer.branchId = readSnapshotText(*object, "fk_branch");
-    customer.title = readSnapshotTextOrEmpty(*object, "title");
-    customer.firstName = readSnapshotTextOrEmpty(*object, "first_name");
-    customer.lastName = readSnapshotText(*object, "last_name");
-    customer.type = readSnapshotTextOrEmpty(*object, "type");
+    customer.id = text(kSnapshotCustomer("id"));
+    customer.branchId = text(kSnapshotCustomer("fk_branch"));
+    customer.title = text(kSnapshotCustomer("title")).value_or(QString());
+    customer.firstName = text(kSnapshotCustomer("first_name")).value_or(QString());
+    customer.lastName = text(kSnapshotCustomer("last_name"));
+    customer.type = text(kSnapshotCustomer("type")).value_or(QString());
     return customer;
 }
 
-std::optional<OrderBistroGroupEntity> decodeBistroGroup(const JsonValue& ticket) {
-    const std::optional<JsonValue> object = readSnapshotObject(ticket, "bistro_group");
-    if (!object) {
+std::optional<OrderBistroGroupEntity> decodeBistroGroup(const JsonValue& object) {
+    if (!object.is_object()) {
         return std::nullopt;
     }
+    const auto f = readJsonFields<kSnapshotBistroGroup>(object);
     OrderBistroGroupEntity group;
-    group.id = readSnapshotInt(*object, "id");
-    group.fkBranch = readSnapshotInt(*object, "fk_branch");
-    group.code = readSnapshotTextOrEmpty(*object, "code");
-    group.person = readSnapshotIntOr(*object, "person", 0);
-    group.status = readSnapshotEnum<OrderBistroGroupStatus>(*object, "status");
-    group.preparing = readSnapshotDate(*object, "preparing");
-    group.created = readSnapshotDate(*object, "created");
-    group.done = readSnapshotDate(*object, "done");
-    group.updated = readSnapshotDate(*object, "updated");
+    group.id = readSnapshotInt(f[kSnapshotBistroGroup("id")]);
+    group.fkBranch = readSnapshotInt(f[kSnapshotBistroGroup("fk_branch")]);
+    group.code = readSnapshotText(f[kSnapshotBistroGroup("code")], "code").value_or(QString());
+    group.person = readSnapshotIntOr(f[kSnapshotBistroGroup("person")], 0);
+    group.status = readSnapshotEnum<OrderBistroGroupStatus>(f[kSnapshotBistroGroup("status")]);
+    group.preparing = readSnapshotDate(f[kSnapshotBistroGroup("preparing")]);
+    group.created = readSnapshotDate(f[kSnapshotBistroGroup("created")]);
+    group.done = readSnapshotDate(f[kSnapshotBistroGroup("done")]);
+    group.updated = readSnapshotDate(f[kSnapshotBistroGroup("updated")]);
     return group;
 }
 
-std::optional<TableEntity> decodeTable(const JsonValue& ticket) {
-    const std::optional<JsonValue> object = readSnapshotObject(ticket, "table");
-    if (!object) {
+std::optional<TableEntity> decodeTable(const JsonValue& object) {
+    if (!object.is_object()) {
         return std::nullopt;
     }
+    const auto f = readJsonFields<kSnapshotTable>(object);
+    const auto text = [&f](std::size_t key) { return readSnapshotText(f[key], kSnapshotTable.names[key]); };
     TableEntity table;
-    table.id = readSnapshotText(*object, "id");
-    table.branchId = readSnapshotText(*object, "fk_branch");
-    table.areaId = readSnapshotText(*object, "fk_area");
-    table.name = readSnapshotTextOrEmpty(*object, "name");
-    table.areaName = readSnapshotText(*object, "area_name");
-    table.capacity = readSnapshotInt(*object, "capacity");
-    table.shape = readSnapshotText(*object, "shape");
-    table.width = readSnapshotNumber(*object, "width");
-    table.length = readSnapshotNumber(*object, "length");
-    table.positionX = readSnapshotNumber(*object, "position_x");
-    table.positionY = readSnapshotNumber(*object, "position_y");
-    table.rotation = readSnapshotNumber(*object, "rotation");
-    table.ordinal = readSnapshotInt(*object, "ordinal");
-    if (const std::optional<JsonValue> active = jsonField(*object, "active")) {
-        if (!active->is_bool()) {
+    table.id = text(kSnapshotTable("id"));
+    table.branchId = text(kSnapshotTable("fk_branch"));
+    table.areaId = text(kSnapshotTable("fk_area"));
+    table.name = text(kSnapshotTable("name")).value_or(QString());
+    table.areaName = text(kSnapshotTable("area_name"));
+    table.capacity = readSnapshotInt(f[kSnapshotTable("capacity")]);
+    table.shape = text(kSnapshotTable("shape"));
+    table.width = readSnapshotNumber(f[kSnapshotTable("width")]);
+    table.length = readSnapshotNumber(f[kSnapshotTable("length")]);
+    table.positionX = readSnapshotNumber(f[kSnapshotTable("position_x")]);
+    table.positionY = readSnapshotNumber(f[kSnapshotTable("position_y")]);
+    table.rotation = readSnapshotNumber(f[kSnapshotTable("rotation")]);
+    table.ordinal = readSnapshotInt(f[kSnapshotTable("ordinal")]);
+    if (const JsonValue& active = f[kSnapshotTable("active")]; !active.is_null()) {
+        if (!active.is_bool()) {
             throw SnapshotReadError(QStringLiteral("The snapshot key \"active\" does not hold a truth value"));
         }
-        table.active = active->get_bool().value();
+        table.active = active.get_bool().value();
     }
     return table;
 }
 
 TicketTableEntity decodeTicketTable(const JsonValue& object) {
+    const auto f = readJsonFields<kSnapshotTicketTable>(object);
     TicketTableEntity table;
-    table.id = readSnapshotInt(object, "id");
-    table.name = readSnapshotTextOrEmpty(object, "name");
-    table.fkArea = readSnapshotInt(object, "fk_area");
-    table.areaName = readSnapshotText(object, "area_name");
+    table.id = readSnapshotInt(f[kSnapshotTicketTable("id")]);
+    table.name = readSnapshotText(f[kSnapshotTicketTable("name")], "name").value_or(QString());
+    table.fkArea = readSnapshotInt(f[kSnapshotTicketTable("fk_area")]);
+    table.areaName = readSnapshotText(f[kSnapshotTicketTable("area_name")], "area_name");
     return table;
 }
 
@@ -430,42 +455,45 @@ DateTime epochAsLocal() {
 }
 
 OrderItemChoiceEntity decodeChoice(const JsonValue& object) {
+    const auto f = readJsonFields<kSnapshotChoice>(object);
+    const auto text = [&f](std::size_t key) { return readSnapshotText(f[key], kSnapshotChoice.names[key]); };
     OrderItemChoiceEntity choice;
-    choice.id = readSnapshotInt(object, "id");
-    choice.fkChoiceGroup = readSnapshotInt(object, "fk_choice_group");
-    choice.fkChoice = readSnapshotInt(object, "fk_choice");
-    choice.choiceGroupName = readSnapshotTextOrEmpty(object, "choice_group_name");
-    choice.choiceName = readSnapshotTextOrEmpty(object, "choice_name");
-    choice.choicePrintName = readSnapshotText(object, "choice_print_name");
-    choice.choiceGst = readSnapshotDouble(object, "choice_gst").value_or(0.0);
-    choice.choicePrice = readSnapshotDouble(object, "choice_price").value_or(0.0);
-    choice.choiceOpen = readSnapshotIntOr(object, "choice_open", 0);
-    choice.choiceDefaultQty = readSnapshotInt(object, "choice_default_qty");
-    choice.qty = readSnapshotIntOr(object, "qty", 0);
-    choice.total = readSnapshotDouble(object, "total").value_or(0.0);
-    choice.gst = readSnapshotDouble(object, "gst").value_or(0.0);
-    choice.note = readSnapshotText(object, "note");
-    choice.information = readSnapshotText(object, "information");
+    choice.id = readSnapshotInt(f[kSnapshotChoice("id")]);
+    choice.fkChoiceGroup = readSnapshotInt(f[kSnapshotChoice("fk_choice_group")]);
+    choice.fkChoice = readSnapshotInt(f[kSnapshotChoice("fk_choice")]);
+    choice.choiceGroupName = text(kSnapshotChoice("choice_group_name")).value_or(QString());
+    choice.choiceName = text(kSnapshotChoice("choice_name")).value_or(QString());
+    choice.choicePrintName = text(kSnapshotChoice("choice_print_name"));
+    choice.choiceGst = readSnapshotDouble(f[kSnapshotChoice("choice_gst")]).value_or(0.0);
+    choice.choicePrice = readSnapshotDouble(f[kSnapshotChoice("choice_price")]).value_or(0.0);
+    choice.choiceOpen = readSnapshotIntOr(f[kSnapshotChoice("choice_open")], 0);
+    choice.choiceDefaultQty = readSnapshotInt(f[kSnapshotChoice("choice_default_qty")]);
+    choice.qty = readSnapshotIntOr(f[kSnapshotChoice("qty")], 0);
+    choice.total = readSnapshotDouble(f[kSnapshotChoice("total")]).value_or(0.0);
+    choice.gst = readSnapshotDouble(f[kSnapshotChoice("gst")]).value_or(0.0);
+    choice.note = text(kSnapshotChoice("note"));
+    choice.information = text(kSnapshotChoice("information"));
     // A fixed instant, never "now": reading the same snapshot twice gives equal choices.
-    choice.created = readSnapshotDate(object, "created").value_or(epochAsLocal());
-    choice.updated = readSnapshotDate(object, "updated");
+    choice.created = readSnapshotDate(f[kSnapshotChoice("created")]).value_or(epochAsLocal());
+    choice.updated = readSnapshotDate(f[kSnapshotChoice("updated")]);
     return choice;
 }
 
-std::optional<OrderItemPackageEntity> decodePackage(const JsonValue& item) {
-    const std::optional<JsonValue> object = readSnapshotObject(item, "package");
-    if (!object) {
+std::optional<OrderItemPackageEntity> decodePackage(const JsonValue& object) {
+    if (!object.is_object()) {
         return std::nullopt;
     }
+    const auto f = readJsonFields<kSnapshotPackage>(object);
     OrderItemPackageEntity package;
-    for (const JsonValue& courseObject : readSnapshotObjects(*object, "courses")) {
-        OrderItemCourseEntity course;
-        course.name = readSnapshotTextOrEmpty(courseObject, "name");
-        course.courseNumber = readSnapshotIntOr(courseObject, "course_number", 0);
-        for (const JsonValue& itemObject : readSnapshotObjects(courseObject, "items")) {
-            course.items.append(OrderSnapshotCodec::decodeItem(itemObject));
+    for (const JsonValue& courseObject : readSnapshotObjects(f[kSnapshotPackage("courses")])) {
+        const auto course = readJsonFields<kSnapshotCourse>(courseObject);
+        OrderItemCourseEntity read;
+        read.name = readSnapshotText(course[kSnapshotCourse("name")], "name").value_or(QString());
+        read.courseNumber = readSnapshotIntOr(course[kSnapshotCourse("course_number")], 0);
+        for (const JsonValue& itemObject : readSnapshotObjects(course[kSnapshotCourse("items")])) {
+            read.items.append(OrderSnapshotCodec::decodeItem(itemObject));
         }
-        package.courses.append(std::move(course));
+        package.courses.append(std::move(read));
     }
     return package;
 }
@@ -513,39 +541,41 @@ void OrderSnapshotCodec::encodeItem(const OrderItemEntity& item, JsonWriter& wri
 }
 
 OrderItemEntity OrderSnapshotCodec::decodeItem(const JsonValue& object) {
+    const auto f = readJsonFields<kSnapshotItem>(object);
+    const auto text = [&f](std::size_t key) { return readSnapshotText(f[key], kSnapshotItem.names[key]); };
     OrderItemEntity item;
-    item.id = readSnapshotInt(object, "id");
-    item.quantity = readSnapshotIntOr(object, "quantity", 0);
-    item.information = readSnapshotText(object, "information");
-    item.note = readSnapshotText(object, "note");
-    item.course = readSnapshotIntOr(object, "course", 0);
-    item.menuName = readSnapshotTextOrEmpty(object, "menu_name");
-    item.status = readSnapshotEnum<OrderItemStatus>(object, "status").value_or(OrderItemStatus::notdone);
-    item.isVoid = readSnapshotTrue(object, "is_void");
-    item.isOrderVoided = readSnapshotTrue(object, "is_order_voided");
-    item.doneAt = readSnapshotDate(object, "done_at");
-    item.voidNoticedAt = readSnapshotDate(object, "void_noticed_at");
-    item.preparing = readSnapshotDate(object, "preparing");
-    item.cookingAt = readSnapshotDate(object, "cooking_at");
-    item.readyAt = readSnapshotDate(object, "ready_at");
-    item.holdAt = readSnapshotDate(object, "hold_at");
-    item.menuPackage = readSnapshotIntOr(object, "menu_package", 0);
-    item.fkPrinterGroup = readSnapshotText(object, "fk_printer_group");
-    item.fkCategoryKds = readSnapshotText(object, "fk_category_kds");
-    item.fkCategoryKdsMany = readSnapshotTexts(object, "fk_category_kds_many");
-    item.fkCategoryMany = readSnapshotTexts(object, "fk_category_many");
-    item.selectedFkCategoryId = readSnapshotText(object, "selected_fk_category_id");
-    item.parentId = readSnapshotInt(object, "parent_id");
-    for (const JsonValue& choice : readSnapshotObjects(object, "choices")) {
+    item.id = readSnapshotInt(f[kSnapshotItem("id")]);
+    item.quantity = readSnapshotIntOr(f[kSnapshotItem("quantity")], 0);
+    item.information = text(kSnapshotItem("information"));
+    item.note = text(kSnapshotItem("note"));
+    item.course = readSnapshotIntOr(f[kSnapshotItem("course")], 0);
+    item.menuName = text(kSnapshotItem("menu_name")).value_or(QString());
+    item.status = readSnapshotEnum<OrderItemStatus>(f[kSnapshotItem("status")]).value_or(OrderItemStatus::notdone);
+    item.isVoid = readSnapshotTrue(f[kSnapshotItem("is_void")]);
+    item.isOrderVoided = readSnapshotTrue(f[kSnapshotItem("is_order_voided")]);
+    item.doneAt = readSnapshotDate(f[kSnapshotItem("done_at")]);
+    item.voidNoticedAt = readSnapshotDate(f[kSnapshotItem("void_noticed_at")]);
+    item.preparing = readSnapshotDate(f[kSnapshotItem("preparing")]);
+    item.cookingAt = readSnapshotDate(f[kSnapshotItem("cooking_at")]);
+    item.readyAt = readSnapshotDate(f[kSnapshotItem("ready_at")]);
+    item.holdAt = readSnapshotDate(f[kSnapshotItem("hold_at")]);
+    item.menuPackage = readSnapshotIntOr(f[kSnapshotItem("menu_package")], 0);
+    item.fkPrinterGroup = text(kSnapshotItem("fk_printer_group"));
+    item.fkCategoryKds = text(kSnapshotItem("fk_category_kds"));
+    item.fkCategoryKdsMany = readSnapshotTexts(f[kSnapshotItem("fk_category_kds_many")]);
+    item.fkCategoryMany = readSnapshotTexts(f[kSnapshotItem("fk_category_many")]);
+    item.selectedFkCategoryId = text(kSnapshotItem("selected_fk_category_id"));
+    item.parentId = readSnapshotInt(f[kSnapshotItem("parent_id")]);
+    for (const JsonValue& choice : readSnapshotObjects(f[kSnapshotItem("choices")])) {
         item.choices.append(decodeChoice(choice));
     }
-    item.package = decodePackage(object);
-    item.estimatedCookTime = readSnapshotInt(object, "estimated_cook_time");
-    item.ordinal = readSnapshotInt(object, "ordinal");
-    item.menuWeightable = readSnapshotTrue(object, "menu_weightable");
-    item.menuPerWeight = readSnapshotDouble(object, "menu_per_weight");
-    item.menuWeightUnit = readSnapshotText(object, "menu_weight_unit");
-    item.weight = readSnapshotDouble(object, "weight");
+    item.package = decodePackage(f[kSnapshotItem("package")]);
+    item.estimatedCookTime = readSnapshotInt(f[kSnapshotItem("estimated_cook_time")]);
+    item.ordinal = readSnapshotInt(f[kSnapshotItem("ordinal")]);
+    item.menuWeightable = readSnapshotTrue(f[kSnapshotItem("menu_weightable")]);
+    item.menuPerWeight = readSnapshotDouble(f[kSnapshotItem("menu_per_weight")]);
+    item.menuWeightUnit = text(kSnapshotItem("menu_weight_unit"));
+    item.weight = readSnapshotDouble(f[kSnapshotItem("weight")]);
     return item;
 }
 
@@ -598,44 +628,47 @@ void OrderSnapshotCodec::encodeOrder(const OrderEntity& order, JsonWriter& write
 }
 
 OrderEntity OrderSnapshotCodec::decodeOrder(const JsonValue& object) {
+    const auto f = readJsonFields<kSnapshotOrder>(object);
+    const auto text = [&f](std::size_t key) { return readSnapshotText(f[key], kSnapshotOrder.names[key]); };
+    const auto date = [&f](std::size_t key) { return readSnapshotDate(f[key]); };
     OrderFields order;
-    order.id = readSnapshotInt(object, "id");
-    order.fkTable = readSnapshotInt(object, "fk_table");
-    order.fkCustomer = readSnapshotInt(object, "fk_customer");
-    order.note = readSnapshotText(object, "note");
-    order.barcode = readSnapshotTextOrEmpty(object, "barcode");
-    order.dailyNumber = readSnapshotTextOrEmpty(object, "daily_number");
-    for (const JsonValue& item : readSnapshotObjects(object, "items")) {
+    order.id = readSnapshotInt(f[kSnapshotOrder("id")]);
+    order.fkTable = readSnapshotInt(f[kSnapshotOrder("fk_table")]);
+    order.fkCustomer = readSnapshotInt(f[kSnapshotOrder("fk_customer")]);
+    order.note = text(kSnapshotOrder("note"));
+    order.barcode = text(kSnapshotOrder("barcode")).value_or(QString());
+    order.dailyNumber = text(kSnapshotOrder("daily_number")).value_or(QString());
+    for (const JsonValue& item : readSnapshotObjects(f[kSnapshotOrder("items")])) {
         order.orderItems.append(decodeItem(item));
     }
-    order.type = readSnapshotEnum<OrderType>(object, "type");
-    order.status = readSnapshotEnum<OrderStatus>(object, "status");
-    order.created = readSnapshotDate(object, "created_at");
-    order.updated = readSnapshotDate(object, "updated_at");
-    order.done = readSnapshotDate(object, "finished_at");
-    order.eta = readSnapshotDate(object, "delivery_time");
-    order.preparing = readSnapshotDate(object, "preparing_at");
-    order.cooking = readSnapshotDate(object, "cooking_at");
-    order.ready = readSnapshotDate(object, "ready_at");
-    order.hold = readSnapshotDate(object, "hold_at");
-    order.pickUpPreparingAt = readSnapshotDate(object, "pick_up_preparing_at");
-    order.pickUpReadyAt = readSnapshotDate(object, "pick_up_ready_at");
-    order.pickUpClosedAt = readSnapshotDate(object, "pick_up_closed_at");
-    order.pickupAt = readSnapshotDate(object, "pick_up_at");
-    order.voidNoticed = readSnapshotDate(object, "void_notice");
-    order.fkBistroGroup = readSnapshotInt(object, "fk_bistro_group");
-    order.bistroGroup = decodeBistroGroup(object);
-    order.guest = readSnapshotText(object, "guest");
-    order.customer = decodeCustomer(object);
-    order.table = decodeTable(object);
-    order.statusTicket = readSnapshotTextOrEmpty(object, "status_ticket");
-    for (const JsonValue& table : readSnapshotObjects(object, "ticket_tables")) {
+    order.type = readSnapshotEnum<OrderType>(f[kSnapshotOrder("type")]);
+    order.status = readSnapshotEnum<OrderStatus>(f[kSnapshotOrder("status")]);
+    order.created = date(kSnapshotOrder("created_at"));
+    order.updated = date(kSnapshotOrder("updated_at"));
+    order.done = date(kSnapshotOrder("finished_at"));
+    order.eta = date(kSnapshotOrder("delivery_time"));
+    order.preparing = date(kSnapshotOrder("preparing_at"));
+    order.cooking = date(kSnapshotOrder("cooking_at"));
+    order.ready = date(kSnapshotOrder("ready_at"));
+    order.hold = date(kSnapshotOrder("hold_at"));
+    order.pickUpPreparingAt = date(kSnapshotOrder("pick_up_preparing_at"));
+    order.pickUpReadyAt = date(kSnapshotOrder("pick_up_ready_at"));
+    order.pickUpClosedAt = date(kSnapshotOrder("pick_up_closed_at"));
+    order.pickupAt = date(kSnapshotOrder("pick_up_at"));
+    order.voidNoticed = date(kSnapshotOrder("void_notice"));
+    order.fkBistroGroup = readSnapshotInt(f[kSnapshotOrder("fk_bistro_group")]);
+    order.bistroGroup = decodeBistroGroup(f[kSnapshotOrder("bistro_group")]);
+    order.guest = text(kSnapshotOrder("guest"));
+    order.customer = decodeCustomer(f[kSnapshotOrder("customer")]);
+    order.table = decodeTable(f[kSnapshotOrder("table")]);
+    order.statusTicket = text(kSnapshotOrder("status_ticket")).value_or(QString());
+    for (const JsonValue& table : readSnapshotObjects(f[kSnapshotOrder("ticket_tables")])) {
         order.ticketTables.append(decodeTicketTable(table));
     }
-    order.userAlias = decodeUser(object, "user_alias");
-    order.user = decodeUser(object, "user");
-    order.userUpdate = decodeUser(object, "user_update");
-    order.deviceLabel = readSnapshotText(object, "device_label");
+    order.userAlias = decodeUser(f[kSnapshotOrder("user_alias")]);
+    order.user = decodeUser(f[kSnapshotOrder("user")]);
+    order.userUpdate = decodeUser(f[kSnapshotOrder("user_update")]);
+    order.deviceLabel = text(kSnapshotOrder("device_label"));
     return OrderEntity(std::move(order));
 }
 

@@ -264,13 +264,13 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
         }
     }
     if (!silent && !wasLoaded && !m_connectivity.hasInternet()) {
-        std::optional<ParkedPushes> parked = co_await restoreSavedBoard(emit);
-        if (!emit.isLive()) {
+        SavedBoardRead restored = co_await restoreSavedBoard(emit);
+        if (!emit.isLive() || restored.overtaken) {
             co_return;
         }
-        if (parked) {
+        if (restored.parked) {
             schedulePeriodicRefetch();
-            pushParked(emit, std::move(*parked));
+            pushParked(emit, std::move(*restored.parked));
             co_return;
         }
     }
@@ -321,15 +321,15 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
             pushParked(emit, std::move(parked));
             co_return;
         }
-        std::optional<ParkedPushes> parked = co_await restoreSavedBoard(emit);
-        if (!emit.isLive()) {
+        SavedBoardRead restored = co_await restoreSavedBoard(emit);
+        if (!emit.isLive() || restored.overtaken) {
             co_return;
         }
-        if (!parked) {
+        if (!restored.parked) {
             emit(OrderFailure{});
             co_return;
         }
-        pushParked(emit, std::move(*parked));
+        pushParked(emit, std::move(*restored.parked));
         co_return;
     }
 
@@ -398,10 +398,11 @@ QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<ParkedPushes>> OrderBloc::restoreSavedBoard(Emit emit) {
+QCoro::Task<OrderBloc::SavedBoardRead> OrderBloc::restoreSavedBoard(Emit emit) {
     const int generation = m_fetchGeneration;
+    SavedBoardRead outcome;
     if (!m_savedBoard) {
-        co_return std::nullopt;
+        co_return outcome;
     }
     std::optional<SavedBoard> saved;
     try {
@@ -409,17 +410,22 @@ QCoro::Task<std::optional<ParkedPushes>> OrderBloc::restoreSavedBoard(Emit emit)
         saved = co_await std::move(reading);
     } catch (const std::exception& error) {
         qCWarning(lcOrderBloc) << "reading the saved board failed:" << error.what();
-        co_return std::nullopt;
     } catch (...) {
         qCWarning(lcOrderBloc) << "reading the saved board failed";
-        co_return std::nullopt;
     }
-    if (!saved || !emit.isLive() || m_fetchGeneration != generation || isLoadedNow()) {
-        co_return std::nullopt;
+    if (!emit.isLive()) {
+        co_return outcome;
     }
-    ParkedPushes parked = takeParkedForNextBoard();
+    if (m_fetchGeneration != generation || isLoadedNow()) {
+        outcome.overtaken = true;
+        co_return outcome;
+    }
+    if (!saved) {
+        co_return outcome;
+    }
+    outcome.parked = takeParkedForNextBoard();
     emit(savedBoardState(std::move(saved->current), std::move(saved->hold), std::move(saved->recent)));
-    co_return parked;
+    co_return outcome;
 }
 
 OrderLoaded OrderBloc::savedBoardState(QList<OrderEntity> current, QList<OrderEntity> hold,

@@ -313,10 +313,18 @@ private:
     [[nodiscard]] DateTime nowUtc() const;
     [[nodiscard]] DateTime nowLocal() const;
 
+    // What reading the saved board came to.
+    struct SavedBoardRead {
+        // Shown: the tickets kept for it, for the caller to push onto it.
+        std::optional<ParkedPushes> parked;
+        // A newer fetch, a restored board or the end of the session took over while it was
+        // read (a long history takes a while), or another read showed it first: what the
+        // caller would do next is theirs now.
+        bool overtaken = false;
+    };
     // Shows the saved board when it is still wanted once it has been read: the handler is
-    // running, no newer fetch began and no board is shown. When it was shown, the tickets
-    // kept for it, for the caller to push onto it; none otherwise.
-    QCoro::Task<std::optional<ParkedPushes>> restoreSavedBoard(Emit emit);
+    // running, no newer fetch began and no board is shown.
+    QCoro::Task<SavedBoardRead> restoreSavedBoard(Emit emit);
     QCoro::Task<std::optional<ServerLists>> loadOrders();
     [[nodiscard]] OrderLoaded savedBoardState(QList<OrderEntity> current, QList<OrderEntity> hold,
                                               QList<OrderEntity> recent) const;

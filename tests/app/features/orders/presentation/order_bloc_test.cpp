@@ -626,6 +626,45 @@ TEST_F(OrderBlocTest, TicketsPushedWhileTheSavedBoardIsReadReachIt) {
     }
 }
 
+// The saved board is read and decoded on a thread of its own, which takes a while for a long
+// history: a board a fetch shows meanwhile, or the end of the session, wins over it.
+TEST_F(OrderBlocTest, ASavedBoardReadOvertakenByAFetchOrTheSessionsEndIsNotShown) {
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "a fetch shows a board");
+        connectivity.internet().set(false);
+        saved.board = SavedBoard{{ticket(2), ticket(1)}, {}, {}};
+        saved.waiting = true;
+        saved.gate.reset();
+        current->tickets = {ticket(5)};
+        makeBloc();
+        fetch(Fetch::loadingFetch());
+        ASSERT_FALSE(board());
+
+        if (sessionEnds) {
+            add(OrderSessionEndedEvent{});
+        } else {
+            connectivity.internet().set(true);
+            fetch(Fetch::loadingFetch());
+            ASSERT_EQ(currentIds(), (std::vector<qint64>{5}));
+        }
+        const std::optional<OrderLoaded> before = board();
+        saved.gate.open();
+        processPostedEvents();
+
+        if (sessionEnds) {
+            EXPECT_EQ(boardKindOf(bloc->state()), "loading");
+        } else {
+            ASSERT_TRUE(board());
+            EXPECT_EQ(board()->serial(), before->serial());
+            EXPECT_EQ(currentIds(), (std::vector<qint64>{5}));
+        }
+        bloc->close();
+        processPostedEvents();
+        subscription.reset();
+        bloc.reset();
+    }
+}
+
 TEST_F(OrderBlocTest, ABatchRingsTheToneAtMostOnce) {
     loadBoard();
     int newTickets = 0;

@@ -1,0 +1,69 @@
+#pragma once
+
+// Runs a piece of work on a thread of a pool while the calling coroutine waits, so that the
+// thread it runs on (the UI thread) goes on turning its event loop meanwhile:
+//
+//     auto encode = [board = std::move(board), codec] { return encodeOfflineBoard(board, *codec); };
+//     QByteArray bytes = co_await inBackground(pool, std::move(encode));
+//
+// What the work throws is rethrown from the co_await. The work owns what it touches (values
+// moved or copied into it; implicitly shared Qt values may be, their reference counts are
+// atomic), never a reference into the caller's state, and lets it go on the pool's thread.
+// Name the work before awaiting: GCC 12 destroys a capturing lambda written as a temporary
+// inside a co_await expression twice.
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace kds {
+
+namespace detail {
+
+template <typename R, typename F>
+class BackgroundJob final : public QRunnable {
+public:
+    BackgroundJob(QPromise<R> promise, F work) : m_promise(std::move(promise)), m_work(std::move(work)) {}
+
+    void run() override {
+        m_promise.start();
+        try {
+            if constexpr (std::is_void_v<R>) {
+                m_work();
+            } else {
+                m_promise.addResult(m_work());
+            }
+        } catch (...) {
+            m_promise.setException(std::current_exception());
+        }
+        m_promise.finish();
+    }
+
+private:
+    QPromise<R> m_promise;
+    F m_work;
+};
+
+}  // namespace detail
+
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&>> inBackground(QThreadPool& pool, F work) {
+    using R = std::invoke_result_t<F&>;
+    QPromise<R> promise;
+    QFuture<R> future = promise.future();
+    pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(work)));
+    co_await QFuture<void>(future);
+    if constexpr (!std::is_void_v<R>) {
+        // Taken out, not copied: the result reaches the caller unshared.
+        co_return future.takeResult();
+    }
+}
+
+}  // namespace kds
