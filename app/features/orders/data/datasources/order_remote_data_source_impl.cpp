@@ -90,10 +90,17 @@ QThreadPool& ticketDecodePool()
 
 // The threads that read tickets: a large list's tickets are read by its decode thread and, at
 // once, by helpers, so that a full board or history arrives in about the time of its parse and
-// a fraction of its reading. All of them together keep off one core, the UI thread's.
+// a fraction of its reading. All of them together keep off one core, the UI thread's, where
+// there are three or more; on two they take both, as the UI thread is mostly waiting for the
+// list while a fetch decodes, and the scheduler still gives it its turns.
+int ticketReaderLimit(int cores)
+{
+    return cores <= 2 ? cores : cores - 1;
+}
+
 TicketReadThreads& ticketReadThreads()
 {
-    static TicketReadThreads threads(QThread::idealThreadCount() - 1);
+    static TicketReadThreads threads(ticketReaderLimit(QThread::idealThreadCount()));
     return threads;
 }
 

@@ -40,7 +40,7 @@ namespace kds {
 // The threads that read tickets: the decode threads, each counted while it decodes, and a
 // pool of helpers for large maps. A helper joins a read only while fewer than `limit` threads
 // are reading, so that several decodes at once keep to the cores they were given (one is
-// left to the UI thread) instead of crowding it out.
+// left to the UI thread, where there are three or more) instead of crowding it out.
 class TicketReadThreads {
 public:
     explicit TicketReadThreads(int limit);
