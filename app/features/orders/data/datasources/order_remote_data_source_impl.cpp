@@ -205,6 +205,17 @@ OrderRemoteDataSourceImpl::OrderRemoteDataSourceImpl(std::shared_ptr<const Order
 
 QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, const OrderMapper& mapper)
 {
+    // A large list's bytes are parsed in two parts at once where a read thread is free, each
+    // part's tickets then read as the whole list's would be.
+    if (TicketReadThreads* const helpers = mapper.helpers()) {
+        const auto parts = parseJsonObjectInParts(body, "result", [helpers](std::function<void()> part) {
+            return helpers->tryStart(std::move(part));
+        });
+        if (parts) {
+            body = QByteArray();
+            return mapper.parseOrders(parts->objects);
+        }
+    }
     // A string that is not valid text (a lone surrogate escape, bytes that are not UTF-8)
     // reads as U+FFFD rather than costing the whole board.
     const auto document = parseJsonInPlace(body, JsonInvalidText::replace);
