@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -227,6 +228,35 @@ private:
 // bytes, so they may be released as soon as this returns.
 [[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes,
                                                                       JsonInvalidText invalidText = JsonInvalidText::reject);
+
+// Runs a task on another thread, now or a little later, and says so; or says that no thread is
+// free and runs nothing.
+using JsonHelperStart = std::function<bool(std::function<void()>)>;
+
+// An object read in parts, each from a document of its own: its members are the members of
+// objects[0], then those of objects[1], in document order (duplicates kept).
+struct JsonObjectParts {
+    std::vector<JsonDocument> documents;
+    std::vector<JsonObject> objects;
+};
+
+// The object under key at the root of a large text, parsed in two parts at once: on this thread
+// and on a thread startHelper gives. None when the text is small, when no thread is free, or when
+// the text is not as a cut needs it (see json_split_parse.cpp: its root's members before key
+// hold plain values; key's value is an object whose members open alike) or its parts do not read
+// as the whole text reads: the caller then parses the whole text, whose bytes are as they were.
+// When there are parts, the whole text parses as JSON (without repair), key is the first member
+// of that name at its root, and the parts' members are its object's members, each value as the
+// whole text's parse reads it. The bytes may be released as soon as this returns.
+[[nodiscard]] std::optional<JsonObjectParts> parseJsonObjectInParts(QByteArray& bytes, std::string_view key,
+                                                                    const JsonHelperStart& startHelper);
+
+namespace json_detail {
+// The same for a text of any size, the cut looked for from the byte at `from` on.
+[[nodiscard]] std::optional<JsonObjectParts> parseJsonObjectInPartsFrom(QByteArray& bytes, std::string_view key,
+                                                                        const JsonHelperStart& startHelper,
+                                                                        std::size_t from);
+}  // namespace json_detail
 
 // The tape reader's check. The hot paths read simdjson's parsed documents where they lie in
 // memory (json_tape.h), which simdjson does not promise to keep from one version to the next.

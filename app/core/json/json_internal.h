@@ -91,6 +91,11 @@ struct JsonTape {
     }
 };
 
+// The pool's parse (json_parser_pool.cpp). padded: the text is followed by simdjson's padding,
+// which the parser may read, so it is parsed where it lies.
+[[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded,
+                                                                   JsonInvalidText invalidText);
+
 namespace json_detail {
 
 // The payload of a value whose kind the caller has checked: the readers' own, inlined, way to what

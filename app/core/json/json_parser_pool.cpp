@@ -25,10 +25,11 @@ namespace {
 // none grown past this.
 constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
 constexpr std::size_t kKeptParsers = 3;
-// One more is kept for the largest payloads (a history of thousands of tickets), which a
+// Larger ones are kept for the largest payloads (a history of thousands of tickets), which a
 // fresh parser would make pay for all its memory anew on every fetch, its cost growing
-// faster than the payload. Past this nothing is kept: the memory of one payload that
-// large is given back.
+// faster than the payload: up to this much in all, the largest first, so one such payload's
+// parser, or the two of one parsed in two parts. Past this nothing is kept: the memory of one
+// payload that large is given back.
 constexpr std::size_t kKeptLargeParserCapacity = 64 * 1024 * 1024;
 
 struct SpareParsers {
@@ -67,7 +68,7 @@ std::unique_ptr<JsonDocument::Parser> takeParser(std::size_t size) {
 }
 
 // A parser kept is taken out of `parser`; one that is too large, or past the number kept,
-// stays there for its owner to free (of two large ones, the larger is kept).
+// stays there for its owner to free, as do large ones that no longer fit beside larger ones.
 void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
     if (!parser || parser->dom.capacity() > kKeptLargeParserCapacity) {
         return;
@@ -75,6 +76,8 @@ void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
     const auto isLarge = [](const std::unique_ptr<JsonDocument::Parser>& kept) {
         return kept->dom.capacity() > kKeptParserCapacity;
     };
+    // Freed once the lock is let go (declared before it, so destroyed after it).
+    std::vector<std::unique_ptr<JsonDocument::Parser>> released;
     SpareParsers& spare = spareParsers();
     const std::lock_guard lock(spare.mutex);
     auto& kept = spare.parsers;
@@ -85,11 +88,23 @@ void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
         }
         return;
     }
-    const auto large = std::find_if(kept.begin(), kept.end(), isLarge);
-    if (large == kept.end()) {
-        kept.push_back(std::move(parser));
-    } else if ((*large)->dom.capacity() < parser->dom.capacity()) {
-        std::swap(*large, parser);
+    kept.push_back(std::move(parser));
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return a->dom.capacity() > b->dom.capacity();
+    });
+    std::size_t largeCapacity = 0;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (!isLarge(*it)) {
+            ++it;
+            continue;
+        }
+        if (largeCapacity + (*it)->dom.capacity() > kKeptLargeParserCapacity) {
+            released.push_back(std::move(*it));
+            it = kept.erase(it);
+            continue;
+        }
+        largeCapacity += (*it)->dom.capacity();
+        ++it;
     }
 }
 
@@ -106,9 +121,6 @@ JsonDocument::~JsonDocument() {
     // time; once that is gone, the thread that let it go may parse into it again.
     keepParser(m_parser);
 }
-
-std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded,
-                                                     JsonInvalidText invalidText);
 
 // padded: text is followed by simdjson's padding, which it may read, so it parses the text
 // where it lies instead of copying it into a padded buffer of its own.

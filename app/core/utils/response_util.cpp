@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -64,27 +66,137 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
     return apiErrorMessage(document->root());
 }
 
+namespace {
+
+// A walk keeps each member's key to tell that no key repeats; beyond this many members the
+// map is read by its index instead.
+constexpr std::size_t kWalkedMembersAtMost = 64;
+
+// Whether an "ordinal" element names key by its text form; only the usual ids, texts and
+// integers, are compared (anything else answers no). The key is a member's: ids and keys of up
+// to eight bytes are compared in one load each (a document's strings are padded, see JsonPayload).
+bool namesKey(const JsonValue& id, std::string_view key)
+{
+    if (id.is_string()) {
+        std::uint32_t size = 0;
+        const char* const bytes = JsonPayload::stringOf(id, size);
+        if (size != key.size()) {
+            return false;
+        }
+        if (size <= 8) {
+            std::uint64_t idHead = 0;
+            std::uint64_t keyHead = 0;
+            std::memcpy(&idHead, bytes, sizeof idHead);
+            std::memcpy(&keyHead, key.data(), sizeof keyHead);
+            const std::uint64_t mask = size == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
+            return ((idHead ^ keyHead) & mask) == 0;
+        }
+        return std::memcmp(bytes, key.data(), size) == 0;
+    }
+    if (const auto number = id.get_int64(); number && id.is_int64()) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+        return std::string_view(digits, std::size_t(end - digits)) == key;
+    }
+    return false;
+}
+
+// When the list (the member under listKey) names every member but those under listKey once, in
+// the members' order (the server's own form), each id names its own member, and the records are
+// the members that are objects, in their order: appended, and true. Otherwise false, with nothing
+// appended. Spares a large map the index of its keys.
+bool appendListedInOrder(const std::vector<JsonMember>& members, std::string_view listKey, const JsonArray& list,
+                         ResponseUtil::Records& records)
+{
+    // The members' keys seen so far, by a hash of their bytes, to tell a key that repeats (its
+    // id would name the first member of the key): places of members, 0 for none.
+    std::size_t slots = 16;
+    while (slots < 2 * members.size()) {
+        slots *= 2;
+    }
+    std::vector<std::uint32_t> seen(slots, 0);
+    const auto firstTime = [&](std::size_t place) {
+        const std::string_view key = members[place].key;
+        for (std::size_t slot = std::hash<std::string_view>{}(key) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            if (seen[slot] == 0) {
+                seen[slot] = std::uint32_t(place + 1);
+                return true;
+            }
+            if (members[seen[slot] - 1].key == key) {
+                return false;
+            }
+        }
+    };
+    const qsizetype before = records.size();
+    auto id = list.begin();
+    for (std::size_t place = 0; place < members.size(); ++place) {
+        const auto& [key, value] = members[place];
+        if (key == listKey) {
+            continue;
+        }
+        if (id == list.end() || !namesKey(*id, key) || !firstTime(place)) {
+            records.resize(before);
+            return false;
+        }
+        if (value.is_object()) {
+            records.append(value);
+        }
+        ++id;
+    }
+    if (id != list.end()) {
+        records.resize(before);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
+{
+    appendOrdinalRecords(std::span<const JsonObject>(&map, 1), records);
+}
+
+void ResponseUtil::appendOrdinalRecords(std::span<const JsonObject> parts, Records& records)
 {
     // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
     // Their members are gathered first, by a walk that does nothing else: each step of a walk
     // over a large map goes to memory the one before did not bring in, and in a loop this short
     // the processor takes the next steps while the keys of the last ones are still on their way.
-    // The index, and the "ordinal" list, are then found among them.
-    const std::size_t members = map.size();
+    // The index, and the "ordinal" list, are then found among them. A map in parts is always
+    // gathered: only a whole one can be searched.
+    if (parts.empty()) {
+        return;
+    }
+    const JsonObject map = parts.front();
+    std::size_t members = 0;
+    for (const JsonObject& part : parts) {
+        members += part.size();
+    }
     std::vector<JsonMember> gathered;
     std::unordered_map<std::string_view, JsonValue> index;
     std::optional<JsonValue> ordinalValue;
-    if (members > kIndexThreshold) {
+    if (members > kIndexThreshold || parts.size() > 1) {
         gathered.reserve(members);
-        for (const JsonMember member : map) {
-            gathered.push_back(member);
+        for (const JsonObject& part : parts) {
+            for (const JsonMember member : part) {
+                gathered.push_back(member);
+            }
+        }
+        for (const auto& [key, value] : gathered) {
+            if (key == kOrdinalKey) {
+                ordinalValue = value;
+                break;
+            }
+        }
+        if (const auto list = ordinalValue ? asArray(*ordinalValue) : std::nullopt) {
+            records.reserve(records.size() + qsizetype(std::min(list->size(), members)));
+            if (appendListedInOrder(gathered, kOrdinalKey, *list, records)) {
+                return;
+            }
         }
         index.reserve(members);
         for (const auto& [key, value] : gathered) {
-            if (!ordinalValue && key == kOrdinalKey) {
-                ordinalValue = value;
-            }
             index.try_emplace(key, value); // the first of duplicates, as at_key
         }
     } else {
@@ -146,43 +258,6 @@ void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
         }
     }
 }
-
-namespace {
-
-// A walk keeps each member's key to tell that no key repeats; beyond this many members the
-// map is read by its index instead.
-constexpr std::size_t kWalkedMembersAtMost = 64;
-
-// Whether an "ordinal" element names key by its text form; only the usual ids, texts and
-// integers, are compared (anything else answers no). The key is a member's, in the same
-// document: ids and keys of up to eight bytes are compared in one load each (see JsonPayload).
-bool namesKey(const JsonValue& id, std::string_view key)
-{
-    if (id.is_string()) {
-        std::uint32_t size = 0;
-        const char* const bytes = JsonPayload::stringOf(id, size);
-        if (size != key.size()) {
-            return false;
-        }
-        if (size <= 8) {
-            std::uint64_t idHead = 0;
-            std::uint64_t keyHead = 0;
-            std::memcpy(&idHead, bytes, sizeof idHead);
-            std::memcpy(&keyHead, key.data(), sizeof keyHead);
-            const std::uint64_t mask = size == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * size)) - 1;
-            return ((idHead ^ keyHead) & mask) == 0;
-        }
-        return std::memcmp(bytes, key.data(), size) == 0;
-    }
-    if (const auto number = id.get_int64(); number && id.is_int64()) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
-        return std::string_view(digits, std::size_t(end - digits)) == key;
-    }
-    return false;
-}
-
-} // namespace
 
 ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) : m_walkable(map.size() <= kWalkedMembersAtMost) {}
 

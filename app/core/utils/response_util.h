@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <type_traits>
 
 namespace kds {
@@ -50,6 +51,9 @@ public:
     // The records of parseOrdinalMap, each an element that is an object, appended in order.
     using Records = QVarLengthArray<JsonValue, 16>;
     static void appendOrdinalRecords(JsonObject map, Records& records);
+    // The same for a map read in parts (see parseJsonObjectInParts): its members are those of
+    // the parts, one part after another.
+    static void appendOrdinalRecords(std::span<const JsonObject> parts, Records& records);
 
     // Visits the records of parseOrdinalMap, each given as an element that is an object.
     template <class Visit>

@@ -22,9 +22,11 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kds {
@@ -492,6 +494,249 @@ TEST(JsonTapeReader, ReadsRandomDocumentsOfEveryKindAsTheDomReadsThem) {
             return;
         }
     }
+}
+
+// A text read in two parts (parseJsonObjectInParts) reads as the whole text does. For each place
+// a cut is looked for from, and each way the helper may come (on a thread of its own, within the
+// call, only after the call has returned, not at all), either there are no parts, or the whole
+// text parses and the parts' members, one part after the other, are its object's (the first of
+// that name at the root): the same keys and every value as the DOM reads the whole text. The bytes
+// are as they were either way. Returns how many cuts were taken.
+int expectPartsReadAsTheWholeReads(const std::string& text, std::string_view key, const std::vector<std::size_t>& froms,
+                                   const std::string& context) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const bool parses = parser.parse(text).get(root) == simdjson::SUCCESS;
+    int cuts = 0;
+    int turn = 0;
+    for (const std::size_t from : froms) {
+        const std::string where = context + ", a cut sought from byte " + std::to_string(from);
+        const int way = turn++ % 4;
+        std::vector<std::thread> threads;
+        std::vector<std::function<void()>> late;
+        const JsonHelperStart start = [&](std::function<void()> task) {
+            switch (way) {
+            case 0:
+                threads.emplace_back(std::move(task));
+                return true;
+            case 1:
+                task();
+                return true;
+            case 2:
+                late.push_back(std::move(task));
+                return true;
+            default:
+                return false;
+            }
+        };
+        QByteArray bytes(text.data(), qsizetype(text.size()));
+        const std::optional<JsonObjectParts> parts = json_detail::parseJsonObjectInPartsFrom(bytes, key, start, from);
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_TRUE(bytes == QByteArrayView(text.data(), qsizetype(text.size()))) << where << ": the bytes changed";
+        bytes = QByteArray();
+        for (const std::function<void()>& task : late) {
+            task();  // the bytes are gone: it must touch nothing
+        }
+        if (way == 3) {
+            EXPECT_FALSE(parts) << where << ": parts without a helper";
+        }
+        if (!parts) {
+            continue;
+        }
+        ++cuts;
+        simdjson::dom::object object;
+        if (!parses || root.at_key(key).get_object().get(object) != simdjson::SUCCESS) {
+            ADD_FAILURE() << where << ": parts of a text that does not hold the object";
+            return cuts;
+        }
+        EXPECT_EQ(parts->objects.size(), 2U) << where;
+        std::vector<JsonMember> members;
+        for (const JsonObject& part : parts->objects) {
+            EXPECT_GT(part.size(), 0U) << where;
+            for (const JsonMember member : part) {
+                members.push_back(member);
+            }
+        }
+        if (members.size() != object.size()) {
+            ADD_FAILURE() << where << ": " << members.size() << " members in the parts, " << object.size() << " in the whole";
+            return cuts;
+        }
+        std::size_t at = 0;
+        for (const simdjson::dom::key_value_pair member : object) {
+            DomWalk walk;
+            EXPECT_EQ(members[at].key, member.key) << where << ", member " << at;
+            EXPECT_TRUE(walk.same(members[at].value, member.value, "/" + std::string(member.key)))
+                << where << ": " << walk.difference();
+            ++at;
+        }
+        if (::testing::Test::HasFailure()) {
+            return cuts;
+        }
+    }
+    return cuts;
+}
+
+// Every place of a "}," before a quote in text, where a cut can be.
+std::vector<std::size_t> everyCutPlace(const std::string& text) {
+    std::vector<std::size_t> places{0};
+    for (std::size_t at = text.find("},\""); at != std::string::npos; at = text.find("},\"", at + 1)) {
+        places.push_back(at);
+        places.push_back(at + 2);
+    }
+    return places;
+}
+
+// Fetch bodies of generated tickets in the server's forms, bare and in the back office's envelope
+// with members after the map: each is cut where its tickets meet, and reads as the whole does.
+TEST(JsonParts, FetchBodiesReadInTwoPartsAsTheWholeReads) {
+    const QList<test::TicketSpec> tickets = test::generateTickets(40, 39);
+    const test::TicketJsonOptions forms[] = {
+        {.ordinal = true, .ids = test::IdForm::text, .times = test::TimeForm::dateText, .htmlEntities = true,
+         .nullForAbsent = true},
+        {},
+        {.ordinal = false, .times = test::TimeForm::millisecondText},
+    };
+    for (const test::TicketJsonOptions& form : forms) {
+        const std::string map = test::TicketJsonBuilder(form).ticketMap(tickets).toStdString();
+        for (const std::string& body : {"{\"result\":" + map + "}",
+                                        "{\"status\":\"SUCCESS\",\"message\":\"a \\\"{\\\" and },\\\"1\\\":{ \\u00e9\","
+                                        "\"count\":-1.5e3,\"more\":true,\"none\":null,\"result\":" +
+                                            map + ",\"tail\":{\"a\":[1,{\"b\":\"}\"}]}}"}) {
+            std::vector<std::size_t> froms;
+            for (std::size_t i = 0; i < 16; ++i) {
+                froms.push_back(body.size() * i / 16);
+            }
+            EXPECT_GE(expectPartsReadAsTheWholeReads(body, "result", froms, "generated tickets"), 8);
+        }
+    }
+
+    // The orders' sample answers, written by hand, and one whose first member named "result" is
+    // written with an escape: that one is the map, and the text is never cut at the one after it.
+    const QDir dir(QStringLiteral(KDS_TESTS_SOURCE_DIR "/app/features/orders/fixtures"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string text = file.readAll().toStdString();
+        expectPartsReadAsTheWholeReads(text, "result", everyCutPlace(text), name.toStdString());
+    }
+    const std::string map = test::TicketJsonBuilder(forms[0]).ticketMap(tickets.mid(0, 10)).toStdString();
+    for (const std::string& first : {map, std::string("\"a text\"")}) {
+        const std::string escaped = "{\"res\\u0075lt\":" + first + ",\"result\":" + map + "}";
+        EXPECT_EQ(expectPartsReadAsTheWholeReads(escaped, "result", everyCutPlace(escaped), "an escaped key"), 0);
+    }
+}
+
+// Random ticket maps in random envelopes: records whose nested maps have the same ids and open
+// with the same keys, strings holding braces, commas, quotes and escapes, members that are not
+// records, duplicate ids, an "ordinal" list, and envelopes a cut cannot be made in.
+class RandomTicketText {
+public:
+    explicit RandomTicketText(unsigned seed) : m_random(seed) {}
+
+    std::string document() {
+        std::string text = "{";
+        static constexpr const char* kEnvelope[] = {
+            "\"status\":\"SUCCESS\"", "\"message\":\"},\\\"1\\\":{\\\"id\\\":\"", "\"n\":12", "\"t\":true",
+            "\"z\":null", "\"e\":\"\\u007d,\\\"\"", "\"result\":null", "\"res\\u0075lt\":2", "\"res\\u0075lt\":{\"1\":{\"id\":\"1\",\"kind\":1}}",
+            "\"o\":{\"result\":{}}", "\"l\":[1]",
+        };
+        for (std::size_t count = below(4); count > 0; --count) {
+            text += std::string(kEnvelope[below(below(3) == 0 ? std::size(kEnvelope) : 6)]) + ",";
+        }
+        text += "\"result\":";
+        map(text, 0);
+        for (std::size_t count = below(3); count > 0; --count) {
+            text += ",\"after\":";
+            value(text, 1);
+        }
+        return text + "}";
+    }
+
+private:
+    std::size_t below(std::size_t n) { return std::size_t(m_random() % n); }
+
+    std::string string() {
+        static constexpr const char* kPieces[] = {"}", "},", ",", "{", ":", "\\\"", "\\\\", "\\/", "\\u007d",
+                                                  "},\\\"7\\\":{\\\"id\\\":\\\"7\\\",\\\"kind\\\":", "]", "[",
+                                                  "\xc3\xa4", "\\n", "7", "id", " "};
+        std::string text = "\"";
+        for (std::size_t count = below(8); count > 0; --count) {
+            text += kPieces[below(std::size(kPieces))];
+        }
+        return text + "\"";
+    }
+
+    void value(std::string& text, int depth) {
+        switch (below(depth < 3 ? 7 : 4)) {
+        case 0:
+            text += string();
+            break;
+        case 1:
+            text += std::to_string(below(100));
+            break;
+        case 2:
+            text += below(2) == 0 ? "null" : "-0.5";
+            break;
+        case 3:
+            text += "[" + string() + "," + std::to_string(below(9)) + "]";
+            break;
+        default:
+            map(text, depth + 1);
+            break;
+        }
+    }
+
+    void record(std::string& text, const std::string& id, int depth) {
+        text += "{\"id\":\"" + id + "\",\"kind\":";
+        value(text, 3);
+        for (std::size_t count = below(4); count > 0; --count) {
+            static constexpr const char* kKeys[] = {"\"note\"", "\"kind\"", "\"}\"", "\"},\"", "\"\\u0069d\"", "\"id\""};
+            text += ",";
+            text += kKeys[below(std::size(kKeys))];
+            text += ":";
+            value(text, depth + 1);
+        }
+        text += "}";
+    }
+
+    void map(std::string& text, int depth) {
+        text += "{";
+        std::vector<std::string> ids;
+        for (std::size_t i = 0, count = 1 + below(depth == 0 ? 12 : 4); i < count; ++i) {
+            const std::string id = below(5) == 0 && !ids.empty() ? ids[below(ids.size())] : std::to_string(1 + below(9));
+            ids.push_back(id);
+            text += (i > 0 ? "," : "") + ("\"" + id + "\":");
+            if (below(8) == 0) {
+                value(text, 3);
+            } else {
+                record(text, id, depth);
+            }
+        }
+        if (below(2) == 0) {
+            text += ",\"ordinal\":[";
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                text += (i > 0 ? ",\"" : "\"") + ids[i] + "\"";
+            }
+            text += "]";
+        }
+        text += "}";
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(JsonParts, RandomTicketTextsReadInTwoPartsAsTheWholeReads) {
+    int cuts = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const std::string text = RandomTicketText(seed).document();
+        cuts += expectPartsReadAsTheWholeReads(text, "result", everyCutPlace(text), "seed " + std::to_string(seed));
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GE(cuts, 400);
 }
 
 // The check start-up runs passes against the library the reader was built with, and names

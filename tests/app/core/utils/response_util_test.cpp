@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -180,6 +181,72 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(idsOf(parseObject(c.json)), c.ids) << c.name;
+    }
+}
+
+// A ticket map's records are gathered from its members, also when the map comes in parts (each
+// from a document of its own): a list that names every member once in their order gives them as
+// they stand, and every other list what the lookup by id gives.
+TEST_F(ResponseUtilTest, LargeMapsWholeOrInPartsGiveTheRecordsTheListNames)
+{
+    const auto records = [](int from, int to) {
+        std::string members;
+        for (int id = from; id <= to; ++id) {
+            members += "\"" + std::to_string(id) + "\": {\"id\": " + std::to_string(id) + "}, ";
+        }
+        return members;
+    };
+    const auto ids = [](int from, int to, bool texts = true) {
+        std::string list;
+        for (int id = from; id <= to; ++id) {
+            list += (id > from ? ", " : "") + (texts ? "\"" + std::to_string(id) + "\"" : std::to_string(id));
+        }
+        return list;
+    };
+    const auto range = [](int from, int to) {
+        QList<qint64> list;
+        for (int id = from; id <= to; ++id) {
+            list.append(id);
+        }
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::string first;  // the first part's members
+        std::string second;  // the second part's, the list among them
+        QList<qint64> ids;
+    };
+    const Case cases[] = {
+        {"the server's form", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30) + "]", range(1, 30)},
+        {"ids as numbers", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30, false) + "]", range(1, 30)},
+        {"a key twice", records(1, 15), records(16, 30) + "\"5\": {\"id\": 55}, \"ordinal\": [" + ids(1, 30) + ", \"5\"]",
+         range(1, 30) << 5},
+        {"an id twice", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30) + ", \"5\"]", range(1, 30) << 5},
+        {"a member left out", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 29) + "]", range(1, 29)},
+        {"a listed member that is not a record", records(1, 15), records(16, 30) + "\"31\": 5, \"ordinal\": [" + ids(1, 31) + "]",
+         range(1, 30)},
+        {"another order", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(2, 30) + ", \"1\"]",
+         range(2, 30) << 1},
+        {"an earlier list decides", "\"ordinal\": [\"2\", \"1\"], " + records(1, 15),
+         records(16, 30) + "\"ordinal\": [" + ids(1, 30) + "]", {2, 1}},
+        {"no list", records(1, 15), records(16, 30) + "\"x\": 1", range(1, 30)},
+    };
+    const auto gathered = [](std::span<const JsonObject> parts) {
+        ResponseUtil::Records records;
+        ResponseUtil::appendOrdinalRecords(parts, records);
+        QList<qint64> read;
+        for (const JsonValue& record : records) {
+            read.append(*record["id"].get_int64());
+        }
+        return read;
+    };
+    for (const Case& c : cases) {
+        std::string second = c.second;
+        const JsonObject whole = parseObject("{" + c.first + second + "}");
+        EXPECT_EQ(gathered(std::span<const JsonObject>(&whole, 1)), c.ids) << c.name;
+        const std::string first = c.first.substr(0, c.first.size() - 2);
+        const JsonObject parts[] = {parseObject("{" + first + "}"), parseObject("{" + second + "}")};
+        EXPECT_EQ(gathered(parts), c.ids) << c.name << ", in parts";
     }
 }
 

@@ -90,10 +90,17 @@ QThreadPool& ticketDecodePool()
 
 // The threads that read tickets: a large list's tickets are read by its decode thread and, at
 // once, by helpers, so that a full board or history arrives in about the time of its parse and
-// a fraction of its reading. All of them together keep off one core, the UI thread's.
+// a fraction of its reading. All of them together keep off one core, the UI thread's, where
+// there are three or more; on two they take both, as the UI thread is mostly waiting for the
+// list while a fetch decodes, and the scheduler still gives it its turns.
+int ticketReaderLimit(int cores)
+{
+    return cores <= 2 ? cores : cores - 1;
+}
+
 TicketReadThreads& ticketReadThreads()
 {
-    static TicketReadThreads threads(QThread::idealThreadCount() - 1);
+    static TicketReadThreads threads(ticketReaderLimit(QThread::idealThreadCount()));
     return threads;
 }
 
@@ -198,6 +205,17 @@ OrderRemoteDataSourceImpl::OrderRemoteDataSourceImpl(std::shared_ptr<const Order
 
 QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, const OrderMapper& mapper)
 {
+    // A large list's bytes are parsed in two parts at once where a read thread is free, each
+    // part's tickets then read as the whole list's would be.
+    if (TicketReadThreads* const helpers = mapper.helpers()) {
+        const auto parts = parseJsonObjectInParts(body, "result", [helpers](std::function<void()> part) {
+            return helpers->tryStart(std::move(part));
+        });
+        if (parts) {
+            body = QByteArray();
+            return mapper.parseOrders(parts->objects);
+        }
+    }
     // A string that is not valid text (a lone surrogate escape, bytes that are not UTF-8)
     // reads as U+FFFD rather than costing the whole board.
     const auto document = parseJsonInPlace(body, JsonInvalidText::replace);

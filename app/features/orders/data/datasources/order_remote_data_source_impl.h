@@ -91,7 +91,8 @@ public:
     // The tickets of a fetch answer's raw body: its "result" must be a ticket map. Throws
     // (JSON errors and a missing or misshapen "result" as ModelReadError). Runs on any thread.
     // Given the only reference to the body, it parses the bytes where they lie and lets them
-    // go before the tickets are made.
+    // go before the tickets are made. With the mapper's helpers, a large body is parsed in two
+    // parts at once when one of them is free (parseJsonObjectInParts).
     [[nodiscard]] static QList<OrderModel> decodeTicketList(QByteArray body, const OrderMapper& mapper);
     // decodeTicketList on a ticket decode thread, as the fetches run it, a large list's tickets
     // read with the help of the ticket read threads; the future holds the list (take it with

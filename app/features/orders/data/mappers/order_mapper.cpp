@@ -106,6 +106,16 @@ void TicketReadThreads::start(std::function<void()> helper) {
     m_helpers->start(std::move(helper));
 }
 
+bool TicketReadThreads::tryStart(std::function<void()> task) {
+    if (!tryEnter())
+        return false;
+    start([this, task = std::move(task)] {
+        task();
+        leave();
+    });
+    return true;
+}
+
 void TicketReadThreads::waitForDone() {
     m_helpers->waitForDone();
 }
@@ -121,8 +131,12 @@ OrderMapper::OrderMapper(TicketSkipReporter reporter, ClockPtr clock)
     : m_reporter(std::move(reporter)), m_clock(clock ? std::move(clock) : appClock()) {}
 
 QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
+    return parseOrders(std::span<const JsonObject>(&ticketMap, 1));
+}
+
+QList<OrderModel> OrderMapper::parseOrders(std::span<const JsonObject> ticketMapParts) const {
     ResponseUtil::Records records;
-    ResponseUtil::appendOrdinalRecords(ticketMap, records);
+    ResponseUtil::appendOrdinalRecords(ticketMapParts, records);
     const std::span<const JsonValue> tickets(records.constData(), std::size_t(records.size()));
     if (m_helpers != nullptr && records.size() >= kSharedReadFrom && m_helpers->limit() > 1)
         return parseTicketRecordsShared(tickets);

@@ -40,7 +40,7 @@ namespace kds {
 // The threads that read tickets: the decode threads, each counted while it decodes, and a
 // pool of helpers for large maps. A helper joins a read only while fewer than `limit` threads
 // are reading, so that several decodes at once keep to the cores they were given (one is
-// left to the UI thread) instead of crowding it out.
+// left to the UI thread, where there are three or more) instead of crowding it out.
 class TicketReadThreads {
 public:
     explicit TicketReadThreads(int limit);
@@ -54,6 +54,9 @@ public:
     void leave();
     // A helper: whether it may read; it leaves when it is done.
     [[nodiscard]] bool tryEnter();
+    // Runs task on a helper that reads, counted from now until it is done, and says so; or
+    // says that as many threads as the limit read and runs nothing.
+    [[nodiscard]] bool tryStart(std::function<void()> task);
     // The most threads that have read at once.
     [[nodiscard]] int mostReading() const { return m_mostReading.load(); }
     void start(std::function<void()> helper);
@@ -96,6 +99,8 @@ public:
     // ModelReadError when the value is not an object.
     [[nodiscard]] QList<OrderModel> parseOrders(JsonObject ticketMap) const;
     [[nodiscard]] QList<OrderModel> parseOrders(const JsonValue& ticketMap) const;
+    // The same for a ticket map read in parts (see parseJsonObjectInParts).
+    [[nodiscard]] QList<OrderModel> parseOrders(std::span<const JsonObject> ticketMapParts) const;
 
     // The first ticket with items in result's "Ticket_"; none when "Ticket_" is absent or
     // yields none. Raises ModelReadError when "Ticket_" is not an object, or a ticket in it
@@ -114,6 +119,7 @@ public:
     // The calling thread is counted by whoever runs it (TicketReadThreads::enter). None by
     // default.
     void setHelpers(TicketReadThreads* helpers) { m_helpers = helpers; }
+    [[nodiscard]] TicketReadThreads* helpers() const { return m_helpers; }
 
 private:
     struct SharedRead;

@@ -3,8 +3,12 @@
 #include "order_data_source_fixture.h"
 
 #include "shared/data/models/model_read_error.h"
+#include "support/fake_clock.h"
+#include "support/printers.h"
+#include "support/ticket_json_builder.h"
 
 #include <QFuture>
+#include <QSemaphore>
 
 #include <QTcpServer>
 
@@ -172,6 +176,59 @@ TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsI
     QFuture<QList<OrderModel>> broken = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(
         QByteArray(R"({"result": )"), OrderMapper(TicketSkipReporter(), nullptr));
     EXPECT_THROW(broken.waitForFinished(), ModelReadError);
+}
+
+// A large list is parsed in two parts at once when a read thread is free: the tickets, and the
+// reports of what could not be read, are those of the whole list's read, whether the helper
+// parses the second part, is held up until the decode has taken it itself, or is one of several
+// reading the tickets after. A text to be repaired in the second part is read as the whole is.
+TEST(OrderTicketDecodeTest, ALargeListReadInTwoPartsGivesWhatTheWholeListGives)
+{
+    const TicketJsonBuilder server({.ordinal = true,
+                                    .ids = IdForm::text,
+                                    .times = TimeForm::dateText,
+                                    .htmlEntities = true,
+                                    .nullForAbsent = true});
+    QList<TicketSpec> tickets = generateTickets(120, 5);
+    tickets[70].faults = {TicketFault::barcodeNotText};
+    tickets[90].items[0].faults = {ItemFault::choiceIsNumber};
+    tickets[100].id = tickets[10].id;
+    const QByteArray body = resultOf(server.ticketMap(tickets));
+    ASSERT_GT(body.size(), 1024 * 1024);
+    QByteArray toRepair = body;
+    toRepair.insert(toRepair.lastIndexOf("\"note\":\"") + 8, "\xff");
+
+    for (const QByteArray& sent : {body, toRepair}) {
+        std::vector<TicketSkipReport> wholeReports;
+        const OrderMapper whole([&](const TicketSkipReport& report) { wholeReports.push_back(report); },
+                                std::make_shared<FakeClock>());
+        const QList<OrderModel> expected = OrderRemoteDataSourceImpl::decodeTicketList(sent, whole);
+        ASSERT_EQ(expected.size(), 119);
+        ASSERT_GE(wholeReports.size(), 2U);
+
+        for (const int limit : {2, 4}) {
+            for (const bool heldUp : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (sent == body ? "" : "to repair, ") << limit << " readers"
+                                                << (heldUp ? ", the helper held up" : ""));
+                TicketReadThreads threads(limit);
+                QSemaphore release;
+                for (int i = 0; heldUp && i < limit; ++i) {
+                    threads.start([&release] { release.acquire(); });
+                }
+                std::vector<TicketSkipReport> reports;
+                OrderMapper inParts([&](const TicketSkipReport& report) { reports.push_back(report); },
+                                    std::make_shared<FakeClock>());
+                inParts.setHelpers(&threads);
+                threads.enter();
+                EXPECT_EQ(OrderRemoteDataSourceImpl::decodeTicketList(sent, inParts), expected);
+                threads.leave();
+                release.release(limit);
+                threads.waitForDone();
+                EXPECT_EQ(reports, wholeReports);
+                EXPECT_EQ(threads.mostReading(), 2) << "the second part handed to a helper";
+            }
+        }
+    }
 }
 
 // A process that waits for the decodes before it ends exits cleanly while a full board was
