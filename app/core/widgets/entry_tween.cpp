@@ -163,9 +163,12 @@ void EntryTween::watchFirstFrame()
     if (QQuickWindow* window = m_item->window()) {
         // The frame prepared next is the first that can hold the item: it draws the value of
         // its own moment. Later frames draw what the timer's ticks wrote, as for any
-        // animation (writing at every frame would ask for the next frame at once).
+        // animation (writing at every frame would ask for the next frame at once). The clock
+        // counts whole ms and the frame is seen only once drawn, so it is at least 1 ms in:
+        // a frame drawn in the millisecond the item was made would otherwise draw the start.
         m_firstFrame = connect(window, &QQuickWindow::afterAnimating, this, [this] {
             disconnect(m_firstFrame);
+            m_leastAgeMs = 1;
             advance();
         });
         return;
@@ -183,7 +186,7 @@ void EntryTween::advance()
     if (!m_running) {
         return;
     }
-    const qint64 age = m_clock->elapsedMs() - m_madeAtMs;
+    const qint64 age = std::max(m_clock->elapsedMs() - m_madeAtMs, m_leastAgeMs);
     if (m_duration <= 0 || age >= m_duration) {
         finish();
         return;

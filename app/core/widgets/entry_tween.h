@@ -94,13 +94,16 @@ private:
     class Ticks;
 
     void start();
-    // Writes the value of the tween's present age; at the end, the end value, and stops.
+    // Writes the value of the tween's present age (at least m_leastAgeMs); at the end, the
+    // end value, and stops.
     void advance();
     void finish();
     void watchFirstFrame();
 
     ClockPtr m_clock;
     qint64 m_madeAtMs = 0;
+    // 1 once a frame has drawn the item, so that no later write goes back before it.
+    qint64 m_leastAgeMs = 0;
     QPointer<QObject> m_target;
     QString m_property;
     qreal m_from = 0;
