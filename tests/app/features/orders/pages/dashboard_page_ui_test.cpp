@@ -207,6 +207,10 @@ TEST_F(DashboardPageUi, TheBottomBarTurnsThePages) {
 // The grid fades each card in as it first shows on a page, and a card counts as new on
 // another page: one that moves to page 1 because the cards before it went fades in again.
 TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
+    // The fades move only when the test moves their clock, however long the machine takes.
+    const auto fadeClock = std::make_shared<FadeClock>();
+    EntryTween::useClock(fadeClock);
+    const auto backToTheAppClock = qScopeGuard([] { EntryTween::useClock(nullptr); });
     const QList<OrderEntity> board = tickets(1, 60);
     m_stand.showBoard(board);
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
@@ -216,6 +220,7 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
         QQuickItem* found = item(card);
         return found != nullptr ? found->parentItem() : nullptr;
     };
+    fadeClock->advance(1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return slotOf(QStringLiteral("card:order-1"))->opacity() == 1.0; }));
 
     m_stand.pagination->goNext();
@@ -224,6 +229,7 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     QPointer<QQuickItem> onPage2 = slotOf(topCard);
     ASSERT_TRUE(onPage2);
     EXPECT_LT(onPage2->opacity(), 1.0) << "the card does not fade in";
+    fadeClock->advance(1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2->opacity() == 1.0; }));
 
     // The tickets of page 1 are done: page 2's cards are now page 1's, in the same columns.
@@ -234,6 +240,7 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     QQuickItem* onPage1 = slotOf(topCard);
     ASSERT_NE(onPage1, nullptr);
     EXPECT_LT(onPage1->opacity(), 1.0);
+    fadeClock->advance(1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return onPage1->opacity() == 1.0; }));
 }
 
