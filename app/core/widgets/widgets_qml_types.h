@@ -12,6 +12,7 @@
 //   Navigator                  singleton, pops routes of NavigationService::instance()
 //   OnScreenKeyboardBinding    binds a text field to the keyboard
 //   SwipeArea                  turns the board's pages on a fast swipe
+//   EntryTween                 a new item's tween timed from when it was made
 //   TextFormFieldPresenter     the look of TextFormFieldWidget's text and eye
 //   PageStack                  the root view's pages (MyApp's `pages`), for PageStackView
 //   PlaceholderDialogPresenter the content of PlaceholderDialogContent
@@ -23,6 +24,7 @@
 #include "core/services/navigation_service.h"
 #include "core/widgets/connection_banner.h"
 #include "core/widgets/dialog_service.h"
+#include "core/widgets/entry_tween.h"
 #include "core/widgets/navigator_qml.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "core/widgets/on_screen_keyboard_binding.h"
@@ -122,6 +124,12 @@ struct SwipeAreaType {
     Q_GADGET
     QML_FOREIGN(kds::SwipeArea)
     QML_NAMED_ELEMENT(SwipeArea)
+};
+
+struct EntryTweenType {
+    Q_GADGET
+    QML_FOREIGN(kds::EntryTween)
+    QML_NAMED_ELEMENT(EntryTween)
 };
 
 struct TextFormFieldPresenterType {

@@ -29,13 +29,14 @@ Rectangle {
 
         readonly property real tileWidth: (width - 2 * 1) / 3
 
+        // Three tiles that stay: a new count changes their texts, not the tiles.
         Repeater {
-            model: root.presenter.segments
+            model: 3
 
             Item {
                 id: slot
-                required property var modelData
                 required property int index
+                readonly property var modelData: root.presenter.segments[index] ?? {label: "", count: "", selected: false}
                 x: index * (tiles.tileWidth + 1)
                 width: tiles.tileWidth + (index < 2 ? 1 : 0)
                 height: tiles.height

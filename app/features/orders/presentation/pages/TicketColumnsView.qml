@@ -1,10 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kds.Widgets
 
 // TicketColumnsView: columns of cards side by side, aligned at the top, with a gap between
 // two columns and between two cards and none at the edges. Each column is a list of cards
 // keyed by card and page, so a card keeps its delegate while it stays in its column on the
-// page shown. A card fades in over 250 ms when its delegate is made.
+// page shown. A card fades in over 250 ms from when its delegate is made, so the first frame
+// that holds it already draws it as far into the fade as it is (EntryTween).
 //   columns       a model of columns, each with a `cards` list model
 //   columnWidth   the width of every column; the cards are stretched to it
 //   gap           between columns and between cards
@@ -46,11 +48,11 @@ Row {
 
     Component {
         id: fadeIn
-        NumberAnimation {
+        EntryTween {
             property: "opacity"
+            from: 0
             to: 1
             duration: 250
-            running: true
         }
     }
 }

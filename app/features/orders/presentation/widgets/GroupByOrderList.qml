@@ -1,5 +1,6 @@
 import QtQuick
 import Kds.Theme
+import Kds.Widgets
 import Kds.Orders
 
 // GroupByOrderList: one ticket card (a lone ticket or a bistro group) of any board: current
@@ -43,10 +44,15 @@ Rectangle {
     border.color: card && card.selected ? AppColor.selectedColor : "black"
 
     // The fade-in when the card first shows: a tween from 0.8 to 1.0 that overshoots, the
-    // opacity following its last fifth.
-    property real fade
-    opacity: Math.max(0, Math.min(1, (fade - 0.8) / 0.2))
-    NumberAnimation on fade {
+    // opacity following its last fifth; timed from when the card is made, so the first
+    // frame that holds the card draws it as far into the fade as it is. At the end it is
+    // exactly opaque ((1.0 - 0.8) / 0.2 falls just short of 1 in floating point, and a card
+    // not quite opaque is drawn through an opacity layer in every frame).
+    property real fade: 0.8
+    opacity: fade >= 1 ? 1 : Math.max(0, Math.min(1, (fade - 0.8) / 0.2))
+    EntryTween {
+        target: root
+        property: "fade"
         from: 0.8
         to: 1.0
         duration: 350

@@ -13,8 +13,10 @@ namespace kds {
 
 namespace {
 
+// The cards of these tickets that have items and pass the mode's rule; with `until`, also when
+// the first counted card leaves the history's window (the rule then holds no more).
 template <typename Include>
-int countModeHeaderCards(const QList<OrderEntity>& tickets, Include include) {
+int countModeHeaderCards(const QList<OrderEntity>& tickets, Include include, std::optional<DateTime>* until = nullptr) {
     int count = 0;
     for (const OrderGroupEntity& card : OrderHelper::getGroupedOrders(tickets)) {
         if (card.orders.isEmpty()) {
@@ -23,9 +25,59 @@ int countModeHeaderCards(const QList<OrderEntity>& tickets, Include include) {
         const OrderEntity& representative = card.orders.last();
         if (!representative->orderItems.isEmpty() && include(representative)) {
             ++count;
+            if (until != nullptr && representative->preparing) {
+                const DateTime leaves = representative->preparing->addSecs(OrderHelper::kRecentOrdersWindowSeconds);
+                if (!*until || leaves < **until) {
+                    *until = leaves;
+                }
+            }
         }
     }
     return count;
+}
+
+int countCurrent(const QList<OrderEntity>& tickets, bool fineDining) {
+    return countModeHeaderCards(tickets, [fineDining](const OrderEntity& ticket) {
+        return OrderHelper::shouldIncludeInCurrentOrders(fineDining, ticket);
+    });
+}
+
+int countHold(const QList<OrderEntity>& tickets, bool fineDining) {
+    return countModeHeaderCards(tickets, [fineDining](const OrderEntity& ticket) {
+        return OrderHelper::shouldIncludeInHoldOrders(fineDining, ticket);
+    });
+}
+
+int countRecent(const QList<OrderEntity>& tickets, bool fineDining, const DateTime& now,
+                std::optional<DateTime>* until = nullptr) {
+    return countModeHeaderCards(
+        tickets,
+        [fineDining, &now](const OrderEntity& ticket) {
+            return OrderHelper::shouldIncludeInRecentOrders(fineDining, ticket, now);
+        },
+        until);
+}
+
+// The three lists the counts are taken from: the board's own, or, for one station, the
+// board's tickets bucketed again by what that station keeps of them.
+BucketedOrders countedLists(const OrderLoaded& board, bool fineDining, const QList<CategoryKdsEntity>& sessionCategories,
+                            const std::optional<CategoryKdsEntity>& selected) {
+    if (OrderHelper::isAllCategories(selected)) {
+        return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};
+    }
+    QList<OrderEntity> joined = board.loadedInitialOrders();
+    joined.append(board.loadedInitialHoldOrders());
+    joined.append(board.loadedInitialRecentOrders());
+    return OrderHelper::bucketByCategoryKds(sessionCategories, selected, fineDining, joined);
+}
+
+std::array<ModeHeaderSegment, 3> segmentsOf(const std::array<int, 3>& counts, SelectedCategoryType shown) {
+    return {ModeHeaderSegment{QStringLiteral("BY ORDER"), counts[0], SelectedCategoryType::currentOrders,
+                              shown == SelectedCategoryType::currentOrders},
+            ModeHeaderSegment{QStringLiteral("ON HOLD"), counts[1], SelectedCategoryType::hold,
+                              shown == SelectedCategoryType::hold},
+            ModeHeaderSegment{QStringLiteral("HISTORY"), counts[2], SelectedCategoryType::recentOrders,
+                              shown == SelectedCategoryType::recentOrders}};
 }
 
 }  // namespace
@@ -34,30 +86,57 @@ std::array<ModeHeaderSegment, 3> modeHeaderSegments(const OrderLoaded& board, bo
                                                     const QList<CategoryKdsEntity>& sessionCategories,
                                                     const std::optional<CategoryKdsEntity>& selected,
                                                     const DateTime& now) {
-    BucketedOrders lists{board.loadedInitialOrders(), board.loadedInitialHoldOrders(),
-                         board.loadedInitialRecentOrders()};
-    if (!OrderHelper::isAllCategories(selected)) {
-        QList<OrderEntity> joined = board.loadedInitialOrders();
-        joined.append(board.loadedInitialHoldOrders());
-        joined.append(board.loadedInitialRecentOrders());
-        lists = OrderHelper::bucketByCategoryKds(sessionCategories, selected, fineDining, joined);
+    const BucketedOrders lists = countedLists(board, fineDining, sessionCategories, selected);
+    return segmentsOf({countCurrent(lists.current, fineDining), countHold(lists.hold, fineDining),
+                       countRecent(lists.recent, fineDining, now)},
+                      board.categoryType());
+}
+
+std::array<int, 3> ModeHeaderCounts::count(const OrderLoaded& board, bool fineDining,
+                                           const QList<CategoryKdsEntity>& sessionCategories,
+                                           const std::optional<CategoryKdsEntity>& selected, const DateTime& now) {
+    if (fineDining != m_fineDining || sessionCategories != m_categories || selected != m_selected) {
+        m_fineDining = fineDining;
+        m_categories = sessionCategories;
+        m_selected = selected;
+        for (Counted& counted : m_counted) {
+            counted.valid = false;
+        }
     }
-    const int current = countModeHeaderCards(lists.current, [fineDining](const OrderEntity& ticket) {
-        return OrderHelper::shouldIncludeInCurrentOrders(fineDining, ticket);
-    });
-    const int hold = countModeHeaderCards(lists.hold, [fineDining](const OrderEntity& ticket) {
-        return OrderHelper::shouldIncludeInHoldOrders(fineDining, ticket);
-    });
-    const int recent = countModeHeaderCards(lists.recent, [fineDining, &now](const OrderEntity& ticket) {
-        return OrderHelper::shouldIncludeInRecentOrders(fineDining, ticket, now);
-    });
-    const SelectedCategoryType shown = board.categoryType();
-    return {ModeHeaderSegment{QStringLiteral("BY ORDER"), current, SelectedCategoryType::currentOrders,
-                              shown == SelectedCategoryType::currentOrders},
-            ModeHeaderSegment{QStringLiteral("ON HOLD"), hold, SelectedCategoryType::hold,
-                              shown == SelectedCategoryType::hold},
-            ModeHeaderSegment{QStringLiteral("HISTORY"), recent, SelectedCategoryType::recentOrders,
-                              shown == SelectedCategoryType::recentOrders}};
+    const std::array<QList<OrderEntity>, 3> shown{board.loadedInitialOrders(), board.loadedInitialHoldOrders(),
+                                                  board.loadedInitialRecentOrders()};
+    const auto stillCounted = [&](int mode) {
+        const Counted& counted = m_counted[std::size_t(mode)];
+        const QList<OrderEntity>& list = shown[std::size_t(mode)];
+        return counted.valid && counted.list.constData() == list.constData() && counted.list.size() == list.size()
+               && !(counted.until && now >= *counted.until) && !(now < counted.at);
+    };
+    const auto keep = [&](int mode, int count, std::optional<DateTime> until = std::nullopt) {
+        m_counted[std::size_t(mode)] = {shown[std::size_t(mode)], count, until, now, true};
+    };
+    if (OrderHelper::isAllCategories(selected)) {
+        // Each mode counts its own list.
+        if (!stillCounted(0)) {
+            keep(0, countCurrent(shown[0], fineDining));
+        }
+        if (!stillCounted(1)) {
+            keep(1, countHold(shown[1], fineDining));
+        }
+        if (!stillCounted(2)) {
+            std::optional<DateTime> until;
+            const int count = countRecent(shown[2], fineDining, now, &until);
+            keep(2, count, until);
+        }
+    } else if (!stillCounted(0) || !stillCounted(1) || !stillCounted(2)) {
+        // A station's lists are bucketed from all three.
+        const BucketedOrders lists = countedLists(board, fineDining, sessionCategories, selected);
+        std::optional<DateTime> until;
+        const int recent = countRecent(lists.recent, fineDining, now, &until);
+        keep(0, countCurrent(lists.current, fineDining));
+        keep(1, countHold(lists.hold, fineDining));
+        keep(2, recent, until);
+    }
+    return {m_counted[0].count, m_counted[1].count, m_counted[2].count};
 }
 
 bool modeHeaderDividerVisible(const std::array<ModeHeaderSegment, 3>& segments, int left) {
@@ -140,9 +219,16 @@ void DashboardCategoryHeaderPresenter::rebuild() {
     }
     const UserInformationState session = m_deps.session->state();
     const UserInformationDefinedState* signedIn = definedSession(session);
-    m_segments = modeHeaderSegments(*m_board, DataUtil::isEnvFineDining(session),
-                                    signedIn != nullptr ? signedIn->categoriesKds : QList<CategoryKdsEntity>{},
-                                    m_deps.selectedCategory->category(), m_deps.clock->now());
+    const std::array<ModeHeaderSegment, 3> segments =
+        segmentsOf(m_counts.count(*m_board, DataUtil::isEnvFineDining(session),
+                                  signedIn != nullptr ? signedIn->categoriesKds : QList<CategoryKdsEntity>{},
+                                  m_deps.selectedCategory->category(), m_deps.clock->now()),
+                   m_board->categoryType());
+    if (segments == m_segments && m_shown) {
+        return;
+    }
+    m_segments = segments;
+    m_shown = true;
     Q_EMIT headerChanged();
 }
 

@@ -11,6 +11,12 @@
 // its last ticket), counting the representatives that have items and pass the mode's
 // inclusion rule. The search text plays no part.
 //
+// A board comes with every push, and the history's count alone groups thousands of tickets:
+// a mode's count is taken again only when it can have changed, that is when its list is
+// another list than the one counted (the board's lists are shared, unchanged values), the
+// station or the session changed, or, for the history, when a counted ticket has since left
+// the history's window (or the clock was set back). headerChanged is emitted only when a segment changed.
+//
 // QML reads hasBoard, segments (maps: "label", "count", "selected"), the dividers leftDividerVisible/rightDividerVisible, badgeSizeFor(font size) and
 // showsLabel(tile width, badge), and calls tap(index).
 
@@ -55,6 +61,34 @@ struct ModeHeaderSegment {
 [[nodiscard]] double modeHeaderBadgeSize(std::optional<double> smallLabelFontSize);
 // A tile narrower than the badge plus 30 shows the badge alone.
 [[nodiscard]] bool modeHeaderTileShowsLabel(double tileWidth, double badgeSize);
+
+// The segments' counts of the boards shown one after another, each mode counted again only
+// when its count can have changed (the header's comment says when); the same counts as
+// modeHeaderSegments gives.
+class ModeHeaderCounts {
+public:
+    [[nodiscard]] std::array<int, 3> count(const OrderLoaded& board, bool fineDining,
+                                           const QList<CategoryKdsEntity>& sessionCategories,
+                                           const std::optional<CategoryKdsEntity>& selected, const DateTime& now);
+
+private:
+    // One mode's count, and the list it counted (holding it keeps its shared data, so an
+    // equal data pointer means the very same tickets).
+    struct Counted {
+        QList<OrderEntity> list;
+        int count = 0;
+        // The history's: when the first of its counted tickets leaves the window.
+        std::optional<DateTime> until;
+        // When it was counted: a clock set back can bring a ticket into the window again.
+        DateTime at;
+        bool valid = false;
+    };
+
+    bool m_fineDining = false;
+    QList<CategoryKdsEntity> m_categories;
+    std::optional<CategoryKdsEntity> m_selected;
+    std::array<Counted, 3> m_counted;
+};
 
 struct DashboardCategoryHeaderDependencies {
     StateHolder<OrderState>* board = nullptr;
@@ -102,6 +136,9 @@ private:
     DashboardCategoryHeaderDependencies m_deps;
     std::optional<OrderLoaded> m_board;
     std::array<ModeHeaderSegment, 3> m_segments{};
+    // Whether headerChanged has told of a board (hasBoard turned true with it).
+    bool m_shown = false;
+    ModeHeaderCounts m_counts;
     Subscription m_boardStates;
     Subscription m_sessionStates;
 };

@@ -261,6 +261,36 @@ TEST(ModeHeaderTest, KeepsTheLastLoadedBoardAndIgnoresSearch) {
     EXPECT_FALSE(modeHeaderTileShowsLabel(48.9, 19));
 }
 
+// The header counts a mode again only when its count can have changed, and the counts stay
+// those of counting afresh: a push that brings a ticket counts the current mode again and
+// keeps the history's count, a board with the same counts tells no one, and a history
+// ticket that has left the window since is counted out although its list is the same.
+TEST(ModeHeaderTest, CountsAgainWhatAPushOrTheClockChanged) {
+    ChromeFixture f;
+    DashboardCategoryHeaderPresenter& header = f.chrome().modeHeader();
+    int told = 0;
+    QObject::connect(&header, &DashboardCategoryHeaderPresenter::headerChanged, [&] { ++told; });
+    // The fixture's clock stands at 12:34:10; ticket 8 leaves the two-hour window at 12:36.
+    const QList<OrderEntity> recent{preparedAt(ticket(8, OrderStatus::done), minutesAgo(84)),
+                                    ticket(9, OrderStatus::done)};
+    const auto show = [&](const QList<OrderEntity>& current) {
+        const OrderLoaded board = OrderLoaded::fresh(current, recent, {}, kBoardNow);
+        f.board.set(board);
+        EXPECT_EQ(header.segments(), modeHeaderSegments(board, false, {}, std::nullopt, f.clock.now()));
+        return std::array{header.segments()[0].count, header.segments()[1].count, header.segments()[2].count};
+    };
+
+    EXPECT_EQ(show({ticket(1)}), (std::array{1, 0, 2}));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(show({ticket(1)}), (std::array{1, 0, 2}));
+    EXPECT_EQ(told, 1) << "the same counts were told again";
+    EXPECT_EQ(show({ticket(1), ticket(2)}), (std::array{2, 0, 2}));
+    EXPECT_EQ(told, 2);
+    f.clock.advance(2 * 60 * 1000);
+    EXPECT_EQ(show({ticket(1), ticket(2), ticket(3)}), (std::array{3, 0, 1}));
+    EXPECT_EQ(told, 3);
+}
+
 TEST(MenuSummaryTest, WidthClampAndSnap) {
     struct Case {
         std::optional<double> stored;

@@ -2,10 +2,12 @@
 // ticket cards: the body of each board state, the bottom bar turning the pages,
 // and the cards kept across a push that changes another ticket.
 
+#include "core/widgets/entry_tween.h"
 #include "support/dashboard_stand.h"
 #include "support/qml_stage.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kds {
 namespace {
@@ -40,6 +44,17 @@ QList<OrderEntity> tickets(qint64 from, qint64 to, int lines = 1) {
     }
     return list;
 }
+
+// The fades' time, moved on only by the test (the page's own clock stands at kNow).
+class FadeClock final : public Clock {
+public:
+    [[nodiscard]] DateTime now() const override { return kNow; }
+    [[nodiscard]] qint64 elapsedMs() const override { return m_elapsedMs; }
+    void advance(qint64 ms) { m_elapsedMs += ms; }
+
+private:
+    qint64 m_elapsedMs = 0;
+};
 
 // The first item below scope, at any depth, whose objectName begins so.
 QQuickItem* findPrefixed(QQuickItem* scope, const QString& prefix) {
@@ -192,6 +207,10 @@ TEST_F(DashboardPageUi, TheBottomBarTurnsThePages) {
 // The grid fades each card in as it first shows on a page, and a card counts as new on
 // another page: one that moves to page 1 because the cards before it went fades in again.
 TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
+    // The fades move only when the test moves their clock, however long the machine takes.
+    const auto fadeClock = std::make_shared<FadeClock>();
+    EntryTween::useClock(fadeClock);
+    const auto backToTheAppClock = qScopeGuard([] { EntryTween::useClock(nullptr); });
     const QList<OrderEntity> board = tickets(1, 60);
     m_stand.showBoard(board);
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
@@ -201,6 +220,7 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
         QQuickItem* found = item(card);
         return found != nullptr ? found->parentItem() : nullptr;
     };
+    fadeClock->advance(1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return slotOf(QStringLiteral("card:order-1"))->opacity() == 1.0; }));
 
     m_stand.pagination->goNext();
@@ -209,6 +229,7 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     QPointer<QQuickItem> onPage2 = slotOf(topCard);
     ASSERT_TRUE(onPage2);
     EXPECT_LT(onPage2->opacity(), 1.0) << "the card does not fade in";
+    fadeClock->advance(1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2->opacity() == 1.0; }));
 
     // The tickets of page 1 are done: page 2's cards are now page 1's, in the same columns.
@@ -219,7 +240,49 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     QQuickItem* onPage1 = slotOf(topCard);
     ASSERT_NE(onPage1, nullptr);
     EXPECT_LT(onPage1->opacity(), 1.0);
+    fadeClock->advance(1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return onPage1->opacity() == 1.0; }));
+}
+
+// A card pushed onto the page shown is drawn by the first frame that holds it as far into
+// its fade-ins as they are by then (here 100 ms), not transparent until the animations'
+// next tick; both fades end fully opaque.
+TEST_F(DashboardPageUi, APushedCardsFirstFrameDrawsItsFadesSoFar) {
+    const auto fadeClock = std::make_shared<FadeClock>();
+    EntryTween::useClock(fadeClock);
+    const auto backToTheAppClock = qScopeGuard([] { EntryTween::useClock(nullptr); });
+    m_stand.showBoard(tickets(1, 3));
+    ASSERT_TRUE(waitForShown(QStringLiteral("card:order-1")));
+    fadeClock->advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("card:order-1"))->parentItem()->opacity() == 1.0; }));
+
+    // The time between the card's making and its first frame passes as that frame is
+    // prepared (this connection comes before the fades'); what it draws is read just before
+    // the scene takes it.
+    QQuickWindow* window = m_stage.view();
+    bool aged = false;
+    std::optional<std::pair<qreal, qreal>> firstDrawn;  // the card's place, the card
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        if (!aged && item(QStringLiteral("card:order-4")) != nullptr) {
+            aged = true;
+            fadeClock->advance(100);
+        }
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        QQuickItem* card = item(QStringLiteral("card:order-4"));
+        if (!firstDrawn && card != nullptr) {
+            firstDrawn = {card->parentItem()->opacity(), card->opacity()};
+        }
+    }, Qt::DirectConnection);
+    m_stand.showBoard(tickets(1, 4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDrawn.has_value(); }));
+    EXPECT_DOUBLE_EQ(firstDrawn->first, 0.4) << "the place's linear fade over 250 ms";
+    EXPECT_GT(firstDrawn->second, 0.0) << "the card's own fade";
+    EXPECT_LT(firstDrawn->second, 1.0);
+
+    fadeClock->advance(250);
+    QQuickItem* card = item(QStringLiteral("card:order-4"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->parentItem()->opacity() == 1.0 && card->opacity() == 1.0; }));
 }
 
 // The page buttons are finger-sized targets with room between them, in the 40-pixel bar: a
