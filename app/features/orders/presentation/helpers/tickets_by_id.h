@@ -23,15 +23,17 @@
 #include "features/orders/domain/entities/order_entity.h"
 #include "features/orders/presentation/helpers/board_line_index.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -77,12 +79,14 @@ public:
 
     [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
-    [[nodiscard]] bool contains(qint64 id) const { return m_index.contains(id); }
+    [[nodiscard]] bool contains(qint64 id) const { return placeOf(id) >= 0; }
 
     // Room for this many tickets in all, so that filling the map rehashes nothing.
     void reserve(qsizetype total) {
         m_entries.reserve(static_cast<std::size_t>(total));
-        m_index.reserve(total);
+        if (total > 0 && slotsFor(total) > m_slots.size()) {
+            rehash(slotsFor(total));
+        }
     }
 
     // Every ticket of the list that has an id: a new id is appended, a known one takes this
@@ -90,9 +94,21 @@ public:
     void insertList(const QList<OrderEntity>& list) {
         m_lists.push_back(list);
         const QList<OrderEntity>& kept = m_lists.back();
-        for (const OrderEntity& ticket : kept) {
-            if (ticket->id) {
-                put(*ticket->id, &ticket);
+        // Each ticket's id lives in its own fields, scattered over the heap: a board of
+        // thousands misses the cache on nearly every one. Reading a run of ids in a loop that
+        // does nothing else lets those misses overlap; a hash insert between two reads would
+        // leave the processor waiting for each in turn.
+        constexpr qsizetype kRun = 32;
+        std::array<std::optional<qint64>, kRun> ids;
+        for (qsizetype from = 0; from < kept.size(); from += kRun) {
+            const qsizetype count = std::min(kRun, kept.size() - from);
+            for (qsizetype i = 0; i < count; ++i) {
+                ids[std::size_t(i)] = kept[from + i]->id;
+            }
+            for (qsizetype i = 0; i < count; ++i) {
+                if (ids[std::size_t(i)]) {
+                    put(*ids[std::size_t(i)], &kept[from + i]);
+                }
             }
         }
     }
@@ -145,8 +161,8 @@ public:
 
     // The ticket of id, or null; valid as long as the map.
     [[nodiscard]] const OrderEntity* find(qint64 id) const {
-        const auto found = m_index.constFind(id);
-        return found == m_index.cend() ? nullptr : m_entries[*found].second;
+        const qsizetype place = placeOf(id);
+        return place < 0 ? nullptr : m_entries[std::size_t(place)].second;
     }
 
     // Copies of the tickets in order of first arrival.
@@ -181,9 +197,9 @@ private:
     [[nodiscard]] Found inOrder(const QSet<qint64>& candidates, Pred&& pred) const {
         std::vector<qsizetype> places;
         for (const qint64 id : candidates) {
-            const auto found = m_index.constFind(id);
-            if (found != m_index.cend() && pred(*m_entries[*found].second)) {
-                places.push_back(*found);
+            const qsizetype place = placeOf(id);
+            if (place >= 0 && pred(*m_entries[std::size_t(place)].second)) {
+                places.push_back(place);
             }
         }
         std::ranges::sort(places);
@@ -196,13 +212,52 @@ private:
     }
 
     void put(qint64 id, const OrderEntity* ticket) {
-        const auto found = m_index.constFind(id);
-        if (found != m_index.cend()) {
-            m_entries[*found].second = ticket;
+        if (slotsFor(qsizetype(m_entries.size()) + 1) > m_slots.size()) {
+            rehash(slotsFor(qsizetype(m_entries.size()) + 1));
+        }
+        Slot& slot = m_slots[slotOf(id)];
+        if (slot.place >= 0) {
+            m_entries[std::size_t(slot.place)].second = ticket;
             return;
         }
-        m_index.insert(id, static_cast<qsizetype>(m_entries.size()));
+        slot = {id, static_cast<qsizetype>(m_entries.size())};
         m_entries.emplace_back(id, ticket);
+    }
+
+    // The place in m_entries of each id, in one table probed linearly: a board's worth of
+    // ids is one allocation that the look-ups read in a row, where a hash of nodes would
+    // grow and scatter its storage piece by piece for every new board. Kept at most two
+    // thirds full, in a power of two of slots: small enough for a board of a few thousand
+    // tickets to stay in the processor's nearer caches.
+    struct Slot {
+        qint64 id = 0;
+        qsizetype place = -1;
+    };
+
+    [[nodiscard]] static std::size_t slotsFor(qsizetype count) {
+        return std::bit_ceil(std::max<std::size_t>(16, std::size_t(count) + std::size_t(count) / 2 + 1));
+    }
+
+    // The slot that holds id, or the empty one where it would go.
+    [[nodiscard]] std::size_t slotOf(qint64 id) const {
+        const std::size_t mask = m_slots.size() - 1;
+        // Fibonacci hashing: ids that follow one another land far apart.
+        std::size_t at = std::size_t((quint64(id) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+        while (m_slots[at].place >= 0 && m_slots[at].id != id) {
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+
+    [[nodiscard]] qsizetype placeOf(qint64 id) const {
+        return m_slots.empty() ? -1 : m_slots[slotOf(id)].place;
+    }
+
+    void rehash(std::size_t count) {
+        m_slots.assign(count, Slot{});
+        for (std::size_t place = 0; place < m_entries.size(); ++place) {
+            m_slots[slotOf(m_entries[place].first)] = {m_entries[place].first, qsizetype(place)};
+        }
     }
 
     // Held only so that the tickets behind the entries stay put; read through `const` alone,
@@ -210,7 +265,7 @@ private:
     std::vector<QList<OrderEntity>> m_lists;
     std::vector<std::shared_ptr<const OrderEntity>> m_own;
     std::vector<Entry> m_entries;
-    QHash<qint64, qsizetype> m_index;
+    std::vector<Slot> m_slots;
     // The ids put in by hand, which the index does not know.
     QSet<qint64> m_ownIds;
     std::shared_ptr<const BoardLineIndex> m_lineIndex;

@@ -5,6 +5,7 @@
 #include "features/orders/presentation/bloc/order_selection_manager_state.h"
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "features/orders/presentation/helpers/ordered_map.h"
+#include "features/orders/presentation/helpers/tickets_by_id.h"
 
 #include "support/board_test_support.h"
 #include "support/printers.h"
@@ -52,6 +53,69 @@ TEST(OrderedMapTest, AKeyKeepsItsFirstPlaceWhenWrittenAgain) {
     EXPECT_EQ(map.values(), (QList<QString>{QStringLiteral("c"), QStringLiteral("b")}));
     EXPECT_EQ(*map.find(3), QStringLiteral("b"));
     EXPECT_EQ(map.find(4), nullptr);
+}
+
+// The tickets by id against a plain list walked from the front: the same tickets, the same
+// order, for ids that crowd the same slots of its table, zero and negative ids, an id on two
+// lists, tickets put in by hand and a map that grows without being told its size.
+TEST(TicketsByIdTest, FindsWhatAWalkOfTheListsFinds) {
+    QList<OrderEntity> first;
+    QList<OrderEntity> second;
+    for (qint64 i = 0; i < 300; ++i) {
+        // Multiples of a large power of two differ only in bits a table of a few slots drops.
+        first.append(OrderEntity({.id = i * (qint64(1) << 40), .guest = QStringLiteral("first")}));
+        second.append(OrderEntity({.id = i % 3 == 0 ? -i : i * 7, .guest = QStringLiteral("second")}));
+    }
+    second.append(OrderEntity({.guest = QStringLiteral("no id")}));
+
+    std::vector<std::pair<qint64, OrderEntity>> walk;
+    const auto put = [&](qint64 id, const OrderEntity& ticket) {
+        const auto known = std::ranges::find(walk, id, &std::pair<qint64, OrderEntity>::first);
+        if (known == walk.end()) {
+            walk.emplace_back(id, ticket);
+        } else {
+            known->second = ticket;
+        }
+    };
+    for (const bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved ? "reserved" : "grown");
+        walk.clear();
+        TicketsById tickets;
+        if (reserved) {
+            tickets.reserve(first.size() + second.size());
+        }
+        tickets.insertList(first);
+        tickets.insertList(second);
+        for (const QList<OrderEntity>* list : {&first, &second}) {
+            for (const OrderEntity& ticket : *list) {
+                if (ticket->id) {
+                    put(*ticket->id, ticket);
+                }
+            }
+        }
+        const OrderEntity edited({.id = 7, .guest = QStringLiteral("by hand")});
+        const OrderEntity added({.id = 123456789, .guest = QStringLiteral("by hand")});
+        for (const OrderEntity& ticket : {edited, added}) {
+            tickets.insertOrAssign(*ticket->id, ticket);
+            put(*ticket->id, ticket);
+        }
+
+        ASSERT_EQ(tickets.size(), qsizetype(walk.size()));
+        std::size_t at = 0;
+        for (const auto& [id, ticket] : tickets) {
+            ASSERT_EQ(id, walk[at].first);
+            EXPECT_TRUE(ticket.sharesFieldsWith(walk[at].second)) << id;
+            ++at;
+        }
+        for (const auto& [id, ticket] : walk) {
+            ASSERT_TRUE(tickets.contains(id)) << id;
+            EXPECT_TRUE(tickets.find(id)->sharesFieldsWith(ticket)) << id;
+        }
+        for (const qint64 absent : {qint64(1), qint64(-1), qint64(1) << 41 | 1, qint64(300) << 40}) {
+            EXPECT_FALSE(tickets.contains(absent)) << absent;
+            EXPECT_EQ(tickets.find(absent), nullptr) << absent;
+        }
+    }
 }
 
 TEST(BoardRulesTest, StationsCompareByTheirFamilyOfCategories) {
