@@ -29,8 +29,20 @@ protected:
     // signal).
     template <class Next, class KeyOfRow, class KeyOfNext, class Make, class Update>
     void replaceRows(const QList<Next>& next, KeyOfRow keyOf, KeyOfNext keyOfNext, Make make, Update update) {
-        for (qsizetype at = 0; at < next.size(); ++at) {
-            const auto key = keyOfNext(next[at]);
+        (void)replaceRows(next, keyOf, keyOfNext, make, update, [] { return true; });
+    }
+
+    // The same, but a new row is made only when admit() says so, just before it is made; a
+    // refused one is left out for now (the rows after it close up) and false is returned.
+    // Kept rows are updated and moved, and gone rows removed, whatever admit() says, so a
+    // later call with the same `next` goes on from where this one stopped.
+    template <class Next, class KeyOfRow, class KeyOfNext, class Make, class Update, class Admit>
+    [[nodiscard]] bool replaceRows(const QList<Next>& next, KeyOfRow keyOf, KeyOfNext keyOfNext, Make make,
+                                   Update update, Admit admit) {
+        bool complete = true;
+        qsizetype at = 0;
+        for (const Next& entry : next) {
+            const auto key = keyOfNext(entry);
             qsizetype found = -1;
             for (qsizetype i = at; i < m_rows.size(); ++i) {
                 if (keyOf(m_rows[i]) == key) {
@@ -39,9 +51,14 @@ protected:
                 }
             }
             if (found < 0) {
+                if (!admit()) {
+                    complete = false;
+                    continue;
+                }
                 beginInsertRows({}, int(at), int(at));
-                m_rows.insert(at, make(next[at]));
+                m_rows.insert(at, make(entry));
                 endInsertRows();
+                ++at;
                 continue;
             }
             if (found != at) {
@@ -49,17 +66,19 @@ protected:
                 m_rows.move(found, at);
                 endMoveRows();
             }
-            const QList<int> roles = update(m_rows[at], next[at]);
+            const QList<int> roles = update(m_rows[at], entry);
             if (!roles.isEmpty()) {
                 const QModelIndex changed = index(int(at));
                 Q_EMIT dataChanged(changed, changed, roles);
             }
+            ++at;
         }
-        if (m_rows.size() > next.size()) {
-            beginRemoveRows({}, int(next.size()), int(m_rows.size() - 1));
-            m_rows.remove(next.size(), m_rows.size() - next.size());
+        if (m_rows.size() > at) {
+            beginRemoveRows({}, int(at), int(m_rows.size() - 1));
+            m_rows.remove(at, m_rows.size() - at);
             endRemoveRows();
         }
+        return complete;
     }
 
     QList<Row> m_rows;

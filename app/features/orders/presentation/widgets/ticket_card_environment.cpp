@@ -33,7 +33,8 @@ TicketCardSettings ticketCardSettingsOf(const UserInformationState& session, con
 }
 
 TicketCardEnvironment::TicketCardEnvironment(SchedulerPtr scheduler, ClockPtr clock, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_ticker(std::move(scheduler), std::move(clock)) {}
+    : QObject(parent), m_scheduler(scheduler), m_ticker(std::move(scheduler), std::move(clock)),
+      m_pacer(m_scheduler, m_ticker.clock()) {}
 
 TicketCardEnvironment::~TicketCardEnvironment() {
     for (const QMetaObject::Connection& connection : std::as_const(m_following))

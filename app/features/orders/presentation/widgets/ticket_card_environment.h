@@ -10,6 +10,7 @@
 // sends the cards' taps to them. Tests set the states and catch the taps instead.
 
 #include "core/time/scheduler.h"
+#include "features/orders/presentation/widgets/card_pacer.h"
 #include "features/orders/presentation/bloc/order_selection_manager_state.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
 #include "features/orders/presentation/widgets/board_ticker.h"
@@ -57,6 +58,8 @@ public:
     [[nodiscard]] BoardTicker& ticker() { return m_ticker; }
     [[nodiscard]] const SchedulerPtr& scheduler() const { return m_scheduler; }
     [[nodiscard]] DateTime now() const { return m_ticker.now(); }
+    // Spreads the board's new cards over several turns when many come at once.
+    [[nodiscard]] CardPacer& pacer() { return m_pacer; }
 
     // Where taps go: by default nowhere.
     void setSelectionSink(std::function<void(const SelectionCommand&)> sink) { m_selectionSink = std::move(sink); }
@@ -78,6 +81,7 @@ Q_SIGNALS:
 private:
     SchedulerPtr m_scheduler;
     BoardTicker m_ticker;
+    CardPacer m_pacer;
     TicketCardSettings m_settings;
     OrderSelectionManagerState m_selection;
     ShowCompletedState m_showCompleted;

@@ -52,14 +52,25 @@ void TicketCardListModel::setGroups(const QList<OrderGroupEntity>& groups, int p
             unique.append(group);
         }
     }
+    m_wanted = std::move(unique);
+    m_wantedPage = pageIndex;
+    showWanted();
+}
+
+void TicketCardListModel::showWanted() {
+    const int pageIndex = m_wantedPage;
+    QSet<QString> keys;
+    for (const OrderGroupEntity& group : std::as_const(m_wanted))
+        keys.insert(pageKeyOf(pageIndex, TicketCardPresenter::cardKeyOf(group)));
     // The presenters of cards that go are deleted once their delegates have gone.
     QList<QPointer<TicketCardPresenter>> leaving;
     for (const TicketCardListRow& row : std::as_const(m_rows)) {
         if (!keys.contains(pageKeyOf(row)))
             leaving.append(row.presenter);
     }
-    replaceRows(
-        unique, [](const TicketCardListRow& row) { return pageKeyOf(row); },
+    CardPacer& pacer = m_environment.pacer();
+    m_complete = replaceRows(
+        m_wanted, [](const TicketCardListRow& row) { return pageKeyOf(row); },
         [pageIndex](const OrderGroupEntity& group) { return pageKeyOf(pageIndex, TicketCardPresenter::cardKeyOf(group)); },
         [this, pageIndex](const OrderGroupEntity& group) {
             return TicketCardListRow{TicketCardPresenter::cardKeyOf(group), pageIndex,
@@ -69,10 +80,17 @@ void TicketCardListModel::setGroups(const QList<OrderGroupEntity>& groups, int p
             if (row.presenter)
                 row.presenter->setGroup(group);
             return QList<int>{};
-        });
+        },
+        [&pacer] { return pacer.admit(); });
     for (const QPointer<TicketCardPresenter>& presenter : std::as_const(leaving)) {
         if (presenter)
             presenter->deleteLater();
+    }
+    if (!m_complete) {
+        pacer.resumeLater(this, [this] {
+            if (!m_complete)
+                showWanted();
+        });
     }
 }
 

@@ -226,6 +226,8 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     m_stand.pagination->goNext();
     const OrderGroupEntity top = m_stand.pagination->state().currentPageOrderColumns().first().first();
     const QString topCard = QStringLiteral("card:order-%1").arg(*top.orders.last()->id);
+    // A page of new cards is made a few cards a turn.
+    ASSERT_TRUE(waitForShown(topCard));
     QPointer<QQuickItem> onPage2 = slotOf(topCard);
     ASSERT_TRUE(onPage2);
     EXPECT_LT(onPage2->opacity(), 1.0) << "the card does not fade in";
@@ -237,6 +239,7 @@ TEST_F(DashboardPageUi, CardsFadeInOnEachPageTheyShowOn) {
     m_stand.showBoard(board.mid(qsizetype(firstOfPage2 - 1)));
     ASSERT_EQ(m_stand.pagination->currentPageIndex(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onPage2.isNull(); }));
+    ASSERT_TRUE(waitForShown(topCard));
     QQuickItem* onPage1 = slotOf(topCard);
     ASSERT_NE(onPage1, nullptr);
     EXPECT_LT(onPage1->opacity(), 1.0);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kds {
 namespace {
@@ -180,6 +181,102 @@ TEST_F(CardModels, TapsReachTheBoardsSelectionAndItsChoices) {
     EXPECT_TRUE(card->completedShown());
     EXPECT_EQ(card->rows()->rowCount(), 2);
     EXPECT_FALSE(other->completedShown());
+}
+
+// The ids of the tickets whose cards a list shows, top to bottom ("order-7" is 7).
+QList<qint64> shownIds(const TicketCardListModel& model) {
+    QList<qint64> ids;
+    for (qsizetype row = 0; row < model.rowCount(); ++row)
+        ids.append(model.presenterAt(row)->cardKey().section(u'-', 1).toLongLong());
+    return ids;
+}
+
+QList<OrderGroupEntity> soupCards(const QList<qint64>& ids) {
+    QList<OrderGroupEntity> cards;
+    for (qint64 id : ids)
+        cards.append(lone(cardTicket(id, {cardLine(id * 10, QStringLiteral("Soup"))})));
+    return cards;
+}
+
+// Many new cards come a few a turn, in their places; what stays, moves or goes changes at
+// once, and the list ends with exactly the cards it was last given.
+TEST_F(CardModels, ManyNewCardsAreMadeAFewATurnAndEndAsGiven) {
+    static_assert(CardPacer::kCardsPerTurn == 4, "the cases count four new cards a turn");
+    struct Case {
+        const char* what;
+        QList<qint64> before;
+        QList<qint64> next;
+        std::optional<QList<qint64>> newer;  // given in the same turn, while cards are pending
+        QList<qint64> firstTurn;             // shown when the change's turn ends
+        QList<qint64> last;
+    };
+    const QList<Case> cases = {
+        {"an empty list fills", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a few new cards at once", {1, 2}, {5, 1, 6, 2, 7}, {}, {5, 1, 6, 2, 7}, {5, 1, 6, 2, 7}},
+        {"new cards among kept ones, which move at once",
+         {1, 2, 3},
+         {3, 11, 12, 2, 13, 14, 1, 15},
+         {},
+         {3, 11, 12, 2, 13, 14, 1},
+         {3, 11, 12, 2, 13, 14, 1, 15}},
+        {"gone cards go at once", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {}, {7, 8, 9, 10},
+         {7, 8, 9, 10, 11, 12}},
+        {"a newer change replaces the pending one",
+         {},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         QList<qint64>{20, 3, 1, 2, 9},
+         {3, 1, 2},
+         {20, 3, 1, 2, 9}},
+        {"a newer change that only drops cards", {}, {1, 2, 3, 4, 5, 6}, QList<qint64>{2, 5}, {2}, {2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TicketCardListModel model(environment);
+        model.setGroups(soupCards(c.before));
+        scheduler->runDue();
+        ASSERT_EQ(shownIds(model), c.before);
+
+        model.setGroups(soupCards(c.next));
+        if (c.newer)
+            model.setGroups(soupCards(*c.newer));
+        EXPECT_EQ(shownIds(model), c.firstTurn);
+        EXPECT_EQ(model.complete(), c.firstTurn == c.last);
+        scheduler->runDue();
+        EXPECT_EQ(shownIds(model), c.last);
+        EXPECT_TRUE(model.complete());
+
+        TicketCardListModel oneTurn(environment);
+        oneTurn.setGroups(soupCards(c.last));
+        scheduler->runDue();
+        for (qsizetype row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.presenterAt(row)->cardKey(), oneTurn.presenterAt(row)->cardKey());
+    }
+}
+
+// The budget is the board's: the columns share it, left to right, and a single new card is
+// made at once even right after a burst.
+TEST_F(CardModels, TheBoardsColumnsShareOneTurnsBudget) {
+    TicketCardListModel left(environment);
+    TicketCardListModel right(environment);
+    left.setGroups(soupCards({1, 2, 3}));
+    right.setGroups(soupCards({4, 5, 6}));
+    EXPECT_EQ(shownIds(left), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(shownIds(right), (QList<qint64>{4}));
+    scheduler->runDue();
+    EXPECT_EQ(shownIds(right), (QList<qint64>{4, 5, 6}));
+
+    left.setGroups(soupCards({7, 1, 2, 3}));
+    EXPECT_EQ(shownIds(left), (QList<qint64>{7, 1, 2, 3}));
+}
+
+// A turn stops early when its cards took long on the clock, and still makes one card.
+TEST_F(CardModels, ASlowTurnMakesFewerCards) {
+    TicketCardListModel model(environment);
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this] { clock->advance(CardPacer::kTurnBudgetMs); });
+    model.setGroups(soupCards({1, 2, 3}));
+    EXPECT_EQ(shownIds(model), (QList<qint64>{1}));
+    scheduler->advance(0);
+    EXPECT_EQ(shownIds(model), (QList<qint64>{1, 2, 3}));
 }
 
 } // namespace

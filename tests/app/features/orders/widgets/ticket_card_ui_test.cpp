@@ -51,7 +51,11 @@ protected:
                                  {QStringLiteral("columnWidth"), columnWidth}}));
         settle();
     }
-    void settle() const { stage->settle(); }
+    // The event loop's turns: many new cards are made a few a turn on the scheduler.
+    void settle() const {
+        scheduler->runDue();
+        stage->settle();
+    }
 
     [[nodiscard]] QQuickItem* item(const QString& name) const { return stage->find(name); }
     void click(QQuickItem* target) const { stage->click(target); }
