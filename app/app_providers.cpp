@@ -29,23 +29,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProviders, "kds.app.providers")
 
-template<class T>
-AppProviders::Provider providerOf(const char* name)
-{
-    return {QString::fromLatin1(name), [](ServiceLocator& locator) -> std::shared_ptr<QObject> { return locator.get<T>(); },
+template <class T>
+AppProviders::Provider providerOf(const char* name) {
+    return {QString::fromLatin1(name),
+            [](ServiceLocator& locator) -> std::shared_ptr<QObject> { return locator.get<T>(); },
             [](const ServiceLocator& locator) { return locator.isBuilt<T>(); }};
 }
 
-} // namespace
+}  // namespace
 
-AppProviders::AppProviders(ServiceLocator& locator, QObject* parent)
-    : QObject(parent)
-    , m_locator(locator)
-{
-}
+AppProviders::AppProviders(ServiceLocator& locator, QObject* parent) : QObject(parent), m_locator(locator) {}
 
-const QList<AppProviders::Provider>& AppProviders::providers()
-{
+const QList<AppProviders::Provider>& AppProviders::providers() {
     static const QList<Provider> all{
         providerOf<AuthLoginBloc>("AuthLoginBloc"),
         providerOf<SelectedBranchCubit>("SelectedBranchCubit"),
@@ -69,8 +64,7 @@ const QList<AppProviders::Provider>& AppProviders::providers()
     return all;
 }
 
-QStringList AppProviders::names()
-{
+QStringList AppProviders::names() {
     QStringList names;
     for (const Provider& provider : providers()) {
         names.append(provider.name);
@@ -78,8 +72,7 @@ QStringList AppProviders::names()
     return names;
 }
 
-QObject* AppProviders::holder(const QString& name) const
-{
+QObject* AppProviders::holder(const QString& name) const {
     const QList<Provider>& all = providers();
     const auto found = std::find_if(all.cbegin(), all.cend(), [&](const Provider& p) { return p.name == name; });
     if (found == all.cend()) {
@@ -98,8 +91,7 @@ QObject* AppProviders::holder(const QString& name) const
     }
 }
 
-QStringList AppProviders::built() const
-{
+QStringList AppProviders::built() const {
     QStringList names;
     for (const Provider& provider : providers()) {
         if (provider.isBuilt(m_locator)) {
@@ -109,4 +101,4 @@ QStringList AppProviders::built() const
     return names;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -46,9 +46,8 @@ public:
     [[nodiscard]] static QStringList names();
 
 #ifndef Q_MOC_RUN
-    template<class T>
-    [[nodiscard]] std::shared_ptr<T> get() const
-    {
+    template <class T>
+    [[nodiscard]] std::shared_ptr<T> get() const {
         return m_locator.get<T>();
     }
 #endif
@@ -63,4 +62,4 @@ private:
     ServiceLocator& m_locator;
 };
 
-} // namespace kds
+}  // namespace kds

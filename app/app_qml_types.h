@@ -18,4 +18,4 @@ struct MyAppType {
     QML_UNCREATABLE("Start-up makes the root view's MyApp.")
 };
 
-} // namespace kds::qml
+}  // namespace kds::qml

@@ -33,15 +33,11 @@ const QUrl customerPage(QStringLiteral("qrc:/Kds/Dashboard/CustomerPage.qml"));
 const QUrl serviceFilterContent(QStringLiteral("qrc:/Kds/Dashboard/ServiceFilterDialogContent.qml"));
 const QUrl dashboardPage(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml"));
 
-} // namespace
+}  // namespace
 
-AppRoutes::AppRoutes(Context context)
-    : m_context(context)
-{
-}
+AppRoutes::AppRoutes(Context context) : m_context(context) {}
 
-PageRoute AppRoutes::wrapperAuth() const
-{
+PageRoute AppRoutes::wrapperAuth() const {
     WrapperAuthController::Dependencies dependencies;
     dependencies.userInformation = m_context.providers.get<UserInformationCubit>();
     dependencies.makeLoginPage = [this] { return login(); };
@@ -51,8 +47,7 @@ PageRoute AppRoutes::wrapperAuth() const
             std::make_shared<WrapperAuthController>(std::move(dependencies))};
 }
 
-PageRoute AppRoutes::login() const
-{
+PageRoute AppRoutes::login() const {
     LoginController::Dependencies dependencies;
     dependencies.authLogin = m_context.providers.get<AuthLoginBloc>();
     dependencies.userInformation = m_context.providers.get<UserInformationCubit>();
@@ -71,8 +66,7 @@ PageRoute AppRoutes::login() const
     return {QStringLiteral("login"), loginPage, std::make_shared<LoginController>(std::move(dependencies))};
 }
 
-PageRoute AppRoutes::selectBranch(BranchSelectionRequest request) const
-{
+PageRoute AppRoutes::selectBranch(BranchSelectionRequest request) const {
     SelectBranchController::Dependencies dependencies;
     dependencies.authLogin = m_context.providers.get<AuthLoginBloc>();
     dependencies.selectedBranch = m_context.providers.get<SelectedBranchCubit>();
@@ -81,8 +75,7 @@ PageRoute AppRoutes::selectBranch(BranchSelectionRequest request) const
             std::make_shared<SelectBranchController>(std::move(request), std::move(dependencies))};
 }
 
-PageRoute AppRoutes::dashboard() const
-{
+PageRoute AppRoutes::dashboard() const {
     // The board's top bar carries the app menu: its "Log out", and its session listener that
     // returns to the login page (after the expired-session dialog when the refresh token was
     // refused).
@@ -91,8 +84,7 @@ PageRoute AppRoutes::dashboard() const
                 DashboardController::forApplication([this] { returnToLogin(); }, [this] { openCustomerDisplay(); }))};
 }
 
-void AppRoutes::returnToLogin() const
-{
+void AppRoutes::returnToLogin() const {
     // The login page takes the place of every route: the dialogs go too (the menus and
     // pop-ups of the pages go with their pages), so none stays over it calling into the
     // holders of a board that is gone.
@@ -100,8 +92,7 @@ void AppRoutes::returnToLogin() const
     m_context.pages.replaceAll(login());
 }
 
-PageRoute AppRoutes::customer(QList<CustomerServiceFilter> filters) const
-{
+PageRoute AppRoutes::customer(QList<CustomerServiceFilter> filters) const {
     const auto board = m_context.locator.get<OrderBloc>();
     CustomerPagePresenter::Dependencies dependencies;
     dependencies.board = board.get();
@@ -114,35 +105,33 @@ PageRoute AppRoutes::customer(QList<CustomerServiceFilter> filters) const
         }
     };
     dependencies.filters = std::move(filters);
-    return {QStringLiteral("customer"), customerPage,
-            std::make_shared<CustomerPagePresenter>(std::move(dependencies))};
+    return {QStringLiteral("customer"), customerPage, std::make_shared<CustomerPagePresenter>(std::move(dependencies))};
 }
 
-void AppRoutes::openCustomerDisplay() const
-{
+void AppRoutes::openCustomerDisplay() const {
     const std::shared_ptr<ServiceCubit> services = m_context.providers.get<ServiceCubit>();
     const auto dialogId = std::make_shared<int>(-1);
     // The board whose menu asked: the display opens over it, and over nothing else.
     const QPointer<QObject> board = m_context.pages.topPresenter();
-    auto presenter = std::make_shared<ServiceFilterPresenter>(*services, [this, dialogId, board](
-                                                                             QList<CustomerServiceFilter> filters) {
-        // Closed on the next turn: the dialog owns the presenter that is calling.
-        QTimer::singleShot(0, [dialogId] { DialogService::shared().close(*dialogId); });
-        // The choice outlived the board (its session ended, another page took its place):
-        // nothing to show, and nothing to fetch without a session.
-        const bool boardShown = board && m_context.pages.topPresenter() == board.data();
-        if (!boardShown || !definedSession(m_context.providers.get<UserInformationCubit>()->state())) {
-            return;
-        }
-        // The connection may have gone while the cook was choosing.
-        if (InternetConnectionStatusService::instance().isOffline()) {
-            MySnackBar::show(unavailableOfflineText(QStringLiteral("Customer Display")), AppColor::redColor());
-            return;
-        }
-        m_context.pages.push(customer(std::move(filters)));
-    });
+    auto presenter = std::make_shared<ServiceFilterPresenter>(
+        *services, [this, dialogId, board](QList<CustomerServiceFilter> filters) {
+            // Closed on the next turn: the dialog owns the presenter that is calling.
+            QTimer::singleShot(0, [dialogId] { DialogService::shared().close(*dialogId); });
+            // The choice outlived the board (its session ended, another page took its place):
+            // nothing to show, and nothing to fetch without a session.
+            const bool boardShown = board && m_context.pages.topPresenter() == board.data();
+            if (!boardShown || !definedSession(m_context.providers.get<UserInformationCubit>()->state())) {
+                return;
+            }
+            // The connection may have gone while the cook was choosing.
+            if (InternetConnectionStatusService::instance().isOffline()) {
+                MySnackBar::show(unavailableOfflineText(QStringLiteral("Customer Display")), AppColor::redColor());
+                return;
+            }
+            m_context.pages.push(customer(std::move(filters)));
+        });
     *dialogId = DialogService::shared().show(
         MyDialog::myAlertDialog({serviceFilterContent, std::move(presenter)}, ServiceFilterPresenter::title()), true);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -53,4 +53,4 @@ private:
     Context m_context;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -41,17 +41,18 @@ constexpr auto kDefaultTimeZone = "Australia/Sydney";
 
 // A store that cannot be written is most often a folder or a disk, which the person at the
 // screen can do something about: said in plain words, the system's own text below them.
-QString describeStorageProblem(StorageProblem problem, const QString& folder, const QString& technical)
-{
+QString describeStorageProblem(StorageProblem problem, const QString& folder, const QString& technical) {
     switch (problem) {
     case StorageProblem::readOnly:
-        return QStringLiteral("The data folder %1 is read-only. The display keeps its session, its settings and "
-                              "the changes it still has to send there: make the folder writable for the account "
-                              "the display runs as.\n\n%2")
+        return QStringLiteral(
+                   "The data folder %1 is read-only. The display keeps its session, its settings and "
+                   "the changes it still has to send there: make the folder writable for the account "
+                   "the display runs as.\n\n%2")
             .arg(folder, technical);
     case StorageProblem::diskFull:
-        return QStringLiteral("The data folder %1 cannot be written: the disk is full. Free some space on it and "
-                              "start the display again.\n\n%2")
+        return QStringLiteral(
+                   "The data folder %1 cannot be written: the disk is full. Free some space on it and "
+                   "start the display again.\n\n%2")
             .arg(folder, technical);
     case StorageProblem::unknown:
         break;
@@ -59,21 +60,18 @@ QString describeStorageProblem(StorageProblem problem, const QString& folder, co
     return technical;
 }
 
-QString describeStorageError(const StorageException& error)
-{
+QString describeStorageError(const StorageException& error) {
     if (error.folder().isEmpty()) {
         return error.message();
     }
     return describeStorageProblem(storageProblemAt(error.folder()), error.folder(), error.message());
 }
 
-QString lockFilePath(const QString& folder)
-{
+QString lockFilePath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("display.lock"));
 }
 
-QString describeStartupError(const std::exception_ptr& error)
-{
+QString describeStartupError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const StorageException& e) {
@@ -85,14 +83,12 @@ QString describeStartupError(const std::exception_ptr& error)
     }
 }
 
-StartupOutcome failed(const char* step, const QString& message)
-{
+StartupOutcome failed(const char* step, const QString& message) {
     qCCritical(lcStartup).noquote() << "Start-up stopped at" << step << "-" << message;
     return {false, QString::fromLatin1(step), message};
 }
 
-QCoro::Task<void> waitForFonts(const QString& assetsPath)
-{
+QCoro::Task<void> waitForFonts(const QString& assetsPath) {
     FontLoader loader(assetsPath);
     loader.start();
     if (!loader.isFinished()) {
@@ -105,8 +101,7 @@ QCoro::Task<void> waitForFonts(const QString& assetsPath)
 }
 
 // Held from the lock step until the process ends (or a test lets it go).
-std::unique_ptr<QLockFile>& heldDataFolderLock()
-{
+std::unique_ptr<QLockFile>& heldDataFolderLock() {
     static std::unique_ptr<QLockFile> held;
     return held;
 }
@@ -115,8 +110,7 @@ std::unique_ptr<QLockFile>& heldDataFolderLock()
 // over the same files, and one's changes would be lost. The lock file stays open and
 // locked while the display runs; one left behind by a display that crashed or lost power
 // is found stale and taken over.
-std::optional<QString> lockDataFolder(const QString& folder)
-{
+std::optional<QString> lockDataFolder(const QString& folder) {
     const QString lockPath = lockFilePath(folder);
     // Already this display's: a root view started again in the same process (the UI
     // tests' restart) is the same display.
@@ -136,8 +130,9 @@ std::optional<QString> lockDataFolder(const QString& folder)
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
-            return QStringLiteral("Tembra KDS is already running on this device with the data folder %1. "
-                                  "Close the other window, then start it again.")
+            return QStringLiteral(
+                       "Tembra KDS is already running on this device with the data folder %1. "
+                       "Close the other window, then start it again.")
                 .arg(shown);
         }
         return describeDataFolderLockFailure(folder, storageProblemAt(shown));
@@ -151,8 +146,7 @@ std::optional<QString> lockDataFolder(const QString& folder)
 
 // Where the error reports come from: the container's device identifier, and the branch of
 // the container's signed-in session, looked up anew for every report.
-ErrorReportOrigin containerReportOrigin()
-{
+ErrorReportOrigin containerReportOrigin() {
     return {[] { return serviceLocator().get<DeviceIdService>()->getDeviceId(); },
             []() -> std::optional<QString> {
                 const std::optional<BranchEntity> branch = signedInBranchOfContainer();
@@ -160,10 +154,9 @@ ErrorReportOrigin containerReportOrigin()
             }};
 }
 
-} // namespace
+}  // namespace
 
-QString describeDataFolderLockFailure(const QString& folder, StorageProblem problem)
-{
+QString describeDataFolderLockFailure(const QString& folder, StorageProblem problem) {
     // The lock is only the first write to find a read-only or full disk; the person at the
     // screen reads the same plain words as when a store finds it.
     const QString shown = QDir::toNativeSeparators(folder);
@@ -173,13 +166,11 @@ QString describeDataFolderLockFailure(const QString& folder, StorageProblem prob
             .arg(shown, QDir::toNativeSeparators(lockFilePath(folder))));
 }
 
-void releaseDataFolder()
-{
+void releaseDataFolder() {
     heldDataFolderLock().reset();
 }
 
-QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
-{
+QCoro::Task<StartupOutcome> runStartup(StartupOptions options) {
     const QString assetsPath = options.assetsPath;
 
     // The font licence is read from the assets only when someone asks for the list.
@@ -284,4 +275,4 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options)
     co_return StartupOutcome{true, {}, {}};
 }
 
-} // namespace kds
+}  // namespace kds

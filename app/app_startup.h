@@ -56,4 +56,4 @@ QCoro::Task<StartupOutcome> runStartup(StartupOptions options);
 // tests, which start many times in one process, let it go between starts.
 void releaseDataFolder();
 
-} // namespace kds
+}  // namespace kds

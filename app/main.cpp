@@ -30,15 +30,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMain, "kds.main")
 
-void showRootView(kds::engine::Engine* engine, QQuickView* view)
-{
+void showRootView(kds::engine::Engine* engine, QQuickView* view) {
     // Each resume checks the realtime socket at once: a live one is pinged, one waiting
     // to retry reconnects now; a stopped or unstarted one does nothing.
     kds::MyApp::showIn(*view, engine, [] { kds::SocketService::shared().forceReconnectNow(); });
 }
 
-QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view)
-{
+QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view) {
     kds::StartupOptions options;
     options.assetsPath = kds::engine::qt::assetsPath(engine);
     options.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -55,10 +53,9 @@ QCoro::Task<void> start(kds::engine::Engine* engine, QQuickView* view)
     }
 }
 
-} // namespace
+}  // namespace
 
-KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const char* const* /*argv*/)
-{
+KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int /*argc*/, const char* const* /*argv*/) {
     QQuickView* view = kds::engine::qt::quickView(engine);
     if (view == nullptr) {
         qCCritical(lcMain) << "The engine has no view to show the application in";

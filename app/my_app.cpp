@@ -18,18 +18,15 @@ Q_LOGGING_CATEGORY(lcApp, "kds.app")
 }
 
 MyApp::MyApp(engine::Engine* engine, std::function<void()> onResumed, QObject* parent)
-    : QObject(parent)
-    , m_engine(engine)
-    , m_onResumed(std::move(onResumed))
-    , m_providers(serviceLocator())
-    , m_pages(NavigationService::instance())
-    , m_routes(AppRoutes::Context{m_pages, DialogService::shared(), m_providers, serviceLocator(),
-                                  InternetConnectionStatusService::instance().internet()})
-{
-}
+    : QObject(parent),
+      m_engine(engine),
+      m_onResumed(std::move(onResumed)),
+      m_providers(serviceLocator()),
+      m_pages(NavigationService::instance()),
+      m_routes(AppRoutes::Context{m_pages, DialogService::shared(), m_providers, serviceLocator(),
+                                  InternetConnectionStatusService::instance().internet()}) {}
 
-MyApp::~MyApp()
-{
+MyApp::~MyApp() {
     if (NavigationService::instance().context() == &m_pages) {
         NavigationService::instance().setNavigator(nullptr);
     }
@@ -42,8 +39,7 @@ MyApp::~MyApp()
     }
 }
 
-MyApp* MyApp::showIn(QQuickView& view, engine::Engine* engine, std::function<void()> onResumed)
-{
+MyApp* MyApp::showIn(QQuickView& view, engine::Engine* engine, std::function<void()> onResumed) {
     // Lives as long as the window.
     auto* app = new MyApp(engine, std::move(onResumed), &view);
     view.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(app)}});
@@ -59,13 +55,11 @@ MyApp* MyApp::showIn(QQuickView& view, engine::Engine* engine, std::function<voi
     return app;
 }
 
-QString MyApp::title() const
-{
+QString MyApp::title() const {
     return AppInfoConstants::title();
 }
 
-void MyApp::start()
-{
+void MyApp::start() {
     if (m_started) {
         return;
     }
@@ -77,19 +71,18 @@ void MyApp::start()
     m_pages.push(m_routes.wrapperAuth());
 }
 
-void MyApp::handleNetwork()
-{
+void MyApp::handleNetwork() {
     // Not awaited: the root view is built before the first connectivity check, and the
     // flags start true.
     runDetached(InternetConnectionStatusService::instance().startListenConnectionStatus(),
                 QStringLiteral("Connectivity watching"));
     if (m_engine != nullptr) {
-        m_lifecycleToken = m_engine->addLifecycleListener([this](engine::LifecycleState state) { lifecycleChanged(state); });
+        m_lifecycleToken =
+            m_engine->addLifecycleListener([this](engine::LifecycleState state) { lifecycleChanged(state); });
     }
 }
 
-void MyApp::lifecycleChanged(engine::LifecycleState state)
-{
+void MyApp::lifecycleChanged(engine::LifecycleState state) {
     // Hiding and pausing change nothing here.
     if (state != engine::LifecycleState::Resumed || !m_onResumed) {
         return;
@@ -101,4 +94,4 @@ void MyApp::lifecycleChanged(engine::LifecycleState state)
     }
 }
 
-} // namespace kds
+}  // namespace kds

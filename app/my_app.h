@@ -65,4 +65,4 @@ private:
     AppRoutes m_routes;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -182,7 +182,8 @@ QList<OrderEntity> boardTickets(int n, quint64 seed, qint64 idBase, bool history
         if (ticket->bistroGroup) {
             ticket.edit().bistroGroup->id = idBase + 500'000 + *ticket->bistroGroup->id;
             ticket.edit().fkBistroGroup = ticket->bistroGroup->id;
-            ticket.edit().bistroGroup->status = history ? OrderBistroGroupStatus::done : OrderBistroGroupStatus::process;
+            ticket.edit().bistroGroup->status =
+                history ? OrderBistroGroupStatus::done : OrderBistroGroupStatus::process;
         }
         for (OrderItemEntity& item : ticket.edit().orderItems) {
             item.status = history ? OrderItemStatus::done : OrderItemStatus::cook;
@@ -326,8 +327,12 @@ void measureIntake(benchmark::State& state, bool finishing) {
     state.counters["intake_per_decode"] = perMessage / decodeUs;
 }
 
-void SocketIntake(benchmark::State& state) { measureIntake(state, false); }
-void SocketIntakeFinishing(benchmark::State& state) { measureIntake(state, true); }
+void SocketIntake(benchmark::State& state) {
+    measureIntake(state, false);
+}
+void SocketIntakeFinishing(benchmark::State& state) {
+    measureIntake(state, true);
+}
 
 // The board's tickets by id as OrderBloc keeps them: made once per board, with the line and
 // bistro group index kept from one board to the next.
@@ -465,14 +470,14 @@ double residentMb() {
 // mode's tickets.
 struct BoardPagination {
     BoardPagination()
-        : pagination(&OrderHelper::getGroupedOrders,
-                     [estimator = std::make_shared<TicketHeightEstimator>(
-                          [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); },
-                          std::make_shared<FixedClock>())](const QList<CourseAliasEntity>& aliases,
-                                                           const OrderGroupEntity& card,
-                                                           const TicketEstimateOptions& options) {
-                         return estimator->estimateOrderGroup(aliases, card, options);
-                     }) {
+        : pagination(
+            &OrderHelper::getGroupedOrders,
+            [estimator = std::make_shared<TicketHeightEstimator>(
+                 [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); },
+                 std::make_shared<FixedClock>())](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
+                                                  const TicketEstimateOptions& options) {
+                return estimator->estimateOrderGroup(aliases, card, options);
+            }) {
         pagination.setEstimateClock(std::make_shared<FixedClock>());
     }
 
@@ -535,8 +540,7 @@ void BusyShift(benchmark::State& state) {
             if (k + 1 > 200) {
                 const QList<OrderEntity> open = board.shown().current;
                 spent = board.handle(OrderReceiveTicketsSocketEvent({finished(open.first())}, {}));
-                spent += pagination.rebuild(SelectedCategoryType::currentOrders,
-                                            board.shown().current);
+                spent += pagination.rebuild(SelectedCategoryType::currentOrders, board.shown().current);
                 longest = std::max(longest, spent);
             }
         }
@@ -605,8 +609,8 @@ void BadInput(benchmark::State& state) {
             longest = std::max(longest, spent);
             const auto start = std::chrono::steady_clock::now();
             const BucketedOrders lists = board.shown();
-            const OfflineOrderAction action = OfflineStageAction::items(
-                OrderStage::ready, {5'000'000'000, 5'000'000'250, 5'000'000'499});
+            const OfflineOrderAction action =
+                OfflineStageAction::items(OrderStage::ready, {5'000'000'000, 5'000'000'250, 5'000'000'499});
             BoardLookup lookup;
             const auto predicted = action.predict(lookup.ticketsOf(lists), kIntakeNow);
             if (!predicted || predicted->size() != 1) {

@@ -112,7 +112,7 @@ kds::OrderPaginationInputs boardInputs(kds::SelectedCategoryType mode, QList<Ord
 std::unique_ptr<kds::OrderPaginationCubit> boardPagination() {
     auto estimator = std::make_shared<kds::TicketHeightEstimator>(
         [](const QList<kds::OrderItemEntity>& items) { return kds::OrderHelper::visibleItems(items, false); },
-                                                                  std::make_shared<FixedClock>());
+        std::make_shared<FixedClock>());
     auto pagination = std::make_unique<kds::OrderPaginationCubit>(
         &kds::OrderHelper::getGroupedOrders,
         [estimator](const QList<kds::CourseAliasEntity>& aliases, const kds::OrderGroupEntity& card,
@@ -330,7 +330,7 @@ void registerBoardBenchmarks() {
     benchmark::RegisterBenchmark("SearchIndexBuild/3000", SearchIndexBuild, 3000)->Unit(benchmark::kMicrosecond);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

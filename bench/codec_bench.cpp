@@ -18,8 +18,7 @@ using kds::engine::Value;
 using kds::engine::ValueList;
 using kds::engine::ValueMap;
 
-Value largeMap(int n)
-{
+Value largeMap(int n) {
     std::vector<ValueMap::Entry> entries;
     entries.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -28,8 +27,7 @@ Value largeMap(int n)
     return ValueMap::fromDistinctEntries(std::move(entries));
 }
 
-Value largeList(int n)
-{
+Value largeList(int n) {
     ValueList list;
     list.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -38,8 +36,7 @@ Value largeList(int n)
     return list;
 }
 
-void decode(benchmark::State& state, const Value& value)
-{
+void decode(benchmark::State& state, const Value& value) {
     const auto bytes = StandardMethodCodec::encodeValue(value);
     for (auto _ : state) {
         auto decoded = StandardMethodCodec::decodeValue(bytes);
@@ -52,11 +49,14 @@ void decode(benchmark::State& state, const Value& value)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-void DecodeMap(benchmark::State& state) { decode(state, largeMap(static_cast<int>(state.range(0)))); }
-void DecodeList(benchmark::State& state) { decode(state, largeList(static_cast<int>(state.range(0)))); }
+void DecodeMap(benchmark::State& state) {
+    decode(state, largeMap(static_cast<int>(state.range(0))));
+}
+void DecodeList(benchmark::State& state) {
+    decode(state, largeList(static_cast<int>(state.range(0))));
+}
 
-void EncodeMap(benchmark::State& state)
-{
+void EncodeMap(benchmark::State& state) {
     const Value map = largeMap(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(StandardMethodCodec::encodeValue(map));
@@ -67,6 +67,6 @@ BENCHMARK(DecodeMap)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMi
 BENCHMARK(DecodeList)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeMap)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -82,8 +82,7 @@ const kds::test::TicketJsonOptions kServerForm{
 const kds::test::TicketJsonOptions kPlainForm{};
 
 // The fetch body of n tickets, built once per size and form.
-const QByteArray& fetchBody(int n, bool plain = false)
-{
+const QByteArray& fetchBody(int n, bool plain = false) {
     static std::map<std::pair<int, bool>, QByteArray> bodies;
     auto it = bodies.find({n, plain});
     if (it == bodies.end()) {
@@ -95,19 +94,16 @@ const QByteArray& fetchBody(int n, bool plain = false)
 }
 
 // A copy of its own, as each answer arrives in bytes of its own.
-QByteArray freshCopy(const QByteArray& body)
-{
+QByteArray freshCopy(const QByteArray& body) {
     return QByteArray(body.constData(), body.size());
 }
 
-OrderMapper quietMapper()
-{
+OrderMapper quietMapper() {
     // Generated payloads have nothing to skip; a report would be a fault of the benchmark.
     return OrderMapper([](const kds::TicketSkipReport&) { std::abort(); });
 }
 
-JsonDocument parse(const QByteArray& body)
-{
+JsonDocument parse(const QByteArray& body) {
     auto doc = kds::parseJson(QByteArrayView(body));
     if (!doc) {
         throw std::runtime_error(doc.error().message.toStdString());
@@ -116,24 +112,21 @@ JsonDocument parse(const QByteArray& body)
 }
 
 // One fetch's decode, the way the data source runs it.
-QList<OrderModel> decodeAsFetched(QByteArray body)
-{
+QList<OrderModel> decodeAsFetched(QByteArray body) {
     QFuture<QList<OrderModel>> decoding =
         OrderRemoteDataSourceImpl::decodeTicketListOnWorker(std::move(body), quietMapper());
     decoding.waitForFinished();
     return decoding.takeResult();
 }
 
-void setSizeCounters(benchmark::State& state, int n, bool plain = false)
-{
+void setSizeCounters(benchmark::State& state, int n, bool plain = false) {
     const QByteArray& body = fetchBody(n, plain);
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.counters["payload_kb"] = double(body.size()) / 1024.0;
 }
 
-void SimdjsonParse(benchmark::State& state)
-{
+void SimdjsonParse(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     simdjson::dom::parser parser;
@@ -147,8 +140,7 @@ void SimdjsonParse(benchmark::State& state)
     setSizeCounters(state, n);
 }
 
-void mapBody(benchmark::State& state, bool plain)
-{
+void mapBody(benchmark::State& state, bool plain) {
     const int n = int(state.range(0));
     const JsonDocument doc = parse(fetchBody(n, plain));
     const kds::JsonValue result = *kds::jsonField(doc.root(), "result");
@@ -165,11 +157,14 @@ void mapBody(benchmark::State& state, bool plain)
     setSizeCounters(state, n, plain);
 }
 
-void Map(benchmark::State& state) { mapBody(state, false); }
-void MapPlainForm(benchmark::State& state) { mapBody(state, true); }
+void Map(benchmark::State& state) {
+    mapBody(state, false);
+}
+void MapPlainForm(benchmark::State& state) {
+    mapBody(state, true);
+}
 
-void Decode(benchmark::State& state)
-{
+void Decode(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     std::optional<QList<OrderModel>> previous;
@@ -188,19 +183,16 @@ void Decode(benchmark::State& state)
     setSizeCounters(state, n);
 }
 
-double medianOf(std::vector<double> values)
-{
+double medianOf(std::vector<double> values) {
     std::ranges::sort(values);
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-double msSince(Clock::time_point start)
-{
+double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void DecodeVsParse(benchmark::State& state)
-{
+void DecodeVsParse(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     simdjson::dom::parser parser;
@@ -233,8 +225,7 @@ void DecodeVsParse(benchmark::State& state)
     state.counters["ratio"] = parseMs > 0 ? decodeMs / parseMs : 0.0;
 }
 
-void HandOver(benchmark::State& state)
-{
+void HandOver(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     for (auto _ : state) {
@@ -256,8 +247,7 @@ void HandOver(benchmark::State& state)
 
 // Dropping the last reference to a decoded list, as the board does when a newer one replaces
 // its tickets.
-void Release(benchmark::State& state)
-{
+void Release(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     for (auto _ : state) {
@@ -269,8 +259,7 @@ void Release(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
-void ReleaseRetired(benchmark::State& state)
-{
+void ReleaseRetired(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     QThreadPool pool;
@@ -288,8 +277,7 @@ void ReleaseRetired(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
-void ReleaseShared(benchmark::State& state)
-{
+void ReleaseShared(benchmark::State& state) {
     const int n = int(state.range(0));
     const QList<kds::OrderEntity> decoded = kds::toOrderEntities(decodeAsFetched(freshCopy(fetchBody(n))));
     for (auto _ : state) {
@@ -305,21 +293,17 @@ void ReleaseShared(benchmark::State& state)
 // The copies of the body are made on the threads: for 5,000 tickets three copies are some
 // 150 MB, which would stall the starting thread.
 template <class Finished>
-std::vector<QFuture<void>> startThreeDecodes(const QByteArray& body, Finished finished)
-{
+std::vector<QFuture<void>> startThreeDecodes(const QByteArray& body, Finished finished) {
     std::vector<QFuture<void>> decodes;
     for (int w = 0; w < 3; ++w) {
-        QFuture<QList<OrderModel>> decoding =
-            OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, quietMapper());
-        decodes.push_back(decoding.then(QtFuture::Launch::Sync, [finished](QList<OrderModel> orders) {
-            finished(std::move(orders));
-        }));
+        QFuture<QList<OrderModel>> decoding = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, quietMapper());
+        decodes.push_back(decoding.then(QtFuture::Launch::Sync,
+                                        [finished](QList<OrderModel> orders) { finished(std::move(orders)); }));
     }
     return decodes;
 }
 
-void ThreeDecodes(benchmark::State& state)
-{
+void ThreeDecodes(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     for (auto _ : state) {
@@ -338,8 +322,7 @@ struct LoopRun {
 
 // Runs an event loop with a 1 ms timer until `done` says so, measuring the gaps between ticks.
 template <class Done>
-LoopRun runTicking(Done done)
-{
+LoopRun runTicking(Done done) {
     LoopRun run;
     QEventLoop loop;
     QTimer ticker;
@@ -364,8 +347,7 @@ LoopRun runTicking(Done done)
     return run;
 }
 
-void UiStall(benchmark::State& state)
-{
+void UiStall(benchmark::State& state) {
     const int n = int(state.range(0));
     const QByteArray& body = fetchBody(n);
     double worstGap = 0;
@@ -381,7 +363,8 @@ void UiStall(benchmark::State& state)
                 started = true;
                 decodes = startThreeDecodes(body, [received, app](QList<OrderModel> orders) {
                     QMetaObject::invokeMethod(
-                        app, [received, orders = std::move(orders)]() mutable { received->push_back(std::move(orders)); },
+                        app,
+                        [received, orders = std::move(orders)]() mutable { received->push_back(std::move(orders)); },
                         Qt::QueuedConnection);
                 });
             }
@@ -401,8 +384,7 @@ void UiStall(benchmark::State& state)
     state.counters["ui_mean_max_gap_ms"] = sumGap / double(state.iterations());
 }
 
-void UiIdle(benchmark::State& state)
-{
+void UiIdle(benchmark::State& state) {
     double worstGap = 0;
     for (auto _ : state) {
         QElapsedTimer elapsed;
@@ -425,14 +407,19 @@ BENCHMARK(Release)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMi
 BENCHMARK(ReleaseRetired)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(ReleaseShared)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(ThreeDecodes)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(UiStall)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(UiStall)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(20);
 BENCHMARK(UiIdle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -50,14 +50,12 @@ constexpr int kGuardMs = 60000;
 
 const QString kLauncher = QStringLiteral(KDS_LAUNCH_PATH);
 
-[[noreturn]] void fail(const QString& why)
-{
+[[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "kds_display_bench: %s\n", qPrintable(why));
     std::exit(1);
 }
 
-StagedBackOffice backOffice(const QString& under, const QString& name, const QStringList& extra)
-{
+StagedBackOffice backOffice(const QString& under, const QString& name, const QStringList& extra) {
     auto run = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR), under,
                                      name, extra);
     if (!run)
@@ -66,8 +64,7 @@ StagedBackOffice backOffice(const QString& under, const QString& name, const QSt
 }
 
 // A field of /proc/PID/status in kB.
-double statusKb(qint64 pid, const char* field)
-{
+double statusKb(qint64 pid, const char* field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -79,8 +76,7 @@ double statusKb(qint64 pid, const char* field)
 }
 
 // User and system CPU time of a process, in seconds.
-double cpuSeconds(qint64 pid)
-{
+double cpuSeconds(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
@@ -99,8 +95,7 @@ struct BoardFigures {
     double fileMb = 0;
     double idleCpu = 0;
 
-    [[nodiscard]] QJsonObject json() const
-    {
+    [[nodiscard]] QJsonObject json() const {
         return {{QStringLiteral("peak_rss_mb"), peakMb},
                 {QStringLiteral("rss_mb"), rssMb},
                 {QStringLiteral("rss_anon_mb"), anonMb},
@@ -111,13 +106,12 @@ struct BoardFigures {
 
 // The launcher signs in by itself; once the first card is drawn and the board has settled,
 // its idle CPU over a while, then its memory. A screenshot of the board when asked.
-BoardFigures measureBoard(const StagedBackOffice& backOffice, const QString& device, const QString& screenshot)
-{
+BoardFigures measureBoard(const StagedBackOffice& backOffice, const QString& device, const QString& screenshot) {
     QProcess display;
     const QString watch = QStringLiteral("card:*") + (screenshot.isEmpty() ? QString() : u'=' + screenshot);
     startStagedLauncher(display, kLauncher, backOffice.project, device,
-                  {QStringLiteral("--sign-in-from"), backOffice.account, QStringLiteral("--watch"), watch,
-                   QStringLiteral("--exit-after-ms"), QString::number(kGuardMs + kSettleMs + kIdleMs)});
+                        {QStringLiteral("--sign-in-from"), backOffice.account, QStringLiteral("--watch"), watch,
+                         QStringLiteral("--exit-after-ms"), QString::number(kGuardMs + kSettleMs + kIdleMs)});
     if (!waitForShown(display, "card:*", kGuardMs))
         fail(QStringLiteral("the board's cards were never drawn"));
     QThread::msleep(kSettleMs);
@@ -138,10 +132,9 @@ BoardFigures measureBoard(const StagedBackOffice& backOffice, const QString& dev
     return figures;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int launchRuns = 5;
     QString jsonFile;
@@ -167,9 +160,10 @@ int main(int argc, char** argv)
         QProcess launcher;
         const QString device = work.filePath(QStringLiteral("launch-%1").arg(run));
         const qint64 startedNs = monotonicNs();
-        startStagedLauncher(launcher, kLauncher, samples.project, device,
-                      {QStringLiteral("--watch"), QStringLiteral("loginForm"), QStringLiteral("--quit-when-watched"),
-                       QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)});
+        startStagedLauncher(
+            launcher, kLauncher, samples.project, device,
+            {QStringLiteral("--watch"), QStringLiteral("loginForm"), QStringLiteral("--quit-when-watched"),
+             QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)});
         const auto shownNs = waitForShown(launcher, "loginForm", kGuardMs);
         stopProcess(launcher);
         if (!shownNs)
@@ -183,9 +177,9 @@ int main(int argc, char** argv)
     // Memory and idle CPU signed in: the sample board for comparison, then the large one.
     const BoardFigures small = measureBoard(samples, work.filePath(QStringLiteral("samples-device")), {});
     stopProcess(*samples.process);
-    StagedBackOffice large = backOffice(work.path(), QStringLiteral("large"),
-                                        {QStringLiteral("--board"),
-                                         QStringLiteral("%1,%2").arg(kCurrentTickets).arg(kHistoryTickets)});
+    StagedBackOffice large =
+        backOffice(work.path(), QStringLiteral("large"),
+                   {QStringLiteral("--board"), QStringLiteral("%1,%2").arg(kCurrentTickets).arg(kHistoryTickets)});
     const BoardFigures board =
         measureBoard(large, work.filePath(QStringLiteral("large-device")),
                      jsonFile.isEmpty() ? QString() : QFileInfo(jsonFile).dir().filePath(QStringLiteral("board.png")));
@@ -193,11 +187,13 @@ int main(int argc, char** argv)
 
     std::printf("launch to the login page's first frame, %d runs: first %.0f ms, median %.0f ms, worst %.0f ms\n",
                 launchRuns, firstLaunch, sorted[sorted.size() / 2], sorted.back());
-    for (const auto& [name, figures] : {std::pair{"the sample board", small}, std::pair{"300 current, 2,000 history", board}}) {
-        std::printf("signed in, %s: peak memory %.1f MB; resident now %.1f MB (anonymous %.1f, files %.1f); idle %.2f %% "
-                    "of one core over %.0f s\n",
-                    name, figures.peakMb, figures.rssMb, figures.anonMb, figures.fileMb, figures.idleCpu,
-                    double(kIdleMs) / 1000);
+    for (const auto& [name, figures] :
+         {std::pair{"the sample board", small}, std::pair{"300 current, 2,000 history", board}}) {
+        std::printf(
+            "signed in, %s: peak memory %.1f MB; resident now %.1f MB (anonymous %.1f, files %.1f); idle %.2f %% "
+            "of one core over %.0f s\n",
+            name, figures.peakMb, figures.rssMb, figures.anonMb, figures.fileMb, figures.idleCpu,
+            double(kIdleMs) / 1000);
     }
 
     if (!jsonFile.isEmpty()) {

@@ -54,30 +54,27 @@ constexpr int kGuardMs = 60000;
 
 const QString kLauncher = QStringLiteral(KDS_LAUNCH_PATH);
 
-[[noreturn]] void fail(const QString& why)
-{
+[[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "kds_morning_start_bench: %s\n", qPrintable(why));
     std::exit(1);
 }
 
-StagedBackOffice backOffice(const QString& under, const QString& name, int history)
-{
-    auto run = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR), under,
-                                     name,
-                                     {QStringLiteral("--board"), QStringLiteral("%1,%2").arg(kCurrentTickets).arg(history)});
+StagedBackOffice backOffice(const QString& under, const QString& name, int history) {
+    auto run =
+        startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR), under, name,
+                              {QStringLiteral("--board"), QStringLiteral("%1,%2").arg(kCurrentTickets).arg(history)});
     if (!run)
         fail(run.error());
     return std::move(*run);
 }
 
 // The evening before: signed in on this device, the board loaded and saved with the session.
-void signInAndSave(const StagedBackOffice& office, const QString& device)
-{
+void signInAndSave(const StagedBackOffice& office, const QString& device) {
     QProcess display;
-    startStagedLauncher(display, kLauncher, office.project, device,
-                        {QStringLiteral("--sign-in-from"), office.account, QStringLiteral("--watch"),
-                         QStringLiteral("card:*"), QStringLiteral("--exit-after-ms"),
-                         QString::number(kGuardMs + kSaveWaitMs)});
+    startStagedLauncher(
+        display, kLauncher, office.project, device,
+        {QStringLiteral("--sign-in-from"), office.account, QStringLiteral("--watch"), QStringLiteral("card:*"),
+         QStringLiteral("--exit-after-ms"), QString::number(kGuardMs + kSaveWaitMs)});
     if (!waitForShown(display, "card:*", kGuardMs))
         fail(QStringLiteral("the board's cards were never drawn after signing in"));
     QThread::msleep(kSaveWaitMs);
@@ -91,8 +88,7 @@ struct Start {
 
 // One start on the device: the time to the first card drawn, and the UI thread's longest gap
 // from the first frame of the board's page to a while after that card.
-Start startOnce(const QString& project, const QString& device)
-{
+Start startOnce(const QString& project, const QString& device) {
     QProcess display;
     const qint64 startedNs = monotonicNs();
     startStagedLauncher(display, kLauncher, project, device,
@@ -136,7 +132,8 @@ Start startOnce(const QString& project, const QString& device)
     for (const auto& [endNs, lengthNs] : gaps) {
         // A gap that ended after the page's first frame, within the window.
         if (endNs > *pageNs && endNs - lengthNs < until)
-            start.longestGapMs = std::max(start.longestGapMs, double(std::min(endNs, until) - std::max(endNs - lengthNs, *pageNs)) / 1e6);
+            start.longestGapMs = std::max(start.longestGapMs,
+                                          double(std::min(endNs, until) - std::max(endNs - lengthNs, *pageNs)) / 1e6);
     }
     return start;
 }
@@ -147,8 +144,7 @@ struct Figures {
     double worstMs = 0;
     double longestGapMs = 0;
 
-    [[nodiscard]] QJsonObject json() const
-    {
+    [[nodiscard]] QJsonObject json() const {
         return {{QStringLiteral("first_ms"), firstMs},
                 {QStringLiteral("median_ms"), medianMs},
                 {QStringLiteral("worst_ms"), worstMs},
@@ -156,8 +152,7 @@ struct Figures {
     }
 };
 
-Figures starts(const QString& project, const QString& device, int runs)
-{
+Figures starts(const QString& project, const QString& device, int runs) {
     std::vector<double> ms;
     Figures figures;
     for (int run = 0; run < runs; ++run) {
@@ -172,16 +167,14 @@ Figures starts(const QString& project, const QString& device, int runs)
     return figures;
 }
 
-void print(const QString& what, const Figures& f, int runs)
-{
+void print(const QString& what, const Figures& f, int runs) {
     std::printf("%-58s first %6.0f ms, median %6.0f ms, worst %6.0f ms (%d runs); longest UI-thread gap %.1f ms\n",
                 qPrintable(what), f.firstMs, f.medianMs, f.worstMs, runs, f.longestGapMs);
 }
 
 // A device signed in the evening before to a back office of this many history tickets, then
 // started in the morning with the back office answering, and then with it down.
-std::pair<Figures, Figures> morning(const QString& under, const QString& name, int history, int runs)
-{
+std::pair<Figures, Figures> morning(const QString& under, const QString& name, int history, int runs) {
     const QString device = QDir(under).filePath(name + QStringLiteral("-device"));
     StagedBackOffice office = backOffice(under, name, history);
     signInAndSave(office, device);
@@ -194,10 +187,9 @@ std::pair<Figures, Figures> morning(const QString& under, const QString& name, i
     return {answering, down};
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 5;
     QString jsonFile;
@@ -217,7 +209,8 @@ int main(int argc, char** argv)
         fail(QStringLiteral("no work folder"));
 
     const auto [answering, down] = morning(work.path(), QStringLiteral("evening"), kHistoryTickets, runs);
-    const auto [largeAnswering, largeDown] = morning(work.path(), QStringLiteral("large"), kBadInputHistoryTickets, runs);
+    const auto [largeAnswering, largeDown] =
+        morning(work.path(), QStringLiteral("large"), kBadInputHistoryTickets, runs);
 
     if (!jsonFile.isEmpty()) {
         const QJsonObject figures{{QStringLiteral("runs"), runs},

@@ -71,14 +71,12 @@ constexpr int kBadInputSettleMs = 2000;
 // A run that takes longer has hung: a guard, not a figure.
 constexpr int kGuardMs = 30000;
 
-qint64 monotonicNs()
-{
+qint64 monotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-[[noreturn]] void fail(const char* why)
-{
+[[noreturn]] void fail(const char* why) {
     std::fprintf(stderr, "kds_push_to_card_bench: %s\n", why);
     std::exit(1);
 }
@@ -88,8 +86,7 @@ qint64 monotonicNs()
 // would. Calls from the UI thread are posted to it.
 class OfficeThread {
 public:
-    OfficeThread()
-    {
+    OfficeThread() {
         m_thread.setObjectName(QStringLiteral("back-office"));
         m_thread.start();
         m_context.moveToThread(&m_thread);
@@ -104,8 +101,7 @@ public:
             fail("the back office found no free port");
     }
 
-    ~OfficeThread()
-    {
+    ~OfficeThread() {
         runThere([this] { m_office.reset(); });
         m_thread.quit();
         m_thread.wait();
@@ -114,21 +110,18 @@ public:
     [[nodiscard]] const RootViewDriver::BackOfficeAddress& address() const { return m_address; }
 
     // Waits for the office: for what is not measured.
-    void runThere(const std::function<void()>& work)
-    {
+    void runThere(const std::function<void()>& work) {
         QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
     }
 
-    [[nodiscard]] bool displaySubscribed()
-    {
+    [[nodiscard]] bool displaySubscribed() {
         bool subscribed = false;
         runThere([&] { subscribed = !m_office->ticketFeed().channels().isEmpty(); });
         return subscribed;
     }
 
     // New orders in the office's store, not yet pushed; their ids.
-    QList<qint64> addOrders(int count)
-    {
+    QList<qint64> addOrders(int count) {
         QList<qint64> ids;
         runThere([&] {
             for (int i = 0; i < count; ++i)
@@ -142,8 +135,7 @@ public:
     // was subscribed). The clock is read as the office starts to write the orders' event,
     // which it then sends at once: read after the send, it could come late, when this thread
     // lost its core between the two while the display went on reading.
-    void push(const QList<qint64>& ids, std::atomic<qint64>& writtenNs)
-    {
+    void push(const QList<qint64>& ids, std::atomic<qint64>& writtenNs) {
         writtenNs = 0;
         QMetaObject::invokeMethod(
             &m_context,
@@ -165,8 +157,7 @@ private:
 // The UI thread's longest gap: a 1 ms timer on it, each gap between two of its ticks.
 class UiGaps {
 public:
-    UiGaps()
-    {
+    UiGaps() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -175,15 +166,13 @@ public:
             m_lastNs = now;
         });
     }
-    void start()
-    {
+    void start() {
         m_longestNs = 0;
         m_lastNs = monotonicNs();
         m_timer.start();
     }
     // The longest gap since start() or the last reading, the one running now included.
-    [[nodiscard]] double takeMs()
-    {
+    [[nodiscard]] double takeMs() {
         const double longest = double(std::max(m_longestNs, monotonicNs() - m_lastNs)) / 1e6;
         m_longestNs = 0;
         return longest;
@@ -196,8 +185,7 @@ private:
     qint64 m_longestNs = 0;
 };
 
-bool drawn(const QQuickItem* item)
-{
+bool drawn(const QQuickItem* item) {
     for (const QQuickItem* each = item; each != nullptr; each = each->parentItem()) {
         if (!each->isVisible() || each->opacity() <= 0)
             return false;
@@ -210,10 +198,10 @@ struct PushTrace {
     QString cardName;
     QPointer<QQuickItem> card;  // once in the scene
     std::atomic<qint64> writtenNs{0};
-    qint64 boardNs = 0;  // the board's state holder published a new board
+    qint64 boardNs = 0;    // the board's state holder published a new board
     qint64 inSceneNs = 0;  // the first frame swapped with the card in the scene
-    qint64 drawnNs = 0;  // the first frame swapped with the card drawn
-    int frames = 0;  // frames swapped from the write to the one that drew the card
+    qint64 drawnNs = 0;    // the first frame swapped with the card drawn
+    int frames = 0;        // frames swapped from the write to the one that drew the card
 };
 
 struct Spread {
@@ -221,15 +209,14 @@ struct Spread {
     double p99 = 0;
     double worst = 0;
 
-    [[nodiscard]] QJsonObject json() const
-    {
-        return {{QStringLiteral("median_ms"), median}, {QStringLiteral("p99_ms"), p99},
+    [[nodiscard]] QJsonObject json() const {
+        return {{QStringLiteral("median_ms"), median},
+                {QStringLiteral("p99_ms"), p99},
                 {QStringLiteral("worst_ms"), worst}};
     }
 };
 
-Spread spreadOf(std::vector<double> ms)
-{
+Spread spreadOf(std::vector<double> ms) {
     if (ms.empty())
         return {};
     std::ranges::sort(ms);
@@ -254,15 +241,15 @@ class Bench {
 public:
     Bench() : m_driver(m_office.address()) {}
 
-    void reachBoard()
-    {
+    void reachBoard() {
         if (!m_driver.startOnBoard({BoardRoad::signIn, HostWindowStart::windowed}, kScreen))
             fail("the board did not show after signing in");
         const auto counted = [this] {
             return m_driver.text(QStringLiteral("modeCount:BY ORDER")) == QString::number(kCurrentTickets)
                    && m_driver.text(QStringLiteral("modeCount:HISTORY")) == QString::number(kHistoryTickets);
         };
-        if (!m_driver.waitUntil(counted, kGuardMs) || !m_driver.waitUntil([this] { return m_office.displaySubscribed(); }))
+        if (!m_driver.waitUntil(counted, kGuardMs)
+            || !m_driver.waitUntil([this] { return m_office.displaySubscribed(); }))
             fail("the board never counted its tickets, or its socket never subscribed");
         m_board = m_driver.find(QStringLiteral("boardArea"));
         QObject::connect(serviceLocator().get<OrderBloc>().get(), &StateHolderBase::stateChanged, [this] {
@@ -270,15 +257,14 @@ public:
             if (m_trace && m_trace->boardNs == 0)
                 m_trace->boardNs = monotonicNs();
         });
-        QObject::connect(m_driver.view(), &QQuickWindow::frameSwapped, m_driver.view(), [this] { onFrame(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            m_driver.view(), &QQuickWindow::frameSwapped, m_driver.view(), [this] { onFrame(); }, Qt::DirectConnection);
         turnToLastPage();
         settle(1000);
     }
 
     // One new order pushed; false when its card opened a page the display does not show.
-    bool pushOne(Timings& timings)
-    {
+    bool pushOne(Timings& timings) {
         const qint64 id = m_office.addOrders(1).constFirst();
         PushTrace trace;
         trace.cardName = QStringLiteral("card:order-%1").arg(id);
@@ -314,8 +300,7 @@ public:
     // or on the last (which they fill with new cards): the UI thread's longest gap until the
     // board counts them and for a while after, and whether the board is still shown with its
     // cards.
-    QJsonObject pushMany(bool onLastPage)
-    {
+    QJsonObject pushMany(bool onLastPage) {
         if (onLastPage)
             turnToLastPage();
         else if (m_driver.isVisible(QStringLiteral("pageFirst")))
@@ -327,20 +312,21 @@ public:
         m_gaps.start();
         m_office.push(ids, written);
         const QString expected = QString::number(before + kBadInputTickets);
-        const bool counted =
-            m_driver.waitUntil([&] { return m_driver.text(QStringLiteral("modeCount:BY ORDER")) == expected; }, kGuardMs);
+        const bool counted = m_driver.waitUntil(
+            [&] { return m_driver.text(QStringLiteral("modeCount:BY ORDER")) == expected; }, kGuardMs);
         const qint64 countedNs = monotonicNs();
         settle(kBadInputSettleMs);
         const double longestMs = m_gaps.takeMs();
         m_gaps.stop();
         turnToLastPage();
-        const bool shown = counted && m_driver.isVisible(QStringLiteral("boardArea"))
-                           && m_driver.waitUntil([&] { return drawn(m_driver.find(
-                                                        QStringLiteral("card:order-%1").arg(ids.constLast()), m_board)); });
-        std::printf("a push of %d orders on the %s page: counted %.0f ms after the write; longest UI-thread gap "
-                    "%.2f ms; board %s\n",
-                    kBadInputTickets, onLastPage ? "last" : "first", double(countedNs - written) / 1e6, longestMs,
-                    shown ? "shown" : "NOT SHOWN");
+        const bool shown = counted && m_driver.isVisible(QStringLiteral("boardArea")) && m_driver.waitUntil([&] {
+            return drawn(m_driver.find(QStringLiteral("card:order-%1").arg(ids.constLast()), m_board));
+        });
+        std::printf(
+            "a push of %d orders on the %s page: counted %.0f ms after the write; longest UI-thread gap "
+            "%.2f ms; board %s\n",
+            kBadInputTickets, onLastPage ? "last" : "first", double(countedNs - written) / 1e6, longestMs,
+            shown ? "shown" : "NOT SHOWN");
         return {{QStringLiteral("tickets"), kBadInputTickets},
                 {QStringLiteral("counted_ms"), double(countedNs - written) / 1e6},
                 {QStringLiteral("max_gap_ms"), longestMs},
@@ -348,12 +334,8 @@ public:
     }
 
     // The page row's " of N".
-    [[nodiscard]] int pageCount() const
-    {
-        return m_driver.text(QStringLiteral("pagesText")).section(u' ', -1).toInt();
-    }
-    [[nodiscard]] double framesPerPush() const
-    {
+    [[nodiscard]] int pageCount() const { return m_driver.text(QStringLiteral("pagesText")).section(u' ', -1).toInt(); }
+    [[nodiscard]] double framesPerPush() const {
         std::vector<int> frames = m_framesPerPush;
         std::ranges::sort(frames);
         return frames.empty() ? 0 : frames[frames.size() / 2];
@@ -361,8 +343,7 @@ public:
 
 private:
     // On the UI thread, right after the swap: the scene is the one just drawn.
-    void onFrame()
-    {
+    void onFrame() {
         PushTrace* trace = m_trace;
         if (trace == nullptr || trace->drawnNs != 0)
             return;
@@ -379,14 +360,12 @@ private:
             trace->drawnNs = now;
     }
 
-    void turnToLastPage()
-    {
+    void turnToLastPage() {
         if (m_driver.isVisible(QStringLiteral("pageLast")))
             m_driver.click(QStringLiteral("pageLast"));
     }
 
-    void settle(int ms)
-    {
+    void settle(int ms) {
         QElapsedTimer waited;
         waited.start();
         m_driver.waitUntil([&] { return waited.elapsed() >= ms; }, ms + 1000);
@@ -400,10 +379,9 @@ private:
     std::vector<int> m_framesPerPush;
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
@@ -470,6 +448,7 @@ int main(int argc, char** argv)
         if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(figures).toJson()) < 0)
             fail("cannot write the JSON file");
     }
-    const bool shown = manyOnFirst[QStringLiteral("board_shown")].toBool() && manyOnLast[QStringLiteral("board_shown")].toBool();
+    const bool shown =
+        manyOnFirst[QStringLiteral("board_shown")].toBool() && manyOnLast[QStringLiteral("board_shown")].toBool();
     return shown ? 0 : 1;
 }

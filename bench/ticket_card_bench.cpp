@@ -117,8 +117,8 @@ void PushOne(benchmark::State& state) {
     QList<OrderGroupEntity> pushed = board.cards;
     kds::OrderEntity& ticket = pushed[kCards / 2].orders.last();
     ticket.edit().orderItems.first().status = ticket->orderItems.first().status == kds::OrderItemStatus::cook
-                                           ? kds::OrderItemStatus::ready
-                                           : kds::OrderItemStatus::cook;
+                                                  ? kds::OrderItemStatus::ready
+                                                  : kds::OrderItemStatus::cook;
     bool flip = false;
     for (auto _ : state) {
         board.show(flip ? board.cards : pushed);
@@ -141,7 +141,7 @@ void Selection(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -133,8 +133,7 @@ void registerDataReload(ServiceLocator& locator) {
 
 }  // namespace
 
-void AuthInjectionContainer::setup()
-{
+void AuthInjectionContainer::setup() {
     ServiceLocator& locator = serviceLocator();
     // Sign-in data source, repository and use cases: AuthRemoteDataSource, AuthRepository,
     // AuthLogin, AuthLogout, AuthCheckBranches, ReloadData.
@@ -150,4 +149,4 @@ void AuthInjectionContainer::setup()
     registerDataReload(locator);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -9,4 +9,4 @@ public:
     static void setup();
 };
 
-} // namespace kds
+}  // namespace kds

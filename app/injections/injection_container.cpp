@@ -26,10 +26,9 @@ namespace {
 
 bool s_containerSetUp = false;
 
-} // namespace
+}  // namespace
 
-void InjectionContainer::setupContainer()
-{
+void InjectionContainer::setupContainer() {
     if (s_containerSetUp)
         throw std::logic_error("InjectionContainer::setupContainer runs once per process");
     s_containerSetUp = true;
@@ -39,8 +38,7 @@ void InjectionContainer::setupContainer()
     OrderInjectionContainer::setup();
 }
 
-void InjectionContainer::setupGlobalDependencies()
-{
+void InjectionContainer::setupGlobalDependencies() {
     // The group, in order, as its types are added to the application:
     //   SelectedBranchCubit, SelectedPrinterGroupCubit, SelectedCategoryKdsCubit,
     //   TicketTextScaleCubit, MenuSummaryVisibilityCubit, MenuSummaryLayoutCubit,
@@ -79,19 +77,17 @@ void InjectionContainer::setupGlobalDependencies()
     // The services list: registered under the interfaces, so each lookup gets the implementation.
     locator.registerLazySingleton<ServiceRemoteDataSource>(
         [](ServiceLocator&) { return std::make_shared<ServiceRemoteDataSourceImpl>(); });
-    locator.registerLazySingleton<ServiceRepository>([](ServiceLocator& l) {
-        return std::make_shared<ServiceRepositoryImpl>(l.get<ServiceRemoteDataSource>());
-    });
+    locator.registerLazySingleton<ServiceRepository>(
+        [](ServiceLocator& l) { return std::make_shared<ServiceRepositoryImpl>(l.get<ServiceRemoteDataSource>()); });
     locator.registerLazySingleton<GetServices>(
         [](ServiceLocator& l) { return std::make_shared<GetServices>(l.get<ServiceRepository>()); });
     locator.registerLazySingleton<ServiceCubit>(
         [](ServiceLocator& l) { return std::make_shared<ServiceCubit>(l.get<GetServices>()); });
 }
 
-void InjectionContainer::resetForTesting()
-{
+void InjectionContainer::resetForTesting() {
     serviceLocator().resetForTesting();
     s_containerSetUp = false;
 }
 
-} // namespace kds
+}  // namespace kds

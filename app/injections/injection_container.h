@@ -20,4 +20,4 @@ public:
     static void resetForTesting();
 };
 
-} // namespace kds
+}  // namespace kds

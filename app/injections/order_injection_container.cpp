@@ -40,27 +40,23 @@ namespace {
 
 // Every use case is built from the one repository.
 template <class Usecase>
-void registerUsecase(ServiceLocator& locator)
-{
+void registerUsecase(ServiceLocator& locator) {
     locator.registerLazySingleton<Usecase>(
         [](ServiceLocator& l) { return std::make_shared<Usecase>(l.get<OrderRepository>()); });
 }
 
 template <class... Usecases>
-void registerUsecases(ServiceLocator& locator)
-{
+void registerUsecases(ServiceLocator& locator) {
     (registerUsecase<Usecases>(locator), ...);
 }
 
 template <class OnOrder, class OnItem, class OnItems, class OnGroup>
-OrderStageUsecases stageUsecases(ServiceLocator& locator)
-{
+OrderStageUsecases stageUsecases(ServiceLocator& locator) {
     return {locator.get<OnOrder>(), locator.get<OnItem>(), locator.get<OnItems>(), locator.get<OnGroup>()};
 }
 
 // The 54 use cases of the board, looked up in the order the board names them.
-OrderBlocUsecases boardUsecases(ServiceLocator& l)
-{
+OrderBlocUsecases boardUsecases(ServiceLocator& l) {
     OrderBlocUsecases usecases;
     usecases.fetchCurrentOrders = l.get<OrderFetchCurrentOrders>();
     usecases.fetchHoldOrders = l.get<OrderFetchHoldOrders>();
@@ -68,14 +64,17 @@ OrderBlocUsecases boardUsecases(ServiceLocator& l)
     const auto stage = [&](StageAction action, OrderStageUsecases set) {
         usecases.stages[static_cast<std::size_t>(action)] = std::move(set);
     };
-    stage(StageAction::markCook, stageUsecases<OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems,
-                                               OrderMarkCookBistroGroup>(l));
-    stage(StageAction::markReady, stageUsecases<OrderMarkReadyOrder, OrderMarkReadyOrderItem,
-                                                OrderMarkReadyOrderItems, OrderMarkReadyBistroGroup>(l));
-    stage(StageAction::markDone, stageUsecases<OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems,
-                                               OrderMarkDoneBistroGroup>(l));
-    stage(StageAction::markHold, stageUsecases<OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldOrderItems,
-                                               OrderMarkHoldBistroGroup>(l));
+    stage(StageAction::markCook,
+          stageUsecases<OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems, OrderMarkCookBistroGroup>(
+              l));
+    stage(StageAction::markReady, stageUsecases<OrderMarkReadyOrder, OrderMarkReadyOrderItem, OrderMarkReadyOrderItems,
+                                                OrderMarkReadyBistroGroup>(l));
+    stage(StageAction::markDone,
+          stageUsecases<OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems, OrderMarkDoneBistroGroup>(
+              l));
+    stage(StageAction::markHold,
+          stageUsecases<OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldOrderItems, OrderMarkHoldBistroGroup>(
+              l));
     stage(StageAction::markVoidNoticed,
           stageUsecases<OrderMarkVoidNoticedOrder, OrderMarkVoidNoticedOrderItem, OrderMarkVoidNoticedOrderItems,
                         OrderMarkVoidNoticedBistroGroup>(l));
@@ -104,10 +103,9 @@ OrderBlocUsecases boardUsecases(ServiceLocator& l)
     return usecases;
 }
 
-} // namespace
+}  // namespace
 
-void OrderInjectionContainer::setup()
-{
+void OrderInjectionContainer::setup() {
     ServiceLocator& locator = serviceLocator();
 
     locator.registerLazySingleton<OrderMapper>([](ServiceLocator&) { return std::make_shared<OrderMapper>(); });
@@ -121,19 +119,18 @@ void OrderInjectionContainer::setup()
                      OrderMarkReadyOrderItem, OrderMarkCookBistroGroup, OrderMarkCookOrder, OrderMarkCookOrderItem,
                      OrderMarkReadyBistroGroup, OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldBistroGroup,
                      OrderMarkVoidNoticedOrder, OrderMarkVoidNoticedOrderItem, OrderMarkVoidNoticedBistroGroup,
-                     OrderMarkPickUpPreparing, OrderMarkPickUpReady, OrderMarkPickUpClosed,
-                     OrderRevertMarkHoldOrder, OrderRevertMarkHoldOrderItem, OrderRevertMarkHoldBistroGroup,
-                     OrderRevertMarkReadyOrder, OrderRevertMarkReadyOrderItem, OrderRevertMarkReadyBistroGroup,
-                     OrderRevertMarkCookOrder, OrderRevertMarkCookOrderItem, OrderRevertMarkCookBistroGroup,
-                     OrderRevertMarkDoneOrder, OrderRevertMarkDoneOrderItem, OrderRevertMarkDoneBistroGroup,
-                     OrderRevertMarkVoidNoticedOrder, OrderRevertMarkVoidNoticedOrderItem,
-                     OrderRevertMarkVoidNoticedBistroGroup, OrderEditText, OrderItemEditText, OrderChangeTable,
-                     OrderFetchAvailableTables, OrderChangeTableStick, OrderFetchOccupiedTableSticks,
-                     OrderChangeTableBistroGroup, OrderChangeTableStickBistroGroup, OrderUndoText, OrderItemUndoText,
-                     OrderMarkDoneOrderItems, OrderMarkReadyOrderItems, OrderMarkCookOrderItems,
-                     OrderMarkHoldOrderItems, OrderMarkVoidNoticedOrderItems, OrderRevertMarkDoneOrderItems,
-                     OrderRevertMarkReadyOrderItems, OrderRevertMarkCookOrderItems, OrderRevertMarkHoldOrderItems,
-                     OrderRevertMarkVoidNoticedOrderItems>(locator);
+                     OrderMarkPickUpPreparing, OrderMarkPickUpReady, OrderMarkPickUpClosed, OrderRevertMarkHoldOrder,
+                     OrderRevertMarkHoldOrderItem, OrderRevertMarkHoldBistroGroup, OrderRevertMarkReadyOrder,
+                     OrderRevertMarkReadyOrderItem, OrderRevertMarkReadyBistroGroup, OrderRevertMarkCookOrder,
+                     OrderRevertMarkCookOrderItem, OrderRevertMarkCookBistroGroup, OrderRevertMarkDoneOrder,
+                     OrderRevertMarkDoneOrderItem, OrderRevertMarkDoneBistroGroup, OrderRevertMarkVoidNoticedOrder,
+                     OrderRevertMarkVoidNoticedOrderItem, OrderRevertMarkVoidNoticedBistroGroup, OrderEditText,
+                     OrderItemEditText, OrderChangeTable, OrderFetchAvailableTables, OrderChangeTableStick,
+                     OrderFetchOccupiedTableSticks, OrderChangeTableBistroGroup, OrderChangeTableStickBistroGroup,
+                     OrderUndoText, OrderItemUndoText, OrderMarkDoneOrderItems, OrderMarkReadyOrderItems,
+                     OrderMarkCookOrderItems, OrderMarkHoldOrderItems, OrderMarkVoidNoticedOrderItems,
+                     OrderRevertMarkDoneOrderItems, OrderRevertMarkReadyOrderItems, OrderRevertMarkCookOrderItems,
+                     OrderRevertMarkHoldOrderItems, OrderRevertMarkVoidNoticedOrderItems>(locator);
 
     // The board's state holders, in this order: OrderSearchCubit, OrderSortCubit,
     // OrderSelectionManagerCubit, OrderPaginationCubit, ShowCompletedCubit, OrderBloc.
@@ -154,8 +151,8 @@ void OrderInjectionContainer::setup()
         // Created with the board's views, after start-up has loaded the shipped fonts, so the
         // estimate measures the Inter the cards are drawn in.
         auto estimator = std::make_shared<TicketHeightEstimator>(
-            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); },
-            appClock(), TicketTextMetrics::fromFont(QFont(FontLoader::interFamily.toString())));
+            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, appClock(),
+            TicketTextMetrics::fromFont(QFont(FontLoader::interFamily.toString())));
         auto pagination = std::make_shared<OrderPaginationCubit>(
             &OrderHelper::getGroupedOrders,
             [estimator](const QList<CourseAliasEntity>& aliases, const OrderGroupEntity& card,
@@ -187,8 +184,7 @@ void OrderInjectionContainer::setup()
     });
 }
 
-QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSignedInSession()
-{
+QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSignedInSession() {
     const UserInformationState state = serviceLocator().get<UserInformationCubit>()->state();
     const UserInformationDefinedState* session = definedSession(state);
     if (!session || !session->branch)
@@ -204,4 +200,4 @@ QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSig
     co_return savedBoardOf(*saved->board);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -26,4 +26,4 @@ public:
     static QCoro::Task<std::optional<SavedBoard>> savedBoardForSignedInSession();
 };
 
-} // namespace kds
+}  // namespace kds

@@ -10,11 +10,7 @@ namespace {
 // Clears the building mark however the factory ends.
 class BuildingMark {
 public:
-    explicit BuildingMark(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
+    explicit BuildingMark(bool& flag) : m_flag(flag) { m_flag = true; }
     ~BuildingMark() { m_flag = false; }
     BuildingMark(const BuildingMark&) = delete;
     BuildingMark& operator=(const BuildingMark&) = delete;
@@ -23,24 +19,21 @@ private:
     bool& m_flag;
 };
 
-} // namespace
+}  // namespace
 
-ServiceLocator& ServiceLocator::instance()
-{
+ServiceLocator& ServiceLocator::instance() {
     // Deliberately never deleted: singletons live until the process ends.
     static auto* const locator = new ServiceLocator();
     return *locator;
 }
 
-void ServiceLocator::registerFactory(Key key, std::string_view typeName, ErasedFactory factory)
-{
+void ServiceLocator::registerFactory(Key key, std::string_view typeName, ErasedFactory factory) {
     if (m_entries.contains(key))
         throw std::logic_error("ServiceLocator: " + std::string(typeName) + " is already registered");
     m_entries.emplace(key, Entry{typeName, std::move(factory), nullptr, false});
 }
 
-std::shared_ptr<void> ServiceLocator::instanceOf(Key key, std::string_view typeName)
-{
+std::shared_ptr<void> ServiceLocator::instanceOf(Key key, std::string_view typeName) {
     const auto found = m_entries.find(key);
     if (found == m_entries.end())
         throw std::logic_error("ServiceLocator: " + std::string(typeName) + " is not registered");
@@ -64,12 +57,11 @@ std::shared_ptr<void> ServiceLocator::instanceOf(Key key, std::string_view typeN
     return entry.instance;
 }
 
-void ServiceLocator::resetForTesting()
-{
+void ServiceLocator::resetForTesting() {
     // Move out first so that destructors which look things up find an empty container.
     auto entries = std::move(m_entries);
     m_entries.clear();
     entries.clear();
 }
 
-} // namespace kds
+}  // namespace kds

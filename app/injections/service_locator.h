@@ -13,12 +13,11 @@ namespace detail {
 
 // One address per type, unique within the module: everything that registers and looks up
 // is compiled into the same library, so no RTTI comparison across libraries is needed.
-template<class T>
+template <class T>
 inline constexpr char serviceTypeTag = 0;
 
-template<class T>
-constexpr std::string_view serviceTypeName()
-{
+template <class T>
+constexpr std::string_view serviceTypeName() {
     // "... [with T = kds::Foo; std::string_view = ...]" on GCC; only used in error texts.
     constexpr std::string_view function = __PRETTY_FUNCTION__;
     constexpr std::string_view marker = "T = ";
@@ -32,7 +31,7 @@ constexpr std::string_view serviceTypeName()
     }
 }
 
-} // namespace detail
+}  // namespace detail
 
 // The process-wide container of lazy singletons. A type is registered once with a factory;
 // the factory runs the first time the type is asked for and its instance is returned from
@@ -53,11 +52,10 @@ public:
     static ServiceLocator& instance();
 
     // Throws std::logic_error when T is registered already. The factory is not run here.
-    template<class T, class Factory>
-        requires std::invocable<Factory&, ServiceLocator&>
-                 && std::convertible_to<std::invoke_result_t<Factory&, ServiceLocator&>, std::shared_ptr<T>>
-    void registerLazySingleton(Factory factory)
-    {
+    template <class T, class Factory>
+    requires std::invocable<Factory&, ServiceLocator&> && std::convertible_to<
+        std::invoke_result_t<Factory&, ServiceLocator&>, std::shared_ptr<T>>
+    void registerLazySingleton(Factory factory) {
         registerFactory(key<T>(), detail::serviceTypeName<T>(),
                         [factory = std::move(factory)](ServiceLocator& locator) mutable -> std::shared_ptr<void> {
                             std::shared_ptr<T> instance = factory(locator);
@@ -68,22 +66,19 @@ public:
     // The instance of T, built on first request. Throws std::logic_error when T is not
     // registered or its factory asks for T again; an exception of the factory reaches the
     // caller and leaves T unbuilt, so a later request runs the factory again.
-    template<class T>
-    [[nodiscard]] std::shared_ptr<T> get()
-    {
+    template <class T>
+    [[nodiscard]] std::shared_ptr<T> get() {
         return std::static_pointer_cast<T>(instanceOf(key<T>(), detail::serviceTypeName<T>()));
     }
 
-    template<class T>
-    [[nodiscard]] bool isRegistered() const
-    {
+    template <class T>
+    [[nodiscard]] bool isRegistered() const {
         return m_entries.contains(key<T>());
     }
 
     // Whether T's factory has run and its instance exists.
-    template<class T>
-    [[nodiscard]] bool isBuilt() const
-    {
+    template <class T>
+    [[nodiscard]] bool isBuilt() const {
         const auto found = m_entries.find(key<T>());
         return found != m_entries.end() && found->second.instance != nullptr;
     }
@@ -103,9 +98,8 @@ private:
         bool building = false;
     };
 
-    template<class T>
-    static Key key()
-    {
+    template <class T>
+    static Key key() {
         return &detail::serviceTypeTag<std::remove_cvref_t<T>>;
     }
 
@@ -116,9 +110,8 @@ private:
 };
 
 // The container every part of the application module looks services up in.
-inline ServiceLocator& serviceLocator()
-{
+inline ServiceLocator& serviceLocator() {
     return ServiceLocator::instance();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -15,8 +15,7 @@ namespace kds::engine {
 
 namespace {
 
-std::filesystem::path programPath()
-{
+std::filesystem::path programPath() {
 #if defined(_WIN32)
     // The path may be longer than MAX_PATH; grow until it fits (a full buffer
     // means the name was cut short).
@@ -43,12 +42,11 @@ std::filesystem::path programPath()
 #endif
 }
 
-} // namespace
+}  // namespace
 
 EngineProject::EngineProject(const std::filesystem::path& dataDir) : EngineProject(dataDir, executableDirectory()) {}
 
-EngineProject::EngineProject(const std::filesystem::path& dataDir, const std::filesystem::path& programDirectory)
-{
+EngineProject::EngineProject(const std::filesystem::path& dataDir, const std::filesystem::path& programDirectory) {
     if (dataDir.is_absolute()) {
         m_dataPath = dataDir.lexically_normal();
     } else if (programDirectory.is_absolute()) {
@@ -56,20 +54,17 @@ EngineProject::EngineProject(const std::filesystem::path& dataDir, const std::fi
     }
 }
 
-std::filesystem::path EngineProject::modulePath() const
-{
+std::filesystem::path EngineProject::modulePath() const {
     // The same name on every system, so the staged folder is identical everywhere.
     return m_dataPath.empty() ? m_dataPath : m_dataPath / "app.so";
 }
 
-std::filesystem::path EngineProject::assetsPath() const
-{
+std::filesystem::path EngineProject::assetsPath() const {
     return m_dataPath.empty() ? m_dataPath : m_dataPath / "app_assets";
 }
 
-std::filesystem::path EngineProject::executableDirectory()
-{
+std::filesystem::path EngineProject::executableDirectory() {
     return programPath().parent_path();
 }
 
-} // namespace kds::engine
+}  // namespace kds::engine

@@ -6,8 +6,7 @@
 
 namespace kds::host {
 
-void registerPlugins(engine::Engine* engine)
-{
+void registerPlugins(engine::Engine* engine) {
     if (!engine) {
         return;
     }
@@ -16,4 +15,4 @@ void registerPlugins(engine::Engine* engine)
     plugins::registerDeviceIdPlugin(engine->registrarForPlugin(plugins::kDeviceIdPluginName));
 }
 
-} // namespace kds::host
+}  // namespace kds::host

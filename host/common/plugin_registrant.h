@@ -5,4 +5,4 @@ namespace kds::host {
 // playback, network connectivity, device identifier. Both hosts call it as soon as
 // the view exists, before the message loop starts.
 void registerPlugins(engine::Engine* engine);
-} // namespace kds::host
+}  // namespace kds::host

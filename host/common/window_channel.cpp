@@ -3,8 +3,7 @@
 namespace kds::host {
 
 void answerWindowCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result,
-                      FullscreenTarget& target)
-{
+                      FullscreenTarget& target) {
     // A null result means the caller wants no answer; what it asked for still happens.
     if (call.method == "setFullscreen") {
         const bool* wanted = call.arguments.get<bool>();
@@ -27,4 +26,4 @@ void answerWindowCall(const engine::MethodCall& call, std::unique_ptr<engine::Me
     }
 }
 
-} // namespace kds::host
+}  // namespace kds::host

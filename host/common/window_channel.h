@@ -28,4 +28,4 @@ public:
 void answerWindowCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result,
                       FullscreenTarget& target);
 
-} // namespace kds::host
+}  // namespace kds::host

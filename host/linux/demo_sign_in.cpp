@@ -28,10 +28,9 @@ constexpr int kAttempts = 40;
 
 const QString kLoginForm = QStringLiteral("loginForm");
 
-} // namespace
+}  // namespace
 
-std::expected<DemoAccount, std::string> readDemoAccount(const std::filesystem::path& file)
-{
+std::expected<DemoAccount, std::string> readDemoAccount(const std::filesystem::path& file) {
     QFile in(QFile::decodeName(file.c_str()));
     if (!in.open(QIODevice::ReadOnly))
         return std::unexpected("--sign-in-from: cannot read " + file.string());
@@ -43,13 +42,11 @@ std::expected<DemoAccount, std::string> readDemoAccount(const std::filesystem::p
 
 DemoSignIn::DemoSignIn(QQuickView* view, DemoAccount account)
     // Longer than a screenshot waits, so that one of the login page is taken first.
-    : m_view(view), m_account(std::move(account)), m_rest(view, 2 * kSceneRestMs, 2 * kSceneRestMostMs)
-{
+    : m_view(view), m_account(std::move(account)), m_rest(view, 2 * kSceneRestMs, 2 * kSceneRestMostMs) {
     connect(m_view, &QQuickWindow::frameSwapped, this, &DemoSignIn::onFrameSwapped, Qt::QueuedConnection);
 }
 
-void DemoSignIn::onFrameSwapped()
-{
+void DemoSignIn::onFrameSwapped() {
     if (m_step == kAwaitingOutcome) {
         reportOutcome();
         return;
@@ -60,8 +57,7 @@ void DemoSignIn::onFrameSwapped()
     m_rest.wait([this] { runStep(); });
 }
 
-void DemoSignIn::reportOutcome()
-{
+void DemoSignIn::reportOutcome() {
     // Signed in is the board on the screen; a refused sign-in is the failure dialog.
     if (shownItem(m_view, QStringLiteral("dashboardPage")) != nullptr) {
         m_step = kFinished;
@@ -79,13 +75,11 @@ void DemoSignIn::reportOutcome()
     }
 }
 
-void DemoSignIn::later()
-{
+void DemoSignIn::later() {
     QTimer::singleShot(kStepPauseMs, this, &DemoSignIn::runStep);
 }
 
-void DemoSignIn::runStep()
-{
+void DemoSignIn::runStep() {
     bool done = false;
     switch (m_step) {
     case 0:
@@ -124,8 +118,7 @@ void DemoSignIn::runStep()
     later();
 }
 
-bool DemoSignIn::click(QQuickItem* item)
-{
+bool DemoSignIn::click(QQuickItem* item) {
     if (item == nullptr)
         return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -144,8 +137,7 @@ bool DemoSignIn::click(QQuickItem* item)
     return true;
 }
 
-bool DemoSignIn::typeInto(const QString& fieldName, const QString& text)
-{
+bool DemoSignIn::typeInto(const QString& fieldName, const QString& text) {
     QQuickItem* field = shownItem(m_view, fieldName);
     QQuickItem* input = field != nullptr ? findNamedItem(field, QStringLiteral("textFormFieldInput")) : nullptr;
     if (input == nullptr)
@@ -153,7 +145,7 @@ bool DemoSignIn::typeInto(const QString& fieldName, const QString& text)
     if (!input->hasActiveFocus()) {
         click(input);
         if (!input->hasActiveFocus())
-            return false; // tried again on the next step
+            return false;  // tried again on the next step
     }
     // Whatever the field held (a remembered name) is replaced.
     QMetaObject::invokeMethod(input, "selectAll");
@@ -161,4 +153,4 @@ bool DemoSignIn::typeInto(const QString& fieldName, const QString& text)
     return true;
 }
 
-} // namespace kds::host
+}  // namespace kds::host

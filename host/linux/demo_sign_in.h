@@ -62,4 +62,4 @@ private:
     int m_attempts = 0;
 };
 
-} // namespace kds::host
+}  // namespace kds::host

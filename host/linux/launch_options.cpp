@@ -4,8 +4,7 @@
 
 namespace kds::host {
 
-std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<std::string>& arguments)
-{
+std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<std::string>& arguments) {
     LaunchOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -27,8 +26,7 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
             continue;
         }
         const bool ours = argument == "--project" || argument == "--screenshot" || argument == "--exit-after-ms"
-                          || argument == "--watch" || argument == "--sign-in-from"
-                          || argument == "--report-ui-gaps";
+                          || argument == "--watch" || argument == "--sign-in-from" || argument == "--report-ui-gaps";
         if (!ours) {
             // A mistyped option must not be handed on unnoticed.
             if (argument.size() > 1 && argument.front() == '-')
@@ -84,8 +82,7 @@ std::expected<LaunchOptions, std::string> parseLaunchOptions(const std::vector<s
     return options;
 }
 
-const char* launchUsage()
-{
+const char* launchUsage() {
     return "usage: kds-launch [--windowed] [--project DIR] [--screenshot FILE.png] [--exit-after-ms N]\n"
            "                  [--watch NAME[=FILE.png]]... [--quit-when-watched] [--sign-in-from FILE]\n"
            "                  [--report-ui-gaps MS]\n"
@@ -109,4 +106,4 @@ const char* launchUsage()
            "  Without a screen (QT_QPA_PLATFORM=offscreen) the window is 1280x720 and not full screen.\n";
 }
 
-} // namespace kds::host
+}  // namespace kds::host

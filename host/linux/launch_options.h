@@ -19,7 +19,7 @@ struct WatchOption {
 };
 
 struct LaunchOptions {
-    std::filesystem::path projectDir = "data"; // relative: next to the program
+    std::filesystem::path projectDir = "data";  // relative: next to the program
     std::optional<std::filesystem::path> screenshot;
     std::optional<int> exitAfterMs;
     std::vector<WatchOption> watches;
@@ -40,4 +40,4 @@ struct LaunchOptions {
 
 [[nodiscard]] const char* launchUsage();
 
-} // namespace kds::host
+}  // namespace kds::host

@@ -13,16 +13,14 @@ namespace message = engine::message;
 
 LauncherWindow::LauncherWindow(engine::ViewController& controller, QQuickView* view, const QString& title,
                                QPoint origin)
-    : m_controller(controller), m_view(view)
-{
+    : m_controller(controller), m_view(view) {
     m_view->setTitle(title);
     // The origin is the outer corner, as on Windows, not the corner of the content.
     m_view->setFramePosition(origin);
     m_savedGeometry = m_view->geometry();
     m_view->installEventFilter(this);
 
-    connect(m_view, &QWindow::activeChanged, this,
-            [this] { forward(message::kActivate, m_view->isActive() ? 1 : 0); });
+    connect(m_view, &QWindow::activeChanged, this, [this] { forward(message::kActivate, m_view->isActive() ? 1 : 0); });
     connect(m_view, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         // Windows' size kinds: 0 restored, 1 minimised, 2 maximised.
         const std::uintptr_t kind = state == Qt::WindowMinimized ? 1 : state == Qt::WindowMaximized ? 2 : 0;
@@ -33,13 +31,11 @@ LauncherWindow::LauncherWindow(engine::ViewController& controller, QQuickView* v
     connect(m_view, &QQuickWindow::frameSwapped, this, &LauncherWindow::onFrameSwapped);
 }
 
-LauncherWindow::~LauncherWindow()
-{
+LauncherWindow::~LauncherWindow() {
     m_view->removeEventFilter(this);
 }
 
-void LauncherWindow::reveal()
-{
+void LauncherWindow::reveal() {
     if (m_revealed)
         return;
     m_revealed = true;
@@ -47,29 +43,26 @@ void LauncherWindow::reveal()
     m_view->requestActivate();
 }
 
-void LauncherWindow::onFrameSwapped()
-{
+void LauncherWindow::onFrameSwapped() {
     if (!m_revealed || m_drawn)
         return;
     m_drawn = true;
     Q_EMIT firstFrameDrawn();
 }
 
-std::optional<std::intptr_t> LauncherWindow::forward(unsigned msg, std::uintptr_t wparam)
-{
+std::optional<std::intptr_t> LauncherWindow::forward(unsigned msg, std::uintptr_t wparam) {
     return m_controller.handleTopLevelWindowProc(reinterpret_cast<engine::NativeWindow>(static_cast<QWindow*>(m_view)),
                                                  msg, wparam, 0);
 }
 
-void LauncherWindow::post(unsigned msg, std::uintptr_t, std::intptr_t)
-{
+void LauncherWindow::post(unsigned msg, std::uintptr_t, std::intptr_t) {
     if (msg != message::kClose)
-        return; // nothing else is ever posted back
+        return;  // nothing else is ever posted back
     QMetaObject::invokeMethod(
         this,
         [this] {
             if (m_view->handle()) {
-                m_view->close(); // back through the engine, which now lets it pass
+                m_view->close();  // back through the engine, which now lets it pass
                 return;
             }
             // Never shown, so Qt has no platform window to send a close to.
@@ -79,8 +72,7 @@ void LauncherWindow::post(unsigned msg, std::uintptr_t, std::intptr_t)
         Qt::QueuedConnection);
 }
 
-bool LauncherWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view)
         return false;
     switch (event->type()) {
@@ -88,7 +80,7 @@ bool LauncherWindow::eventFilter(QObject* watched, QEvent* event)
         if (m_closeInFlight)
             return false;
         if (forward(message::kClose, 0)) {
-            event->ignore(); // the engine asks the application first
+            event->ignore();  // the engine asks the application first
             return true;
         }
         Q_EMIT closing();
@@ -129,8 +121,7 @@ bool LauncherWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void LauncherWindow::fitToScreen()
-{
+void LauncherWindow::fitToScreen() {
     const QScreen* screen = m_view->screen();
     if (screen == nullptr)
         return;
@@ -146,8 +137,7 @@ void LauncherWindow::fitToScreen()
         m_savedGeometry = fitted;
 }
 
-void LauncherWindow::applyFullscreen(bool wanted)
-{
+void LauncherWindow::applyFullscreen(bool wanted) {
     if (wanted == m_fullscreen)
         return;
     // The flag first: the geometry changes below are not the normal window's.
@@ -172,4 +162,4 @@ void LauncherWindow::applyFullscreen(bool wanted)
     }
 }
 
-} // namespace kds::host
+}  // namespace kds::host

@@ -76,4 +76,4 @@ private:
     QRect m_savedGeometry;
 };
 
-} // namespace kds::host
+}  // namespace kds::host

@@ -53,8 +53,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr QPoint kOrigin{10, 10};
 
-void preferSoftwareRenderingWhenOffscreen()
-{
+void preferSoftwareRenderingWhenOffscreen() {
     // The offscreen platform has no GPU context to give Qt Quick.
     if (qgetenv("QT_QPA_PLATFORM").startsWith("offscreen") && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
@@ -65,15 +64,13 @@ void preferSoftwareRenderingWhenOffscreen()
 // after the first large block is freed, up to 32 MB, and the later ones then stay resident
 // in the heap after they are freed: with a board of a few thousand tickets some 25 MB, and a
 // higher peak. A MALLOC_MMAP_THRESHOLD_ of the environment still decides.
-void keepLargeBlocksOutOfTheHeap()
-{
+void keepLargeBlocksOutOfTheHeap() {
     constexpr int kLargeBlockBytes = 256 * 1024;
     if (!std::getenv("MALLOC_MMAP_THRESHOLD_"))
         mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 }
 
-bool saveScreenshot(QQuickView* view, const std::filesystem::path& file)
-{
+bool saveScreenshot(QQuickView* view, const std::filesystem::path& file) {
     const QString path = QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
     const QImage image = view->grabWindow();
     if (image.isNull() || !image.save(path, "PNG")) {
@@ -85,10 +82,9 @@ bool saveScreenshot(QQuickView* view, const std::filesystem::path& file)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     keepLargeBlocksOutOfTheHeap();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     auto parsed = kds::host::parseLaunchOptions(arguments);
@@ -141,10 +137,10 @@ int main(int argc, char* argv[])
             window->applyFullscreen(true);
     }
     auto channel = std::make_unique<kds::engine::MethodChannel>(engine->messenger(), kds::host::kWindowChannelName);
-    channel->setMethodCallHandler(
-        [target = window.get()](const kds::engine::MethodCall& call, std::unique_ptr<kds::engine::MethodResult> result) {
-            kds::host::answerWindowCall(call, std::move(result), *target);
-        });
+    channel->setMethodCallHandler([target = window.get()](const kds::engine::MethodCall& call,
+                                                          std::unique_ptr<kds::engine::MethodResult> result) {
+        kds::host::answerWindowCall(call, std::move(result), *target);
+    });
     engine->setNextFrameCallback([target = window.get()] { target->reveal(); });
     controller->setTopLevelMessagePoster(
         [target = window.get()](unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {

@@ -16,17 +16,15 @@ namespace kds::host {
 
 namespace {
 
-bool matches(const QString& objectName, const QString& pattern)
-{
+bool matches(const QString& objectName, const QString& pattern) {
     if (pattern.endsWith(u'*'))
         return objectName.startsWith(QStringView(pattern).chopped(1));
     return objectName == pattern;
 }
 
-} // namespace
+}  // namespace
 
-QQuickItem* findNamedItem(QQuickItem* scope, const QString& pattern)
-{
+QQuickItem* findNamedItem(QQuickItem* scope, const QString& pattern) {
     for (QQuickItem* child : scope->childItems()) {
         if (matches(child->objectName(), pattern))
             return child;
@@ -36,8 +34,7 @@ QQuickItem* findNamedItem(QQuickItem* scope, const QString& pattern)
     return nullptr;
 }
 
-bool isShown(const QQuickItem* item)
-{
+bool isShown(const QQuickItem* item) {
     for (const QQuickItem* each = item; each != nullptr; each = each->parentItem()) {
         if (!each->isVisible() || each->opacity() <= 0)
             return false;
@@ -45,14 +42,12 @@ bool isShown(const QQuickItem* item)
     return item != nullptr && item->window() != nullptr;
 }
 
-QQuickItem* shownItem(QQuickView* view, const QString& pattern)
-{
+QQuickItem* shownItem(QQuickView* view, const QString& pattern) {
     QQuickItem* item = findNamedItem(view->contentItem(), pattern);
     return isShown(item) ? item : nullptr;
 }
 
-void sendText(QWindow* window, const QString& text)
-{
+void sendText(QWindow* window, const QString& text) {
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
         const QString character = text.mid(at, length);
@@ -64,36 +59,31 @@ void sendText(QWindow* window, const QString& text)
     }
 }
 
-SceneRest::SceneRest(QQuickView* view, int quietMs, int mostMs) : m_mostMs(mostMs)
-{
+SceneRest::SceneRest(QQuickView* view, int quietMs, int mostMs) : m_mostMs(mostMs) {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quietMs);
     connect(&m_quiet, &QTimer::timeout, this, &SceneRest::rested);
     connect(view, &QQuickWindow::frameSwapped, this, &SceneRest::onFrameSwapped, Qt::QueuedConnection);
 }
 
-void SceneRest::wait(std::function<void()> atRest)
-{
+void SceneRest::wait(std::function<void()> atRest) {
     m_atRest = std::move(atRest);
     m_since.start();
     m_quiet.start();
 }
 
-void SceneRest::onFrameSwapped()
-{
+void SceneRest::onFrameSwapped() {
     if (m_atRest && m_since.elapsed() < m_mostMs)
         m_quiet.start();
 }
 
-void SceneRest::rested()
-{
+void SceneRest::rested() {
     if (auto atRest = std::exchange(m_atRest, {}))
         atRest();
 }
 
 SceneWatch::SceneWatch(QQuickView* view, std::vector<WatchedItem> items)
-    : m_view(view), m_pending(std::move(items)), m_rest(view, kSceneRestMs, kSceneRestMostMs)
-{
+    : m_view(view), m_pending(std::move(items)), m_rest(view, kSceneRestMs, kSceneRestMostMs) {
     // The time is taken where the frame is swapped, which may be the render thread; the
     // scene is read on this thread afterwards.
     connect(
@@ -107,8 +97,7 @@ SceneWatch::SceneWatch(QQuickView* view, std::vector<WatchedItem> items)
     connect(m_view, &QQuickWindow::frameSwapped, this, &SceneWatch::onFrameSwapped, Qt::QueuedConnection);
 }
 
-void SceneWatch::onFrameSwapped()
-{
+void SceneWatch::onFrameSwapped() {
     if (m_pending.empty())
         return;
     const qint64 ns = m_swappedAtNs;
@@ -127,8 +116,7 @@ void SceneWatch::onFrameSwapped()
     finishIfDone();
 }
 
-void SceneWatch::takeScreenshots()
-{
+void SceneWatch::takeScreenshots() {
     for (const WatchedItem& watched : std::exchange(m_resting, {})) {
         const QString path = QFileInfo(QFile::decodeName(watched.screenshot->c_str())).absoluteFilePath();
         const QImage image = m_view->grabWindow();
@@ -143,12 +131,11 @@ void SceneWatch::takeScreenshots()
     finishIfDone();
 }
 
-void SceneWatch::finishIfDone()
-{
+void SceneWatch::finishIfDone() {
     if (m_pending.empty() && m_resting.empty() && !m_finished) {
         m_finished = true;
         Q_EMIT allShown();
     }
 }
 
-} // namespace kds::host
+}  // namespace kds::host

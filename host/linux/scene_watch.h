@@ -93,4 +93,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace kds::host
+}  // namespace kds::host

@@ -24,4 +24,4 @@ private:
     qint64 m_lastNs;
 };
 
-} // namespace kds::host
+}  // namespace kds::host

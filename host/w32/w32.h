@@ -116,7 +116,7 @@ struct CreateStruct {
 };
 
 struct MonitorInfo {
-    Dword size = 0; // must be set to sizeof(MonitorInfo), 40
+    Dword size = 0;  // must be set to sizeof(MonitorInfo), 40
     Rect monitor;
     Rect work;
     Dword flags = 0;
@@ -150,26 +150,26 @@ inline constexpr Uint kTimer = 0x0113;
 inline constexpr Uint kDpiChanged = 0x02E0;
 inline constexpr Uint kDwmColorizationColorChanged = 0x0320;
 inline constexpr Uint kUser = 0x0400;
-} // namespace wm
+}  // namespace wm
 
 // WM_SYSCOMMAND commands.
 namespace sc {
 inline constexpr WParam kMaximize = 0xF030;
 inline constexpr WParam kClose = 0xF060;
 inline constexpr WParam kRestore = 0xF120;
-} // namespace sc
+}  // namespace sc
 
 // WM_SIZE kinds and WM_ACTIVATE states.
 namespace size_kind {
 inline constexpr WParam kRestored = 0;
 inline constexpr WParam kMinimized = 1;
 inline constexpr WParam kMaximized = 2;
-} // namespace size_kind
+}  // namespace size_kind
 namespace wa {
 inline constexpr WParam kInactive = 0;
 inline constexpr WParam kActive = 1;
 inline constexpr WParam kClickActive = 2;
-} // namespace wa
+}  // namespace wa
 
 // Window styles (GWL_STYLE).
 namespace ws {
@@ -183,7 +183,7 @@ inline constexpr Dword kVisible = 0x10000000;
 inline constexpr Dword kChild = 0x40000000;
 inline constexpr Dword kPopup = 0x80000000;
 inline constexpr Dword kOverlappedWindow = 0x00CF0000;
-} // namespace ws
+}  // namespace ws
 
 // Extended window styles (GWL_EXSTYLE).
 namespace ws_ex {
@@ -191,20 +191,20 @@ inline constexpr Dword kDlgModalFrame = 0x00000001;
 inline constexpr Dword kWindowEdge = 0x00000100;
 inline constexpr Dword kClientEdge = 0x00000200;
 inline constexpr Dword kStaticEdge = 0x00020000;
-} // namespace ws_ex
+}  // namespace ws_ex
 
 // Class styles.
 namespace cs {
 inline constexpr Uint kVRedraw = 0x0001;
 inline constexpr Uint kHRedraw = 0x0002;
-} // namespace cs
+}  // namespace cs
 
 // Indexes of GetWindowLongW / SetWindowLongPtrW.
 namespace gwl {
 inline constexpr int kStyle = -16;
 inline constexpr int kExStyle = -20;
 inline constexpr int kUserData = -21;
-} // namespace gwl
+}  // namespace gwl
 
 // SetWindowPos flags.
 namespace swp {
@@ -213,20 +213,20 @@ inline constexpr Uint kNoMove = 0x0002;
 inline constexpr Uint kNoZOrder = 0x0004;
 inline constexpr Uint kNoActivate = 0x0010;
 inline constexpr Uint kFrameChanged = 0x0020;
-} // namespace swp
+}  // namespace swp
 
 // ShowWindow commands.
 namespace sw {
 inline constexpr int kHide = 0;
 inline constexpr int kShowNormal = 1;
 inline constexpr int kMaximize = 3;
-} // namespace sw
+}  // namespace sw
 
 namespace monitor_default {
 inline constexpr Dword kToNull = 0;
 inline constexpr Dword kToPrimary = 1;
 inline constexpr Dword kToNearest = 2;
-} // namespace monitor_default
+}  // namespace monitor_default
 
 // The arrow cursor and the program's icon, as integer resource names
 // (MAKEINTRESOURCE).
@@ -270,8 +270,8 @@ const char16_t* GetCommandLineW();
 void* LocalFree(void* memory);
 Dword GetCurrentThreadId();
 // cchWide -1: the text ends at its zero, which is converted and counted too.
-int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cchWide, char* multiByte,
-                        int cbMultiByte, const char* defaultChar, Bool* usedDefaultChar);
+int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cchWide, char* multiByte, int cbMultiByte,
+                        const char* defaultChar, Bool* usedDefaultChar);
 
 // The C runtime's standard streams, which the debug console reattaches.
 enum class StdStream { Output, Error };
@@ -290,8 +290,8 @@ HResult CoInitializeEx(void* reserved, Dword coInit);
 void CoUninitialize();
 
 // advapi32.
-LStatus RegGetValueW(RegistryRoot root, const char16_t* subKey, const char16_t* value, Dword flags, Dword* type, void* data,
-                     Dword* dataSize);
+LStatus RegGetValueW(RegistryRoot root, const char16_t* subKey, const char16_t* value, Dword flags, Dword* type,
+                     void* data, Dword* dataSize);
 
 // dwmapi.
 HResult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void* value, Dword size);
@@ -343,4 +343,4 @@ Hook SetWindowsHookExW(int kind, HookProc proc, Instance instance, Dword threadI
 Bool UnhookWindowsHookEx(Hook hook);
 LResult CallNextHookEx(Hook hook, int code, WParam wparam, LParam lparam);
 
-} // namespace kds::w32
+}  // namespace kds::w32

@@ -67,7 +67,7 @@ struct Delivered {
 };
 
 struct Class {
-    WndClass description; // its texts point into the strings below
+    WndClass description;  // its texts point into the strings below
     std::u16string name;
     std::u16string menuName;
 };
@@ -85,10 +85,10 @@ struct Console {
     int attachCalls = 0;
     std::vector<Dword> attachedTo;
     int allocCalls = 0;
-    bool attached = false;  // to the parent's console
-    bool allocated = false; // a console of its own
-    std::vector<std::string> reopened;               // "stdout:CONOUT$"
-    std::vector<std::pair<int, int>> duplicated;     // (from, to)
+    bool attached = false;                        // to the parent's console
+    bool allocated = false;                       // a console of its own
+    std::vector<std::string> reopened;            // "stdout:CONOUT$"
+    std::vector<std::pair<int, int>> duplicated;  // (from, to)
 };
 
 struct Com {
@@ -100,7 +100,7 @@ struct Com {
 };
 
 struct LoadableModule {
-    std::u16string name; // compared without regard to letter case
+    std::u16string name;  // compared without regard to letter case
     std::map<std::string, Proc> exports;
     int references = 0;
 };
@@ -192,4 +192,4 @@ void removeExport(const std::u16string& module, const std::string& proc);
 // ---- Text helpers for tests ----
 [[nodiscard]] std::string narrow(const std::u16string& text);
 
-} // namespace kds::w32::fake
+}  // namespace kds::w32::fake

@@ -14,20 +14,18 @@ namespace kds::w32 {
 
 namespace {
 
-fake::State& s()
-{
+fake::State& s() {
     static fake::State state;
     return state;
 }
 
-std::uintptr_t& nextHandle()
-{
+std::uintptr_t& nextHandle() {
     static std::uintptr_t next = 0x10000;
     return next;
 }
 
-template <typename Handle> Handle makeHandle()
-{
+template <typename Handle>
+Handle makeHandle() {
     nextHandle() += 0x10;
     return reinterpret_cast<Handle>(nextHandle());
 }
@@ -40,13 +38,11 @@ struct Timer {
     std::uintptr_t id = 0;
     TimerProc proc = nullptr;
 };
-std::vector<Timer>& timers()
-{
+std::vector<Timer>& timers() {
     static std::vector<Timer> list;
     return list;
 }
-std::uintptr_t& nextTimerId()
-{
+std::uintptr_t& nextTimerId() {
     static std::uintptr_t next = 1;
     return next;
 }
@@ -55,55 +51,45 @@ struct HookEntry {
     Hook handle = nullptr;
     HookProc proc = nullptr;
 };
-std::vector<HookEntry>& hooks()
-{
+std::vector<HookEntry>& hooks() {
     static std::vector<HookEntry> list;
     return list;
 }
 
 // Memory handed out by CommandLineToArgvW until LocalFree.
-std::map<void*, std::unique_ptr<std::vector<std::uint8_t>>>& allocations()
-{
+std::map<void*, std::unique_ptr<std::vector<std::uint8_t>>>& allocations() {
     static std::map<void*, std::unique_ptr<std::vector<std::uint8_t>>> blocks;
     return blocks;
 }
 
-char16_t lower(char16_t c)
-{
+char16_t lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-bool sameText(const std::u16string& a, const std::u16string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return lower(x) == lower(y);
-           });
+bool sameText(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
-std::u16string lowered(std::u16string text)
-{
+std::u16string lowered(std::u16string text) {
     std::transform(text.begin(), text.end(), text.begin(), lower);
     return text;
 }
 
-std::u16string text(const char16_t* value)
-{
+std::u16string text(const char16_t* value) {
     return value ? std::u16string(value) : std::u16string();
 }
 
-fake::Window* find(Hwnd handle)
-{
+fake::Window* find(Hwnd handle) {
     auto it = s().windows.find(handle);
     return it == s().windows.end() ? nullptr : &it->second;
 }
 
-void journal(std::string line)
-{
+void journal(std::string line) {
     s().journal.push_back(std::move(line));
 }
 
-std::string hex(std::uint64_t value)
-{
+std::string hex(std::uint64_t value) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     do {
@@ -113,14 +99,12 @@ std::string hex(std::uint64_t value)
     return "0x" + out;
 }
 
-std::string rectText(Long x, Long y, Long width, Long height)
-{
+std::string rectText(Long x, Long y, Long width, Long height) {
     return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height);
 }
 
 // The client area's insets for a window's styles (see w32_fake.h).
-Rect insets(Dword style)
-{
+Rect insets(Dword style) {
     Rect frame;
     if (style & ws::kThickFrame) {
         frame = {fake::kFrameBorder, fake::kFrameBorder, fake::kFrameBorder, fake::kFrameBorder};
@@ -131,26 +115,22 @@ Rect insets(Dword style)
     return frame;
 }
 
-Rect clientOf(const fake::Window& window)
-{
+Rect clientOf(const fake::Window& window) {
     const Rect frame = insets(window.style);
     return {0, 0, std::max<Long>(0, window.rect.width() - frame.left - frame.right),
             std::max<Long>(0, window.rect.height() - frame.top - frame.bottom)};
 }
 
-LParam sizeParam(const Rect& client)
-{
-    return static_cast<LParam>((static_cast<std::uint32_t>(client.height()) & 0xFFFF) << 16 |
-                               (static_cast<std::uint32_t>(client.width()) & 0xFFFF));
+LParam sizeParam(const Rect& client) {
+    return static_cast<LParam>((static_cast<std::uint32_t>(client.height()) & 0xFFFF) << 16
+                               | (static_cast<std::uint32_t>(client.width()) & 0xFFFF));
 }
 
-LResult KDS_W32_CALL foreignProc(Hwnd window, Uint message, WParam wparam, LParam lparam)
-{
+LResult KDS_W32_CALL foreignProc(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-Bool KDS_W32_CALL fakeEnableNonClientDpiScaling(Hwnd window)
-{
+Bool KDS_W32_CALL fakeEnableNonClientDpiScaling(Hwnd window) {
     if (auto* w = find(window)) {
         ++w->nonClientDpiScaling;
         return 1;
@@ -159,8 +139,7 @@ Bool KDS_W32_CALL fakeEnableNonClientDpiScaling(Hwnd window)
 }
 
 // Hands a message to a window's procedure, as sending and dispatching do.
-LResult deliver(Hwnd handle, Uint message, WParam wparam, LParam lparam)
-{
+LResult deliver(Hwnd handle, Uint message, WParam wparam, LParam lparam) {
     auto* window = find(handle);
     if (!window || !window->proc) {
         return 0;
@@ -172,12 +151,11 @@ LResult deliver(Hwnd handle, Uint message, WParam wparam, LParam lparam)
         CallWndProcInfo info{lparam, wparam, message, handle};
         hook.proc(0, 0, reinterpret_cast<LParam>(&info));
     }
-    const WndProc proc = window->proc; // the window may go while it runs
+    const WndProc proc = window->proc;  // the window may go while it runs
     return proc(handle, message, wparam, lparam);
 }
 
-void resized(Hwnd handle, const Rect& before)
-{
+void resized(Hwnd handle, const Rect& before) {
     auto* window = find(handle);
     if (!window) {
         return;
@@ -188,8 +166,7 @@ void resized(Hwnd handle, const Rect& before)
     }
 }
 
-::kds::w32::Monitor monitorNearest(const Rect& area)
-{
+::kds::w32::Monitor monitorNearest(const Rect& area) {
     ::kds::w32::Monitor best = nullptr;
     long long bestOverlap = -1;
     for (const auto& [handle, monitor] : s().monitors) {
@@ -220,8 +197,7 @@ void resized(Hwnd handle, const Rect& before)
     return best;
 }
 
-::kds::w32::Monitor monitorByFlags(const Rect& area, bool inside, Dword flags)
-{
+::kds::w32::Monitor monitorByFlags(const Rect& area, bool inside, Dword flags) {
     if (inside) {
         return monitorNearest(area);
     }
@@ -235,8 +211,7 @@ void resized(Hwnd handle, const Rect& before)
     }
 }
 
-void maximise(Hwnd handle)
-{
+void maximise(Hwnd handle) {
     auto* window = find(handle);
     if (!window || (window->style & ws::kMaximize)) {
         return;
@@ -250,8 +225,7 @@ void maximise(Hwnd handle)
     resized(handle, before);
 }
 
-void restore(Hwnd handle)
-{
+void restore(Hwnd handle) {
     auto* window = find(handle);
     if (!window || !(window->style & ws::kMaximize)) {
         return;
@@ -263,8 +237,7 @@ void restore(Hwnd handle)
     resized(handle, before);
 }
 
-void setFocusTo(Hwnd handle)
-{
+void setFocusTo(Hwnd handle) {
     const Hwnd old = s().focus;
     if (old == handle) {
         return;
@@ -282,8 +255,7 @@ void setFocusTo(Hwnd handle)
 // blank or, when quoted, at the next quote; the other arguments are split at blanks
 // outside quotes, with 2n backslashes before a quote giving n and toggling the
 // quoting, 2n+1 giving n and a literal quote, and other backslashes kept.
-std::vector<std::u16string> splitCommandLine(const std::u16string& line)
-{
+std::vector<std::u16string> splitCommandLine(const std::u16string& line) {
     std::vector<std::u16string> out;
     std::size_t i = 0;
     const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
@@ -344,12 +316,11 @@ std::vector<std::u16string> splitCommandLine(const std::u16string& line)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // ---- kernel32 ----
 
-Bool AttachConsole(Dword processId)
-{
+Bool AttachConsole(Dword processId) {
     auto& console = s().console;
     ++console.attachCalls;
     console.attachedTo.push_back(processId);
@@ -360,8 +331,7 @@ Bool AttachConsole(Dword processId)
     return 1;
 }
 
-Bool AllocConsole()
-{
+Bool AllocConsole() {
     auto& console = s().console;
     ++console.allocCalls;
     if (console.allocFails || console.attached || console.allocated) {
@@ -371,10 +341,11 @@ Bool AllocConsole()
     return 1;
 }
 
-Bool IsDebuggerPresent() { return s().console.debuggerPresent ? 1 : 0; }
+Bool IsDebuggerPresent() {
+    return s().console.debuggerPresent ? 1 : 0;
+}
 
-Module GetModuleHandleW(const char16_t* moduleName)
-{
+Module GetModuleHandleW(const char16_t* moduleName) {
     if (!moduleName) {
         return kProgramInstance;
     }
@@ -386,8 +357,7 @@ Module GetModuleHandleW(const char16_t* moduleName)
     return nullptr;
 }
 
-Module LoadLibraryW(const char16_t* fileName)
-{
+Module LoadLibraryW(const char16_t* fileName) {
     if (!fileName) {
         return nullptr;
     }
@@ -401,8 +371,7 @@ Module LoadLibraryW(const char16_t* fileName)
     return nullptr;
 }
 
-Proc GetProcAddress(Module module, const char* procName)
-{
+Proc GetProcAddress(Module module, const char* procName) {
     for (auto& candidate : s().modules) {
         if (reinterpret_cast<Module>(&candidate) == module) {
             auto it = candidate.exports.find(procName ? procName : "");
@@ -412,8 +381,7 @@ Proc GetProcAddress(Module module, const char* procName)
     return nullptr;
 }
 
-Bool FreeLibrary(Module module)
-{
+Bool FreeLibrary(Module module) {
     for (auto& candidate : s().modules) {
         if (reinterpret_cast<Module>(&candidate) == module && candidate.references > 0) {
             --candidate.references;
@@ -424,10 +392,11 @@ Bool FreeLibrary(Module module)
     return 0;
 }
 
-const char16_t* GetCommandLineW() { return s().commandLine.c_str(); }
+const char16_t* GetCommandLineW() {
+    return s().commandLine.c_str();
+}
 
-void* LocalFree(void* memory)
-{
+void* LocalFree(void* memory) {
     if (!memory) {
         return nullptr;
     }
@@ -441,14 +410,15 @@ void* LocalFree(void* memory)
     return nullptr;
 }
 
-Dword GetCurrentThreadId() { return 1; }
+Dword GetCurrentThreadId() {
+    return 1;
+}
 
-int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cchWide, char* multiByte,
-                        int cbMultiByte, const char* defaultChar, Bool* usedDefaultChar)
-{
+int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cchWide, char* multiByte, int cbMultiByte,
+                        const char* defaultChar, Bool* usedDefaultChar) {
     // Only UTF-8 is simulated; for it Windows takes no default character.
-    if (codePage != kCodePageUtf8 || !wide || cchWide == 0 || cchWide < -1 || cbMultiByte < 0 || defaultChar ||
-        usedDefaultChar || (flags & ~kWcErrInvalidChars) != 0) {
+    if (codePage != kCodePageUtf8 || !wide || cchWide == 0 || cchWide < -1 || cbMultiByte < 0 || defaultChar
+        || usedDefaultChar || (flags & ~kWcErrInvalidChars) != 0) {
         return 0;
     }
     const std::size_t length =
@@ -489,14 +459,13 @@ int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cc
         return needed;
     }
     if (!multiByte || needed > cbMultiByte) {
-        return 0; // the buffer is too small
+        return 0;  // the buffer is too small
     }
     std::memcpy(multiByte, out.data(), out.size());
     return needed;
 }
 
-bool ReopenStdStream(StdStream stream, const char16_t* device)
-{
+bool ReopenStdStream(StdStream stream, const char16_t* device) {
     auto& console = s().console;
     const bool output = stream == StdStream::Output;
     console.reopened.push_back(std::string(output ? "stdout:" : "stderr:") + fake::narrow(text(device)));
@@ -504,21 +473,18 @@ bool ReopenStdStream(StdStream stream, const char16_t* device)
     return !fails && (console.attached || console.allocated);
 }
 
-int StdStreamDescriptor(StdStream stream)
-{
+int StdStreamDescriptor(StdStream stream) {
     return stream == StdStream::Output ? s().console.outputDescriptor : s().console.errorDescriptor;
 }
 
-int DuplicateDescriptor(int from, int to)
-{
+int DuplicateDescriptor(int from, int to) {
     s().console.duplicated.emplace_back(from, to);
     return from >= 0 && to >= 0 ? 0 : -1;
 }
 
 // ---- shell32 ----
 
-char16_t** CommandLineToArgvW(const char16_t* commandLine, int* argc)
-{
+char16_t** CommandLineToArgvW(const char16_t* commandLine, int* argc) {
     if (!commandLine || !argc || s().commandLineSplitFails) {
         return nullptr;
     }
@@ -547,21 +513,21 @@ char16_t** CommandLineToArgvW(const char16_t* commandLine, int* argc)
 
 // ---- ole32 ----
 
-HResult CoInitializeEx(void*, Dword coInit)
-{
+HResult CoInitializeEx(void*, Dword coInit) {
     auto& com = s().com;
     ++com.initCalls;
     com.initFlags.push_back(coInit);
-    return com.depth() == 1 ? kSOk : 1; // S_FALSE when already initialised
+    return com.depth() == 1 ? kSOk : 1;  // S_FALSE when already initialised
 }
 
-void CoUninitialize() { ++s().com.uninitCalls; }
+void CoUninitialize() {
+    ++s().com.uninitCalls;
+}
 
 // ---- advapi32 ----
 
 LStatus RegGetValueW(RegistryRoot, const char16_t* subKey, const char16_t* value, Dword flags, Dword* type, void* data,
-                     Dword* dataSize)
-{
+                     Dword* dataSize) {
     ++s().registryReads;
     const std::u16string key = lowered(text(subKey));
     const std::u16string name = lowered(text(value));
@@ -572,10 +538,10 @@ LStatus RegGetValueW(RegistryRoot, const char16_t* subKey, const char16_t* value
                 return kErrorUnsupportedType;
             }
             if (type) {
-                *type = 4; // REG_DWORD
+                *type = 4;  // REG_DWORD
             }
             if (!dataSize) {
-                return data ? 87 : kErrorSuccess; // ERROR_INVALID_PARAMETER
+                return data ? 87 : kErrorSuccess;  // ERROR_INVALID_PARAMETER
             }
             if (data && *dataSize < sizeof(Dword)) {
                 *dataSize = sizeof(Dword);
@@ -596,8 +562,7 @@ LStatus RegGetValueW(RegistryRoot, const char16_t* subKey, const char16_t* value
 
 // ---- dwmapi ----
 
-HResult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void* value, Dword size)
-{
+HResult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void* value, Dword size) {
     auto* w = find(window);
     if (!w || !value) {
         return kEInvalidArg;
@@ -614,8 +579,7 @@ HResult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void* value, D
 
 // ---- shcore ----
 
-HResult GetDpiForMonitor(::kds::w32::Monitor monitor, int, Uint* dpiX, Uint* dpiY)
-{
+HResult GetDpiForMonitor(::kds::w32::Monitor monitor, int, Uint* dpiX, Uint* dpiY) {
     auto it = s().monitors.find(monitor);
     if (it == s().monitors.end()) {
         return kEInvalidArg;
@@ -631,15 +595,14 @@ HResult GetDpiForMonitor(::kds::w32::Monitor monitor, int, Uint* dpiX, Uint* dpi
 
 // ---- user32: classes and windows ----
 
-Atom RegisterClassW(const WndClass* windowClass)
-{
+Atom RegisterClassW(const WndClass* windowClass) {
     ++s().registerClassCalls;
     if (!windowClass || !windowClass->className || !windowClass->windowProc) {
         return 0;
     }
     const std::u16string key = lowered(windowClass->className);
     if (s().classes.contains(key)) {
-        return 0; // ERROR_CLASS_ALREADY_EXISTS
+        return 0;  // ERROR_CLASS_ALREADY_EXISTS
     }
     fake::Class& entry = s().classes[key];
     entry.name = windowClass->className;
@@ -651,8 +614,7 @@ Atom RegisterClassW(const WndClass* windowClass)
     return static_cast<Atom>(0xC000 + s().classes.size());
 }
 
-Bool UnregisterClassW(const char16_t* className, Instance instance)
-{
+Bool UnregisterClassW(const char16_t* className, Instance instance) {
     ++s().unregisterClassCalls;
     const std::u16string key = lowered(text(className));
     auto it = s().classes.find(key);
@@ -662,7 +624,7 @@ Bool UnregisterClassW(const char16_t* className, Instance instance)
     }
     for (const auto& [handle, window] : s().windows) {
         if (sameText(window.className, it->second.name)) {
-            return 0; // windows of the class still exist
+            return 0;  // windows of the class still exist
         }
     }
     journal("UnregisterClassW " + fake::narrow(it->second.name));
@@ -670,19 +632,16 @@ Bool UnregisterClassW(const char16_t* className, Instance instance)
     return 1;
 }
 
-Cursor LoadCursorW(Instance instance, std::uintptr_t cursorName)
-{
+Cursor LoadCursorW(Instance instance, std::uintptr_t cursorName) {
     return !instance && cursorName == kIdcArrow ? kArrowCursor : nullptr;
 }
 
-Icon LoadIconW(Instance instance, std::uintptr_t iconName)
-{
+Icon LoadIconW(Instance instance, std::uintptr_t iconName) {
     return instance == kProgramInstance && iconName == kAppIconResource && s().programHasAppIcon ? kAppIcon : nullptr;
 }
 
 Hwnd CreateWindowExW(Dword exStyle, const char16_t* className, const char16_t* windowName, Dword style, int x, int y,
-                     int width, int height, Hwnd parent, Menu menu, Instance instance, void* param)
-{
+                     int width, int height, Hwnd parent, Menu menu, Instance instance, void* param) {
     if (std::exchange(s().failNextCreateWindow, false)) {
         return nullptr;
     }
@@ -701,8 +660,8 @@ Hwnd CreateWindowExW(Dword exStyle, const char16_t* className, const char16_t* w
     window.parent = parent;
     window.proc = classIt->second.description.windowProc;
     window.instance = instance;
-    journal("CreateWindowExW " + fake::narrow(window.title) + " " + rectText(x, y, width, height) + " style " +
-            hex(style));
+    journal("CreateWindowExW " + fake::narrow(window.title) + " " + rectText(x, y, width, height) + " style "
+            + hex(style));
 
     CreateStruct create;
     create.createParams = param;
@@ -732,8 +691,7 @@ Hwnd CreateWindowExW(Dword exStyle, const char16_t* className, const char16_t* w
     return handle;
 }
 
-Bool DestroyWindow(Hwnd handle)
-{
+Bool DestroyWindow(Hwnd handle) {
     if (!find(handle)) {
         return 0;
     }
@@ -767,8 +725,7 @@ Bool DestroyWindow(Hwnd handle)
     return 1;
 }
 
-LResult DefWindowProcW(Hwnd window, Uint message, WParam wparam, LParam)
-{
+LResult DefWindowProcW(Hwnd window, Uint message, WParam wparam, LParam) {
     switch (message) {
     case wm::kNcCreate:
         return 1;
@@ -801,10 +758,11 @@ LResult DefWindowProcW(Hwnd window, Uint message, WParam wparam, LParam)
     }
 }
 
-Bool IsWindow(Hwnd window) { return find(window) ? 1 : 0; }
+Bool IsWindow(Hwnd window) {
+    return find(window) ? 1 : 0;
+}
 
-Bool IsWindowVisible(Hwnd handle)
-{
+Bool IsWindowVisible(Hwnd handle) {
     for (auto* window = find(handle); window; window = find(window->parent)) {
         if (!window->visible) {
             return 0;
@@ -816,22 +774,19 @@ Bool IsWindowVisible(Hwnd handle)
     return 0;
 }
 
-Bool IsZoomed(Hwnd window)
-{
+Bool IsZoomed(Hwnd window) {
     auto* w = find(window);
     return w && (w->style & ws::kMaximize) ? 1 : 0;
 }
 
-Hwnd GetParent(Hwnd window)
-{
+Hwnd GetParent(Hwnd window) {
     // Only a child has a parent; a top-level window's answer would be its owner,
     // which this simulation has none of.
     auto* w = find(window);
     return w && (w->style & ws::kChild) ? w->parent : nullptr;
 }
 
-Hwnd SetParent(Hwnd child, Hwnd newParent)
-{
+Hwnd SetParent(Hwnd child, Hwnd newParent) {
     auto* w = find(child);
     if (!w || (newParent && !find(newParent))) {
         return nullptr;
@@ -840,8 +795,7 @@ Hwnd SetParent(Hwnd child, Hwnd newParent)
     return std::exchange(w->parent, newParent);
 }
 
-Hwnd SetFocus(Hwnd window)
-{
+Hwnd SetFocus(Hwnd window) {
     if (window && !find(window)) {
         return nullptr;
     }
@@ -850,10 +804,11 @@ Hwnd SetFocus(Hwnd window)
     return old;
 }
 
-Hwnd GetFocus() { return s().focus; }
+Hwnd GetFocus() {
+    return s().focus;
+}
 
-Bool ShowWindow(Hwnd handle, int command)
-{
+Bool ShowWindow(Hwnd handle, int command) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -887,8 +842,7 @@ Bool ShowWindow(Hwnd handle, int command)
     return wasVisible ? 1 : 0;
 }
 
-Bool MoveWindow(Hwnd handle, int x, int y, int width, int height, Bool repaint)
-{
+Bool MoveWindow(Hwnd handle, int x, int y, int width, int height, Bool repaint) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -900,8 +854,7 @@ Bool MoveWindow(Hwnd handle, int x, int y, int width, int height, Bool repaint)
     return 1;
 }
 
-Bool SetWindowPos(Hwnd handle, Hwnd, int x, int y, int width, int height, Uint flags)
-{
+Bool SetWindowPos(Hwnd handle, Hwnd, int x, int y, int width, int height, Uint flags) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -922,8 +875,7 @@ Bool SetWindowPos(Hwnd handle, Hwnd, int x, int y, int width, int height, Uint f
     return 1;
 }
 
-Bool GetClientRect(Hwnd handle, Rect* rect)
-{
+Bool GetClientRect(Hwnd handle, Rect* rect) {
     auto* window = find(handle);
     if (!window || !rect) {
         return 0;
@@ -932,8 +884,7 @@ Bool GetClientRect(Hwnd handle, Rect* rect)
     return 1;
 }
 
-Bool GetWindowRect(Hwnd handle, Rect* rect)
-{
+Bool GetWindowRect(Hwnd handle, Rect* rect) {
     if (!find(handle) || !rect) {
         return 0;
     }
@@ -941,8 +892,7 @@ Bool GetWindowRect(Hwnd handle, Rect* rect)
     return 1;
 }
 
-Long GetWindowLongW(Hwnd handle, int index)
-{
+Long GetWindowLongW(Hwnd handle, int index) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -957,8 +907,7 @@ Long GetWindowLongW(Hwnd handle, int index)
     }
 }
 
-Long SetWindowLongW(Hwnd handle, int index, Long value)
-{
+Long SetWindowLongW(Hwnd handle, int index, Long value) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -980,8 +929,7 @@ Long SetWindowLongW(Hwnd handle, int index, Long value)
     return previous;
 }
 
-LongPtr GetWindowLongPtrW(Hwnd handle, int index)
-{
+LongPtr GetWindowLongPtrW(Hwnd handle, int index) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -989,8 +937,7 @@ LongPtr GetWindowLongPtrW(Hwnd handle, int index)
     return index == gwl::kUserData ? window->userData : GetWindowLongW(handle, index);
 }
 
-LongPtr SetWindowLongPtrW(Hwnd handle, int index, LongPtr value)
-{
+LongPtr SetWindowLongPtrW(Hwnd handle, int index, LongPtr value) {
     auto* window = find(handle);
     if (!window) {
         return 0;
@@ -1003,26 +950,24 @@ LongPtr SetWindowLongPtrW(Hwnd handle, int index, LongPtr value)
 
 // ---- user32: monitors ----
 
-::kds::w32::Monitor MonitorFromPoint(Point point, Dword flags)
-{
+::kds::w32::Monitor MonitorFromPoint(Point point, Dword flags) {
     for (const auto& [handle, monitor] : s().monitors) {
-        if (point.x >= monitor.bounds.left && point.x < monitor.bounds.right && point.y >= monitor.bounds.top &&
-            point.y < monitor.bounds.bottom) {
+        if (point.x >= monitor.bounds.left && point.x < monitor.bounds.right && point.y >= monitor.bounds.top
+            && point.y < monitor.bounds.bottom) {
             return handle;
         }
     }
     return monitorByFlags({point.x, point.y, point.x + 1, point.y + 1}, false, flags);
 }
 
-::kds::w32::Monitor MonitorFromWindow(Hwnd handle, Dword flags)
-{
+::kds::w32::Monitor MonitorFromWindow(Hwnd handle, Dword flags) {
     if (!find(handle)) {
         return flags == monitor_default::kToNull ? nullptr : s().primary;
     }
     const Rect area = fake::screenRect(handle);
     for (const auto& [monitorHandle, monitor] : s().monitors) {
-        const bool overlaps = std::min(area.right, monitor.bounds.right) > std::max(area.left, monitor.bounds.left) &&
-                              std::min(area.bottom, monitor.bounds.bottom) > std::max(area.top, monitor.bounds.top);
+        const bool overlaps = std::min(area.right, monitor.bounds.right) > std::max(area.left, monitor.bounds.left)
+                              && std::min(area.bottom, monitor.bounds.bottom) > std::max(area.top, monitor.bounds.top);
         if (overlaps) {
             return monitorByFlags(area, true, flags);
         }
@@ -1030,8 +975,7 @@ LongPtr SetWindowLongPtrW(Hwnd handle, int index, LongPtr value)
     return monitorByFlags(area, false, flags);
 }
 
-Bool GetMonitorInfoW(::kds::w32::Monitor handle, MonitorInfo* info)
-{
+Bool GetMonitorInfoW(::kds::w32::Monitor handle, MonitorInfo* info) {
     auto it = s().monitors.find(handle);
     if (it == s().monitors.end() || !info || info->size != sizeof(MonitorInfo)) {
         return 0;
@@ -1044,8 +988,7 @@ Bool GetMonitorInfoW(::kds::w32::Monitor handle, MonitorInfo* info)
 
 // ---- user32: messages, timers and hooks ----
 
-Bool GetMessageW(Msg* msg, Hwnd, Uint, Uint)
-{
+Bool GetMessageW(Msg* msg, Hwnd, Uint, Uint) {
     if (!msg) {
         return -1;
     }
@@ -1074,7 +1017,7 @@ Bool GetMessageW(Msg* msg, Hwnd, Uint, Uint)
             return 1;
         }
         if (attempt == 0 && s().idleHandler) {
-            auto handler = s().idleHandler; // it may replace itself
+            auto handler = s().idleHandler;  // it may replace itself
             handler();
             continue;
         }
@@ -1084,14 +1027,12 @@ Bool GetMessageW(Msg* msg, Hwnd, Uint, Uint)
     }
 }
 
-Bool TranslateMessage(const Msg*)
-{
+Bool TranslateMessage(const Msg*) {
     ++s().translated;
     return 0;
 }
 
-LResult DispatchMessageW(const Msg* msg)
-{
+LResult DispatchMessageW(const Msg* msg) {
     if (!msg) {
         return 0;
     }
@@ -1102,13 +1043,11 @@ LResult DispatchMessageW(const Msg* msg)
     return deliver(msg->window, msg->message, msg->wparam, msg->lparam);
 }
 
-LResult SendMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam)
-{
+LResult SendMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     return deliver(window, message, wparam, lparam);
 }
 
-Bool PostMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam)
-{
+Bool PostMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     if (window && !find(window)) {
         return 0;
     }
@@ -1121,29 +1060,25 @@ Bool PostMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam)
     return 1;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     journal("PostQuitMessage " + std::to_string(exitCode));
     s().quitCode = exitCode;
 }
 
-std::uintptr_t SetTimer(Hwnd, std::uintptr_t, Uint, TimerProc proc)
-{
+std::uintptr_t SetTimer(Hwnd, std::uintptr_t, Uint, TimerProc proc) {
     const std::uintptr_t id = nextTimerId()++;
     timers().push_back({id, proc});
     return id;
 }
 
-Bool KillTimer(Hwnd, std::uintptr_t id)
-{
+Bool KillTimer(Hwnd, std::uintptr_t id) {
     auto& list = timers();
     const auto before = list.size();
     std::erase_if(list, [id](const Timer& timer) { return timer.id == id; });
     return list.size() != before ? 1 : 0;
 }
 
-Hook SetWindowsHookExW(int kind, HookProc proc, Instance, Dword)
-{
+Hook SetWindowsHookExW(int kind, HookProc proc, Instance, Dword) {
     if (kind != kWhCallWndProc || !proc) {
         return nullptr;
     }
@@ -1152,22 +1087,22 @@ Hook SetWindowsHookExW(int kind, HookProc proc, Instance, Dword)
     return handle;
 }
 
-Bool UnhookWindowsHookEx(Hook hook)
-{
+Bool UnhookWindowsHookEx(Hook hook) {
     auto& list = hooks();
     const auto before = list.size();
     std::erase_if(list, [hook](const HookEntry& entry) { return entry.handle == hook; });
     return list.size() != before ? 1 : 0;
 }
 
-LResult CallNextHookEx(Hook, int, WParam, LParam) { return 0; }
+LResult CallNextHookEx(Hook, int, WParam, LParam) {
+    return 0;
+}
 
 // ---- Test control ----
 
 namespace fake {
 
-void reset()
-{
+void reset() {
     State& state = s();
     state = State{};
     timers().clear();
@@ -1183,16 +1118,25 @@ void reset()
     state.modules.push_back(std::move(user32));
 }
 
-State& state() { return s(); }
+State& state() {
+    return s();
+}
 
-Instance programInstance() { return kProgramInstance; }
-Cursor arrowCursor() { return kArrowCursor; }
-Icon appIcon() { return kAppIcon; }
+Instance programInstance() {
+    return kProgramInstance;
+}
+Cursor arrowCursor() {
+    return kArrowCursor;
+}
+Icon appIcon() {
+    return kAppIcon;
+}
 
-const Window* window(Hwnd handle) { return find(handle); }
+const Window* window(Hwnd handle) {
+    return find(handle);
+}
 
-Hwnd createForeignWindow(Rect rect)
-{
+Hwnd createForeignWindow(Rect rect) {
     const Hwnd handle = makeHandle<Hwnd>();
     Window& window = s().windows[handle];
     window.className = u"ForeignView";
@@ -1205,15 +1149,13 @@ Hwnd createForeignWindow(Rect rect)
     return handle;
 }
 
-Rect clientRect(Hwnd handle)
-{
+Rect clientRect(Hwnd handle) {
     Rect rect;
     GetClientRect(handle, &rect);
     return rect;
 }
 
-Rect screenRect(Hwnd handle)
-{
+Rect screenRect(Hwnd handle) {
     auto* window = find(handle);
     if (!window) {
         return {};
@@ -1229,8 +1171,7 @@ Rect screenRect(Hwnd handle)
     return rect;
 }
 
-std::vector<Uint> messagesTo(Hwnd handle)
-{
+std::vector<Uint> messagesTo(Hwnd handle) {
     std::vector<Uint> out;
     for (const auto& message : s().delivered) {
         if (message.window == handle) {
@@ -1240,8 +1181,7 @@ std::vector<Uint> messagesTo(Hwnd handle)
     return out;
 }
 
-void activate(Hwnd handle, WParam state)
-{
+void activate(Hwnd handle, WParam state) {
     if ((state & 0xFFFF) != wa::kInactive) {
         s().active = handle;
     } else if (s().active == handle) {
@@ -1250,8 +1190,7 @@ void activate(Hwnd handle, WParam state)
     deliver(handle, wm::kActivate, state, 0);
 }
 
-void moveToMonitor(Hwnd handle, ::kds::w32::Monitor monitor, Point origin)
-{
+void moveToMonitor(Hwnd handle, ::kds::w32::Monitor monitor, Point origin) {
     auto* window = find(handle);
     auto it = s().monitors.find(monitor);
     if (!window || it == s().monitors.end()) {
@@ -1266,40 +1205,36 @@ void moveToMonitor(Hwnd handle, ::kds::w32::Monitor monitor, Point origin)
     deliver(handle, wm::kDpiChanged, dpis, reinterpret_cast<LParam>(&suggested));
 }
 
-::kds::w32::Monitor addMonitor(Rect bounds, Rect work, Uint dpi)
-{
+::kds::w32::Monitor addMonitor(Rect bounds, Rect work, Uint dpi) {
     const auto handle = makeHandle<::kds::w32::Monitor>();
     s().monitors[handle] = Monitor{bounds, work, dpi};
     return handle;
 }
 
-void setMonitorDpi(::kds::w32::Monitor monitor, Uint dpi) { s().monitors[monitor].dpi = dpi; }
+void setMonitorDpi(::kds::w32::Monitor monitor, Uint dpi) {
+    s().monitors[monitor].dpi = dpi;
+}
 
-void setRegistryDword(const std::u16string& key, const std::u16string& value, Dword data)
-{
+void setRegistryDword(const std::u16string& key, const std::u16string& value, Dword data) {
     removeRegistryValue(key, value);
     s().registryDwords[lowered(key)][lowered(value)] = data;
 }
 
-void setRegistryString(const std::u16string& key, const std::u16string& value, const std::u16string& data)
-{
+void setRegistryString(const std::u16string& key, const std::u16string& value, const std::u16string& data) {
     removeRegistryValue(key, value);
     s().registryStrings[lowered(key)][lowered(value)] = data;
 }
 
-void removeRegistryValue(const std::u16string& key, const std::u16string& value)
-{
+void removeRegistryValue(const std::u16string& key, const std::u16string& value) {
     s().registryDwords[lowered(key)].erase(lowered(value));
     s().registryStrings[lowered(key)].erase(lowered(value));
 }
 
-void removeModule(const std::u16string& name)
-{
+void removeModule(const std::u16string& name) {
     std::erase_if(s().modules, [&](const LoadableModule& module) { return sameText(module.name, name); });
 }
 
-void removeExport(const std::u16string& module, const std::string& proc)
-{
+void removeExport(const std::u16string& module, const std::string& proc) {
     for (auto& candidate : s().modules) {
         if (sameText(candidate.name, module)) {
             candidate.exports.erase(proc);
@@ -1307,8 +1242,7 @@ void removeExport(const std::u16string& module, const std::string& proc)
     }
 }
 
-int moduleReferences(const std::u16string& name)
-{
+int moduleReferences(const std::u16string& name) {
     for (const auto& module : s().modules) {
         if (sameText(module.name, name)) {
             return module.references;
@@ -1317,8 +1251,7 @@ int moduleReferences(const std::u16string& name)
     return 0;
 }
 
-std::string narrow(const std::u16string& value)
-{
+std::string narrow(const std::u16string& value) {
     std::string out;
     for (char16_t c : value) {
         out += c < 0x80 ? static_cast<char>(c) : '?';
@@ -1326,6 +1259,6 @@ std::string narrow(const std::u16string& value)
     return out;
 }
 
-} // namespace fake
+}  // namespace fake
 
-} // namespace kds::w32
+}  // namespace kds::w32

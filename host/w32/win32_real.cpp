@@ -37,8 +37,8 @@ namespace {
 
 // ---- Compile-time checks against the system's headers ----
 
-template <typename Ours, typename Theirs> constexpr bool sameNumber(Ours ours, Theirs theirs)
-{
+template <typename Ours, typename Theirs>
+constexpr bool sameNumber(Ours ours, Theirs theirs) {
     return static_cast<unsigned long long>(ours) == static_cast<unsigned long long>(theirs);
 }
 
@@ -199,8 +199,8 @@ static_assert(kMdtEffectiveDpi == MDT_EFFECTIVE_DPI);
 
 // Older system headers (mingw-w64 before 11, for one) do not name the dark title
 // bar attribute yet; where they do, it must be ours.
-template <typename Attributes> constexpr bool darkModeAttributeMatches()
-{
+template <typename Attributes>
+constexpr bool darkModeAttributeMatches() {
     if constexpr (requires { Attributes::DWMWA_USE_IMMERSIVE_DARK_MODE; }) {
         return sameNumber(kDwmwaUseImmersiveDarkMode, Attributes::DWMWA_USE_IMMERSIVE_DARK_MODE);
     } else {
@@ -211,76 +211,112 @@ static_assert(darkModeAttributeMatches<DWMWINDOWATTRIBUTE>());
 
 // ---- Conversions ----
 
-HWND real(Hwnd window) { return reinterpret_cast<HWND>(window); }
-Hwnd ours(HWND window) { return reinterpret_cast<Hwnd>(window); }
-HINSTANCE real(Instance instance) { return reinterpret_cast<HINSTANCE>(instance); }
-Instance ours(HINSTANCE instance) { return reinterpret_cast<Instance>(instance); }
-HMONITOR real(Monitor monitor) { return reinterpret_cast<HMONITOR>(monitor); }
-Monitor ours(HMONITOR monitor) { return reinterpret_cast<Monitor>(monitor); }
-const wchar_t* real(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+HWND real(Hwnd window) {
+    return reinterpret_cast<HWND>(window);
+}
+Hwnd ours(HWND window) {
+    return reinterpret_cast<Hwnd>(window);
+}
+HINSTANCE real(Instance instance) {
+    return reinterpret_cast<HINSTANCE>(instance);
+}
+Instance ours(HINSTANCE instance) {
+    return reinterpret_cast<Instance>(instance);
+}
+HMONITOR real(Monitor monitor) {
+    return reinterpret_cast<HMONITOR>(monitor);
+}
+Monitor ours(HMONITOR monitor) {
+    return reinterpret_cast<Monitor>(monitor);
+}
+const wchar_t* real(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
 
-LPCWSTR resourceName(std::uintptr_t id)
-{
+LPCWSTR resourceName(std::uintptr_t id) {
     return MAKEINTRESOURCEW(static_cast<WORD>(id));
 }
 
-} // namespace
+}  // namespace
 
 // ---- kernel32 ----
 
-Bool AttachConsole(Dword processId) { return ::AttachConsole(processId); }
-Bool AllocConsole() { return ::AllocConsole(); }
-Bool IsDebuggerPresent() { return ::IsDebuggerPresent(); }
-Module GetModuleHandleW(const char16_t* moduleName) { return ours(::GetModuleHandleW(real(moduleName))); }
-Module LoadLibraryW(const char16_t* fileName) { return ours(::LoadLibraryW(real(fileName))); }
+Bool AttachConsole(Dword processId) {
+    return ::AttachConsole(processId);
+}
+Bool AllocConsole() {
+    return ::AllocConsole();
+}
+Bool IsDebuggerPresent() {
+    return ::IsDebuggerPresent();
+}
+Module GetModuleHandleW(const char16_t* moduleName) {
+    return ours(::GetModuleHandleW(real(moduleName)));
+}
+Module LoadLibraryW(const char16_t* fileName) {
+    return ours(::LoadLibraryW(real(fileName)));
+}
 
-Proc GetProcAddress(Module module, const char* procName)
-{
+Proc GetProcAddress(Module module, const char* procName) {
     return reinterpret_cast<Proc>(::GetProcAddress(real(module), procName));
 }
 
-Bool FreeLibrary(Module module) { return ::FreeLibrary(real(module)); }
-const char16_t* GetCommandLineW() { return reinterpret_cast<const char16_t*>(::GetCommandLineW()); }
-void* LocalFree(void* memory) { return ::LocalFree(memory); }
-Dword GetCurrentThreadId() { return ::GetCurrentThreadId(); }
+Bool FreeLibrary(Module module) {
+    return ::FreeLibrary(real(module));
+}
+const char16_t* GetCommandLineW() {
+    return reinterpret_cast<const char16_t*>(::GetCommandLineW());
+}
+void* LocalFree(void* memory) {
+    return ::LocalFree(memory);
+}
+Dword GetCurrentThreadId() {
+    return ::GetCurrentThreadId();
+}
 
-int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cchWide, char* multiByte,
-                        int cbMultiByte, const char* defaultChar, Bool* usedDefaultChar)
-{
+int WideCharToMultiByte(Uint codePage, Dword flags, const char16_t* wide, int cchWide, char* multiByte, int cbMultiByte,
+                        const char* defaultChar, Bool* usedDefaultChar) {
     return ::WideCharToMultiByte(codePage, flags, real(wide), cchWide, multiByte, cbMultiByte, defaultChar,
                                  usedDefaultChar);
 }
 
 namespace {
-FILE* crtStream(StdStream stream) { return stream == StdStream::Output ? stdout : stderr; }
-} // namespace
+FILE* crtStream(StdStream stream) {
+    return stream == StdStream::Output ? stdout : stderr;
+}
+}  // namespace
 
-bool ReopenStdStream(StdStream stream, const char16_t* device)
-{
+bool ReopenStdStream(StdStream stream, const char16_t* device) {
     FILE* reopened = nullptr;
     return _wfreopen_s(&reopened, real(device), L"w", crtStream(stream)) == 0 && reopened;
 }
 
-int StdStreamDescriptor(StdStream stream) { return _fileno(crtStream(stream)); }
-int DuplicateDescriptor(int from, int to) { return _dup2(from, to); }
+int StdStreamDescriptor(StdStream stream) {
+    return _fileno(crtStream(stream));
+}
+int DuplicateDescriptor(int from, int to) {
+    return _dup2(from, to);
+}
 
 // ---- shell32 ----
 
-char16_t** CommandLineToArgvW(const char16_t* commandLine, int* argc)
-{
+char16_t** CommandLineToArgvW(const char16_t* commandLine, int* argc) {
     return reinterpret_cast<char16_t**>(::CommandLineToArgvW(real(commandLine), argc));
 }
 
 // ---- ole32 ----
 
-HResult CoInitializeEx(void* reserved, Dword coInit) { return ::CoInitializeEx(reserved, coInit); }
-void CoUninitialize() { ::CoUninitialize(); }
+HResult CoInitializeEx(void* reserved, Dword coInit) {
+    return ::CoInitializeEx(reserved, coInit);
+}
+void CoUninitialize() {
+    ::CoUninitialize();
+}
 
 // ---- advapi32 ----
 
 LStatus RegGetValueW(RegistryRoot root, const char16_t* subKey, const char16_t* value, Dword flags, Dword* type,
-                     void* data, Dword* dataSize)
-{
+                     void* data, Dword* dataSize) {
     // The root's handle is the system's own value, not a number repeated here.
     HKEY key = HKEY_CURRENT_USER;
     switch (root) {
@@ -303,15 +339,13 @@ LStatus RegGetValueW(RegistryRoot root, const char16_t* subKey, const char16_t* 
 
 // ---- dwmapi ----
 
-HResult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void* value, Dword size)
-{
+HResult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void* value, Dword size) {
     return ::DwmSetWindowAttribute(real(window), attribute, value, size);
 }
 
 // ---- shcore ----
 
-HResult GetDpiForMonitor(Monitor monitor, int dpiType, Uint* dpiX, Uint* dpiY)
-{
+HResult GetDpiForMonitor(Monitor monitor, int dpiType, Uint* dpiX, Uint* dpiY) {
     UINT x = 0;
     UINT y = 0;
     const HRESULT result = ::GetDpiForMonitor(real(monitor), static_cast<MONITOR_DPI_TYPE>(dpiType), &x, &y);
@@ -326,123 +360,149 @@ HResult GetDpiForMonitor(Monitor monitor, int dpiType, Uint* dpiX, Uint* dpiY)
 
 // ---- user32: classes and windows ----
 
-Atom RegisterClassW(const WndClass* windowClass)
-{
+Atom RegisterClassW(const WndClass* windowClass) {
     // Same layout (checked above); the procedure's parameters are the system's
     // handle types under other names.
     return ::RegisterClassW(reinterpret_cast<const WNDCLASSW*>(windowClass));
 }
 
-Bool UnregisterClassW(const char16_t* className, Instance instance)
-{
+Bool UnregisterClassW(const char16_t* className, Instance instance) {
     return ::UnregisterClassW(real(className), real(instance));
 }
 
-Cursor LoadCursorW(Instance instance, std::uintptr_t cursorName)
-{
+Cursor LoadCursorW(Instance instance, std::uintptr_t cursorName) {
     const LPCWSTR name = cursorName == kIdcArrow ? IDC_ARROW : resourceName(cursorName);
     return reinterpret_cast<Cursor>(::LoadCursorW(real(instance), name));
 }
 
-Icon LoadIconW(Instance instance, std::uintptr_t iconName)
-{
+Icon LoadIconW(Instance instance, std::uintptr_t iconName) {
     return reinterpret_cast<Icon>(::LoadIconW(real(instance), resourceName(iconName)));
 }
 
 Hwnd CreateWindowExW(Dword exStyle, const char16_t* className, const char16_t* windowName, Dword style, int x, int y,
-                     int width, int height, Hwnd parent, Menu menu, Instance instance, void* param)
-{
-    return ours(::CreateWindowExW(exStyle, real(className), real(windowName), style, x, y, width, height,
-                                  real(parent), reinterpret_cast<HMENU>(menu), real(instance), param));
+                     int width, int height, Hwnd parent, Menu menu, Instance instance, void* param) {
+    return ours(::CreateWindowExW(exStyle, real(className), real(windowName), style, x, y, width, height, real(parent),
+                                  reinterpret_cast<HMENU>(menu), real(instance), param));
 }
 
-Bool DestroyWindow(Hwnd window) { return ::DestroyWindow(real(window)); }
+Bool DestroyWindow(Hwnd window) {
+    return ::DestroyWindow(real(window));
+}
 
-LResult DefWindowProcW(Hwnd window, Uint message, WParam wparam, LParam lparam)
-{
+LResult DefWindowProcW(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     return ::DefWindowProcW(real(window), message, wparam, lparam);
 }
 
-Bool IsWindow(Hwnd window) { return ::IsWindow(real(window)); }
-Bool IsWindowVisible(Hwnd window) { return ::IsWindowVisible(real(window)); }
-Bool IsZoomed(Hwnd window) { return ::IsZoomed(real(window)); }
-Hwnd GetParent(Hwnd window) { return ours(::GetParent(real(window))); }
-Hwnd SetParent(Hwnd child, Hwnd newParent) { return ours(::SetParent(real(child), real(newParent))); }
-Hwnd SetFocus(Hwnd window) { return ours(::SetFocus(real(window))); }
-Hwnd GetFocus() { return ours(::GetFocus()); }
-Bool ShowWindow(Hwnd window, int command) { return ::ShowWindow(real(window), command); }
+Bool IsWindow(Hwnd window) {
+    return ::IsWindow(real(window));
+}
+Bool IsWindowVisible(Hwnd window) {
+    return ::IsWindowVisible(real(window));
+}
+Bool IsZoomed(Hwnd window) {
+    return ::IsZoomed(real(window));
+}
+Hwnd GetParent(Hwnd window) {
+    return ours(::GetParent(real(window)));
+}
+Hwnd SetParent(Hwnd child, Hwnd newParent) {
+    return ours(::SetParent(real(child), real(newParent)));
+}
+Hwnd SetFocus(Hwnd window) {
+    return ours(::SetFocus(real(window)));
+}
+Hwnd GetFocus() {
+    return ours(::GetFocus());
+}
+Bool ShowWindow(Hwnd window, int command) {
+    return ::ShowWindow(real(window), command);
+}
 
-Bool MoveWindow(Hwnd window, int x, int y, int width, int height, Bool repaint)
-{
+Bool MoveWindow(Hwnd window, int x, int y, int width, int height, Bool repaint) {
     return ::MoveWindow(real(window), x, y, width, height, repaint);
 }
 
-Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int width, int height, Uint flags)
-{
+Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int width, int height, Uint flags) {
     return ::SetWindowPos(real(window), real(insertAfter), x, y, width, height, flags);
 }
 
-Bool GetClientRect(Hwnd window, Rect* rect) { return ::GetClientRect(real(window), reinterpret_cast<RECT*>(rect)); }
-Bool GetWindowRect(Hwnd window, Rect* rect) { return ::GetWindowRect(real(window), reinterpret_cast<RECT*>(rect)); }
-Long GetWindowLongW(Hwnd window, int index) { return ::GetWindowLongW(real(window), index); }
-Long SetWindowLongW(Hwnd window, int index, Long value) { return ::SetWindowLongW(real(window), index, value); }
-LongPtr GetWindowLongPtrW(Hwnd window, int index) { return ::GetWindowLongPtrW(real(window), index); }
+Bool GetClientRect(Hwnd window, Rect* rect) {
+    return ::GetClientRect(real(window), reinterpret_cast<RECT*>(rect));
+}
+Bool GetWindowRect(Hwnd window, Rect* rect) {
+    return ::GetWindowRect(real(window), reinterpret_cast<RECT*>(rect));
+}
+Long GetWindowLongW(Hwnd window, int index) {
+    return ::GetWindowLongW(real(window), index);
+}
+Long SetWindowLongW(Hwnd window, int index, Long value) {
+    return ::SetWindowLongW(real(window), index, value);
+}
+LongPtr GetWindowLongPtrW(Hwnd window, int index) {
+    return ::GetWindowLongPtrW(real(window), index);
+}
 
-LongPtr SetWindowLongPtrW(Hwnd window, int index, LongPtr value)
-{
+LongPtr SetWindowLongPtrW(Hwnd window, int index, LongPtr value) {
     return ::SetWindowLongPtrW(real(window), index, value);
 }
 
 // ---- user32: monitors ----
 
-Monitor MonitorFromPoint(Point point, Dword flags) { return ours(::MonitorFromPoint(POINT{point.x, point.y}, flags)); }
-Monitor MonitorFromWindow(Hwnd window, Dword flags) { return ours(::MonitorFromWindow(real(window), flags)); }
+Monitor MonitorFromPoint(Point point, Dword flags) {
+    return ours(::MonitorFromPoint(POINT{point.x, point.y}, flags));
+}
+Monitor MonitorFromWindow(Hwnd window, Dword flags) {
+    return ours(::MonitorFromWindow(real(window), flags));
+}
 
-Bool GetMonitorInfoW(Monitor monitor, MonitorInfo* info)
-{
+Bool GetMonitorInfoW(Monitor monitor, MonitorInfo* info) {
     return ::GetMonitorInfoW(real(monitor), reinterpret_cast<MONITORINFO*>(info));
 }
 
 // ---- user32: messages, timers and hooks ----
 
-Bool GetMessageW(Msg* msg, Hwnd window, Uint filterMin, Uint filterMax)
-{
+Bool GetMessageW(Msg* msg, Hwnd window, Uint filterMin, Uint filterMax) {
     return ::GetMessageW(reinterpret_cast<MSG*>(msg), real(window), filterMin, filterMax);
 }
 
-Bool TranslateMessage(const Msg* msg) { return ::TranslateMessage(reinterpret_cast<const MSG*>(msg)); }
-LResult DispatchMessageW(const Msg* msg) { return ::DispatchMessageW(reinterpret_cast<const MSG*>(msg)); }
+Bool TranslateMessage(const Msg* msg) {
+    return ::TranslateMessage(reinterpret_cast<const MSG*>(msg));
+}
+LResult DispatchMessageW(const Msg* msg) {
+    return ::DispatchMessageW(reinterpret_cast<const MSG*>(msg));
+}
 
-LResult SendMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam)
-{
+LResult SendMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     return ::SendMessageW(real(window), message, wparam, lparam);
 }
 
-Bool PostMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam)
-{
+Bool PostMessageW(Hwnd window, Uint message, WParam wparam, LParam lparam) {
     return ::PostMessageW(real(window), message, wparam, lparam);
 }
 
-void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
+void PostQuitMessage(int exitCode) {
+    ::PostQuitMessage(exitCode);
+}
 
-std::uintptr_t SetTimer(Hwnd window, std::uintptr_t id, Uint elapseMs, TimerProc proc)
-{
+std::uintptr_t SetTimer(Hwnd window, std::uintptr_t id, Uint elapseMs, TimerProc proc) {
     return ::SetTimer(real(window), id, elapseMs, reinterpret_cast<TIMERPROC>(proc));
 }
 
-Bool KillTimer(Hwnd window, std::uintptr_t id) { return ::KillTimer(real(window), id); }
+Bool KillTimer(Hwnd window, std::uintptr_t id) {
+    return ::KillTimer(real(window), id);
+}
 
-Hook SetWindowsHookExW(int kind, HookProc proc, Instance instance, Dword threadId)
-{
+Hook SetWindowsHookExW(int kind, HookProc proc, Instance instance, Dword threadId) {
     return reinterpret_cast<Hook>(
         ::SetWindowsHookExW(kind, reinterpret_cast<HOOKPROC>(proc), real(instance), threadId));
 }
 
-Bool UnhookWindowsHookEx(Hook hook) { return ::UnhookWindowsHookEx(reinterpret_cast<HHOOK>(hook)); }
+Bool UnhookWindowsHookEx(Hook hook) {
+    return ::UnhookWindowsHookEx(reinterpret_cast<HHOOK>(hook));
+}
 
-LResult CallNextHookEx(Hook hook, int code, WParam wparam, LParam lparam)
-{
+LResult CallNextHookEx(Hook hook, int code, WParam wparam, LParam lparam) {
     return ::CallNextHookEx(reinterpret_cast<HHOOK>(hook), code, wparam, lparam);
 }
 
-} // namespace kds::w32
+}  // namespace kds::w32

@@ -9,37 +9,33 @@ namespace {
 // Fullscreen drops the caption and the sizing frame, and every edge of the
 // extended style, so the view covers the monitor edge to edge.
 constexpr w32::Dword kFullscreenStyleMask = ~(w32::ws::kCaption | w32::ws::kThickFrame);
-constexpr w32::Dword kFullscreenExStyleMask = ~(w32::ws_ex::kDlgModalFrame | w32::ws_ex::kWindowEdge |
-                                                w32::ws_ex::kClientEdge | w32::ws_ex::kStaticEdge);
+constexpr w32::Dword kFullscreenExStyleMask =
+    ~(w32::ws_ex::kDlgModalFrame | w32::ws_ex::kWindowEdge | w32::ws_ex::kClientEdge | w32::ws_ex::kStaticEdge);
 static_assert(kFullscreenStyleMask == 0xFF3BFFFF);
 static_assert(kFullscreenExStyleMask == 0xFFFDFCFE);
 
 constexpr w32::Uint kFullscreenMoveFlags = w32::swp::kNoZOrder | w32::swp::kNoActivate | w32::swp::kFrameChanged;
 static_assert(kFullscreenMoveFlags == 0x34);
 
-w32::Long masked(w32::Long value, w32::Dword mask)
-{
+w32::Long masked(w32::Long value, w32::Dword mask) {
     return static_cast<w32::Long>(static_cast<w32::Dword>(value) & mask);
 }
 
-} // namespace
+}  // namespace
 
 EngineWindow::EngineWindow(const engine::EngineProject& project) : m_project(project) {}
 
-EngineWindow::~EngineWindow()
-{
+EngineWindow::~EngineWindow() {
     // The base's destructor runs only its own destroyed hook, so the engine goes here.
     releaseEngine();
 }
 
-void EngineWindow::releaseEngine()
-{
+void EngineWindow::releaseEngine() {
     m_channel.reset();
     m_controller.reset();
 }
 
-bool EngineWindow::OnWindowCreated()
-{
+bool EngineWindow::OnWindowCreated() {
     if (!Win32Window::OnWindowCreated()) {
         return false;
     }
@@ -75,16 +71,14 @@ bool EngineWindow::OnWindowCreated()
     return true;
 }
 
-void EngineWindow::OnWindowDestroyed()
-{
+void EngineWindow::OnWindowDestroyed() {
     releaseEngine();
 }
 
-w32::LResult EngineWindow::HandleMessage(w32::Hwnd window, w32::Uint message, w32::WParam wparam, w32::LParam lparam)
-{
+w32::LResult EngineWindow::HandleMessage(w32::Hwnd window, w32::Uint message, w32::WParam wparam, w32::LParam lparam) {
     if (m_controller) {
         const auto handled = m_controller->handleTopLevelWindowProc(reinterpret_cast<engine::NativeWindow>(window),
-                                                                     message, wparam, lparam);
+                                                                    message, wparam, lparam);
         if (handled) {
             return *handled;
         }
@@ -95,14 +89,12 @@ w32::LResult EngineWindow::HandleMessage(w32::Hwnd window, w32::Uint message, w3
     return Win32Window::HandleMessage(window, message, wparam, lparam);
 }
 
-void EngineWindow::HandleWindowCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result)
-{
+void EngineWindow::HandleWindowCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
     Target target(*this);
     host::answerWindowCall(call, std::move(result), target);
 }
 
-void EngineWindow::ApplyFullscreen(bool wanted)
-{
+void EngineWindow::ApplyFullscreen(bool wanted) {
     const w32::Hwnd window = WindowHandle();
     if (!window || wanted == m_fullscreen) {
         return;
@@ -134,8 +126,8 @@ void EngineWindow::ApplyFullscreen(bool wanted)
     } else {
         w32::SetWindowLongW(window, w32::gwl::kStyle, m_savedStyle);
         w32::SetWindowLongW(window, w32::gwl::kExStyle, m_savedExStyle);
-        w32::SetWindowPos(window, nullptr, m_savedRect.left, m_savedRect.top, m_savedRect.width(),
-                          m_savedRect.height(), kFullscreenMoveFlags);
+        w32::SetWindowPos(window, nullptr, m_savedRect.left, m_savedRect.top, m_savedRect.width(), m_savedRect.height(),
+                          kFullscreenMoveFlags);
         if (m_wasMaximised) {
             w32::SendMessageW(window, w32::wm::kSysCommand, w32::sc::kMaximize, 0);
         }
@@ -143,4 +135,4 @@ void EngineWindow::ApplyFullscreen(bool wanted)
     m_fullscreen = wanted;
 }
 
-} // namespace kds::win32
+}  // namespace kds::win32

@@ -64,4 +64,4 @@ private:
     bool m_wasMaximised = false;
 };
 
-} // namespace kds::win32
+}  // namespace kds::win32

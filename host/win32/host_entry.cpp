@@ -15,8 +15,7 @@ namespace {
 constexpr LogicalPoint kOrigin{10, 10};
 constexpr LogicalSize kSize{1280, 720};
 
-std::u16string windowTitle()
-{
+std::u16string windowTitle() {
     std::u16string title;
     for (const char c : std::string_view(kWindowTitle)) {
         title += static_cast<char16_t>(static_cast<unsigned char>(c));
@@ -24,15 +23,14 @@ std::u16string windowTitle()
     return title;
 }
 
-} // namespace
+}  // namespace
 
-std::string WideToUtf8(const char16_t* text)
-{
+std::string WideToUtf8(const char16_t* text) {
     if (!text) {
         return {};
     }
-    const int length = w32::WideCharToMultiByte(w32::kCodePageUtf8, w32::kWcErrInvalidChars, text, -1, nullptr, 0,
-                                                nullptr, nullptr);
+    const int length =
+        w32::WideCharToMultiByte(w32::kCodePageUtf8, w32::kWcErrInvalidChars, text, -1, nullptr, 0, nullptr, nullptr);
     // The length counts the terminating zero.
     if (length <= 1) {
         return {};
@@ -40,14 +38,14 @@ std::string WideToUtf8(const char16_t* text)
     std::string utf8(static_cast<std::size_t>(length - 1), '\0');
     // The terminator lands in the string's own closing zero.
     if (w32::WideCharToMultiByte(w32::kCodePageUtf8, w32::kWcErrInvalidChars, text, -1, utf8.data(), length, nullptr,
-                                 nullptr) == 0) {
+                                 nullptr)
+        == 0) {
         return {};
     }
     return utf8;
 }
 
-std::vector<std::string> CollectEntrypointArguments()
-{
+std::vector<std::string> CollectEntrypointArguments() {
     int count = 0;
     char16_t** arguments = w32::CommandLineToArgvW(w32::GetCommandLineW(), &count);
     if (!arguments) {
@@ -62,8 +60,7 @@ std::vector<std::string> CollectEntrypointArguments()
     return utf8;
 }
 
-void AttachDebugConsole()
-{
+void AttachDebugConsole() {
     if (!w32::AllocConsole()) {
         return;
     }
@@ -77,8 +74,7 @@ void AttachDebugConsole()
     std::ios::sync_with_stdio();
 }
 
-int RunHost()
-{
+int RunHost() {
     if (!w32::AttachConsole(w32::kAttachParentProcess) && w32::IsDebuggerPresent()) {
         AttachDebugConsole();
     }
@@ -107,4 +103,4 @@ int RunHost()
     return kExitOk;
 }
 
-} // namespace kds::win32
+}  // namespace kds::win32

@@ -30,4 +30,4 @@ void AttachDebugConsole();
 // gives an empty text.
 [[nodiscard]] std::string WideToUtf8(const char16_t* text);
 
-} // namespace kds::win32
+}  // namespace kds::win32

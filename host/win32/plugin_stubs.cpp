@@ -13,4 +13,4 @@ void registerAudioPlugin(engine::PluginRegistrar*) {}
 void registerConnectivityPlugin(engine::PluginRegistrar*) {}
 void registerDeviceIdPlugin(engine::PluginRegistrar*) {}
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

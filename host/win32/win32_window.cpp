@@ -12,14 +12,12 @@ int g_liveWindows = 0;
 // Remembers whether the class is registered; made on first use.
 class WindowClassRegistrar {
 public:
-    static WindowClassRegistrar& instance()
-    {
+    static WindowClassRegistrar& instance() {
         static WindowClassRegistrar registrar;
         return registrar;
     }
 
-    void ensureRegistered()
-    {
+    void ensureRegistered() {
         if (m_registered) {
             return;
         }
@@ -37,8 +35,7 @@ public:
         m_registered = true;
     }
 
-    void unregister()
-    {
+    void unregister() {
         // A class is known by its name and the instance that registered it; without
         // that instance Windows looks among the system's classes and finds nothing.
         w32::UnregisterClassW(kWindowClassName, m_instance);
@@ -54,8 +51,7 @@ private:
 
 // Title bar and borders follow the monitor's DPI. The call is looked up because
 // older Windows versions do not have it.
-void enableNonClientDpiScaling(w32::Hwnd window)
-{
+void enableNonClientDpiScaling(w32::Hwnd window) {
     const w32::Module user32 = w32::LoadLibraryW(u"User32.dll");
     if (!user32) {
         return;
@@ -68,36 +64,30 @@ void enableNonClientDpiScaling(w32::Hwnd window)
 
 constexpr const char16_t* kPersonalizeKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
-int scaled(int logical, double scale)
-{
+int scaled(int logical, double scale) {
     return static_cast<int>(logical * scale);
 }
 
-} // namespace
+}  // namespace
 
-Win32Window::Win32Window()
-{
+Win32Window::Win32Window() {
     ++g_liveWindows;
 }
 
-Win32Window::~Win32Window()
-{
+Win32Window::~Win32Window() {
     --g_liveWindows;
     TearDown();
 }
 
-int Win32Window::LiveWindowCount()
-{
+int Win32Window::LiveWindowCount() {
     return g_liveWindows;
 }
 
-bool Win32Window::ClassRegistered()
-{
+bool Win32Window::ClassRegistered() {
     return WindowClassRegistrar::instance().registered();
 }
 
-bool Win32Window::CreateScaled(const std::u16string& title, LogicalPoint origin, LogicalSize size)
-{
+bool Win32Window::CreateScaled(const std::u16string& title, LogicalPoint origin, LogicalSize size) {
     TearDown();
     WindowClassRegistrar::instance().ensureRegistered();
 
@@ -107,10 +97,10 @@ bool Win32Window::CreateScaled(const std::u16string& title, LogicalPoint origin,
     const double scale = dpi / 96.0;
 
     // Without WS_VISIBLE: the window shows itself once the engine has drawn.
-    const w32::Hwnd window = w32::CreateWindowExW(
-        0, kWindowClassName, title.c_str(), w32::ws::kOverlappedWindow, scaled(origin.x, scale),
-        scaled(origin.y, scale), scaled(size.width, scale), scaled(size.height, scale), nullptr, nullptr,
-        w32::GetModuleHandleW(nullptr), this);
+    const w32::Hwnd window =
+        w32::CreateWindowExW(0, kWindowClassName, title.c_str(), w32::ws::kOverlappedWindow, scaled(origin.x, scale),
+                             scaled(origin.y, scale), scaled(size.width, scale), scaled(size.height, scale), nullptr,
+                             nullptr, w32::GetModuleHandleW(nullptr), this);
     if (!window) {
         return false;
     }
@@ -118,8 +108,7 @@ bool Win32Window::CreateScaled(const std::u16string& title, LogicalPoint origin,
     return OnWindowCreated();
 }
 
-void Win32Window::TearDown()
-{
+void Win32Window::TearDown() {
     OnWindowDestroyed();
     if (m_window) {
         // Cleared first: destroying sends WM_DESTROY back here.
@@ -135,8 +124,7 @@ void Win32Window::TearDown()
 }
 
 w32::LResult KDS_W32_CALL Win32Window::RouteMessage(w32::Hwnd window, w32::Uint message, w32::WParam wparam,
-                                                    w32::LParam lparam)
-{
+                                                    w32::LParam lparam) {
     if (message == w32::wm::kNcCreate) {
         const auto* create = reinterpret_cast<const w32::CreateStruct*>(lparam);
         auto* self = static_cast<Win32Window*>(create->createParams);
@@ -153,8 +141,7 @@ w32::LResult KDS_W32_CALL Win32Window::RouteMessage(w32::Hwnd window, w32::Uint 
     return w32::DefWindowProcW(window, message, wparam, lparam);
 }
 
-w32::LResult Win32Window::HandleMessage(w32::Hwnd window, w32::Uint message, w32::WParam wparam, w32::LParam lparam)
-{
+w32::LResult Win32Window::HandleMessage(w32::Hwnd window, w32::Uint message, w32::WParam wparam, w32::LParam lparam) {
     switch (message) {
     case w32::wm::kDestroy:
         m_window = nullptr;
@@ -168,8 +155,8 @@ w32::LResult Win32Window::HandleMessage(w32::Hwnd window, w32::Uint message, w32
     case w32::wm::kDpiChanged: {
         const auto* suggested = reinterpret_cast<const w32::Rect*>(lparam);
         if (suggested) {
-            w32::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->width(),
-                              suggested->height(), w32::swp::kNoZOrder | w32::swp::kNoActivate);
+            w32::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->width(), suggested->height(),
+                              w32::swp::kNoZOrder | w32::swp::kNoActivate);
         }
         return 0;
     }
@@ -197,8 +184,7 @@ w32::LResult Win32Window::HandleMessage(w32::Hwnd window, w32::Uint message, w32
     }
 }
 
-void Win32Window::AdoptChild(w32::Hwnd child)
-{
+void Win32Window::AdoptChild(w32::Hwnd child) {
     m_child = child;
     const w32::Rect client = ClientBounds();
     w32::SetParent(child, m_window);
@@ -206,32 +192,27 @@ void Win32Window::AdoptChild(w32::Hwnd child)
     w32::SetFocus(child);
 }
 
-w32::Rect Win32Window::ClientBounds() const
-{
+w32::Rect Win32Window::ClientBounds() const {
     w32::Rect client;
     w32::GetClientRect(m_window, &client);
     return client;
 }
 
-bool Win32Window::Reveal()
-{
+bool Win32Window::Reveal() {
     return w32::ShowWindow(m_window, w32::sw::kShowNormal) != 0;
 }
 
-bool Win32Window::OnWindowCreated()
-{
+bool Win32Window::OnWindowCreated() {
     return true;
 }
 
 void Win32Window::OnWindowDestroyed() {}
 
-void ApplySystemTheme(w32::Hwnd window)
-{
+void ApplySystemTheme(w32::Hwnd window) {
     w32::Dword lightApps = 0;
     w32::Dword size = sizeof(lightApps);
-    const w32::LStatus status = w32::RegGetValueW(w32::RegistryRoot::CurrentUser, kPersonalizeKey,
-                                                  u"AppsUseLightTheme", w32::kRrfRtRegDword, nullptr, &lightApps,
-                                                  &size);
+    const w32::LStatus status = w32::RegGetValueW(w32::RegistryRoot::CurrentUser, kPersonalizeKey, u"AppsUseLightTheme",
+                                                  w32::kRrfRtRegDword, nullptr, &lightApps, &size);
     if (status != w32::kErrorSuccess) {
         return;
     }
@@ -239,4 +220,4 @@ void ApplySystemTheme(w32::Hwnd window)
     w32::DwmSetWindowAttribute(window, w32::kDwmwaUseImmersiveDarkMode, &dark, sizeof(dark));
 }
 
-} // namespace kds::win32
+}  // namespace kds::win32

@@ -78,4 +78,4 @@ private:
 // apps ("AppsUseLightTheme" 0), light otherwise; unchanged when it cannot be read.
 void ApplySystemTheme(w32::Hwnd window);
 
-} // namespace kds::win32
+}  // namespace kds::win32

@@ -5,7 +5,6 @@
 #include "host_entry.h"
 
 extern "C" int KDS_W32_CALL wWinMain(void* /*instance*/, void* /*previous*/, wchar_t* /*commandLine*/,
-                                     int /*showCommand*/)
-{
+                                     int /*showCommand*/) {
     return kds::win32::RunHost();
 }

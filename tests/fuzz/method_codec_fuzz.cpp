@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto call = StandardMethodCodec::decodeMethodCall(bytes)) {
         const Bytes encoded = StandardMethodCodec::encodeMethodCall(*call);
         const auto again = StandardMethodCodec::decodeMethodCall(encoded);
-        if (!again || again->method != call->method ||
-            StandardMethodCodec::encodeMethodCall(*again) != encoded) {
+        if (!again || again->method != call->method || StandardMethodCodec::encodeMethodCall(*again) != encoded) {
             fail("a decoded call does not read back");
         }
     }

@@ -19,8 +19,7 @@ namespace {
 // the plugin's registration as the engine does it.
 class AudioPlaybackTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_assets = fs::path(m_dir.path().toStdString()) / "app_assets";
         fs::create_directories(m_assets / "assets" / "audios");
@@ -39,8 +38,7 @@ protected:
     };
 
     // Plays and records every completion; refusals complete before play returns.
-    std::shared_ptr<Outcome> play(const std::string& asset)
-    {
+    std::shared_ptr<Outcome> play(const std::string& asset) {
         auto outcome = std::make_shared<Outcome>();
         m_playback->play(asset, [outcome](std::optional<std::string> error) {
             ++outcome->calls;
@@ -55,10 +53,9 @@ protected:
     std::shared_ptr<AudioPlayback> m_playback;
 };
 
-} // namespace
+}  // namespace
 
-TEST(ResolveAssetTest, OnlyPathsInsideTheAssetsFolderResolve)
-{
+TEST(ResolveAssetTest, OnlyPathsInsideTheAssetsFolderResolve) {
     const fs::path root = "/srv/kds/data/app_assets";
     EXPECT_EQ(kds::plugins::resolveAsset(root, "assets/audios/notification.mp3"),
               root / "assets" / "audios" / "notification.mp3");
@@ -68,8 +65,7 @@ TEST(ResolveAssetTest, OnlyPathsInsideTheAssetsFolderResolve)
     }
 }
 
-TEST_F(AudioPlaybackTest, PathsLeavingTheAssetsFolderAreRefusedOnce)
-{
+TEST_F(AudioPlaybackTest, PathsLeavingTheAssetsFolderAreRefusedOnce) {
     const std::string outside = (fs::path(m_dir.path().toStdString()) / "outside.mp3").string();
     const std::string insideButAbsolute = (m_assets / "assets" / "audios" / "broken.mp3").string();
     for (const std::string& asset : {std::string("../outside.mp3"), std::string("assets/../../outside.mp3"), outside,
@@ -82,8 +78,7 @@ TEST_F(AudioPlaybackTest, PathsLeavingTheAssetsFolderAreRefusedOnce)
     }
 }
 
-TEST_F(AudioPlaybackTest, MissingAssetIsReportedOnce)
-{
+TEST_F(AudioPlaybackTest, MissingAssetIsReportedOnce) {
     for (const char* asset : {"assets/audios/notification.mp3", "assets/audios"}) {
         const auto outcome = play(asset);
         EXPECT_EQ(outcome->calls, 1) << asset;
@@ -94,8 +89,7 @@ TEST_F(AudioPlaybackTest, MissingAssetIsReportedOnce)
     }
 }
 
-TEST_F(AudioPlaybackTest, MachineWithoutAnOutputIsReportedOnce)
-{
+TEST_F(AudioPlaybackTest, MachineWithoutAnOutputIsReportedOnce) {
     kds::plugins::QtAudioPlayback playback(m_assets, [] { return false; });
     int calls = 0;
     std::optional<std::string> error;
@@ -109,8 +103,7 @@ TEST_F(AudioPlaybackTest, MachineWithoutAnOutputIsReportedOnce)
 
 // The player itself refuses the file (and reports it more than once); the
 // application hears of it once, and the player goes.
-TEST_F(AudioPlaybackTest, UnplayableFileFailsCleanlyOnce)
-{
+TEST_F(AudioPlaybackTest, UnplayableFileFailsCleanlyOnce) {
     kds::plugins::QtAudioPlayback playback(m_assets, [] { return true; });
     auto outcome = std::make_shared<Outcome>();
     playback.play("assets/audios/broken.mp3", [outcome](std::optional<std::string> error) {

@@ -12,8 +12,7 @@ using Reachability = QNetworkInformation::Reachability;
 using Medium = QNetworkInformation::TransportMedium;
 using Kinds = std::vector<std::string>;
 
-TEST(ConnectionKindsTest, ReadingsMapToKinds)
-{
+TEST(ConnectionKindsTest, ReadingsMapToKinds) {
     struct Case {
         Reachability reachability;
         Medium medium;
@@ -42,8 +41,7 @@ TEST(ConnectionKindsTest, ReadingsMapToKinds)
     }
 }
 
-TEST(ConnectivityMonitorTest, WithoutABackendKindsAreEmptyAndNothingIsReported)
-{
+TEST(ConnectivityMonitorTest, WithoutABackendKindsAreEmptyAndNothingIsReported) {
     QtConnectivityMonitor monitor(nullptr);
     int reports = 0;
     const int token = monitor.subscribe([&](const Kinds&) { ++reports; });
@@ -51,11 +49,10 @@ TEST(ConnectivityMonitorTest, WithoutABackendKindsAreEmptyAndNothingIsReported)
     EXPECT_TRUE(monitor.currentKinds().empty());
     EXPECT_EQ(reports, 0);
     monitor.unsubscribe(token);
-    monitor.unsubscribe(token + 100); // unknown tokens are ignored
+    monitor.unsubscribe(token + 100);  // unknown tokens are ignored
 }
 
-TEST(ConnectivityMonitorTest, SubscribersHearOfChangedKindsOnly)
-{
+TEST(ConnectivityMonitorTest, SubscribersHearOfChangedKindsOnly) {
     QtConnectivityMonitor monitor(nullptr);
     std::vector<Kinds> first;
     std::vector<Kinds> second;
@@ -65,7 +62,7 @@ TEST(ConnectivityMonitorTest, SubscribersHearOfChangedKindsOnly)
     monitor.update(Reachability::Online, Medium::WiFi);
     monitor.update(Reachability::Online, Medium::WiFi);
     monitor.update(Reachability::Disconnected, Medium::WiFi);
-    monitor.update(Reachability::Disconnected, Medium::Unknown); // still "none"
+    monitor.update(Reachability::Disconnected, Medium::Unknown);  // still "none"
     EXPECT_EQ(monitor.currentKinds(), Kinds{"none"});
 
     monitor.unsubscribe(firstToken);
@@ -75,8 +72,7 @@ TEST(ConnectivityMonitorTest, SubscribersHearOfChangedKindsOnly)
     EXPECT_EQ(second, (std::vector<Kinds>{{"wifi"}, {"none"}, {"ethernet"}}));
 }
 
-TEST(ConnectivityMonitorTest, AListenerMayUnsubscribeOthersWhileBeingTold)
-{
+TEST(ConnectivityMonitorTest, AListenerMayUnsubscribeOthersWhileBeingTold) {
     QtConnectivityMonitor monitor(nullptr);
     int laterCalls = 0;
     int laterToken = 0;
@@ -92,8 +88,7 @@ TEST(ConnectivityMonitorTest, AListenerMayUnsubscribeOthersWhileBeingTold)
     EXPECT_EQ(laterCalls, 0);
 }
 
-TEST(ConnectivityMonitorTest, PublishedMonitorFollowsThePlatformBackend)
-{
+TEST(ConnectivityMonitorTest, PublishedMonitorFollowsThePlatformBackend) {
     kds::engine::ServiceRegistry services;
     kds::engine::PluginRegistrar registrar(kds::plugins::kConnectivityPluginName, nullptr, &services, {});
     kds::plugins::registerConnectivityPlugin(&registrar);

@@ -10,8 +10,7 @@ using kds::engine::DeviceIdentifier;
 using kds::engine::PluginRegistrar;
 using kds::engine::ServiceRegistry;
 
-TEST(DeviceIdentifierTest, PublishedIdIsTheMachineIdOrNothing)
-{
+TEST(DeviceIdentifierTest, PublishedIdIsTheMachineIdOrNothing) {
     ServiceRegistry services;
     PluginRegistrar registrar(kds::plugins::kDeviceIdPluginName, nullptr, &services, {});
     kds::plugins::registerDeviceIdPlugin(&registrar);
@@ -29,7 +28,6 @@ TEST(DeviceIdentifierTest, PublishedIdIsTheMachineIdOrNothing)
     EXPECT_EQ(identifier->deviceId(), id) << "the id does not change while the process runs";
 }
 
-TEST(DeviceIdentifierTest, NoRegistrarIsIgnored)
-{
+TEST(DeviceIdentifierTest, NoRegistrarIsIgnored) {
     kds::plugins::registerDeviceIdPlugin(nullptr);
 }

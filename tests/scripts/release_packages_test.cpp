@@ -27,8 +27,7 @@ struct Ran {
     QString err;
 };
 
-Ran run(const QString& program, const QStringList& arguments)
-{
+Ran run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     Ran ran;
@@ -39,14 +38,16 @@ Ran run(const QString& program, const QStringList& arguments)
     return ran;
 }
 
-bool isElf(const QString& path)
-{
+bool isElf(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+    return file.open(QIODevice::ReadOnly)
+           && file.read(4)
+                  == QByteArrayLiteral(
+                      "\x7f"
+                      "ELF");
 }
 
-QStringList stagedBinaries()
-{
+QStringList stagedBinaries() {
     QStringList binaries;
     QDirIterator it(QStringLiteral(KDS_STAGE_DIR), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -59,8 +60,7 @@ QStringList stagedBinaries()
 }
 
 // Each library a file loads, by its real path; a library that is not found is named as such.
-QStringList linkedBy(const QString& file)
-{
+QStringList linkedBy(const QString& file) {
     static const QRegularExpression resolved(QStringLiteral(R"(^\s*(\S+) => (not found|\S+))"));
     QStringList libraries;
     for (const QString& line : run(QStringLiteral("ldd"), {file}).out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -77,14 +77,14 @@ QStringList linkedBy(const QString& file)
 }
 
 // What apt-get brings for the list: each package and, recursively, what it depends on.
-QSet<QString> withDependencies(const QStringList& packages)
-{
-    const Ran ran = run(QStringLiteral("apt-cache"),
-                        QStringList{QStringLiteral("depends"), QStringLiteral("--recurse"), QStringLiteral("--installed"),
-                                    QStringLiteral("--no-recommends"), QStringLiteral("--no-suggests"),
-                                    QStringLiteral("--no-conflicts"), QStringLiteral("--no-breaks"),
-                                    QStringLiteral("--no-replaces"), QStringLiteral("--no-enhances")}
-                            + packages);
+QSet<QString> withDependencies(const QStringList& packages) {
+    const Ran ran =
+        run(QStringLiteral("apt-cache"),
+            QStringList{QStringLiteral("depends"), QStringLiteral("--recurse"), QStringLiteral("--installed"),
+                        QStringLiteral("--no-recommends"), QStringLiteral("--no-suggests"),
+                        QStringLiteral("--no-conflicts"), QStringLiteral("--no-breaks"),
+                        QStringLiteral("--no-replaces"), QStringLiteral("--no-enhances")}
+                + packages);
     QSet<QString> brought;
     for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts)) {
         if (!line.front().isSpace()) {
@@ -95,8 +95,7 @@ QSet<QString> withDependencies(const QStringList& packages)
 }
 
 // The shared libraries and plugins the packages hold, by their real paths.
-QSet<QString> librariesIn(const QSet<QString>& packages)
-{
+QSet<QString> librariesIn(const QSet<QString>& packages) {
     const Ran ran = run(QStringLiteral("dpkg"), QStringList{QStringLiteral("-L")} + packages.values());
     QSet<QString> files;
     for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -117,11 +116,11 @@ struct Release {
     QSet<QString> libraries;
 };
 
-const Release& release()
-{
+const Release& release() {
     static const Release found = [] {
         Release r;
-        r.listed = run(QStringLiteral(KDS_RELEASE_SCRIPT), {QStringLiteral("--packages"), QStringLiteral(KDS_STAGE_DIR)});
+        r.listed =
+            run(QStringLiteral(KDS_RELEASE_SCRIPT), {QStringLiteral("--packages"), QStringLiteral(KDS_STAGE_DIR)});
         r.packages = r.listed.out.split(u'\n', Qt::SkipEmptyParts);
         r.brought = withDependencies(r.packages);
         r.libraries = librariesIn(r.brought);
@@ -130,8 +129,7 @@ const Release& release()
     return found;
 }
 
-TEST(ReleasePackages, TheListBringsEveryLibraryTheStagedFilesLink)
-{
+TEST(ReleasePackages, TheListBringsEveryLibraryTheStagedFilesLink) {
     const Release& r = release();
     ASSERT_TRUE(r.listed.finished && r.listed.exitCode == 0) << r.listed.err.toStdString();
     const QStringList binaries = stagedBinaries();
@@ -153,8 +151,7 @@ TEST(ReleasePackages, TheListBringsEveryLibraryTheStagedFilesLink)
 
 // What no linker sees, so that a list of the linked libraries alone misses it: what Qt, the
 // QML engine and GStreamer load by name, and the data the display reads from the system.
-TEST(ReleasePackages, TheListBringsWhatTheDisplayLoadsByItself)
-{
+TEST(ReleasePackages, TheListBringsWhatTheDisplayLoadsByItself) {
     const Release& r = release();
     ASSERT_TRUE(r.listed.finished && r.listed.exitCode == 0) << r.listed.err.toStdString();
     const struct {
@@ -186,8 +183,7 @@ TEST(ReleasePackages, TheListBringsWhatTheDisplayLoadsByItself)
 }
 
 // The README's install command is what an IT person types: it names the script's list.
-TEST(ReleasePackages, TheReadmeNamesTheListTheScriptPrints)
-{
+TEST(ReleasePackages, TheReadmeNamesTheListTheScriptPrints) {
     const Release& r = release();
     ASSERT_TRUE(r.listed.finished && r.listed.exitCode == 0) << r.listed.err.toStdString();
     QFile readme(QStringLiteral(KDS_README));
@@ -204,4 +200,4 @@ TEST(ReleasePackages, TheReadmeNamesTheListTheScriptPrints)
     EXPECT_EQ(named.join(u' ').toStdString(), r.packages.join(u' ').toStdString());
 }
 
-} // namespace
+}  // namespace

@@ -11,12 +11,12 @@ std::string boardKindOf(const OrderState& state) {
 
 BoardFixture::BoardFixture()
     : queue(OfflineRequestQueueDependencies{
-          .scheduler = std::make_shared<FakeScheduler>(),
-          .store = store,
-          .sender = sender,
-          .connectionStatus = &connectivity,
-          .hasAccessToken = [] { return true; },
-      }) {
+        .scheduler = std::make_shared<FakeScheduler>(),
+        .store = store,
+        .sender = sender,
+        .connectionStatus = &connectivity,
+        .hasAccessToken = [] { return true; },
+    }) {
     for (std::size_t i = 0; i < kStageActionCount; ++i) {
         orderFakes[i] = std::make_shared<TicketFake>();
         itemFakes[i] = std::make_shared<TicketFake>();

@@ -165,8 +165,8 @@ public:
         if (waiting) {
             co_await gate.wait();
         }
-        Result<QList<OrderEntity>> result = failure ? Result<QList<OrderEntity>>(std::unexpected(*failure))
-                                                    : Result<QList<OrderEntity>>(tickets);
+        Result<QList<OrderEntity>> result =
+            failure ? Result<QList<OrderEntity>>(std::unexpected(*failure)) : Result<QList<OrderEntity>>(tickets);
         co_return result;
     }
 

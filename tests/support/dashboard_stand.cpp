@@ -152,8 +152,12 @@ DashboardChromeDependencies DashboardStand::chromeDependencies(SchedulerPtr sche
         chromeLog << QStringLiteral("dialog Your session has expired");
         onOk();
     };
-    deps.showMessageDialog = [this](const QString& title, const QString&) { chromeLog << QStringLiteral("dialog ") + title; };
-    deps.showSnackBar = [this](const QString& message, const QColor&) { chromeLog << QStringLiteral("snack ") + message; };
+    deps.showMessageDialog = [this](const QString& title, const QString&) {
+        chromeLog << QStringLiteral("dialog ") + title;
+    };
+    deps.showSnackBar = [this](const QString& message, const QColor&) {
+        chromeLog << QStringLiteral("snack ") + message;
+    };
     deps.isOffline = [this] { return offline; };
     deps.isFullscreen = [] { return false; };
     deps.toggleFullscreen = [this] { chromeLog << QStringLiteral("toggle fullscreen"); };

@@ -33,9 +33,8 @@ std::optional<qint64> FakeScheduler::msUntilNext() const {
     if (m_entries.empty()) {
         return std::nullopt;
     }
-    const auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
-        return a.second.dueMs < b.second.dueMs;
-    });
+    const auto next = std::min_element(m_entries.begin(), m_entries.end(),
+                                       [](const auto& a, const auto& b) { return a.second.dueMs < b.second.dueMs; });
     return next->second.dueMs - m_nowMs;
 }
 
@@ -53,8 +52,8 @@ void FakeScheduler::advance(qint64 ms) {
             if (entry.dueMs > target) {
                 continue;
             }
-            if (next == m_entries.end() || entry.dueMs < next->second.dueMs ||
-                (entry.dueMs == next->second.dueMs && entry.order < next->second.order)) {
+            if (next == m_entries.end() || entry.dueMs < next->second.dueMs
+                || (entry.dueMs == next->second.dueMs && entry.order < next->second.order)) {
                 next = it;
             }
         }

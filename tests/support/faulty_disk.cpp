@@ -232,7 +232,9 @@ struct FaultyDisk::State {
         return SQLITE_OK;
     }
 
-    static int lock(sqlite3_file* file, int level) { return shim(file)->real->pMethods->xLock(shim(file)->real, level); }
+    static int lock(sqlite3_file* file, int level) {
+        return shim(file)->real->pMethods->xLock(shim(file)->real, level);
+    }
     static int unlock(sqlite3_file* file, int level) {
         return shim(file)->real->pMethods->xUnlock(shim(file)->real, level);
     }

@@ -58,15 +58,12 @@ public:
     [[nodiscard]] Awaiter wait() { return Awaiter(m_shared); }
 
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    void open(U value) {
+    requires(!std::is_void_v<U>) void open(U value) {
         m_shared->value.emplace(std::move(value));
         resumeAll();
     }
 
-    void open()
-        requires std::is_void_v<T>
-    {
+    void open() requires std::is_void_v<T> {
         m_shared->value.emplace();
         resumeAll();
     }

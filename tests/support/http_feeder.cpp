@@ -18,14 +18,12 @@ namespace {
 constexpr qint64 kPiece = 16 * 1024;
 
 // Waits up to ms for fd to become readable (or closed); false on time-out.
-bool readable(int fd, int ms)
-{
+bool readable(int fd, int ms) {
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, ms) > 0;
 }
 
-quint32 crc32Of(const QByteArray& data, quint32 crc = 0)
-{
+quint32 crc32Of(const QByteArray& data, quint32 crc = 0) {
     static const std::array<quint32, 256> table = [] {
         std::array<quint32, 256> t{};
         for (quint32 i = 0; i < 256; ++i) {
@@ -44,8 +42,7 @@ quint32 crc32Of(const QByteArray& data, quint32 crc = 0)
     return ~crc;
 }
 
-void appendLittleEndian(QByteArray& out, quint32 value)
-{
+void appendLittleEndian(QByteArray& out, quint32 value) {
     for (int i = 0; i < 4; ++i) {
         out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
     }
@@ -55,8 +52,7 @@ void appendLittleEndian(QByteArray& out, quint32 value)
 
 HttpFeeder::HttpFeeder(FeederAnswer answer) : m_answer(std::move(answer)) {}
 
-HttpFeeder::~HttpFeeder()
-{
+HttpFeeder::~HttpFeeder() {
     m_stop = true;
     m_released.notify_all();
     if (m_thread.joinable()) {
@@ -67,8 +63,7 @@ HttpFeeder::~HttpFeeder()
     }
 }
 
-bool HttpFeeder::start()
-{
+bool HttpFeeder::start() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0) {
         return false;
@@ -77,8 +72,7 @@ bool HttpFeeder::start()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listener, 8) != 0
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 8) != 0
         || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return false;
     }
@@ -87,13 +81,11 @@ bool HttpFeeder::start()
     return true;
 }
 
-QString HttpFeeder::baseUrl() const
-{
+QString HttpFeeder::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
 }
 
-void HttpFeeder::release()
-{
+void HttpFeeder::release() {
     {
         const std::lock_guard lock(m_mutex);
         ++m_permits;
@@ -101,8 +93,7 @@ void HttpFeeder::release()
     m_released.notify_all();
 }
 
-void HttpFeeder::run()
-{
+void HttpFeeder::run() {
     while (!m_stop) {
         if (!readable(m_listener, 20)) {
             continue;
@@ -117,8 +108,7 @@ void HttpFeeder::run()
     }
 }
 
-void HttpFeeder::serve(int socket)
-{
+void HttpFeeder::serve(int socket) {
     QByteArray request;
     while (!request.contains("\r\n\r\n")) {
         if (!receive(socket, &request)) {
@@ -145,8 +135,7 @@ void HttpFeeder::serve(int socket)
     }
 }
 
-bool HttpFeeder::writeBody(int socket)
-{
+bool HttpFeeder::writeBody(int socket) {
     const auto piece = [&](const char* data, qint64 size) {
         if (m_answer.chunked) {
             const QByteArray size16 = QByteArray::number(size, 16) + "\r\n";
@@ -197,8 +186,7 @@ bool HttpFeeder::writeBody(int socket)
     return true;
 }
 
-bool HttpFeeder::writeAll(int socket, const char* data, qint64 size)
-{
+bool HttpFeeder::writeAll(int socket, const char* data, qint64 size) {
     while (size > 0) {
         if (m_stop) {
             return false;
@@ -225,8 +213,7 @@ bool HttpFeeder::writeAll(int socket, const char* data, qint64 size)
     return true;
 }
 
-bool HttpFeeder::receive(int socket, QByteArray* into)
-{
+bool HttpFeeder::receive(int socket, QByteArray* into) {
     while (!m_stop) {
         if (!readable(socket, 20)) {
             continue;
@@ -245,8 +232,7 @@ bool HttpFeeder::receive(int socket, QByteArray* into)
     return false;
 }
 
-QByteArray gzipOfZeros(qint64 size)
-{
+QByteArray gzipOfZeros(qint64 size) {
     const QByteArray zeros(size, '\0');
     // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the raw deflate
     // data and a 4-byte checksum. A gzip member wants the deflate data between its own
@@ -259,8 +245,7 @@ QByteArray gzipOfZeros(qint64 size)
     return gzip;
 }
 
-qint64 residentBytes()
-{
+qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) {
         return 0;

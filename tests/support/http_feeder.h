@@ -40,18 +40,31 @@ struct FeederAnswer {
     bool resetAfterBody = false;
 
     // Copies with one thing changed, for tables of answers.
-    [[nodiscard]] FeederAnswer withHead(QByteArray value) const { return with([&](FeederAnswer& a) { a.head = std::move(value); }); }
-    [[nodiscard]] FeederAnswer withBytes(QByteArray value) const { return with([&](FeederAnswer& a) { a.bytes = std::move(value); }); }
-    [[nodiscard]] FeederAnswer withFiller(qint64 size) const { return with([&](FeederAnswer& a) { a.fillerBytes = size; }); }
-    [[nodiscard]] FeederAnswer inChunks() const { return with([](FeederAnswer& a) { a.chunked = true; }); }
-    [[nodiscard]] FeederAnswer trickled() const { return with([](FeederAnswer& a) { a.trickle = true; }); }
-    [[nodiscard]] FeederAnswer closedAfterBody() const { return with([](FeederAnswer& a) { a.closeAfterBody = true; }); }
-    [[nodiscard]] FeederAnswer resetAfterBodyWritten() const { return with([](FeederAnswer& a) { a.resetAfterBody = true; }); }
+    [[nodiscard]] FeederAnswer withHead(QByteArray value) const {
+        return with([&](FeederAnswer& a) { a.head = std::move(value); });
+    }
+    [[nodiscard]] FeederAnswer withBytes(QByteArray value) const {
+        return with([&](FeederAnswer& a) { a.bytes = std::move(value); });
+    }
+    [[nodiscard]] FeederAnswer withFiller(qint64 size) const {
+        return with([&](FeederAnswer& a) { a.fillerBytes = size; });
+    }
+    [[nodiscard]] FeederAnswer inChunks() const {
+        return with([](FeederAnswer& a) { a.chunked = true; });
+    }
+    [[nodiscard]] FeederAnswer trickled() const {
+        return with([](FeederAnswer& a) { a.trickle = true; });
+    }
+    [[nodiscard]] FeederAnswer closedAfterBody() const {
+        return with([](FeederAnswer& a) { a.closeAfterBody = true; });
+    }
+    [[nodiscard]] FeederAnswer resetAfterBodyWritten() const {
+        return with([](FeederAnswer& a) { a.resetAfterBody = true; });
+    }
 
 private:
     template <typename Change>
-    [[nodiscard]] FeederAnswer with(Change change) const
-    {
+    [[nodiscard]] FeederAnswer with(Change change) const {
         FeederAnswer copy = *this;
         change(copy);
         return copy;

@@ -25,7 +25,7 @@ public:
     [[nodiscard]] bool isInputPanelVisible() const override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 void selectInputMethodProbe() {
     qputenv("QT_IM_MODULE", kProbeKey);
@@ -39,7 +39,7 @@ int inputPanelShowRequests() {
     return g_showRequests;
 }
 
-} // namespace kds::test
+}  // namespace kds::test
 
 // A static plugin, registered with Qt by the program that links this file (Qt names the
 // plugin by its class, which therefore stands outside any namespace).

@@ -16,4 +16,4 @@ void selectInputMethodProbe();
 // How many times the platform's input method was asked to show its panel.
 [[nodiscard]] int inputPanelShowRequests();
 
-} // namespace kds::test
+}  // namespace kds::test

@@ -20,8 +20,9 @@ namespace kds::test {
 
 // "simdjson 3.0.1", as the check names the library it was built with.
 inline std::string simdjsonNameAndVersion() {
-    return "simdjson " + std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "." +
-           std::to_string(simdjson::SIMDJSON_VERSION_MINOR) + "." + std::to_string(simdjson::SIMDJSON_VERSION_REVISION);
+    return "simdjson " + std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "."
+           + std::to_string(simdjson::SIMDJSON_VERSION_MINOR) + "."
+           + std::to_string(simdjson::SIMDJSON_VERSION_REVISION);
 }
 
 // A document that keeps its string buffer first and its tape second.

@@ -8,9 +8,7 @@ namespace kds::test {
 // Only DateTime follows it; QDateTime keeps the process's zone (TZ=UTC in tests).
 class ScopedLocalTimeZone {
 public:
-    explicit ScopedLocalTimeZone(const QByteArray& ianaId) {
-        DateTime::setLocalTimeZoneOverride(QTimeZone(ianaId));
-    }
+    explicit ScopedLocalTimeZone(const QByteArray& ianaId) { DateTime::setLocalTimeZoneOverride(QTimeZone(ianaId)); }
     ScopedLocalTimeZone(const ScopedLocalTimeZone&) = delete;
     ScopedLocalTimeZone& operator=(const ScopedLocalTimeZone&) = delete;
     ~ScopedLocalTimeZone() { DateTime::setLocalTimeZoneOverride(std::nullopt); }

@@ -11,7 +11,7 @@ OrderItemChoiceEntity choiceOf(const QString& name) {
     return choice;
 }
 
-} // namespace
+}  // namespace
 
 QString longModifier() {
     return QStringLiteral("Gluten free bun, no onion, no pickles, allergy: sesame seeds");
@@ -54,8 +54,8 @@ QList<OrderEntity> longTextTickets(const DateTime& now) {
     modifier.edit().note = QStringLiteral("Allergy at this table: sesame. Change gloves and use the separate fryer.");
     OrderEntity guest = openTicket(9102, {kitchenLine(9121, QStringLiteral("Pan-fried Barramundi"))}, now);
     guest.edit().guest = QStringLiteral("Wolfgang Amadeus Montgomery-Whitaker and the birthday party of twelve");
-    OrderEntity tables = openTicket(9103, {kitchenLine(9131, QStringLiteral("Lamb Rump")),
-                                           kitchenLine(9132, QStringLiteral("Caesar Salad"))}, now);
+    OrderEntity tables = openTicket(
+        9103, {kitchenLine(9131, QStringLiteral("Lamb Rump")), kitchenLine(9132, QStringLiteral("Caesar Salad"))}, now);
     seatAt(tables, 40);
     return {modifier, guest, tables};
 }
@@ -77,9 +77,11 @@ QList<OrderEntity> outsizedTickets(const DateTime& now) {
     first.edit().note = note;
     OrderEntity guest = openTicket(
         9202,
-        {kitchenLine(9221, QString::fromUtf8("\u05E9\u05E0\u05D9\u05E6\u05DC \u05E2\u05D5\u05E3 \u0645\u0634\u0648\u064A "
-                                             "\u0645\u0639 \u0627\u0644\u0623\u0631\u0632")),
-         kitchenLine(9222, QString::fromUtf8("Cre\u0300me bru\u0302le\u0301e a\u0300 la Z\u0361a\u0301l\u0327g\u030Co\u0308"))},
+        {kitchenLine(9221,
+                     QString::fromUtf8("\u05E9\u05E0\u05D9\u05E6\u05DC \u05E2\u05D5\u05E3 \u0645\u0634\u0648\u064A "
+                                       "\u0645\u0639 \u0627\u0644\u0623\u0631\u0632")),
+         kitchenLine(
+             9222, QString::fromUtf8("Cre\u0300me bru\u0302le\u0301e a\u0300 la Z\u0361a\u0301l\u0327g\u030Co\u0308"))},
         now);
     guest.edit().guest = QString(200, u'G');
     OrderEntity tables = openTicket(9203, {kitchenLine(9231, QStringLiteral("Lamb Rump"))}, now);
@@ -113,4 +115,4 @@ OrderLoaded boardOf(SelectedCategoryType mode, const QList<OrderEntity>& tickets
     return OrderLoaded(mode, std::nullopt, std::nullopt, current, recent, held, now);
 }
 
-} // namespace kds::samples
+}  // namespace kds::samples

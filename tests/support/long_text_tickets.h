@@ -36,4 +36,4 @@ void seatAt(OrderEntity& ticket, int count);
 // a minute ago on the history, or open on the current board.
 [[nodiscard]] OrderLoaded boardOf(SelectedCategoryType mode, const QList<OrderEntity>& tickets, const DateTime& now);
 
-} // namespace kds::samples
+}  // namespace kds::samples

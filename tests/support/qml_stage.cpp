@@ -69,8 +69,8 @@ QmlStage::~QmlStage() = default;
     m_view->setInitialProperties(properties);
     m_view->setSource(source);
     if (m_view->status() != QQuickView::Ready) {
-        return ::testing::AssertionFailure() << qPrintable(source.toString()) << " is not ready: "
-                                             << qPrintable(detail::qml_stage::errorsOf(*m_view));
+        return ::testing::AssertionFailure() << qPrintable(source.toString())
+                                             << " is not ready: " << qPrintable(detail::qml_stage::errorsOf(*m_view));
     }
     return shown(wait);
 }

@@ -29,12 +29,11 @@
 namespace kds {
 
 // How gtest shows a case's start.
-inline void PrintTo(const BoardStart& start, std::ostream* out)
-{
+inline void PrintTo(const BoardStart& start, std::ostream* out) {
     *out << start.name();
 }
 
-} // namespace kds
+}  // namespace kds
 
 namespace kds::test {
 
@@ -46,19 +45,15 @@ public:
 
 private:
     explicit RootViewBench(std::shared_ptr<FakeScheduler> scheduler)
-        : RootViewDriver(scheduler)
-        , m_scheduler(std::move(scheduler))
-    {
-    }
+        : RootViewDriver(scheduler), m_scheduler(std::move(scheduler)) {}
 
     std::shared_ptr<FakeScheduler> m_scheduler;
 };
 
 // Names a case of a test run on every start (INSTANTIATE_TEST_SUITE_P over
 // everyBoardStart()): "signIn_windowed", "restoredSession_fullscreen", ...
-inline std::string boardStartName(const ::testing::TestParamInfo<BoardStart>& start)
-{
+inline std::string boardStartName(const ::testing::TestParamInfo<BoardStart>& start) {
     return start.param.name();
 }
 
-} // namespace kds::test
+}  // namespace kds::test

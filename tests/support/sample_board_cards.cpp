@@ -56,7 +56,7 @@ void addOverdueTickets(backoffice::TicketStore& store) {
     store.add(std::move(red));
 }
 
-} // namespace
+}  // namespace
 
 SampleBoard sampleBoard(bool fineDining) {
     const backoffice::SampleBranch branch = backoffice::sampleBranches().first();
@@ -103,4 +103,4 @@ QString describeCard(const OrderGroupEntity& card) {
     return text;
 }
 
-} // namespace kds::samples
+}  // namespace kds::samples

@@ -42,4 +42,4 @@ struct SampleBoard {
 // A short description of a card for reports ("order-12 T5, fine dining").
 [[nodiscard]] QString describeCard(const OrderGroupEntity& card);
 
-} // namespace kds::samples
+}  // namespace kds::samples

@@ -24,16 +24,14 @@
 namespace kds::test {
 
 // The monotonic clock in ns: the one the launcher's "shown" and "ui-gap" lines are on.
-inline qint64 monotonicNs()
-{
+inline qint64 monotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 // A line of the process's standard output, waiting for it up to guardMs (a hung run, not
 // a timing rule).
-inline std::optional<QByteArray> readProcessLine(QProcess& process, int guardMs)
-{
+inline std::optional<QByteArray> readProcessLine(QProcess& process, int guardMs) {
     QElapsedTimer waited;
     waited.start();
     while (!process.canReadLine()) {
@@ -45,8 +43,7 @@ inline std::optional<QByteArray> readProcessLine(QProcess& process, int guardMs)
 }
 
 // The value of the launcher's "shown NAME NS" line for this name; other lines are passed over.
-inline std::optional<qint64> waitForShown(QProcess& launcher, const QByteArray& name, int guardMs)
-{
+inline std::optional<qint64> waitForShown(QProcess& launcher, const QByteArray& name, int guardMs) {
     const QByteArray prefix = "shown " + name + ' ';
     while (const auto line = readProcessLine(launcher, guardMs)) {
         if (line->startsWith(prefix))
@@ -65,8 +62,8 @@ struct StagedBackOffice {
 // `under`/`name`; the reason when either fails.
 inline std::expected<StagedBackOffice, QString> startStagedBackOffice(const QString& backOfficePath,
                                                                       const QString& stagedData, const QString& under,
-                                                                      const QString& name, const QStringList& extra = {})
-{
+                                                                      const QString& name,
+                                                                      const QStringList& extra = {}) {
     StagedBackOffice run{std::make_unique<QProcess>(), {}, QDir(under).filePath(name + QStringLiteral("-account"))};
     run.process->setStandardErrorFile(QProcess::nullDevice());
     run.process->start(backOfficePath, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
@@ -104,8 +101,7 @@ inline std::expected<StagedBackOffice, QString> startStagedBackOffice(const QStr
 // kds-launch offscreen on the project, as a new device whose files live in deviceData; its
 // log is read from the process when asked for, else dropped.
 inline void startStagedLauncher(QProcess& launcher, const QString& launcherPath, const QString& project,
-                                const QString& deviceData, const QStringList& arguments, bool keepLog = false)
-{
+                                const QString& deviceData, const QStringList& arguments, bool keepLog = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -117,8 +113,7 @@ inline void startStagedLauncher(QProcess& launcher, const QString& launcherPath,
 }
 
 // Ends the process: asked first, then killed.
-inline void stopProcess(QProcess& process)
-{
+inline void stopProcess(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();

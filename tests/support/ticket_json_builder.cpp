@@ -21,8 +21,7 @@ class Rng {
 public:
     explicit Rng(quint64 seed) : m_state(seed) {}
 
-    quint64 next()
-    {
+    quint64 next() {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -32,7 +31,9 @@ public:
     qint64 range(qint64 lo, qint64 hi) { return lo + static_cast<qint64>(next() % quint64(hi - lo + 1)); }
     bool chance(int percent) { return range(0, 99) < percent; }
     template <class T>
-    const T& pick(const QList<T>& list) { return list.at(range(0, list.size() - 1)); }
+    const T& pick(const QList<T>& list) {
+        return list.at(range(0, list.size() - 1));
+    }
 
 private:
     quint64 m_state;
@@ -62,29 +63,68 @@ struct Member {
     Node value;
 };
 
-void Node::add(std::string key, Node value)
-{
+void Node::add(std::string key, Node value) {
     members.push_back(Member{std::move(key), std::move(value)});
 }
 
-Node nullNode() { return Node{}; }
-Node boolNode(bool v) { Node n; n.kind = Node::Kind::boolean; n.boolean = v; return n; }
-Node intNode(qint64 v) { Node n; n.kind = Node::Kind::integer; n.integer = v; return n; }
-Node realNode(double v) { Node n; n.kind = Node::Kind::real; n.real = v; return n; }
-Node textNode(const QString& v) { Node n; n.kind = Node::Kind::string; n.string = v.toStdString(); return n; }
-Node objectNode(bool fixedOrder = false) { Node n; n.kind = Node::Kind::object; n.fixedOrder = fixedOrder; return n; }
-Node arrayNode() { Node n; n.kind = Node::Kind::array; return n; }
+Node nullNode() {
+    return Node{};
+}
+Node boolNode(bool v) {
+    Node n;
+    n.kind = Node::Kind::boolean;
+    n.boolean = v;
+    return n;
+}
+Node intNode(qint64 v) {
+    Node n;
+    n.kind = Node::Kind::integer;
+    n.integer = v;
+    return n;
+}
+Node realNode(double v) {
+    Node n;
+    n.kind = Node::Kind::real;
+    n.real = v;
+    return n;
+}
+Node textNode(const QString& v) {
+    Node n;
+    n.kind = Node::Kind::string;
+    n.string = v.toStdString();
+    return n;
+}
+Node objectNode(bool fixedOrder = false) {
+    Node n;
+    n.kind = Node::Kind::object;
+    n.fixedOrder = fixedOrder;
+    return n;
+}
+Node arrayNode() {
+    Node n;
+    n.kind = Node::Kind::array;
+    return n;
+}
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void writeNode(Writer& w, const Node& node, Rng* shuffle)
-{
+void writeNode(Writer& w, const Node& node, Rng* shuffle) {
     switch (node.kind) {
-    case Node::Kind::null: w.Null(); break;
-    case Node::Kind::boolean: w.Bool(node.boolean); break;
-    case Node::Kind::integer: w.Int64(node.integer); break;
-    case Node::Kind::real: w.Double(node.real); break;
-    case Node::Kind::string: w.String(node.string.data(), rapidjson::SizeType(node.string.size())); break;
+    case Node::Kind::null:
+        w.Null();
+        break;
+    case Node::Kind::boolean:
+        w.Bool(node.boolean);
+        break;
+    case Node::Kind::integer:
+        w.Int64(node.integer);
+        break;
+    case Node::Kind::real:
+        w.Double(node.real);
+        break;
+    case Node::Kind::string:
+        w.String(node.string.data(), rapidjson::SizeType(node.string.size()));
+        break;
     case Node::Kind::array:
         w.StartArray();
         for (const Node& e : node.elements) {
@@ -114,8 +154,7 @@ void writeNode(Writer& w, const Node& node, Rng* shuffle)
     }
 }
 
-QByteArray serialise(const Node& node, const TicketJsonOptions& options)
-{
+QByteArray serialise(const Node& node, const TicketJsonOptions& options) {
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
     Rng rng(options.shuffleSeed);
@@ -123,15 +162,16 @@ QByteArray serialise(const Node& node, const TicketJsonOptions& options)
     return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
 }
 
-std::string keyOf(qint64 id) { return std::to_string(id); }
+std::string keyOf(qint64 id) {
+    return std::to_string(id);
+}
 
 // Turns specs into nodes in the form the options ask for.
 class Encoder {
 public:
     explicit Encoder(const TicketJsonOptions& options) : m_o(options) {}
 
-    Node ticketMap(const QList<TicketSpec>& tickets) const
-    {
+    Node ticketMap(const QList<TicketSpec>& tickets) const {
         Node map = objectNode(!m_o.ordinal);
         Node ordinal = arrayNode();
         for (const TicketSpec& t : tickets) {
@@ -153,8 +193,7 @@ public:
         return map;
     }
 
-    Node ticket(const TicketSpec& t) const
-    {
+    Node ticket(const TicketSpec& t) const {
         const auto has = [&](TicketFault f) { return t.faults.contains(f); };
         Node n = objectNode();
         n.add("id", id(t.id));
@@ -162,10 +201,10 @@ public:
         optional(n, "fk_customer", t.fkCustomer, [&](qint64 v) { return id(v); });
         optional(n, "fk_branch", std::optional<qint64>(1), [&](qint64 v) { return id(v); });
         optional(n, "note", t.note, [&](const QString& v) { return freeText(v); });
-        n.add("barcode", has(TicketFault::barcodeNotText) ? intNode(t.barcode.toLongLong() + 12345)
-                                                          : textNode(t.barcode));
-        n.add("daily_number", has(TicketFault::dailyNumberNotText) ? intNode(t.dailyNumber.toLongLong())
-                                                                   : textNode(t.dailyNumber));
+        n.add("barcode",
+              has(TicketFault::barcodeNotText) ? intNode(t.barcode.toLongLong() + 12345) : textNode(t.barcode));
+        n.add("daily_number",
+              has(TicketFault::dailyNumberNotText) ? intNode(t.dailyNumber.toLongLong()) : textNode(t.dailyNumber));
         if (has(TicketFault::itemMapNotObject)) {
             n.add("TicketItem_", textNode(QStringLiteral("items")));
         } else if (has(TicketFault::itemMapIsEmptyList)) {
@@ -191,8 +230,7 @@ public:
         optional(n, "updated", t.updatedMs, [](qint64 v) { return textNode(TicketJsonBuilder::dateText(v)); });
         stage(n, "done", t.done);
         optional(n, "eta", t.eta, [](const QString& v) { return textNode(v); });
-        optional(n, "preparing", t.preparingMs,
-                 [](qint64 v) { return textNode(TicketJsonBuilder::dateText(v)); });
+        optional(n, "preparing", t.preparingMs, [](qint64 v) { return textNode(TicketJsonBuilder::dateText(v)); });
         stage(n, "cooking", t.cooking);
         stage(n, "ready", t.ready);
         stage(n, "hold", t.hold);
@@ -230,8 +268,7 @@ public:
     }
 
 private:
-    Node itemMap(const QList<ItemSpec>& items) const
-    {
+    Node itemMap(const QList<ItemSpec>& items) const {
         Node map = objectNode(!m_o.ordinal);
         Node ordinal = arrayNode();
         for (const ItemSpec& i : items) {
@@ -244,8 +281,7 @@ private:
         return map;
     }
 
-    Node item(const ItemSpec& i) const
-    {
+    Node item(const ItemSpec& i) const {
         const auto has = [&](ItemFault f) { return i.faults.contains(f); };
         Node n = objectNode();
         n.add("id", id(i.id));
@@ -289,8 +325,7 @@ private:
         return n;
     }
 
-    Node choices(const ItemSpec& i) const
-    {
+    Node choices(const ItemSpec& i) const {
         if (i.faults.contains(ItemFault::choiceMapIsList)) {
             Node list = arrayNode();
             for (const ChoiceSpec& c : i.choices) {
@@ -314,8 +349,7 @@ private:
         return map;
     }
 
-    Node choice(const ChoiceSpec& c) const
-    {
+    Node choice(const ChoiceSpec& c) const {
         Node n = objectNode();
         n.add("id", id(c.id));
         n.add("fk_choice_group", id(c.fkChoiceGroup));
@@ -337,8 +371,7 @@ private:
         return n;
     }
 
-    Node package(const ItemSpec& i) const
-    {
+    Node package(const ItemSpec& i) const {
         std::vector<CourseSpec> courses = i.courses;
         const bool brokenOptions = i.faults.contains(ItemFault::packageOptionNotObject);
         if (brokenOptions && courses.empty()) {
@@ -365,8 +398,7 @@ private:
         return map;
     }
 
-    Node bistroGroup(const BistroGroupSpec& b) const
-    {
+    Node bistroGroup(const BistroGroupSpec& b) const {
         Node n = objectNode();
         n.add("id", id(b.id));
         n.add("fk_branch", id(b.fkBranch));
@@ -384,8 +416,7 @@ private:
         return n;
     }
 
-    Node customer(const CustomerSpec& c) const
-    {
+    Node customer(const CustomerSpec& c) const {
         Node n = objectNode();
         n.add("id", id(c.id));
         n.add("fk_branch", id(c.fkBranch));
@@ -396,8 +427,7 @@ private:
         return n;
     }
 
-    Node table(const TableSpec& t) const
-    {
+    Node table(const TableSpec& t) const {
         Node n = objectNode();
         n.add("id", id(t.id));
         n.add("fk_branch", id(t.fkBranch));
@@ -416,8 +446,7 @@ private:
         return n;
     }
 
-    Node ticketTables(const QList<TicketTableSpec>& tables) const
-    {
+    Node ticketTables(const QList<TicketTableSpec>& tables) const {
         Node map = objectNode(!m_o.ordinal);
         Node ordinal = arrayNode();
         for (const TicketTableSpec& t : tables) {
@@ -435,8 +464,7 @@ private:
         return map;
     }
 
-    Node user(const UserSpec& u) const
-    {
+    Node user(const UserSpec& u) const {
         Node n = objectNode();
         n.add("id", id(u.id));
         optional(n, "fk_device", u.fkDevice, [&](qint64 v) { return id(v); });
@@ -447,13 +475,9 @@ private:
         return n;
     }
 
-    Node id(qint64 v) const
-    {
-        return m_o.ids == IdForm::text ? textNode(QString::number(v)) : intNode(v);
-    }
+    Node id(qint64 v) const { return m_o.ids == IdForm::text ? textNode(QString::number(v)) : intNode(v); }
 
-    Node idList(const QList<qint64>& ids) const
-    {
+    Node idList(const QList<qint64>& ids) const {
         Node list = arrayNode();
         for (qint64 v : ids) {
             list.elements.push_back(id(v));
@@ -461,27 +485,30 @@ private:
         return list;
     }
 
-    Node freeText(const QString& v) const
-    {
+    Node freeText(const QString& v) const {
         return textNode(m_o.htmlEntities ? TicketJsonBuilder::encodeEntities(v) : v);
     }
 
-    void stage(Node& n, const char* key, const std::optional<qint64>& ms) const
-    {
+    void stage(Node& n, const char* key, const std::optional<qint64>& ms) const {
         if (!ms) {
             absent(n, key);
             return;
         }
         switch (m_o.times) {
-        case TimeForm::milliseconds: n.add(key, intNode(*ms)); break;
-        case TimeForm::millisecondText: n.add(key, textNode(QString::number(*ms))); break;
-        case TimeForm::dateText: n.add(key, textNode(TicketJsonBuilder::dateText(*ms))); break;
+        case TimeForm::milliseconds:
+            n.add(key, intNode(*ms));
+            break;
+        case TimeForm::millisecondText:
+            n.add(key, textNode(QString::number(*ms)));
+            break;
+        case TimeForm::dateText:
+            n.add(key, textNode(TicketJsonBuilder::dateText(*ms)));
+            break;
         }
     }
 
     template <class T, class F>
-    void optional(Node& n, const char* key, const std::optional<T>& v, F&& make) const
-    {
+    void optional(Node& n, const char* key, const std::optional<T>& v, F&& make) const {
         if (v) {
             n.add(key, make(*v));
         } else {
@@ -489,8 +516,7 @@ private:
         }
     }
 
-    void absent(Node& n, const char* key) const
-    {
+    void absent(Node& n, const char* key) const {
         if (m_o.nullForAbsent) {
             n.add(key, nullNode());
         }
@@ -501,24 +527,21 @@ private:
     const TicketJsonOptions& m_o;
 };
 
-} // namespace
+}  // namespace
 
 TicketJsonBuilder::TicketJsonBuilder(TicketJsonOptions options) : m_options(options) {}
 
-QByteArray TicketJsonBuilder::ticketMap(const QList<TicketSpec>& tickets) const
-{
+QByteArray TicketJsonBuilder::ticketMap(const QList<TicketSpec>& tickets) const {
     return serialise(Encoder(m_options).ticketMap(tickets), m_options);
 }
 
-QByteArray TicketJsonBuilder::ticket(const TicketSpec& ticket) const
-{
+QByteArray TicketJsonBuilder::ticket(const TicketSpec& ticket) const {
     return serialise(Encoder(m_options).ticket(ticket), m_options);
 }
 
 namespace {
 
-QByteArray wrap(std::initializer_list<const char*> keys, QByteArrayView inner)
-{
+QByteArray wrap(std::initializer_list<const char*> keys, QByteArrayView inner) {
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
     for (const char* key : keys) {
@@ -532,25 +555,40 @@ QByteArray wrap(std::initializer_list<const char*> keys, QByteArrayView inner)
     return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
 }
 
-} // namespace
+}  // namespace
 
-QByteArray TicketJsonBuilder::fetchBody(QByteArrayView map) { return wrap({"result"}, map); }
+QByteArray TicketJsonBuilder::fetchBody(QByteArrayView map) {
+    return wrap({"result"}, map);
+}
 
-QByteArray TicketJsonBuilder::actionAnswer(QByteArrayView map) { return wrap({"result", "Ticket_"}, map); }
+QByteArray TicketJsonBuilder::actionAnswer(QByteArrayView map) {
+    return wrap({"result", "Ticket_"}, map);
+}
 
-QByteArray TicketJsonBuilder::socketPayload(QByteArrayView map) { return wrap({"Ticket_"}, map); }
+QByteArray TicketJsonBuilder::socketPayload(QByteArrayView map) {
+    return wrap({"Ticket_"}, map);
+}
 
-QString TicketJsonBuilder::encodeEntities(const QString& text)
-{
+QString TicketJsonBuilder::encodeEntities(const QString& text) {
     QString out;
     out.reserve(text.size() + 16);
     for (char32_t c : text.toUcs4()) {
         switch (c) {
-        case U'&': out += QLatin1String("&amp;"); break;
-        case U'<': out += QLatin1String("&lt;"); break;
-        case U'>': out += QLatin1String("&gt;"); break;
-        case U'"': out += QLatin1String("&quot;"); break;
-        case U'\'': out += QLatin1String("&#39;"); break;
+        case U'&':
+            out += QLatin1String("&amp;");
+            break;
+        case U'<':
+            out += QLatin1String("&lt;");
+            break;
+        case U'>':
+            out += QLatin1String("&gt;");
+            break;
+        case U'"':
+            out += QLatin1String("&quot;");
+            break;
+        case U'\'':
+            out += QLatin1String("&#39;");
+            break;
         default:
             if (c < 0x80) {
                 out += QChar(char16_t(c));
@@ -562,14 +600,13 @@ QString TicketJsonBuilder::encodeEntities(const QString& text)
     return out;
 }
 
-QString TicketJsonBuilder::dateText(qint64 msSinceEpoch)
-{
+QString TicketJsonBuilder::dateText(qint64 msSinceEpoch) {
     // Local wall-clock time without a zone, as the back office writes it. In the hour a
     // daylight-saving change repeats, such a text names two instants and reads back as the
     // earlier; tests run in UTC, where that never happens.
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(msSinceEpoch, QTimeZone::systemTimeZone());
     return local.toString(msSinceEpoch % 1000 == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -578,35 +615,55 @@ QString TicketJsonBuilder::dateText(qint64 msSinceEpoch)
 namespace {
 
 const QList<QString> kServices = {
-    QStringLiteral("DINE IN"),       QStringLiteral("DINE IN"),     QStringLiteral("DINE IN"),
-    QStringLiteral("TAKE AWAY"),     QStringLiteral("TAKE AWAY"),   QStringLiteral("DELIVERY"),
-    QStringLiteral("ONLINE ORDER - DELIVERY"), QStringLiteral("ONLINE ORDER - TAKE AWAY"),
-    QStringLiteral("ONLINE ORDER - DINE IN"),  QStringLiteral("TABLE ORDER"), QStringLiteral("KIOSK ORDER"),
-    QStringLiteral("KIOSK - DINE IN"), QStringLiteral("KIOSK - TAKE AWAY"), QStringLiteral("GENERAL"),
+    QStringLiteral("DINE IN"),
+    QStringLiteral("DINE IN"),
+    QStringLiteral("DINE IN"),
+    QStringLiteral("TAKE AWAY"),
+    QStringLiteral("TAKE AWAY"),
+    QStringLiteral("DELIVERY"),
+    QStringLiteral("ONLINE ORDER - DELIVERY"),
+    QStringLiteral("ONLINE ORDER - TAKE AWAY"),
+    QStringLiteral("ONLINE ORDER - DINE IN"),
+    QStringLiteral("TABLE ORDER"),
+    QStringLiteral("KIOSK ORDER"),
+    QStringLiteral("KIOSK - DINE IN"),
+    QStringLiteral("KIOSK - TAKE AWAY"),
+    QStringLiteral("GENERAL"),
 };
 
 const QList<QString> kMenu = {
-    QStringLiteral("Fish & Chips"),          QStringLiteral("Crème Brûlée"),
-    QStringLiteral("Jalapeño Poppers"),      QStringLiteral("Chef's \"Special\" Salad"),
-    QStringLiteral("Soup – of the day"),     QStringLiteral("Margherita Pizza"),
-    QStringLiteral("Beef Burger"),           QStringLiteral("Caesar Salad"),
-    QStringLiteral("Pad Thai"),              QStringLiteral("Chicken Parmigiana"),
-    QStringLiteral("Garlic Bread"),          QStringLiteral("Flat White"),
-    QStringLiteral("Café Latte"),            QStringLiteral("Eggs Benedict"),
-    QStringLiteral("Steak <300g>"),          QStringLiteral("Lamb Shank"),
-    QStringLiteral("Spaghetti Carbonara"),   QStringLiteral("Tiramisu"),
-    QStringLiteral("Mac & Cheese"),          QStringLiteral("Prawn Dumplings"),
+    QStringLiteral("Fish & Chips"),
+    QStringLiteral("Crème Brûlée"),
+    QStringLiteral("Jalapeño Poppers"),
+    QStringLiteral("Chef's \"Special\" Salad"),
+    QStringLiteral("Soup – of the day"),
+    QStringLiteral("Margherita Pizza"),
+    QStringLiteral("Beef Burger"),
+    QStringLiteral("Caesar Salad"),
+    QStringLiteral("Pad Thai"),
+    QStringLiteral("Chicken Parmigiana"),
+    QStringLiteral("Garlic Bread"),
+    QStringLiteral("Flat White"),
+    QStringLiteral("Café Latte"),
+    QStringLiteral("Eggs Benedict"),
+    QStringLiteral("Steak <300g>"),
+    QStringLiteral("Lamb Shank"),
+    QStringLiteral("Spaghetti Carbonara"),
+    QStringLiteral("Tiramisu"),
+    QStringLiteral("Mac & Cheese"),
+    QStringLiteral("Prawn Dumplings"),
 };
 
 const QList<QString> kItemNotes = {
-    QStringLiteral("No onions"),          QStringLiteral("Allergy: nuts & gluten"),
-    QStringLiteral("Extra hot <spicy>"),  QStringLiteral("Sauce on the side"),
-    QStringLiteral("Well done, \"no pink\""), QStringLiteral("Sans crème"),
+    QStringLiteral("No onions"),         QStringLiteral("Allergy: nuts & gluten"), QStringLiteral("Extra hot <spicy>"),
+    QStringLiteral("Sauce on the side"), QStringLiteral("Well done, \"no pink\""), QStringLiteral("Sans crème"),
 };
 
 const QList<QString> kTicketNotes = {
-    QStringLiteral("Birthday – bring candle"), QStringLiteral("VIP table"),
-    QStringLiteral("Customer's allergy: shellfish"), QStringLiteral("Rush <10 min>"),
+    QStringLiteral("Birthday – bring candle"),
+    QStringLiteral("VIP table"),
+    QStringLiteral("Customer's allergy: shellfish"),
+    QStringLiteral("Rush <10 min>"),
 };
 
 struct ChoiceGroup {
@@ -617,14 +674,18 @@ struct ChoiceGroup {
 
 const QList<ChoiceGroup> kChoiceGroups = {
     {11, QStringLiteral("Size"), {QStringLiteral("Small"), QStringLiteral("Regular"), QStringLiteral("Large")}},
-    {12, QStringLiteral("Extras"), {QStringLiteral("Bacon"), QStringLiteral("Cheese & Ham"), QStringLiteral("Avocado")}},
-    {13, QStringLiteral("Doneness"), {QStringLiteral("Rare"), QStringLiteral("Medium rare"), QStringLiteral("Well done")}},
+    {12,
+     QStringLiteral("Extras"),
+     {QStringLiteral("Bacon"), QStringLiteral("Cheese & Ham"), QStringLiteral("Avocado")}},
+    {13,
+     QStringLiteral("Doneness"),
+     {QStringLiteral("Rare"), QStringLiteral("Medium rare"), QStringLiteral("Well done")}},
     {14, QStringLiteral("Sauce"), {QStringLiteral("Aïoli"), QStringLiteral("BBQ"), QStringLiteral("Peppercorn")}},
     {15, QStringLiteral("Milk"), {QStringLiteral("Full cream"), QStringLiteral("Oat"), QStringLiteral("Soy")}},
 };
 
 const QList<QString> kCourseNames = {QStringLiteral("Entrée"), QStringLiteral("Main"), QStringLiteral("Dessert")};
-const QList<QString> kFirstNames = {QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Chloé"),
+const QList<QString> kFirstNames = {QStringLiteral("Ana"), QStringLiteral("Ben"),  QStringLiteral("Chloé"),
                                     QStringLiteral("Dev"), QStringLiteral("Erin"), QStringLiteral("Farid")};
 const QList<QString> kLastNames = {QStringLiteral("Nguyen"), QStringLiteral("O'Brien"), QStringLiteral("Smith"),
                                    QStringLiteral("Müller"), QStringLiteral("Rossi")};
@@ -636,8 +697,7 @@ class Generator {
 public:
     explicit Generator(quint64 seed) : m_rng(seed) {}
 
-    TicketSpec ticket(qint64 index)
-    {
+    TicketSpec ticket(qint64 index) {
         TicketSpec t;
         t.id = 100000 + index;
         t.barcode = QStringLiteral("TK%1").arg(t.id);
@@ -665,7 +725,8 @@ public:
             t.table = table;
             t.ticketTables.append({*t.fkTable, table.name, table.fkArea, table.areaName});
             if (m_rng.chance(10)) {
-                t.ticketTables.append({*t.fkTable + 1, QStringLiteral("T%1").arg(tableNo + 1), table.fkArea, std::nullopt});
+                t.ticketTables.append(
+                    {*t.fkTable + 1, QStringLiteral("T%1").arg(tableNo + 1), table.fkArea, std::nullopt});
             }
             if (m_rng.chance(15)) {
                 BistroGroupSpec b;
@@ -690,18 +751,24 @@ public:
             c.type = QStringLiteral("REGULAR");
             t.customer = c;
             t.guest = c.firstName;
-            t.eta = QStringLiteral("%1:%2").arg(m_rng.range(11, 21), 2, 10, QLatin1Char('0'))
+            t.eta = QStringLiteral("%1:%2")
+                        .arg(m_rng.range(11, 21), 2, 10, QLatin1Char('0'))
                         .arg(m_rng.range(0, 59), 2, 10, QLatin1Char('0'));
         }
-        t.user = UserSpec{m_rng.range(1, 12), m_rng.range(1, 4), QStringLiteral("staff%1").arg(index % 12),
+        t.user = UserSpec{m_rng.range(1, 12),      m_rng.range(1, 4),        QStringLiteral("staff%1").arg(index % 12),
                           m_rng.pick(kFirstNames), QStringLiteral("WAITER"), true};
         if (m_rng.chance(30)) {
-            t.userAlias = UserSpec{m_rng.range(20, 30), std::nullopt, QStringLiteral("alias"),
-                                   m_rng.pick(kFirstNames) + QStringLiteral(" (floor)"), std::nullopt, true};
+            t.userAlias = UserSpec{m_rng.range(20, 30),
+                                   std::nullopt,
+                                   QStringLiteral("alias"),
+                                   m_rng.pick(kFirstNames) + QStringLiteral(" (floor)"),
+                                   std::nullopt,
+                                   true};
         }
         if (m_rng.chance(50)) {
-            t.userUpdate = UserSpec{m_rng.range(1, 12), std::nullopt, QStringLiteral("manager"),
-                                    QStringLiteral("Manager"), QStringLiteral("ADMIN"), m_rng.chance(90)};
+            t.userUpdate =
+                UserSpec{m_rng.range(1, 12),      std::nullopt,    QStringLiteral("manager"), QStringLiteral("Manager"),
+                         QStringLiteral("ADMIN"), m_rng.chance(90)};
         }
         if (m_rng.chance(40)) {
             t.deviceLabel = QStringLiteral("POS %1").arg(m_rng.range(1, 4));
@@ -717,33 +784,50 @@ public:
     }
 
 private:
-    Stage pickStage()
-    {
+    Stage pickStage() {
         const qint64 r = m_rng.range(0, 99);
-        if (r < 45) return Stage::process;
-        if (r < 65) return Stage::cooking;
-        if (r < 77) return Stage::ready;
-        if (r < 89) return Stage::done;
-        if (r < 95) return Stage::hold;
-        if (r < 98) return Stage::voided;
+        if (r < 45)
+            return Stage::process;
+        if (r < 65)
+            return Stage::cooking;
+        if (r < 77)
+            return Stage::ready;
+        if (r < 89)
+            return Stage::done;
+        if (r < 95)
+            return Stage::hold;
+        if (r < 98)
+            return Stage::voided;
         return Stage::voidNoticed;
     }
 
-    void stampTicket(TicketSpec& t, Stage stage)
-    {
+    void stampTicket(TicketSpec& t, Stage stage) {
         const qint64 c = t.createdMs;
         switch (stage) {
-        case Stage::process: break;
-        case Stage::cooking: t.cooking = c + 60'000; break;
-        case Stage::ready: t.cooking = c + 60'000; t.ready = c + 600'000; break;
+        case Stage::process:
+            break;
+        case Stage::cooking:
+            t.cooking = c + 60'000;
+            break;
+        case Stage::ready:
+            t.cooking = c + 60'000;
+            t.ready = c + 600'000;
+            break;
         case Stage::done:
             t.cooking = c + 60'000;
             t.ready = c + 600'000;
             t.done = c + 900'000;
             break;
-        case Stage::hold: t.hold = c + 30'000; break;
-        case Stage::voided: t.fkVoid = 3; break;
-        case Stage::voidNoticed: t.fkVoid = 3; t.voidNoticed = c + 300'000; break;
+        case Stage::hold:
+            t.hold = c + 30'000;
+            break;
+        case Stage::voided:
+            t.fkVoid = 3;
+            break;
+        case Stage::voidNoticed:
+            t.fkVoid = 3;
+            t.voidNoticed = c + 300'000;
+            break;
         }
         if (stage != Stage::process && m_rng.chance(20)) {
             t.preparingMs = c + 20'000;
@@ -760,8 +844,7 @@ private:
         }
     }
 
-    ItemSpec item(const TicketSpec& t, Stage stage, int depth)
-    {
+    ItemSpec item(const TicketSpec& t, Stage stage, int depth) {
         ItemSpec i;
         i.id = m_nextItemId++;
         i.qty = m_rng.chance(80) ? 1 : m_rng.range(2, 4);
@@ -796,12 +879,27 @@ private:
                 i.stamps.preparing = c + 15'000;
             }
             break;
-        case Stage::cooking: i.stamps.cooking = c + 60'000; break;
-        case Stage::ready: i.stamps.cooking = c + 60'000; i.stamps.ready = c + 600'000; break;
-        case Stage::done: i.stamps.cooking = c + 60'000; i.stamps.done = c + 900'000; break;
-        case Stage::hold: i.stamps.hold = c + 30'000; break;
-        case Stage::voided: i.fkVoid = 3; break;
-        case Stage::voidNoticed: i.fkVoid = 3; i.stamps.voidNoticed = c + 300'000; break;
+        case Stage::cooking:
+            i.stamps.cooking = c + 60'000;
+            break;
+        case Stage::ready:
+            i.stamps.cooking = c + 60'000;
+            i.stamps.ready = c + 600'000;
+            break;
+        case Stage::done:
+            i.stamps.cooking = c + 60'000;
+            i.stamps.done = c + 900'000;
+            break;
+        case Stage::hold:
+            i.stamps.hold = c + 30'000;
+            break;
+        case Stage::voided:
+            i.fkVoid = 3;
+            break;
+        case Stage::voidNoticed:
+            i.fkVoid = 3;
+            i.stamps.voidNoticed = c + 300'000;
+            break;
         }
         if (stage != Stage::voided && stage != Stage::voidNoticed && m_rng.chance(4)) {
             i.fkVoid = 4;
@@ -849,10 +947,9 @@ private:
     qint64 m_nextChoiceId = 800000;
 };
 
-} // namespace
+}  // namespace
 
-QList<TicketSpec> generateTickets(int count, quint64 seed)
-{
+QList<TicketSpec> generateTickets(int count, quint64 seed) {
     Generator generator(seed);
     QList<TicketSpec> tickets;
     tickets.reserve(count);
@@ -862,8 +959,7 @@ QList<TicketSpec> generateTickets(int count, quint64 seed)
     return tickets;
 }
 
-TicketSpec sampleTicket(qint64 id)
-{
+TicketSpec sampleTicket(qint64 id) {
     const qint64 c = kFixtureBaseMs;
     const qint64 itemBase = id * 100;
 
@@ -884,11 +980,21 @@ TicketSpec sampleTicket(qint64 id)
     t.readyAt = c + 610'000;
     t.eta = QStringLiteral("18:30");
     t.fkBistroGroup = 901;
-    t.bistroGroup = BistroGroupSpec{901, 1, QStringLiteral("BG-901"), 6, c + 20'000, c, c + 45'000,
-                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt, c + 60'000};
+    t.bistroGroup = BistroGroupSpec{901,
+                                    1,
+                                    QStringLiteral("BG-901"),
+                                    6,
+                                    c + 20'000,
+                                    c,
+                                    c + 45'000,
+                                    std::nullopt,
+                                    std::nullopt,
+                                    std::nullopt,
+                                    std::nullopt,
+                                    c + 60'000};
     t.guest = QStringLiteral("Chloé");
-    t.customer = CustomerSpec{5012, 1, QStringLiteral("Ms"), QStringLiteral("Chloé"), QStringLiteral("O'Brien"),
-                              QStringLiteral("REGULAR")};
+    t.customer = CustomerSpec{
+        5012, 1, QStringLiteral("Ms"), QStringLiteral("Chloé"), QStringLiteral("O'Brien"), QStringLiteral("REGULAR")};
     TableSpec table;
     table.id = 712;
     table.fkArea = 2;
@@ -905,8 +1011,8 @@ TicketSpec sampleTicket(qint64 id)
                       {713, QStringLiteral("T13"), 2, std::nullopt}};
     t.userAlias = UserSpec{21, std::nullopt, QStringLiteral("alias"), QStringLiteral("Ana & Ben"), std::nullopt, true};
     t.user = UserSpec{3, 2, QStringLiteral("staff3"), QStringLiteral("Dev"), QStringLiteral("WAITER"), true};
-    t.userUpdate = UserSpec{4, std::nullopt, QStringLiteral("manager"), QStringLiteral("Müller"),
-                            QStringLiteral("ADMIN"), false};
+    t.userUpdate =
+        UserSpec{4, std::nullopt, QStringLiteral("manager"), QStringLiteral("Müller"), QStringLiteral("ADMIN"), false};
     t.deviceLabel = QStringLiteral("POS 2");
 
     const auto choice = [&](qint64 cid, qint64 group, const QString& groupName, const QString& name) {
@@ -989,4 +1095,4 @@ TicketSpec sampleTicket(qint64 id)
     return t;
 }
 
-} // namespace kds::test
+}  // namespace kds::test

@@ -42,23 +42,23 @@ enum class TimeForm {
 
 // Deliberately broken tickets. Each names what a reader must do with it.
 enum class TicketFault {
-    barcodeNotText,      // "barcode" as a number: the ticket cannot be read
-    dailyNumberNotText,  // "daily_number" as a number: the ticket cannot be read
-    itemMapNotObject,    // "TicketItem_" as a text: the ticket cannot be read
-    itemMapIsList,       // "TicketItem_" as a list of the item objects: cannot be read
-    itemMapIsEmptyList,  // "TicketItem_" as []: cannot be read
-    stageTimeOutOfRange, // "pickup_at" beyond 8,640,000,000,000,000 ms: cannot be read
-    notAnObject,         // the map holds the number 0 under the ticket's id: skipped
-    missingFromMap,      // listed in "ordinal" but not written: skipped
-    notInOrdinal,        // written but left out of "ordinal": never read (with ordinals on)
+    barcodeNotText,       // "barcode" as a number: the ticket cannot be read
+    dailyNumberNotText,   // "daily_number" as a number: the ticket cannot be read
+    itemMapNotObject,     // "TicketItem_" as a text: the ticket cannot be read
+    itemMapIsList,        // "TicketItem_" as a list of the item objects: cannot be read
+    itemMapIsEmptyList,   // "TicketItem_" as []: cannot be read
+    stageTimeOutOfRange,  // "pickup_at" beyond 8,640,000,000,000,000 ms: cannot be read
+    notAnObject,          // the map holds the number 0 under the ticket's id: skipped
+    missingFromMap,       // listed in "ordinal" but not written: skipped
+    notInOrdinal,         // written but left out of "ordinal": never read (with ordinals on)
 };
 
 enum class ItemFault {
-    stageTimeOutOfRange,    // "cooking" beyond the range: the item cannot be read
-    choiceIsNumber,         // a choice entry that is the number 5: the item cannot be read
-    choiceMapIsList,        // "TicketItemChoice_" as a list of the choices: no choices
-    packageOptionNotObject, // a course's "TicketItemPackageOption_" as a text: the item
-                            // cannot be read (a course is added when the item has none)
+    stageTimeOutOfRange,     // "cooking" beyond the range: the item cannot be read
+    choiceIsNumber,          // a choice entry that is the number 5: the item cannot be read
+    choiceMapIsList,         // "TicketItemChoice_" as a list of the choices: no choices
+    packageOptionNotObject,  // a course's "TicketItemPackageOption_" as a text: the item
+                             // cannot be read (a course is added when the item has none)
 };
 
 struct ChoiceSpec {
@@ -288,4 +288,4 @@ inline constexpr qint64 kFixtureBaseMs = 1'714'557'600'000LL;
 // with markup characters and accents, tickets in every stage.
 [[nodiscard]] QList<TicketSpec> generateTickets(int count, quint64 seed);
 
-} // namespace kds::test
+}  // namespace kds::test

@@ -11,20 +11,16 @@ namespace kds::backoffice {
 
 namespace {
 
-QString newToken(const char* prefix)
-{
+QString newToken(const char* prefix) {
     return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128);
 }
 
 }  // namespace
 
 AuthStore::AuthStore(const QStringList& refreshTokens)
-    : m_refreshTokens(refreshTokens.cbegin(), refreshTokens.cend())
-{
-}
+    : m_refreshTokens(refreshTokens.cbegin(), refreshTokens.cend()) {}
 
-std::optional<AuthStore::TokenPair> AuthStore::refresh(const QString& refreshToken)
-{
+std::optional<AuthStore::TokenPair> AuthStore::refresh(const QString& refreshToken) {
     if (!m_refreshTokens.remove(refreshToken)) {
         return std::nullopt;
     }
@@ -32,8 +28,7 @@ std::optional<AuthStore::TokenPair> AuthStore::refresh(const QString& refreshTok
     return issue();
 }
 
-AuthStore::TokenPair AuthStore::issue()
-{
+AuthStore::TokenPair AuthStore::issue() {
     TokenPair pair{newToken("at-"), newToken("rt-")};
     m_accessTokens.insert(pair.accessToken);
     m_refreshTokens.insert(pair.refreshToken);
@@ -41,8 +36,7 @@ AuthStore::TokenPair AuthStore::issue()
     return pair;
 }
 
-void AuthStore::writeState(JsonWriter& writer) const
-{
+void AuthStore::writeState(JsonWriter& writer) const {
     const auto tokens = [&writer](const char* key, const QSet<QString>& set) {
         // Sorted, so that the file does not change for nothing.
         QStringList sorted(set.cbegin(), set.cend());
@@ -60,8 +54,7 @@ void AuthStore::writeState(JsonWriter& writer) const
     writer.endObject();
 }
 
-bool AuthStore::readState(const JsonValue& state)
-{
+bool AuthStore::readState(const JsonValue& state) {
     const auto access = asArray(state["accessTokens"]);
     const auto refresh = asArray(state["refreshTokens"]);
     if (!access || !refresh) {
@@ -82,8 +75,7 @@ bool AuthStore::readState(const JsonValue& state)
     return true;
 }
 
-std::optional<QString> bearerToken(const QByteArray& authorization)
-{
+std::optional<QString> bearerToken(const QByteArray& authorization) {
     static constexpr QByteArrayView kScheme = "Bearer ";
     if (authorization.size() <= kScheme.size()
         || authorization.first(kScheme.size()).compare(kScheme, Qt::CaseInsensitive) != 0) {
@@ -96,8 +88,7 @@ std::optional<QString> bearerToken(const QByteArray& authorization)
     return token;
 }
 
-void addAuthRoutes(RouteTable& routes, AuthStore& store)
-{
+void addAuthRoutes(RouteTable& routes, AuthStore& store) {
     routes.add("POST", QStringLiteral("auth/refresh"), [&store](const RecordedRequest& request) {
         const auto token = bearerToken(request.header("authorization").value_or(QByteArray()));
         const auto pair = token ? store.refresh(*token) : std::nullopt;

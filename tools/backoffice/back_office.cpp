@@ -19,22 +19,20 @@ namespace kds::backoffice {
 
 namespace {
 
-bool isConnected(const QPointer<QTcpSocket>& socket)
-{
+bool isConnected(const QPointer<QTcpSocket>& socket) {
     return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
 }  // namespace
 
 BackOffice::BackOffice(BackOfficeConfig config, QObject* parent)
-    : QObject(parent)
-    , m_auth(config.refreshTokens)
-    , m_server(std::make_unique<BackOfficeHttpServer>(
-          [this](RecordedRequest request, QTcpSocket* socket) { onRequest(std::move(request), socket); }))
-    , m_socket(std::make_unique<PusherSocketServer>(config.socketApp))
-    , m_tickets(std::make_unique<TicketStore>(sampleBranches().constFirst()))
-    , m_ticketFeed(std::make_unique<TicketFeed>(*m_tickets, *m_socket))
-{
+    : QObject(parent),
+      m_auth(config.refreshTokens),
+      m_server(std::make_unique<BackOfficeHttpServer>(
+          [this](RecordedRequest request, QTcpSocket* socket) { onRequest(std::move(request), socket); })),
+      m_socket(std::make_unique<PusherSocketServer>(config.socketApp)),
+      m_tickets(std::make_unique<TicketStore>(sampleBranches().constFirst())),
+      m_ticketFeed(std::make_unique<TicketFeed>(*m_tickets, *m_socket)) {
     addAuthRoutes(m_routes, m_auth);
     addSignInRoutes(m_routes, m_auth, demoSignInFixture());
     addBroadcastAuthRoutes(m_routes, m_auth, m_socket->app());
@@ -54,26 +52,22 @@ BackOffice::BackOffice(BackOfficeConfig config, QObject* parent)
 
 BackOffice::~BackOffice() = default;
 
-bool BackOffice::listen(quint16 port)
-{
+bool BackOffice::listen(quint16 port) {
     m_port = m_server->listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 
-QUrl BackOffice::baseUrl() const
-{
+QUrl BackOffice::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
 }
 
-QUrl BackOffice::socketUrl() const
-{
+QUrl BackOffice::socketUrl() const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/%2?protocol=7&client=kds&flash=false")
                     .arg(m_port)
                     .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_socket->app().key))));
 }
 
-QByteArray BackOffice::stateJson() const
-{
+QByteArray BackOffice::stateJson() const {
     JsonWriter writer;
     writer.startObject();
     writer.field("version", 1);
@@ -85,8 +79,7 @@ QByteArray BackOffice::stateJson() const
     return writer.toByteArray();
 }
 
-bool BackOffice::restoreState(QByteArrayView json)
-{
+bool BackOffice::restoreState(QByteArrayView json) {
     const auto document = parseJson(json);
     if (!document || document->root()["version"].get_int64() != 1) {
         return false;
@@ -103,21 +96,18 @@ bool BackOffice::restoreState(QByteArrayView json)
     return true;
 }
 
-void BackOffice::setUnreachable(bool unreachable)
-{
+void BackOffice::setUnreachable(bool unreachable) {
     m_unreachable = unreachable;
     if (unreachable) {
         m_socket->closeConnections(QWebSocketProtocol::CloseCodeGoingAway);
     }
 }
 
-void BackOffice::script(QByteArray method, QString path, FaultScript script)
-{
+void BackOffice::script(QByteArray method, QString path, FaultScript script) {
     m_scripts.add(std::move(method), std::move(path), std::move(script));
 }
 
-int BackOffice::heldCount(const QString& path) const
-{
+int BackOffice::heldCount(const QString& path) const {
     int count = 0;
     for (const Pending& pending : m_held) {
         if ((path.isEmpty() || pending.request.path == path) && isConnected(pending.socket)) {
@@ -127,8 +117,7 @@ int BackOffice::heldCount(const QString& path) const
     return count;
 }
 
-int BackOffice::release(const QString& path)
-{
+int BackOffice::release(const QString& path) {
     QList<Pending> released;
     m_held.removeIf([&](const Pending& pending) {
         if (!path.isEmpty() && pending.request.path != path) {
@@ -147,8 +136,7 @@ int BackOffice::release(const QString& path)
     return count;
 }
 
-QList<RecordedRequest> BackOffice::requestsTo(const QString& path, const QByteArray& method) const
-{
+QList<RecordedRequest> BackOffice::requestsTo(const QString& path, const QByteArray& method) const {
     QList<RecordedRequest> matching;
     for (const RecordedRequest& request : m_requests) {
         if (request.path == path && (method.isEmpty() || request.method == method)) {
@@ -158,8 +146,7 @@ QList<RecordedRequest> BackOffice::requestsTo(const QString& path, const QByteAr
     return matching;
 }
 
-void BackOffice::onRequest(RecordedRequest request, QTcpSocket* socket)
-{
+void BackOffice::onRequest(RecordedRequest request, QTcpSocket* socket) {
     if (m_unreachable) {
         // On the next turn, as a scripted drop: the HTTP layer is still handling the socket.
         QTimer::singleShot(0, this, [socket = QPointer<QTcpSocket>(socket)] {
@@ -185,8 +172,7 @@ void BackOffice::onRequest(RecordedRequest request, QTcpSocket* socket)
     Q_EMIT requestReceived(path);
 }
 
-void BackOffice::complete(const Pending& pending)
-{
+void BackOffice::complete(const Pending& pending) {
     if (!isConnected(pending.socket)) {
         return;
     }

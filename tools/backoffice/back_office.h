@@ -50,8 +50,7 @@ public:
 
     [[nodiscard]] PusherSocketServer& socket() { return *m_socket; }
     // The kitchen-data event on a channel (PusherSocketServer::pushKitchenData).
-    int pushKitchenData(const QString& channel, const QByteArray& ticketsJson)
-    {
+    int pushKitchenData(const QString& channel, const QByteArray& ticketsJson) {
         return m_socket->pushKitchenData(channel, ticketsJson);
     }
 

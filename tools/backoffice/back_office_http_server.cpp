@@ -7,25 +7,33 @@ namespace kds::backoffice {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
+QByteArray methodName(QHttpServerRequest::Method method) {
     using Method = QHttpServerRequest::Method;
     switch (method) {
-    case Method::Get: return "GET";
-    case Method::Put: return "PUT";
-    case Method::Delete: return "DELETE";
-    case Method::Post: return "POST";
-    case Method::Head: return "HEAD";
-    case Method::Options: return "OPTIONS";
-    case Method::Patch: return "PATCH";
-    case Method::Connect: return "CONNECT";
-    case Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case Method::Get:
+        return "GET";
+    case Method::Put:
+        return "PUT";
+    case Method::Delete:
+        return "DELETE";
+    case Method::Post:
+        return "POST";
+    case Method::Head:
+        return "HEAD";
+    case Method::Options:
+        return "OPTIONS";
+    case Method::Patch:
+        return "PATCH";
+    case Method::Connect:
+        return "CONNECT";
+    case Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
-bool isWebSocketUpgrade(const QHttpServerRequest& request)
-{
+bool isWebSocketUpgrade(const QHttpServerRequest& request) {
     for (const auto& [name, value] : request.headers()) {
         if (name.compare("upgrade", Qt::CaseInsensitive) == 0
             && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0) {
@@ -38,13 +46,9 @@ bool isWebSocketUpgrade(const QHttpServerRequest& request)
 }  // namespace
 
 BackOfficeHttpServer::BackOfficeHttpServer(RequestHandler handler, QObject* parent)
-    : QAbstractHttpServer(parent)
-    , m_handler(std::move(handler))
-{
-}
+    : QAbstractHttpServer(parent), m_handler(std::move(handler)) {}
 
-bool BackOfficeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
-{
+bool BackOfficeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     // A WebSocket upgrade is shown here first and then handed over as a connection of
     // its own (newWebSocketConnection); answering it here would put an HTTP answer in
     // front of the handshake.
@@ -69,8 +73,7 @@ bool BackOfficeHttpServer::handleRequest(const QHttpServerRequest& request, QTcp
     return true;
 }
 
-void BackOfficeHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
-{
+void BackOfficeHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket*) {
     // Unreachable: handleRequest takes every request.
 }
 

@@ -18,29 +18,24 @@ struct ChannelRequest {
     std::optional<QString> channel;
 };
 
-bool isJson(const RecordedRequest& request)
-{
+bool isJson(const RecordedRequest& request) {
     return request.header("content-type").value_or(QByteArray()).toLower().contains("json");
 }
 
-std::optional<QString> nonEmpty(const QString& text)
-{
+std::optional<QString> nonEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-std::optional<QString> jsonText(const JsonValue& object, const char* key)
-{
+std::optional<QString> jsonText(const JsonValue& object, const char* key) {
     const auto text = asString(object[key]);
     return text ? nonEmpty(*text) : std::nullopt;
 }
 
-std::optional<QString> queryText(const QUrlQuery& query, const QString& key)
-{
+std::optional<QString> queryText(const QUrlQuery& query, const QString& key) {
     return nonEmpty(query.queryItemValue(key, QUrl::FullyDecoded));
 }
 
-ChannelRequest readChannelRequest(const RecordedRequest& request)
-{
+ChannelRequest readChannelRequest(const RecordedRequest& request) {
     static const QString kSocketId = QStringLiteral("socket_id");
     static const QString kChannel = QStringLiteral("channel_name");
     ChannelRequest read;
@@ -67,8 +62,7 @@ ChannelRequest readChannelRequest(const RecordedRequest& request)
     return read;
 }
 
-HttpAnswer authorise(const RecordedRequest& request, const AuthStore& store, const SocketAppCredentials& app)
-{
+HttpAnswer authorise(const RecordedRequest& request, const AuthStore& store, const SocketAppCredentials& app) {
     const auto token = bearerToken(request.header("authorization").value_or(QByteArray()));
     if (!token || !store.acceptsAccessToken(*token)) {
         return HttpAnswer::error(401, QStringLiteral("Unauthenticated."));
@@ -85,14 +79,13 @@ HttpAnswer authorise(const RecordedRequest& request, const AuthStore& store, con
     }
     const QByteArray auth = jsonString(channelSignature(app, *asked.socketId, *asked.channel));
     return HttpAnswer::json(200, "{\"auth\":" + auth + ",\"status\":\"SUCCESS\",\"message\":"
-                                     + jsonString(QStringLiteral("Channel authorised")) + ",\"result\":{\"auth\":" + auth
-                                     + "}}");
+                                     + jsonString(QStringLiteral("Channel authorised"))
+                                     + ",\"result\":{\"auth\":" + auth + "}}");
 }
 
 }  // namespace
 
-void addBroadcastAuthRoutes(RouteTable& routes, const AuthStore& store, const SocketAppCredentials& app)
-{
+void addBroadcastAuthRoutes(RouteTable& routes, const AuthStore& store, const SocketAppCredentials& app) {
     for (const char* method : {"GET", "POST"}) {
         routes.add(method, QStringLiteral("broadcasting/auth"),
                    [&store, app](const RecordedRequest& request) { return authorise(request, store, app); });

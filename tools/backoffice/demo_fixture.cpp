@@ -2,8 +2,7 @@
 
 namespace kds::backoffice {
 
-BackOfficeConfig demoConfig()
-{
+BackOfficeConfig demoConfig() {
     BackOfficeConfig config;
     config.refreshTokens = {QStringLiteral("demo-refresh-token")};
     config.socketApp = {QStringLiteral("kds-demo"), QStringLiteral("kds-demo-socket-secret")};

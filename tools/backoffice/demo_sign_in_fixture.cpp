@@ -2,8 +2,7 @@
 
 namespace kds::backoffice {
 
-SignInFixture demoSignInFixture()
-{
+SignInFixture demoSignInFixture() {
     SignInFixture fixture;
     fixture.branches = sampleBranches();
     fixture.accounts = {

@@ -2,54 +2,46 @@
 
 namespace kds::backoffice {
 
-FaultScript FaultScript::answer(int status, QByteArray body)
-{
+FaultScript FaultScript::answer(int status, QByteArray body) {
     FaultScript script;
     script.status = status;
     script.body = std::move(body);
     return script;
 }
 
-FaultScript FaultScript::dropConnection()
-{
+FaultScript FaultScript::dropConnection() {
     FaultScript script;
     script.drop = true;
     return script;
 }
 
-FaultScript FaultScript::holdUntilReleased()
-{
+FaultScript FaultScript::holdUntilReleased() {
     FaultScript script;
     script.hold = true;
     return script;
 }
 
-FaultScript FaultScript::delayed(qint64 delayMs)
-{
+FaultScript FaultScript::delayed(qint64 delayMs) {
     FaultScript script;
     script.delayMs = delayMs;
     return script;
 }
 
-FaultScript FaultScript::take(int n) const
-{
+FaultScript FaultScript::take(int n) const {
     FaultScript script = *this;
     script.times = n;
     return script;
 }
 
-HttpAnswer FaultScript::scriptedAnswer() const
-{
+HttpAnswer FaultScript::scriptedAnswer() const {
     return HttpAnswer{status.value_or(200), body.value_or(QByteArray()), headers};
 }
 
-void FaultScriptRegistry::add(QByteArray method, QString path, FaultScript script)
-{
+void FaultScriptRegistry::add(QByteArray method, QString path, FaultScript script) {
     m_entries.append(Entry{std::move(method), std::move(path), std::move(script)});
 }
 
-std::optional<FaultScript> FaultScriptRegistry::take(const QByteArray& method, const QString& path)
-{
+std::optional<FaultScript> FaultScriptRegistry::take(const QByteArray& method, const QString& path) {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         Entry& entry = m_entries[i];
         if (entry.path != path || (!entry.method.isEmpty() && entry.method != method)) {
@@ -66,13 +58,11 @@ std::optional<FaultScript> FaultScriptRegistry::take(const QByteArray& method, c
     return std::nullopt;
 }
 
-void FaultScriptRegistry::clear()
-{
+void FaultScriptRegistry::clear() {
     m_entries.clear();
 }
 
-void FaultScriptRegistry::clear(const QString& path)
-{
+void FaultScriptRegistry::clear(const QString& path) {
     m_entries.removeIf([&](const Entry& entry) { return entry.path == path; });
 }
 

@@ -36,7 +36,8 @@ struct HttpAnswer {
 
     [[nodiscard]] static HttpAnswer json(int status, QByteArray body);
     // The server's success envelope: {"status": "SUCCESS", "message": ..., "result": <resultJson>}.
-    [[nodiscard]] static HttpAnswer success(const QByteArray& resultJson, const QString& message = QStringLiteral("Success"));
+    [[nodiscard]] static HttpAnswer success(const QByteArray& resultJson,
+                                            const QString& message = QStringLiteral("Success"));
     // The server's error envelope: {"status": "ERROR", "message": ...}.
     [[nodiscard]] static HttpAnswer error(int status, const QString& message);
 };

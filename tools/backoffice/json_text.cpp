@@ -5,8 +5,7 @@
 
 namespace kds::backoffice {
 
-QByteArray jsonString(const QString& text)
-{
+QByteArray jsonString(const QString& text) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     const QByteArray utf8 = text.toUtf8();
@@ -14,8 +13,7 @@ QByteArray jsonString(const QString& text)
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
-QByteArray jsonTextObject(std::initializer_list<std::pair<const char*, std::optional<QString>>> members)
-{
+QByteArray jsonTextObject(std::initializer_list<std::pair<const char*, std::optional<QString>>> members) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();

@@ -17,8 +17,7 @@
 #include <optional>
 #include <utility>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kds-backoffice"));
 
@@ -26,8 +25,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("The kitchen display's local back office."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringList{QStringLiteral("port")},
-                                        QStringLiteral("Port to listen on (0 picks a free one)."),
-                                        QStringLiteral("N"), QStringLiteral("0"));
+                                        QStringLiteral("Port to listen on (0 picks a free one)."), QStringLiteral("N"),
+                                        QStringLiteral("0"));
     parser.addOption(portOption);
     const QCommandLineOption newTicketOption(
         QStringList{QStringLiteral("new-ticket-every-ms")},
@@ -120,9 +119,9 @@ int main(int argc, char** argv)
             return;
         }
         QSaveFile file(stateFile);
-        const bool saved = file.open(QIODevice::WriteOnly) &&
-                           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                           file.write(backOffice.stateJson()) >= 0 && file.commit();
+        const bool saved = file.open(QIODevice::WriteOnly)
+                           && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                           && file.write(backOffice.stateJson()) >= 0 && file.commit();
         if (!saved) {
             std::fprintf(stderr, "kds-backoffice: cannot write %s: %s\n", qPrintable(stateFile),
                          qPrintable(file.errorString()));

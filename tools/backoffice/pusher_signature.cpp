@@ -7,8 +7,7 @@ namespace kds::backoffice {
 
 namespace {
 
-bool isDigits(QStringView text)
-{
+bool isDigits(QStringView text) {
     if (text.isEmpty()) {
         return false;
     }
@@ -22,16 +21,14 @@ bool isDigits(QStringView text)
 
 }  // namespace
 
-QString channelSignature(const SocketAppCredentials& app, const QString& socketId, const QString& channel)
-{
+QString channelSignature(const SocketAppCredentials& app, const QString& socketId, const QString& channel) {
     const QByteArray message = (socketId + u':' + channel).toUtf8();
     const QByteArray mac =
         QMessageAuthenticationCode::hash(message, app.secret.toUtf8(), QCryptographicHash::Sha256).toHex();
     return app.key + u':' + QString::fromLatin1(mac);
 }
 
-bool signaturesMatch(const QString& expected, const QString& given)
-{
+bool signaturesMatch(const QString& expected, const QString& given) {
     const QByteArray a = expected.toUtf8();
     const QByteArray b = given.toUtf8();
     if (a.size() != b.size()) {
@@ -44,8 +41,7 @@ bool signaturesMatch(const QString& expected, const QString& given)
     return difference == 0;
 }
 
-bool isSocketId(const QString& text)
-{
+bool isSocketId(const QString& text) {
     const qsizetype point = text.indexOf(u'.');
     return point > 0 && isDigits(QStringView(text).first(point)) && isDigits(QStringView(text).sliced(point + 1));
 }

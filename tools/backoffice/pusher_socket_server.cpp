@@ -18,26 +18,22 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void writeFrameText(Writer& writer, const QString& text)
-{
+void writeFrameText(Writer& writer, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-void writeFrameText(Writer& writer, const QByteArray& utf8)
-{
+void writeFrameText(Writer& writer, const QByteArray& utf8) {
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-QByteArray finishedFrame(const rapidjson::StringBuffer& buffer)
-{
+QByteArray finishedFrame(const rapidjson::StringBuffer& buffer) {
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
 // {"event": ..., "channel": ..., "data": "<JSON text>"}: the server's events carry their
 // data as JSON text, which clients decode a second time.
-QByteArray eventFrame(const QString& event, const std::optional<QString>& channel, const QByteArray& dataText)
-{
+QByteArray eventFrame(const QString& event, const std::optional<QString>& channel, const QByteArray& dataText) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.StartObject();
@@ -53,8 +49,7 @@ QByteArray eventFrame(const QString& event, const std::optional<QString>& channe
     return finishedFrame(buffer);
 }
 
-QByteArray greetingData(const std::optional<QString>& socketId)
-{
+QByteArray greetingData(const std::optional<QString>& socketId) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.StartObject();
@@ -68,8 +63,7 @@ QByteArray greetingData(const std::optional<QString>& socketId)
     return finishedFrame(buffer);
 }
 
-QByteArray subscriptionErrorData(int status, const QString& message)
-{
+QByteArray subscriptionErrorData(int status, const QString& message) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.StartObject();
@@ -84,8 +78,7 @@ QByteArray subscriptionErrorData(int status, const QString& message)
 }
 
 // "pusher:error" carries its data as an object: {"code": <int or null>, "message": ...}.
-QByteArray errorFrame(std::optional<int> code, const QString& message)
-{
+QByteArray errorFrame(std::optional<int> code, const QString& message) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.StartObject();
@@ -106,8 +99,7 @@ QByteArray errorFrame(std::optional<int> code, const QString& message)
     return finishedFrame(buffer);
 }
 
-void sendFrame(QWebSocket* socket, const QByteArray& frame)
-{
+void sendFrame(QWebSocket* socket, const QByteArray& frame) {
     if (socket->state() == QAbstractSocket::ConnectedState) {
         socket->sendTextMessage(QString::fromUtf8(frame));
         // Out to the connection now, as a server writes an event, rather than when this
@@ -117,8 +109,7 @@ void sendFrame(QWebSocket* socket, const QByteArray& frame)
     }
 }
 
-std::optional<QString> frameTextMember(const JsonValue& object, const char* key)
-{
+std::optional<QString> frameTextMember(const JsonValue& object, const char* key) {
     return asString(object[key]);
 }
 
@@ -130,8 +121,7 @@ struct ClientFrame {
     std::optional<QString> auth;
 };
 
-std::optional<ClientFrame> readClientFrame(const QString& text)
-{
+std::optional<ClientFrame> readClientFrame(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     const auto document = parseJson(QByteArrayView(utf8));
     if (!document || !document->root().is_object()) {
@@ -162,27 +152,21 @@ struct PusherSocketServer::Connection {
     SocketFaultScript fault;
 };
 
-bool PusherSocketServer::isOpen(const Connection& connection)
-{
+bool PusherSocketServer::isOpen(const Connection& connection) {
     return connection.socket->state() == QAbstractSocket::ConnectedState;
 }
 
 PusherSocketServer::PusherSocketServer(SocketAppCredentials app, QObject* parent)
-    : QObject(parent)
-    , m_app(std::move(app))
-{
-}
+    : QObject(parent), m_app(std::move(app)) {}
 
-PusherSocketServer::~PusherSocketServer()
-{
+PusherSocketServer::~PusherSocketServer() {
     for (const auto& connection : m_connections) {
         connection->socket->disconnect(this);
         connection->socket->abort();
     }
 }
 
-void PusherSocketServer::accept(std::unique_ptr<QWebSocket> socket)
-{
+void PusherSocketServer::accept(std::unique_ptr<QWebSocket> socket) {
     if (!socket) {
         return;
     }
@@ -209,13 +193,15 @@ void PusherSocketServer::accept(std::unique_ptr<QWebSocket> socket)
     // Removed on a later turn: a close may report itself from inside a call that is still
     // walking the connections.
     connect(raw, &QWebSocket::disconnected, this, [this, raw] {
-        QMetaObject::invokeMethod(this, [this, raw] { remove(raw); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, raw] { remove(raw); }, Qt::QueuedConnection);
     });
 
     const QUrl url = raw->requestUrl();
     const QString path = url.path();
     static const QString kAppPrefix = QStringLiteral("/app/");
-    if (!path.startsWith(kAppPrefix) || path.size() == kAppPrefix.size() || path.indexOf(u'/', kAppPrefix.size()) >= 0) {
+    if (!path.startsWith(kAppPrefix) || path.size() == kAppPrefix.size()
+        || path.indexOf(u'/', kAppPrefix.size()) >= 0) {
         refuse(added, 4005, QStringLiteral("Path not found"));
         return;
     }
@@ -242,8 +228,7 @@ void PusherSocketServer::accept(std::unique_ptr<QWebSocket> socket)
     greet(added);
 }
 
-int PusherSocketServer::pushEvent(const QString& channel, const QString& event, const QByteArray& dataText)
-{
+int PusherSocketServer::pushEvent(const QString& channel, const QString& event, const QByteArray& dataText) {
     const QByteArray frame = eventFrame(event, channel, dataText);
     int sent = 0;
     for (const auto& connection : m_connections) {
@@ -255,13 +240,11 @@ int PusherSocketServer::pushEvent(const QString& channel, const QString& event, 
     return sent;
 }
 
-int PusherSocketServer::pushKitchenData(const QString& channel, const QByteArray& ticketsJson)
-{
+int PusherSocketServer::pushKitchenData(const QString& channel, const QByteArray& ticketsJson) {
     return pushEvent(channel, QString::fromLatin1(kKitchenDataEvent), "{\"Ticket_\":" + ticketsJson + '}');
 }
 
-int PusherSocketServer::closeConnections(int code)
-{
+int PusherSocketServer::closeConnections(int code) {
     int closed = 0;
     for (const auto& connection : m_connections) {
         if (isOpen(*connection)) {
@@ -272,21 +255,18 @@ int PusherSocketServer::closeConnections(int code)
     return closed;
 }
 
-int PusherSocketServer::connectionCount() const
-{
+int PusherSocketServer::connectionCount() const {
     return static_cast<int>(
         std::ranges::count_if(m_connections, [](const auto& connection) { return isOpen(*connection); }));
 }
 
-int PusherSocketServer::subscriberCount(const QString& channel) const
-{
+int PusherSocketServer::subscriberCount(const QString& channel) const {
     return static_cast<int>(std::ranges::count_if(m_connections, [&](const auto& connection) {
         return isOpen(*connection) && connection->channels.contains(channel);
     }));
 }
 
-QStringList PusherSocketServer::subscribedChannels() const
-{
+QStringList PusherSocketServer::subscribedChannels() const {
     QStringList channels;
     for (const auto& connection : m_connections) {
         if (!isOpen(*connection)) {
@@ -301,8 +281,7 @@ QStringList PusherSocketServer::subscribedChannels() const
     return channels;
 }
 
-QStringList PusherSocketServer::socketIds() const
-{
+QStringList PusherSocketServer::socketIds() const {
     QStringList ids;
     for (const auto& connection : m_connections) {
         if (isOpen(*connection) && !connection->socketId.isEmpty()) {
@@ -312,8 +291,7 @@ QStringList PusherSocketServer::socketIds() const
     return ids;
 }
 
-PusherSocketServer::Connection* PusherSocketServer::find(const QWebSocket* socket) const
-{
+PusherSocketServer::Connection* PusherSocketServer::find(const QWebSocket* socket) const {
     for (const auto& connection : m_connections) {
         if (connection->socket.get() == socket) {
             return connection.get();
@@ -322,8 +300,7 @@ PusherSocketServer::Connection* PusherSocketServer::find(const QWebSocket* socke
     return nullptr;
 }
 
-void PusherSocketServer::remove(const QWebSocket* socket)
-{
+void PusherSocketServer::remove(const QWebSocket* socket) {
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         if ((*it)->socket.get() == socket) {
             // Its own signals may still be on the stack: it goes on a later turn.
@@ -336,8 +313,7 @@ void PusherSocketServer::remove(const QWebSocket* socket)
     }
 }
 
-void PusherSocketServer::refuse(Connection& connection, int code, const QString& message)
-{
+void PusherSocketServer::refuse(Connection& connection, int code, const QString& message) {
     sendFrame(connection.socket.get(), errorFrame(code, message));
     // On the next turn: the WebSocket layer is still busy with the handshake of this
     // connection and warns about a socket closed under it.
@@ -347,8 +323,7 @@ void PusherSocketServer::refuse(Connection& connection, int code, const QString&
     });
 }
 
-void PusherSocketServer::greet(Connection& connection)
-{
+void PusherSocketServer::greet(Connection& connection) {
     const SocketFaultScript& fault = connection.fault;
     if (fault.noGreeting) {
         return;
@@ -368,8 +343,7 @@ void PusherSocketServer::greet(Connection& connection)
     }
 }
 
-void PusherSocketServer::onText(Connection& connection, const QString& text)
-{
+void PusherSocketServer::onText(Connection& connection, const QString& text) {
     m_received.append(text);
     const auto frame = readClientFrame(text);
     if (!frame) {
@@ -395,8 +369,8 @@ void PusherSocketServer::onText(Connection& connection, const QString& text)
     // Pongs need nothing; client events and anything else are not served here.
 }
 
-void PusherSocketServer::onSubscribe(Connection& connection, const QString& channel, const std::optional<QString>& auth)
-{
+void PusherSocketServer::onSubscribe(Connection& connection, const QString& channel,
+                                     const std::optional<QString>& auth) {
     const auto failSubscription = [&](int status, const QString& message) {
         sendFrame(connection.socket.get(), eventFrame(QStringLiteral("pusher:subscription_error"), channel,
                                                       subscriptionErrorData(status, message)));
@@ -420,13 +394,11 @@ void PusherSocketServer::onSubscribe(Connection& connection, const QString& chan
     }
 }
 
-void PusherSocketServer::sendError(Connection& connection, std::optional<int> code, const QString& message)
-{
+void PusherSocketServer::sendError(Connection& connection, std::optional<int> code, const QString& message) {
     sendFrame(connection.socket.get(), errorFrame(code, message));
 }
 
-QString PusherSocketServer::newSocketId() const
-{
+QString PusherSocketServer::newSocketId() const {
     const QStringList taken = socketIds();
     QString id;
     do {

@@ -30,8 +30,7 @@ constexpr Endpoint kEndpoints[] = {
 
 }  // namespace
 
-QStringList referenceDataPaths()
-{
+QStringList referenceDataPaths() {
     QStringList paths;
     for (const Endpoint& endpoint : kEndpoints) {
         paths.append(QString::fromLatin1(endpoint.path));
@@ -39,8 +38,7 @@ QStringList referenceDataPaths()
     return paths;
 }
 
-void addReferenceDataRoutes(RouteTable& routes, const AuthStore& store, std::shared_ptr<const SignInState> state)
-{
+void addReferenceDataRoutes(RouteTable& routes, const AuthStore& store, std::shared_ptr<const SignInState> state) {
     for (const Endpoint& endpoint : kEndpoints) {
         routes.add("GET", QString::fromLatin1(endpoint.path),
                    [&store, state, result = endpoint.result](const RecordedRequest& request) {

@@ -21,14 +21,12 @@ struct Field {
     Scalar value;
 };
 
-void writeSampleText(Writer& writer, const QString& text)
-{
+void writeSampleText(Writer& writer, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-void writeScalar(Writer& writer, const Scalar& value)
-{
+void writeScalar(Writer& writer, const Scalar& value) {
     std::visit(
         [&writer](const auto& v) {
             using T = std::decay_t<decltype(v)>;
@@ -49,8 +47,7 @@ void writeScalar(Writer& writer, const Scalar& value)
         value);
 }
 
-void writeFields(Writer& writer, const QList<Field>& fields)
-{
+void writeFields(Writer& writer, const QList<Field>& fields) {
     for (const Field& field : fields) {
         writer.Key(field.key);
         writeScalar(writer, field.value);
@@ -65,8 +62,7 @@ struct Record {
 };
 
 // The server's keyed map: each record under its id, then the ids in order under "ordinal".
-void writeKeyedMap(Writer& writer, const QList<Record>& records)
-{
+void writeKeyedMap(Writer& writer, const QList<Record>& records) {
     writer.StartObject();
     for (const Record& record : records) {
         writeSampleText(writer, record.id);
@@ -86,13 +82,11 @@ void writeKeyedMap(Writer& writer, const QList<Record>& records)
     writer.EndObject();
 }
 
-QByteArray finish(const rapidjson::StringBuffer& buffer)
-{
+QByteArray finish(const rapidjson::StringBuffer& buffer) {
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
-QByteArray keyedMapJson(const QList<Record>& records)
-{
+QByteArray keyedMapJson(const QList<Record>& records) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writeKeyedMap(writer, records);
@@ -101,18 +95,15 @@ QByteArray keyedMapJson(const QList<Record>& records)
 
 // Ids of one branch's records stay apart from another branch's: branch 12's areas are
 // 12001, 12002, ...
-qint64 scopedId(const SampleBranch& branch, qint64 local)
-{
+qint64 scopedId(const SampleBranch& branch, qint64 local) {
     return branch.id * 1000 + local;
 }
 
-QString idText(qint64 id)
-{
+QString idText(qint64 id) {
     return QString::number(id);
 }
 
-void writeBranchFields(Writer& writer, const SampleBranch& branch)
-{
+void writeBranchFields(Writer& writer, const SampleBranch& branch) {
     writeFields(writer, {{"id", branch.id},
                          {"fk_company", branch.companyId},
                          {"company_name", branch.companyName},
@@ -129,8 +120,7 @@ struct KdsNode {
     QList<KdsNode> children;
 };
 
-QList<Record> kdsRecords(const SampleBranch& branch, const QList<KdsNode>& nodes, std::optional<qint64> parent)
-{
+QList<Record> kdsRecords(const SampleBranch& branch, const QList<KdsNode>& nodes, std::optional<qint64> parent) {
     QList<Record> records;
     int ordinal = 0;
     for (const KdsNode& node : nodes) {
@@ -157,8 +147,7 @@ QList<Record> kdsRecords(const SampleBranch& branch, const QList<KdsNode>& nodes
 
 }  // namespace
 
-QList<SampleBranch> sampleBranches()
-{
+QList<SampleBranch> sampleBranches() {
     return {
         SampleBranch{12, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"), QStringLiteral("Bondi Pier &amp; Grill"),
                      QStringLiteral("Australia"), QStringLiteral("Australia/Sydney")},
@@ -167,8 +156,7 @@ QList<SampleBranch> sampleBranches()
     };
 }
 
-QByteArray branchRecordJson(const SampleBranch& branch)
-{
+QByteArray branchRecordJson(const SampleBranch& branch) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.StartObject();
@@ -177,19 +165,15 @@ QByteArray branchRecordJson(const SampleBranch& branch)
     return finish(buffer);
 }
 
-QByteArray branchListJson(const QList<SampleBranch>& branches)
-{
+QByteArray branchListJson(const QList<SampleBranch>& branches) {
     QList<Record> records;
     for (const SampleBranch& branch : branches) {
-        records.append(Record{idText(branch.id),
-                              {},
-                              [branch](Writer& writer) { writeBranchFields(writer, branch); }});
+        records.append(Record{idText(branch.id), {}, [branch](Writer& writer) { writeBranchFields(writer, branch); }});
     }
     return keyedMapJson(records);
 }
 
-QByteArray printerGroupsJson(const SampleBranch& branch)
-{
+QByteArray printerGroupsJson(const SampleBranch& branch) {
     QList<Record> records;
     int ordinal = 0;
     for (const char* name : {"Hot Kitchen", "Cold Larder", "Pastry &amp; Desserts", "Bar"}) {
@@ -205,8 +189,7 @@ QByteArray printerGroupsJson(const SampleBranch& branch)
     return keyedMapJson(records);
 }
 
-QByteArray kitchenConfigJson(const SampleBranch& branch)
-{
+QByteArray kitchenConfigJson(const SampleBranch& branch) {
     // The server's flat record of settings, in its usual mix of kinds.
     const bool bondi = branch.id == 12;
     rapidjson::StringBuffer buffer;
@@ -227,39 +210,34 @@ QByteArray kitchenConfigJson(const SampleBranch& branch)
     return finish(buffer);
 }
 
-QByteArray notesJson(const SampleBranch& branch)
-{
+QByteArray notesJson(const SampleBranch& branch) {
     QList<Record> records;
     int ordinal = 0;
-    for (const char* name : {"No onion", "Gluten free", "Dairy free", "Nut allergy &amp; no sesame", "Sauce on the side",
-                             "Medium rare", "Well done", "Rush &#8211; VIP table"}) {
+    for (const char* name : {"No onion", "Gluten free", "Dairy free", "Nut allergy &amp; no sesame",
+                             "Sauce on the side", "Medium rare", "Well done", "Rush &#8211; VIP table"}) {
         const qint64 id = scopedId(branch, ++ordinal);
-        records.append(Record{idText(id),
-                              {{"id", id},
-                               {"fk_branch", branch.id},
-                               {"name", name},
-                               {"ordinal", idText(ordinal)},
-                               {"active", "1"}},
-                              {}});
+        records.append(Record{
+            idText(id),
+            {{"id", id}, {"fk_branch", branch.id}, {"name", name}, {"ordinal", idText(ordinal)}, {"active", "1"}},
+            {}});
     }
     return keyedMapJson(records);
 }
 
-QByteArray courseAliasesJson(const SampleBranch& branch)
-{
+QByteArray courseAliasesJson(const SampleBranch& branch) {
     QList<Record> records;
     int course = 0;
     for (const char* alias : {"Entrée", "Main", "Dessert"}) {
         ++course;
         const qint64 id = scopedId(branch, course);
         // The server sends these ids as texts and the course numbers as numbers.
-        records.append(Record{idText(id), {{"id", idText(id)}, {"course_number", qint64{course}}, {"alias", alias}}, {}});
+        records.append(
+            Record{idText(id), {{"id", idText(id)}, {"course_number", qint64{course}}, {"alias", alias}}, {}});
     }
     return keyedMapJson(records);
 }
 
-QByteArray kdsCategoriesJson(const SampleBranch& branch)
-{
+QByteArray kdsCategoriesJson(const SampleBranch& branch) {
     const QList<KdsNode> tree{
         {1, "Hot Section", {{11, "Grill", {{111, "Steaks", {}}, {112, "Seafood", {}}}}, {12, "Fryer", {}}}},
         {2, "Cold Section", {{21, "Salads", {}}, {22, "Raw Bar", {}}}},
@@ -269,21 +247,20 @@ QByteArray kdsCategoriesJson(const SampleBranch& branch)
     return keyedMapJson(kdsRecords(branch, tree, std::nullopt));
 }
 
-QByteArray menuCategoriesJson(const SampleBranch& branch)
-{
+QByteArray menuCategoriesJson(const SampleBranch& branch) {
     QList<Record> records;
     int ordinal = 0;
     for (const char* name : {"Starters", "Raw Bar", "From the Grill", "Mains", "Sides", "Desserts", "Drinks"}) {
         const qint64 id = scopedId(branch, ++ordinal);
-        records.append(Record{idText(id),
-                              {{"id", idText(id)}, {"name", name}, {"ordinal", qint64{ordinal}}, {"fk_branch", branch.id}},
-                              {}});
+        records.append(
+            Record{idText(id),
+                   {{"id", idText(id)}, {"name", name}, {"ordinal", qint64{ordinal}}, {"fk_branch", branch.id}},
+                   {}});
     }
     return keyedMapJson(records);
 }
 
-QByteArray areasJson(const SampleBranch& branch)
-{
+QByteArray areasJson(const SampleBranch& branch) {
     struct Area {
         qint64 local;
         const char* name;
@@ -309,8 +286,7 @@ QByteArray areasJson(const SampleBranch& branch)
     return keyedMapJson(records);
 }
 
-QByteArray tablesJson(const SampleBranch& branch)
-{
+QByteArray tablesJson(const SampleBranch& branch) {
     struct Table {
         qint64 areaLocal;
         const char* areaName;
@@ -322,8 +298,8 @@ QByteArray tablesJson(const SampleBranch& branch)
     };
     QList<Table> tables;
     for (int i = 1; i <= 8; ++i) {
-        tables.append(Table{1, "Main Dining", QStringLiteral("T%1").arg(i), i % 3 == 0 ? 6 : 4, i % 2 ? "square" : "round",
-                            80.0 * ((i - 1) % 4), 120.0 * ((i - 1) / 4)});
+        tables.append(Table{1, "Main Dining", QStringLiteral("T%1").arg(i), i % 3 == 0 ? 6 : 4,
+                            i % 2 ? "square" : "round", 80.0 * ((i - 1) % 4), 120.0 * ((i - 1) / 4)});
     }
     for (int i = 1; i <= 4; ++i) {
         tables.append(Table{2, "Terrace", QStringLiteral("P%1").arg(i), 2, "round", 70.0 * (i - 1), 0.0});
@@ -360,8 +336,7 @@ QByteArray tablesJson(const SampleBranch& branch)
 }
 
 // Every branch offers the same services under the server's ids.
-QByteArray servicesJson(const SampleBranch& /*branch*/)
-{
+QByteArray servicesJson(const SampleBranch& /*branch*/) {
     struct Service {
         const char* name;
         const char* icon;
@@ -394,15 +369,11 @@ QByteArray servicesJson(const SampleBranch& /*branch*/)
     return keyedMapJson(records);
 }
 
-std::optional<qint64> serverServiceId(const QString& ticketService)
-{
+std::optional<qint64> serverServiceId(const QString& ticketService) {
     static const QList<std::pair<QString, qint64>> exact{
-        {QStringLiteral("DELIVERY"), 1},
-        {QStringLiteral("DINE IN"), 2},
-        {QStringLiteral("TAKE AWAY"), 3},
-        {QStringLiteral("ONLINE ORDER - DELIVERY"), 4},
-        {QStringLiteral("GENERAL"), 5},
-        {QStringLiteral("ONLINE ORDER - TAKE AWAY"), 6},
+        {QStringLiteral("DELIVERY"), 1},    {QStringLiteral("DINE IN"), 2},
+        {QStringLiteral("TAKE AWAY"), 3},   {QStringLiteral("ONLINE ORDER - DELIVERY"), 4},
+        {QStringLiteral("GENERAL"), 5},     {QStringLiteral("ONLINE ORDER - TAKE AWAY"), 6},
         {QStringLiteral("TABLE ORDER"), 7},
     };
     const QString name = ticketService.trimmed();

@@ -10,15 +10,13 @@
 
 #include "core/json/json.h"
 
-
 namespace kds::backoffice {
 
 namespace {
 
 constexpr qint64 kAccessTokenSeconds = 3600;
 
-QByteArray tokenResult(const AuthStore::TokenPair& pair)
-{
+QByteArray tokenResult(const AuthStore::TokenPair& pair) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     const QByteArray access = pair.accessToken.toUtf8();
@@ -43,8 +41,7 @@ struct BranchRequest {
     std::optional<HttpAnswer> rejection;
 };
 
-BranchRequest requestedBranch(const QByteArray& body)
-{
+BranchRequest requestedBranch(const QByteArray& body) {
     if (body.trimmed().isEmpty()) {
         return {};
     }
@@ -72,8 +69,7 @@ BranchRequest requestedBranch(const QByteArray& body)
     return {std::nullopt, HttpAnswer::error(422, QStringLiteral("The branch field must be an integer."))};
 }
 
-HttpAnswer signIn(SignInState& state, AuthStore& store, const RecordedRequest& request)
-{
+HttpAnswer signIn(SignInState& state, AuthStore& store, const RecordedRequest& request) {
     const auto credentials = basicCredentials(request.header("authorization").value_or(QByteArray()));
     if (!credentials) {
         return HttpAnswer::error(401, QStringLiteral("Unauthenticated."));
@@ -114,8 +110,7 @@ HttpAnswer signIn(SignInState& state, AuthStore& store, const RecordedRequest& r
 
 }  // namespace
 
-const SampleBranch* SignInFixture::branch(qint64 id) const
-{
+const SampleBranch* SignInFixture::branch(qint64 id) const {
     for (const SampleBranch& candidate : branches) {
         if (candidate.id == id) {
             return &candidate;
@@ -124,24 +119,23 @@ const SampleBranch* SignInFixture::branch(qint64 id) const
     return nullptr;
 }
 
-const SignInAccount* SignInFixture::account(const QString& username, const QString& password) const
-{
+const SignInAccount* SignInFixture::account(const QString& username, const QString& password) const {
     for (const SignInAccount& candidate : accounts) {
-        if (candidate.username.compare(username.trimmed(), Qt::CaseInsensitive) == 0 && candidate.password == password) {
+        if (candidate.username.compare(username.trimmed(), Qt::CaseInsensitive) == 0
+            && candidate.password == password) {
             return &candidate;
         }
     }
     return nullptr;
 }
 
-void SignInSessions::add(const QString& accessToken, const QString& refreshToken, qint64 branchId)
-{
+void SignInSessions::add(const QString& accessToken, const QString& refreshToken, qint64 branchId) {
     m_byAccessToken.insert(accessToken, branchId);
     m_byRefreshToken.insert(refreshToken, branchId);
 }
 
-void SignInSessions::refreshed(const QString& oldRefreshToken, const QString& accessToken, const QString& refreshToken)
-{
+void SignInSessions::refreshed(const QString& oldRefreshToken, const QString& accessToken,
+                               const QString& refreshToken) {
     const auto branch = m_byRefreshToken.constFind(oldRefreshToken);
     if (branch == m_byRefreshToken.constEnd()) {
         return;
@@ -151,8 +145,7 @@ void SignInSessions::refreshed(const QString& oldRefreshToken, const QString& ac
     add(accessToken, refreshToken, branchId);
 }
 
-std::optional<qint64> SignInSessions::branchOfAccessToken(const QString& accessToken) const
-{
+std::optional<qint64> SignInSessions::branchOfAccessToken(const QString& accessToken) const {
     const auto branch = m_byAccessToken.constFind(accessToken);
     if (branch == m_byAccessToken.constEnd()) {
         return std::nullopt;
@@ -160,8 +153,7 @@ std::optional<qint64> SignInSessions::branchOfAccessToken(const QString& accessT
     return *branch;
 }
 
-const SampleBranch* SignInState::branchFor(const QString& accessToken) const
-{
+const SampleBranch* SignInState::branchFor(const QString& accessToken) const {
     if (const auto id = sessions.branchOfAccessToken(accessToken)) {
         if (const SampleBranch* branch = fixture.branch(*id)) {
             return branch;
@@ -170,8 +162,7 @@ const SampleBranch* SignInState::branchFor(const QString& accessToken) const
     return fixture.branches.isEmpty() ? nullptr : &fixture.branches.constFirst();
 }
 
-std::optional<BasicCredentials> basicCredentials(const QByteArray& authorization)
-{
+std::optional<BasicCredentials> basicCredentials(const QByteArray& authorization) {
     static constexpr QByteArrayView kScheme = "Basic ";
     if (authorization.size() <= kScheme.size()
         || authorization.first(kScheme.size()).compare(kScheme, Qt::CaseInsensitive) != 0) {
@@ -190,8 +181,7 @@ std::optional<BasicCredentials> basicCredentials(const QByteArray& authorization
                             QString::fromUtf8(decoded.decoded.sliced(colon + 1))};
 }
 
-void addSignInRoutes(RouteTable& routes, AuthStore& store, SignInFixture fixture)
-{
+void addSignInRoutes(RouteTable& routes, AuthStore& store, SignInFixture fixture) {
     auto state = std::make_shared<SignInState>();
     state->fixture = std::move(fixture);
 

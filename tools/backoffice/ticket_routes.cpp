@@ -19,18 +19,15 @@ using Element = JsonValue;
 template <typename T>
 using BodyValue = std::expected<T, HttpAnswer>;
 
-HttpAnswer badBody(const QString& message)
-{
+HttpAnswer badBody(const QString& message) {
     return HttpAnswer::error(400, message);
 }
 
-QString quoted(const char* key)
-{
+QString quoted(const char* key) {
     return u'"' + QString::fromLatin1(key) + u'"';
 }
 
-BodyValue<JsonDocument> parseObject(const QByteArray& body)
-{
+BodyValue<JsonDocument> parseObject(const QByteArray& body) {
     auto document = parseJson(QByteArrayView(body));
     if (!document || !document->root().is_object()) {
         return std::unexpected(badBody(QStringLiteral("The request body must be a JSON object")));
@@ -38,8 +35,7 @@ BodyValue<JsonDocument> parseObject(const QByteArray& body)
     return std::move(*document);
 }
 
-BodyValue<Element> required(Element body, const char* key)
-{
+BodyValue<Element> required(Element body, const char* key) {
     const auto value = body.get_object()->find(key);
     if (!value) {
         return std::unexpected(badBody(quoted(key) + QStringLiteral(" is required")));
@@ -47,8 +43,7 @@ BodyValue<Element> required(Element body, const char* key)
     return *value;
 }
 
-BodyValue<qint64> idOf(Element body, const char* key)
-{
+BodyValue<qint64> idOf(Element body, const char* key) {
     const auto value = required(body, key);
     if (!value) {
         return std::unexpected(value.error());
@@ -60,8 +55,7 @@ BodyValue<qint64> idOf(Element body, const char* key)
     return *id;
 }
 
-BodyValue<std::optional<qint64>> nullableIdOf(Element body, const char* key)
-{
+BodyValue<std::optional<qint64>> nullableIdOf(Element body, const char* key) {
     const auto value = required(body, key);
     if (!value) {
         return std::unexpected(value.error());
@@ -76,8 +70,7 @@ BodyValue<std::optional<qint64>> nullableIdOf(Element body, const char* key)
     return std::optional<qint64>(*id);
 }
 
-BodyValue<std::optional<QString>> nullableTextOf(Element body, const char* key)
-{
+BodyValue<std::optional<QString>> nullableTextOf(Element body, const char* key) {
     const auto value = required(body, key);
     if (!value) {
         return std::unexpected(value.error());
@@ -92,8 +85,7 @@ BodyValue<std::optional<QString>> nullableTextOf(Element body, const char* key)
     return text;
 }
 
-BodyValue<QList<qint64>> idListOf(Element body, const char* key)
-{
+BodyValue<QList<qint64>> idListOf(Element body, const char* key) {
     const auto value = required(body, key);
     if (!value) {
         return std::unexpected(value.error());
@@ -116,16 +108,14 @@ BodyValue<QList<qint64>> idListOf(Element body, const char* key)
     return ids;
 }
 
-BodyValue<QList<qint64>> outcome(const TicketOutcome& changed)
-{
+BodyValue<QList<qint64>> outcome(const TicketOutcome& changed) {
     if (!changed) {
         return std::unexpected(HttpAnswer::error(changed.error().status, changed.error().message));
     }
     return *changed;
 }
 
-std::optional<HttpAnswer> refuseUnauthenticated(const RecordedRequest& request, const AuthStore& auth)
-{
+std::optional<HttpAnswer> refuseUnauthenticated(const RecordedRequest& request, const AuthStore& auth) {
     const auto token = bearerToken(request.header("authorization").value_or(QByteArray()));
     if (!token || !auth.acceptsAccessToken(*token)) {
         return HttpAnswer::error(401, QStringLiteral("Unauthenticated."));
@@ -147,11 +137,16 @@ struct StageRoute {
 };
 
 constexpr StageRoute kStages[] = {
-    {"mark-as-cooking", TicketStage::cook, false},     {"mark-as-ready", TicketStage::ready, false},
-    {"mark-as-done", TicketStage::done, false},        {"mark-as-hold", TicketStage::hold, false},
-    {"mark-void-notice", TicketStage::voidNotice, false}, {"revert-cooking", TicketStage::cook, true},
-    {"revert-ready", TicketStage::ready, true},        {"revert-done", TicketStage::done, true},
-    {"revert-hold", TicketStage::hold, true},          {"revert-void-notice", TicketStage::voidNotice, true},
+    {"mark-as-cooking", TicketStage::cook, false},
+    {"mark-as-ready", TicketStage::ready, false},
+    {"mark-as-done", TicketStage::done, false},
+    {"mark-as-hold", TicketStage::hold, false},
+    {"mark-void-notice", TicketStage::voidNotice, false},
+    {"revert-cooking", TicketStage::cook, true},
+    {"revert-ready", TicketStage::ready, true},
+    {"revert-done", TicketStage::done, true},
+    {"revert-hold", TicketStage::hold, true},
+    {"revert-void-notice", TicketStage::voidNotice, true},
 };
 
 using MarkMany = TicketOutcome (TicketStore::*)(const QList<qint64>&, TicketStage, bool);
@@ -172,8 +167,7 @@ using TableChange = TicketOutcome (TicketStore::*)(qint64, std::optional<qint64>
 using StickChange = TicketOutcome (TicketStore::*)(qint64, std::optional<qint64>, const std::optional<QString>&);
 using NoteChange = TicketOutcome (TicketStore::*)(qint64, const std::optional<QString>&);
 
-Action noteAction(const char* idKey, NoteChange change)
-{
+Action noteAction(const char* idKey, NoteChange change) {
     return [idKey, change](TicketStore& store, Element body) -> BodyValue<QList<qint64>> {
         const auto id = idOf(body, idKey);
         if (!id) {
@@ -187,8 +181,7 @@ Action noteAction(const char* idKey, NoteChange change)
     };
 }
 
-Action tableAction(const char* idKey, TableChange change)
-{
+Action tableAction(const char* idKey, TableChange change) {
     return [idKey, change](TicketStore& store, Element body) -> BodyValue<QList<qint64>> {
         const auto id = idOf(body, idKey);
         if (!id) {
@@ -206,8 +199,7 @@ Action tableAction(const char* idKey, TableChange change)
     };
 }
 
-Action stickAction(const char* idKey, StickChange change)
-{
+Action stickAction(const char* idKey, StickChange change) {
     return [idKey, change](TicketStore& store, Element body) -> BodyValue<QList<qint64>> {
         const auto id = idOf(body, idKey);
         if (!id) {
@@ -225,8 +217,7 @@ Action stickAction(const char* idKey, StickChange change)
     };
 }
 
-Action pickUpAction(PickUpStage stage)
-{
+Action pickUpAction(PickUpStage stage) {
     return [stage](TicketStore& store, Element body) -> BodyValue<QList<qint64>> {
         const auto ids = idListOf(body, "ticket_id_");
         if (!ids) {
@@ -236,28 +227,27 @@ Action pickUpAction(PickUpStage stage)
     };
 }
 
-QList<ActionRoute> actionRoutes()
-{
+QList<ActionRoute> actionRoutes() {
     QList<ActionRoute> routes;
     for (const StageTarget& target : kTargets) {
         for (const StageRoute& stage : kStages) {
-            routes.append(ActionRoute{
-                QString::fromLatin1(target.prefix) + u'/' + QString::fromLatin1(stage.segment),
-                [target, stage](TicketStore& store, Element body) -> BodyValue<QList<qint64>> {
-                    const auto ids = idListOf(body, target.key);
-                    if (!ids) {
-                        return std::unexpected(ids.error());
-                    }
-                    return outcome((store.*target.mark)(*ids, stage.stage, stage.revert));
-                }});
+            routes.append(ActionRoute{QString::fromLatin1(target.prefix) + u'/' + QString::fromLatin1(stage.segment),
+                                      [target, stage](TicketStore& store, Element body) -> BodyValue<QList<qint64>> {
+                                          const auto ids = idListOf(body, target.key);
+                                          if (!ids) {
+                                              return std::unexpected(ids.error());
+                                          }
+                                          return outcome((store.*target.mark)(*ids, stage.stage, stage.revert));
+                                      }});
         }
     }
     routes.append({QStringLiteral("ticket/edit-text"), noteAction("ticket_id", &TicketStore::editTicketNote)});
     routes.append({QStringLiteral("ticket-item/edit-text"), noteAction("ticket_item_id", &TicketStore::editItemNote)});
     routes.append({QStringLiteral("ticket/edit-table"), tableAction("ticket_id", &TicketStore::changeTicketTable)});
+    routes.append({QStringLiteral("bistro-group/edit-table"),
+                   tableAction("bistro_group_id", &TicketStore::changeBistroGroupTable)});
     routes.append(
-        {QStringLiteral("bistro-group/edit-table"), tableAction("bistro_group_id", &TicketStore::changeBistroGroupTable)});
-    routes.append({QStringLiteral("ticket/edit-table-stick"), stickAction("ticket_id", &TicketStore::changeTicketStick)});
+        {QStringLiteral("ticket/edit-table-stick"), stickAction("ticket_id", &TicketStore::changeTicketStick)});
     routes.append({QStringLiteral("bistro-group/edit-table-stick"),
                    stickAction("bistro_group_id", &TicketStore::changeBistroGroupStick)});
     routes.append({QStringLiteral("ticket/mark-preparing-at"), pickUpAction(PickUpStage::preparing)});
@@ -267,8 +257,7 @@ QList<ActionRoute> actionRoutes()
 }
 
 HttpAnswer act(const RecordedRequest& request, const AuthStore& auth, TicketStore& store, TicketFeed& feed,
-               const Action& action)
-{
+               const Action& action) {
     if (auto refusal = refuseUnauthenticated(request, auth)) {
         return *refusal;
     }
@@ -281,28 +270,23 @@ HttpAnswer act(const RecordedRequest& request, const AuthStore& auth, TicketStor
         return changed.error();
     }
     feed.publish(*changed);
-    return HttpAnswer::success("{\"Ticket_\":" + store.ticketMapJson(*changed) + '}',
-                               changed->size() == 1 ? QStringLiteral("Ticket updated") : QStringLiteral("Tickets updated"));
+    return HttpAnswer::success(
+        "{\"Ticket_\":" + store.ticketMapJson(*changed) + '}',
+        changed->size() == 1 ? QStringLiteral("Ticket updated") : QStringLiteral("Tickets updated"));
 }
 
 }  // namespace
 
-TicketFeed::TicketFeed(const TicketStore& store, PusherSocketServer& socket)
-    : m_store(store)
-    , m_socket(socket)
-{
-}
+TicketFeed::TicketFeed(const TicketStore& store, PusherSocketServer& socket) : m_store(store), m_socket(socket) {}
 
-QStringList TicketFeed::channels() const
-{
+QStringList TicketFeed::channels() const {
     const QString prefix = QStringLiteral("private-kitchen-display.%1.").arg(m_store.branch().id);
     QStringList channels = m_socket.subscribedChannels();
     channels.removeIf([&](const QString& channel) { return !channel.startsWith(prefix); });
     return channels;
 }
 
-int TicketFeed::publish(const QList<qint64>& ticketIds) const
-{
+int TicketFeed::publish(const QList<qint64>& ticketIds) const {
     if (ticketIds.isEmpty()) {
         return 0;
     }
@@ -314,8 +298,7 @@ int TicketFeed::publish(const QList<qint64>& ticketIds) const
     return delivered;
 }
 
-QStringList ticketActionPaths()
-{
+QStringList ticketActionPaths() {
     QStringList paths;
     for (const ActionRoute& route : actionRoutes()) {
         paths.append(route.path);
@@ -323,8 +306,7 @@ QStringList ticketActionPaths()
     return paths;
 }
 
-void addTicketRoutes(RouteTable& routes, const AuthStore& auth, TicketStore& store, TicketFeed& feed)
-{
+void addTicketRoutes(RouteTable& routes, const AuthStore& auth, TicketStore& store, TicketFeed& feed) {
     struct Fetch {
         const char* path;
         QByteArray (TicketStore::*payload)() const;
@@ -345,9 +327,10 @@ void addTicketRoutes(RouteTable& routes, const AuthStore& auth, TicketStore& sto
                    });
     }
     for (ActionRoute& route : actionRoutes()) {
-        routes.add("PUT", route.path, [&auth, &store, &feed, action = std::move(route.action)](const RecordedRequest& request) {
-            return act(request, auth, store, feed, action);
-        });
+        routes.add("PUT", route.path,
+                   [&auth, &store, &feed, action = std::move(route.action)](const RecordedRequest& request) {
+                       return act(request, auth, store, feed, action);
+                   });
     }
 }
 

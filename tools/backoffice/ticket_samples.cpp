@@ -16,8 +16,25 @@ constexpr qint64 kMinute = 60'000;
 // The branch's reference data numbers its records per branch (branch 12's printer group 1
 // is 12001); the sample lines point at them the same way.
 enum PrinterGroup : qint64 { hotKitchen = 1, coldLarder = 2, pastry = 3, bar = 4 };
-enum KdsCategory : qint64 { grill = 11, fryer = 12, steaks = 111, seafood = 112, salads = 21, rawBar = 22, pastryKds = 3, barKds = 4 };
-enum MenuCategory : qint64 { starters = 1, rawBarMenu = 2, fromTheGrill = 3, mains = 4, sides = 5, desserts = 6, drinks = 7 };
+enum KdsCategory : qint64 {
+    grill = 11,
+    fryer = 12,
+    steaks = 111,
+    seafood = 112,
+    salads = 21,
+    rawBar = 22,
+    pastryKds = 3,
+    barKds = 4
+};
+enum MenuCategory : qint64 {
+    starters = 1,
+    rawBarMenu = 2,
+    fromTheGrill = 3,
+    mains = 4,
+    sides = 5,
+    desserts = 6,
+    drinks = 7
+};
 
 struct Dish {
     const char* name;  // as the till sends it, HTML references included
@@ -46,21 +63,14 @@ constexpr Dish kTasting{"Chef&#039;s Tasting Menu", hotKitchen, grill, mains, 0}
 
 class Samples {
 public:
-    explicit Samples(TicketStore& store)
-        : m_store(store)
-        , m_branch(store.branch().id)
-        , m_now(store.now())
-    {
-    }
+    explicit Samples(TicketStore& store) : m_store(store), m_branch(store.branch().id), m_now(store.now()) {}
 
     [[nodiscard]] qint64 ago(int minutes) const { return m_now - minutes * kMinute; }
-    [[nodiscard]] QString clockIn(int minutes) const
-    {
+    [[nodiscard]] QString clockIn(int minutes) const {
         return QDateTime::fromMSecsSinceEpoch(m_now + minutes * kMinute).toString(QStringLiteral("HH:mm"));
     }
 
-    [[nodiscard]] StoredItem line(const Dish& dish, int qty, int course = 0) const
-    {
+    [[nodiscard]] StoredItem line(const Dish& dish, int qty, int course = 0) const {
         StoredItem item;
         item.menuName = QString::fromUtf8(dish.name);
         item.qty = qty;
@@ -79,8 +89,7 @@ public:
     }
 
     [[nodiscard]] static StoredChoice choice(const char* group, const char* name, double price, int qty = 1,
-                                             std::optional<int> defaultQty = std::nullopt)
-    {
+                                             std::optional<int> defaultQty = std::nullopt) {
         // The menu's own ids for its choice groups and choices, steady from run to run.
         const auto key = [](const char* text, qint64 range) {
             qint64 sum = 0;
@@ -100,24 +109,21 @@ public:
         return made;
     }
 
-    [[nodiscard]] std::optional<qint64> table(const char* name) const
-    {
+    [[nodiscard]] std::optional<qint64> table(const char* name) const {
         return m_store.tableIdByName(QString::fromLatin1(name));
     }
 
     [[nodiscard]] qint64 scoped(qint64 local) const { return m_branch * 1000 + local; }
 
     static void stage(StoredItem& item, std::optional<qint64> cooking, std::optional<qint64> ready = std::nullopt,
-                      std::optional<qint64> done = std::nullopt)
-    {
+                      std::optional<qint64> done = std::nullopt) {
         item.stamps.cooking = cooking;
         item.stamps.ready = ready;
         item.stamps.done = done;
     }
 
     static void stageAll(StoredTicket& ticket, std::optional<qint64> cooking, std::optional<qint64> ready,
-                         std::optional<qint64> done)
-    {
+                         std::optional<qint64> done) {
         ticket.stamps.cooking = cooking;
         ticket.stamps.preparing = cooking;
         ticket.stamps.ready = ready;
@@ -129,16 +135,15 @@ public:
         }
     }
 
-    [[nodiscard]] static StoredUser waiter()
-    {
-        return StoredUser{501, 12, QStringLiteral("liam.w"), QStringLiteral("Liam O&#039;Brien"), QStringLiteral("waiter")};
+    [[nodiscard]] static StoredUser waiter() {
+        return StoredUser{501, 12, QStringLiteral("liam.w"), QStringLiteral("Liam O&#039;Brien"),
+                          QStringLiteral("waiter")};
     }
-    [[nodiscard]] static StoredUser headWaiter()
-    {
-        return StoredUser{502, 12, QStringLiteral("sofia.r"), QStringLiteral("  Sofia  "), QStringLiteral("supervisor")};
+    [[nodiscard]] static StoredUser headWaiter() {
+        return StoredUser{502, 12, QStringLiteral("sofia.r"), QStringLiteral("  Sofia  "),
+                          QStringLiteral("supervisor")};
     }
-    [[nodiscard]] static StoredUser till()
-    {
+    [[nodiscard]] static StoredUser till() {
         return StoredUser{509, 3, QStringLiteral("till.front"), QStringLiteral("Front Till"), QStringLiteral("device")};
     }
 
@@ -149,8 +154,7 @@ public:
 
 }  // namespace
 
-void addSampleTickets(TicketStore& store)
-{
+void addSampleTickets(TicketStore& store) {
     Samples s(store);
 
     // Settled earlier in the evening: they make the history.
@@ -256,8 +260,7 @@ void addSampleTickets(TicketStore& store)
         caesar.note = QStringLiteral("No anchovies &amp; dressing on the side");
         StoredItem fillet = s.line(kScotchFillet, 2, 2);
         fillet.choices = {Samples::choice("Cooking Temp", "Medium rare", 0.0),
-                          Samples::choice("Sauce", "Peppercorn", 3.5),
-                          Samples::choice("Side", "Chips", 0.0, 1, 1),
+                          Samples::choice("Sauce", "Peppercorn", 3.5), Samples::choice("Side", "Chips", 0.0, 1, 1),
                           Samples::choice("Side", "Garden Salad", 0.0, 0, 1),
                           Samples::choice("Extras", "Garlic Butter", 2.0, 3, 1)};
         StoredItem brulee = s.line(kCremeBrulee, 2, 3);
@@ -292,8 +295,8 @@ void addSampleTickets(TicketStore& store)
     {
         StoredTicket ticket;
         ticket.service = QStringLiteral("ONLINE ORDER - DELIVERY");
-        ticket.customer = StoredCustomer{9131, QStringLiteral("Ms"), QStringLiteral("Jordan Ellis"), QStringLiteral("Lee"),
-                                         QStringLiteral("0433 555 207")};
+        ticket.customer = StoredCustomer{9131, QStringLiteral("Ms"), QStringLiteral("Jordan Ellis"),
+                                         QStringLiteral("Lee"), QStringLiteral("0433 555 207")};
         ticket.created = s.ago(8);
         ticket.eta = s.clockIn(35);
         ticket.pickupAt = s.ago(-20);
@@ -374,11 +377,10 @@ void addSampleTickets(TicketStore& store)
 namespace {
 
 // The order the till sends as its serial-th of the evening.
-StoredTicket arrivingTicket(const Samples& s, const TicketStore& store, int serial)
-{
+StoredTicket arrivingTicket(const Samples& s, const TicketStore& store, int serial) {
     static constexpr const char* kGuests[] = {"Noah", "Charlotte", "Oliver", "Isla", "Jack", "Amelia", "Leo", "Zoe"};
-    static constexpr const Dish* kMenu[] = {&kFishAndChips, &kCalamari, &kScotchFillet, &kCaesar, &kBarramundi,
-                                            &kLamb,         &kKidsBurger, &kPavlova,     &kFries,  &kEspressoMartini};
+    static constexpr const Dish* kMenu[] = {&kFishAndChips, &kCalamari,   &kScotchFillet, &kCaesar, &kBarramundi,
+                                            &kLamb,         &kKidsBurger, &kPavlova,      &kFries,  &kEspressoMartini};
     constexpr int kGuestCount = static_cast<int>(std::size(kGuests));
     constexpr int kMenuCount = static_cast<int>(std::size(kMenu));
     const int n = serial < 0 ? -serial : serial;
@@ -402,14 +404,16 @@ StoredTicket arrivingTicket(const Samples& s, const TicketStore& store, int seri
         break;
     case 2:
         ticket.service = QStringLiteral("ONLINE ORDER - TAKE AWAY");
-        ticket.customer = StoredCustomer{9200 + n, QStringLiteral("null"), QString::fromLatin1(kGuests[(n + 3) % kGuestCount]),
-                                         QStringLiteral("Smith"), QStringLiteral("0400 555 100")};
+        ticket.customer =
+            StoredCustomer{9200 + n, QStringLiteral("null"), QString::fromLatin1(kGuests[(n + 3) % kGuestCount]),
+                           QStringLiteral("Smith"), QStringLiteral("0400 555 100")};
         ticket.eta = s.clockIn(25);
         break;
     default:
         ticket.service = QStringLiteral("DELIVERY");
-        ticket.customer = StoredCustomer{9300 + n, QStringLiteral("Mr"), QString::fromLatin1(kGuests[(n + 5) % kGuestCount]),
-                                         QStringLiteral("Rossi"), QStringLiteral("0400 555 300")};
+        ticket.customer =
+            StoredCustomer{9300 + n, QStringLiteral("Mr"), QString::fromLatin1(kGuests[(n + 5) % kGuestCount]),
+                           QStringLiteral("Rossi"), QStringLiteral("0400 555 300")};
         ticket.eta = s.clockIn(40);
         ticket.note = QStringLiteral("Ring twice &amp; mind the dog");
         break;
@@ -427,16 +431,14 @@ StoredTicket arrivingTicket(const Samples& s, const TicketStore& store, int seri
 
 }  // namespace
 
-std::optional<qint64> addArrivingTicket(TicketStore& store, int serial)
-{
+std::optional<qint64> addArrivingTicket(TicketStore& store, int serial) {
     if (store.shelf(TicketStore::Shelf::current).size() >= kMaxOpenTickets) {
         return std::nullopt;
     }
     return addOrderFromTill(store, serial);
 }
 
-qint64 addOrderFromTill(TicketStore& store, int serial)
-{
+qint64 addOrderFromTill(TicketStore& store, int serial) {
     const Samples s(store);
     StoredTicket ticket = arrivingTicket(s, store, serial);
     // Stamped as a till stamps the order it sends to the kitchen: a display keeps a settled
@@ -445,8 +447,7 @@ qint64 addOrderFromTill(TicketStore& store, int serial)
     return store.add(std::move(ticket));
 }
 
-void addBusyBoard(TicketStore& store, int current, int history)
-{
+void addBusyBoard(TicketStore& store, int current, int history) {
     const Samples s(store);
     store.setHistoryLimit(std::max(store.historyLimit(), history));
     // Settled over the last ninety minutes, oldest first, so that even the oldest was

@@ -22,60 +22,50 @@ namespace {
 constexpr qint64 kVoidReasonId = 2;  // "Customer changed their mind", the usual one
 constexpr auto kStickPrefix = QLatin1StringView("TABLE STICK ");
 
-QByteArray finishedDocument(const rapidjson::StringBuffer& buffer)
-{
+QByteArray finishedDocument(const rapidjson::StringBuffer& buffer) {
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
-void text(Writer& writer, const QString& value)
-{
+void text(Writer& writer, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-void member(Writer& writer, const char* key, const QString& value)
-{
+void member(Writer& writer, const char* key, const QString& value) {
     writer.Key(key);
     text(writer, value);
 }
 
-void member(Writer& writer, const char* key, const std::optional<QString>& value)
-{
+void member(Writer& writer, const char* key, const std::optional<QString>& value) {
     writer.Key(key);
     value ? text(writer, *value) : static_cast<void>(writer.Null());
 }
 
-void member(Writer& writer, const char* key, std::optional<qint64> value)
-{
+void member(Writer& writer, const char* key, std::optional<qint64> value) {
     writer.Key(key);
     value ? static_cast<void>(writer.Int64(*value)) : static_cast<void>(writer.Null());
 }
 
-void member(Writer& writer, const char* key, qint64 value)
-{
+void member(Writer& writer, const char* key, qint64 value) {
     writer.Key(key);
     writer.Int64(value);
 }
 
 // The server writes its money and weights as decimal texts.
-QString decimal(double value)
-{
+QString decimal(double value) {
     return QString::number(value, 'f', 2);
 }
 
-QString localDateText(qint64 msecs)
-{
+QString localDateText(qint64 msecs) {
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-std::optional<QString> localDateText(std::optional<qint64> msecs)
-{
+std::optional<QString> localDateText(std::optional<qint64> msecs) {
     return msecs ? std::optional<QString>(localDateText(*msecs)) : std::nullopt;
 }
 
 // The stamps written as stage times, in the server's key order.
-void stageMembers(Writer& writer, const StageStamps& stamps)
-{
+void stageMembers(Writer& writer, const StageStamps& stamps) {
     member(writer, "cooking", stamps.cooking);
     member(writer, "ready", stamps.ready);
     member(writer, "done", stamps.done);
@@ -85,8 +75,7 @@ void stageMembers(Writer& writer, const StageStamps& stamps)
 
 // Every line of a package, across its courses.
 template <typename Fn>
-void forEachChild(StoredItem& item, Fn&& fn)
-{
+void forEachChild(StoredItem& item, Fn&& fn) {
     for (StoredCourse& course : item.courses) {
         for (StoredItem& child : course.items) {
             fn(child);
@@ -99,32 +88,39 @@ void forEachChild(StoredItem& item, Fn&& fn)
 // the changed ones back as stamps, keeping a stamp that was there and stamping "now" where
 // there was none.
 
-OrderStage ruleStage(TicketStage stage)
-{
+OrderStage ruleStage(TicketStage stage) {
     switch (stage) {
-    case TicketStage::cook: return OrderStage::cook;
-    case TicketStage::ready: return OrderStage::ready;
-    case TicketStage::done: return OrderStage::done;
-    case TicketStage::hold: return OrderStage::hold;
-    case TicketStage::voidNotice: return OrderStage::voidNotice;
+    case TicketStage::cook:
+        return OrderStage::cook;
+    case TicketStage::ready:
+        return OrderStage::ready;
+    case TicketStage::done:
+        return OrderStage::done;
+    case TicketStage::hold:
+        return OrderStage::hold;
+    case TicketStage::voidNotice:
+        return OrderStage::voidNotice;
     }
     return OrderStage::cook;
 }
 
-std::optional<qint64>& stampOf(StageStamps& stamps, OrderStage stage)
-{
+std::optional<qint64>& stampOf(StageStamps& stamps, OrderStage stage) {
     switch (stage) {
-    case OrderStage::cook: return stamps.cooking;
-    case OrderStage::ready: return stamps.ready;
-    case OrderStage::hold: return stamps.hold;
-    case OrderStage::done: return stamps.done;
-    case OrderStage::voidNotice: return stamps.voidNoticed;
+    case OrderStage::cook:
+        return stamps.cooking;
+    case OrderStage::ready:
+        return stamps.ready;
+    case OrderStage::hold:
+        return stamps.hold;
+    case OrderStage::done:
+        return stamps.done;
+    case OrderStage::voidNotice:
+        return stamps.voidNoticed;
     }
     return stamps.cooking;
 }
 
-StageSet stampedStages(StageStamps stamps)
-{
+StageSet stampedStages(StageStamps stamps) {
     StageSet stages;
     for (const OrderStage stage : kOrderStages) {
         stages.set(stage, stampOf(stamps, stage).has_value());
@@ -132,8 +128,7 @@ StageSet stampedStages(StageStamps stamps)
     return stages;
 }
 
-void writeStamps(StageStamps& stamps, StageSet stages, qint64 now)
-{
+void writeStamps(StageStamps& stamps, StageSet stages, qint64 now) {
     for (const OrderStage stage : kOrderStages) {
         std::optional<qint64>& stamp = stampOf(stamps, stage);
         if (!stages.has(stage)) {
@@ -144,8 +139,7 @@ void writeStamps(StageStamps& stamps, StageSet stages, qint64 now)
     }
 }
 
-OrderStageRules::Line storedLineOf(const StoredItem& item, bool ticketVoided)
-{
+OrderStageRules::Line storedLineOf(const StoredItem& item, bool ticketVoided) {
     OrderStageRules::Line line;
     line.id = item.id;
     line.stages = stampedStages(item.stamps);
@@ -162,8 +156,7 @@ OrderStageRules::Line storedLineOf(const StoredItem& item, bool ticketVoided)
     return line;
 }
 
-OrderStageRules::Ticket storedTicketOf(const StoredTicket& ticket)
-{
+OrderStageRules::Ticket storedTicketOf(const StoredTicket& ticket) {
     OrderStageRules::Ticket stages;
     stages.stages = stampedStages(ticket.stamps);
     stages.voided = ticket.isVoid;
@@ -175,8 +168,7 @@ OrderStageRules::Ticket storedTicketOf(const StoredTicket& ticket)
     return stages;
 }
 
-void writeStoredLine(StoredItem& item, const OrderStageRules::Line& line, qint64 now)
-{
+void writeStoredLine(StoredItem& item, const OrderStageRules::Line& line, qint64 now) {
     if (line.rewritten) {
         writeStamps(item.stamps, line.stages, now);
     }
@@ -184,8 +176,7 @@ void writeStoredLine(StoredItem& item, const OrderStageRules::Line& line, qint64
     forEachChild(item, [&](StoredItem& child) { writeStoredLine(child, line.children[next++], now); });
 }
 
-void writeStoredTicket(StoredTicket& ticket, const OrderStageRules::Ticket& stages, qint64 now)
-{
+void writeStoredTicket(StoredTicket& ticket, const OrderStageRules::Ticket& stages, qint64 now) {
     if (stages.rewritten) {
         writeStamps(ticket.stamps, stages.stages, now);
     }
@@ -196,8 +187,7 @@ void writeStoredTicket(StoredTicket& ticket, const OrderStageRules::Ticket& stag
 
 // A group's status as a display reads its stamps: held unless done, void noticed, done,
 // ready, cooking, else in process.
-OrderBistroGroupStatus storedGroupStatus(const StageStamps& stamps)
-{
+OrderBistroGroupStatus storedGroupStatus(const StageStamps& stamps) {
     if (stamps.hold && !stamps.done)
         return OrderBistroGroupStatus::hold;
     if (stamps.voidNoticed)
@@ -214,8 +204,7 @@ OrderBistroGroupStatus storedGroupStatus(const StageStamps& stamps)
 // The stamps a display reads as that status: the status's own stage (kept, or now), the
 // earlier stages kept, the others cleared. The group's JSON has no way to say "voided"; such
 // a group is written as it is read back, in process.
-void writeGroupStatus(StageStamps& stamps, OrderBistroGroupStatus status, qint64 now)
-{
+void writeGroupStatus(StageStamps& stamps, OrderBistroGroupStatus status, qint64 now) {
     StageSet keep;
     std::optional<OrderStage> own;
     switch (OrderStageRules::groupStatusAsServed(status)) {
@@ -257,8 +246,7 @@ void writeGroupStatus(StageStamps& stamps, OrderBistroGroupStatus status, qint64
 
 // The chain of lines from a top-level item down to the line with this id; empty when the
 // ticket has none.
-bool pathTo(std::vector<StoredItem>& items, qint64 id, std::vector<StoredItem*>& path)
-{
+bool pathTo(std::vector<StoredItem>& items, qint64 id, std::vector<StoredItem*>& path) {
     for (StoredItem& item : items) {
         path.push_back(&item);
         if (item.id == id) {
@@ -274,8 +262,7 @@ bool pathTo(std::vector<StoredItem>& items, qint64 id, std::vector<StoredItem*>&
     return false;
 }
 
-const StoredItem* findLine(const std::vector<StoredItem>& items, qint64 id)
-{
+const StoredItem* findLine(const std::vector<StoredItem>& items, qint64 id) {
     for (const StoredItem& item : items) {
         if (item.id == id) {
             return &item;
@@ -289,33 +276,41 @@ const StoredItem* findLine(const std::vector<StoredItem>& items, qint64 id)
     return nullptr;
 }
 
-bool hasUnnoticedVoidLine(const StoredTicket& ticket)
-{
+bool hasUnnoticedVoidLine(const StoredTicket& ticket) {
     return std::ranges::any_of(ticket.items, [](const StoredItem& item) {
         return item.isVoid && !item.stamps.voidNoticed && !item.stamps.done;
     });
 }
 
 // What htmlspecialchars leaves in free text: the display decodes it again.
-QString escapeHtml(const QString& value)
-{
+QString escapeHtml(const QString& value) {
     QString escaped;
     escaped.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'&': escaped += QLatin1StringView("&amp;"); break;
-        case u'<': escaped += QLatin1StringView("&lt;"); break;
-        case u'>': escaped += QLatin1StringView("&gt;"); break;
-        case u'"': escaped += QLatin1StringView("&quot;"); break;
-        case u'\'': escaped += QLatin1StringView("&#039;"); break;
-        default: escaped += c;
+        case u'&':
+            escaped += QLatin1StringView("&amp;");
+            break;
+        case u'<':
+            escaped += QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            escaped += QLatin1StringView("&gt;");
+            break;
+        case u'"':
+            escaped += QLatin1StringView("&quot;");
+            break;
+        case u'\'':
+            escaped += QLatin1StringView("&#039;");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
 }
 
-QList<qint64> distinct(const QList<qint64>& ids)
-{
+QList<qint64> distinct(const QList<qint64>& ids) {
     QList<qint64> unique;
     for (const qint64 id : ids) {
         if (!unique.contains(id)) {
@@ -325,13 +320,11 @@ QList<qint64> distinct(const QList<qint64>& ids)
     return unique;
 }
 
-std::optional<qint64> int64Member(const JsonValue& object, const char* key)
-{
+std::optional<qint64> int64Member(const JsonValue& object, const char* key) {
     return object[key].get_int64();
 }
 
-QString storedTextMember(const JsonValue& object, const char* key)
-{
+QString storedTextMember(const JsonValue& object, const char* key) {
     return asString(object[key]).value_or(QString());
 }
 
@@ -340,13 +333,9 @@ QString storedTextMember(const JsonValue& object, const char* key)
 // The server's ticket JSON.
 class TicketJson {
 public:
-    explicit TicketJson(const TicketStore& store)
-        : m_store(store)
-    {
-    }
+    explicit TicketJson(const TicketStore& store) : m_store(store) {}
 
-    void ticketMap(Writer& writer, const QList<qint64>& ids) const
-    {
+    void ticketMap(Writer& writer, const QList<qint64>& ids) const {
         writer.StartObject();
         QList<qint64> written;
         for (const qint64 id : ids) {
@@ -366,8 +355,7 @@ public:
     }
 
 private:
-    void ticket(Writer& writer, const StoredTicket& ticket) const
-    {
+    void ticket(Writer& writer, const StoredTicket& ticket) const {
         const qint64 branchId = m_store.m_branch.id;
         writer.StartObject();
         member(writer, "id", ticket.id);
@@ -439,11 +427,11 @@ private:
         writer.EndObject();
     }
 
-    void table(Writer& writer, const StoredTicket& ticket) const
-    {
+    void table(Writer& writer, const StoredTicket& ticket) const {
         if (ticket.tableId) {
             if (const TicketStore::TableRecord* record = m_store.table(*ticket.tableId)) {
-                writer.RawValue(record->json.constData(), static_cast<size_t>(record->json.size()), rapidjson::kObjectType);
+                writer.RawValue(record->json.constData(), static_cast<size_t>(record->json.size()),
+                                rapidjson::kObjectType);
                 return;
             }
         }
@@ -457,7 +445,8 @@ private:
         member(writer, "fk_branch", QString::number(m_store.m_branch.id));
         member(writer, "fk_area", stick.areaId);
         member(writer, "name", stick.name);
-        member(writer, "area_name", stick.areaId ? std::optional<QString>(m_store.areaName(stick.areaId)) : std::nullopt);
+        member(writer, "area_name",
+               stick.areaId ? std::optional<QString>(m_store.areaName(stick.areaId)) : std::nullopt);
         member(writer, "capacity", QStringLiteral("0"));
         member(writer, "shape", QStringLiteral("stick"));
         member(writer, "active", QStringLiteral("true"));
@@ -465,8 +454,7 @@ private:
     }
 
     // An empty list comes as [], as the server's arrays do when they have nothing.
-    void ticketTables(Writer& writer, const QList<qint64>& ids) const
-    {
+    void ticketTables(Writer& writer, const QList<qint64>& ids) const {
         if (ids.isEmpty()) {
             writer.StartArray();
             writer.EndArray();
@@ -497,8 +485,7 @@ private:
         writer.EndObject();
     }
 
-    void bistroGroup(Writer& writer, const StoredBistroGroup& group) const
-    {
+    void bistroGroup(Writer& writer, const StoredBistroGroup& group) const {
         writer.StartObject();
         member(writer, "id", group.id);
         member(writer, "fk_branch", m_store.m_branch.id);
@@ -511,8 +498,7 @@ private:
         writer.EndObject();
     }
 
-    static void user(Writer& writer, const std::optional<StoredUser>& user)
-    {
+    static void user(Writer& writer, const std::optional<StoredUser>& user) {
         if (!user) {
             writer.Null();
             return;
@@ -528,8 +514,7 @@ private:
     }
 
     void items(Writer& writer, const StoredTicket& ticket, const std::vector<StoredItem>& items,
-               std::optional<qint64> parentId) const
-    {
+               std::optional<qint64> parentId) const {
         writer.StartObject();
         int ordinal = 0;
         for (const StoredItem& item : items) {
@@ -546,8 +531,7 @@ private:
     }
 
     void item(Writer& writer, const StoredTicket& ticket, const StoredItem& item, std::optional<qint64> parentId,
-              int ordinal) const
-    {
+              int ordinal) const {
         writer.StartObject();
         member(writer, "id", item.id);
         member(writer, "fk_ticket", ticket.id);
@@ -617,8 +601,7 @@ private:
         writer.EndObject();
     }
 
-    static void choices(Writer& writer, const StoredTicket& ticket, const StoredItem& item)
-    {
+    static void choices(Writer& writer, const StoredTicket& ticket, const StoredItem& item) {
         if (item.choices.empty()) {
             writer.StartArray();
             writer.EndArray();
@@ -663,9 +646,8 @@ private:
 };
 
 TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
-    : m_branch(std::move(branch))
-    , m_clock(clock ? std::move(clock) : TicketClock([] { return QDateTime::currentMSecsSinceEpoch(); }))
-{
+    : m_branch(std::move(branch)),
+      m_clock(clock ? std::move(clock) : TicketClock([] { return QDateTime::currentMSecsSinceEpoch(); })) {
     const auto areas = parseJson(QByteArrayView(areasJson(m_branch)));
     if (areas) {
         if (const auto map = areas->root().get_object()) {
@@ -703,15 +685,13 @@ TicketStore::TicketStore(SampleBranch branch, TicketClock clock)
     }
 }
 
-void TicketStore::setClock(TicketClock clock)
-{
+void TicketStore::setClock(TicketClock clock) {
     if (clock) {
         m_clock = std::move(clock);
     }
 }
 
-void TicketStore::assignIds(StoredItem& item)
-{
+void TicketStore::assignIds(StoredItem& item) {
     if (item.id == 0) {
         item.id = m_nextLineId++;
     }
@@ -723,8 +703,7 @@ void TicketStore::assignIds(StoredItem& item)
     forEachChild(item, [this](StoredItem& child) { assignIds(child); });
 }
 
-qint64 TicketStore::add(StoredTicket ticket)
-{
+qint64 TicketStore::add(StoredTicket ticket) {
     if (ticket.id == 0) {
         ticket.id = m_nextTicketId++;
     } else {
@@ -753,8 +732,7 @@ qint64 TicketStore::add(StoredTicket ticket)
     return id;
 }
 
-qint64 TicketStore::addBistroGroup(StoredBistroGroup group)
-{
+qint64 TicketStore::addBistroGroup(StoredBistroGroup group) {
     if (group.id == 0) {
         group.id = m_nextGroupId++;
     }
@@ -769,8 +747,7 @@ qint64 TicketStore::addBistroGroup(StoredBistroGroup group)
     return id;
 }
 
-void TicketStore::clear()
-{
+void TicketStore::clear() {
     m_tickets.clear();
     m_groups.clear();
     m_stickIds.clear();
@@ -780,20 +757,17 @@ void TicketStore::clear()
     m_nextDailyNumber = 101;
 }
 
-const StoredTicket* TicketStore::ticket(qint64 id) const
-{
+const StoredTicket* TicketStore::ticket(qint64 id) const {
     const auto found = std::ranges::find(m_tickets, id, &StoredTicket::id);
     return found == m_tickets.end() ? nullptr : &*found;
 }
 
-StoredTicket* TicketStore::findTicket(qint64 id)
-{
+StoredTicket* TicketStore::findTicket(qint64 id) {
     const auto found = std::ranges::find(m_tickets, id, &StoredTicket::id);
     return found == m_tickets.end() ? nullptr : &*found;
 }
 
-StoredTicket* TicketStore::ticketOfItem(qint64 itemId)
-{
+StoredTicket* TicketStore::ticketOfItem(qint64 itemId) {
     for (StoredTicket& ticket : m_tickets) {
         if (findLine(ticket.items, itemId) != nullptr) {
             return &ticket;
@@ -802,8 +776,7 @@ StoredTicket* TicketStore::ticketOfItem(qint64 itemId)
     return nullptr;
 }
 
-const StoredItem* TicketStore::item(qint64 id) const
-{
+const StoredItem* TicketStore::item(qint64 id) const {
     for (const StoredTicket& ticket : m_tickets) {
         if (const StoredItem* found = findLine(ticket.items, id)) {
             return found;
@@ -812,14 +785,12 @@ const StoredItem* TicketStore::item(qint64 id) const
     return nullptr;
 }
 
-const StoredBistroGroup* TicketStore::bistroGroup(qint64 id) const
-{
+const StoredBistroGroup* TicketStore::bistroGroup(qint64 id) const {
     const auto found = std::ranges::find(m_groups, id, &StoredBistroGroup::id);
     return found == m_groups.end() ? nullptr : &*found;
 }
 
-QList<qint64> TicketStore::ticketIds() const
-{
+QList<qint64> TicketStore::ticketIds() const {
     QList<qint64> ids;
     for (const StoredTicket& ticket : m_tickets) {
         ids.append(ticket.id);
@@ -827,8 +798,7 @@ QList<qint64> TicketStore::ticketIds() const
     return ids;
 }
 
-QList<qint64> TicketStore::ticketsOfGroup(qint64 groupId) const
-{
+QList<qint64> TicketStore::ticketsOfGroup(qint64 groupId) const {
     QList<qint64> ids;
     for (const StoredTicket& ticket : m_tickets) {
         if (ticket.bistroGroupId == groupId) {
@@ -838,8 +808,7 @@ QList<qint64> TicketStore::ticketsOfGroup(qint64 groupId) const
     return ids;
 }
 
-const TicketStore::TableRecord* TicketStore::table(qint64 id) const
-{
+const TicketStore::TableRecord* TicketStore::table(qint64 id) const {
     for (const TableRecord& record : m_tables) {
         if (record.id == id) {
             return &record;
@@ -848,13 +817,11 @@ const TicketStore::TableRecord* TicketStore::table(qint64 id) const
     return nullptr;
 }
 
-QString TicketStore::areaName(std::optional<qint64> areaId) const
-{
+QString TicketStore::areaName(std::optional<qint64> areaId) const {
     return areaId ? m_areas.value(*areaId) : QString();
 }
 
-std::optional<qint64> TicketStore::tableIdByName(const QString& name) const
-{
+std::optional<qint64> TicketStore::tableIdByName(const QString& name) const {
     for (const TableRecord& record : m_tables) {
         if (record.name == name) {
             return record.id;
@@ -863,8 +830,7 @@ std::optional<qint64> TicketStore::tableIdByName(const QString& name) const
     return std::nullopt;
 }
 
-std::optional<qint64> TicketStore::areaIdByName(const QString& name) const
-{
+std::optional<qint64> TicketStore::areaIdByName(const QString& name) const {
     for (auto it = m_areas.cbegin(); it != m_areas.cend(); ++it) {
         if (it.value() == name) {
             return it.key();
@@ -873,8 +839,7 @@ std::optional<qint64> TicketStore::areaIdByName(const QString& name) const
     return std::nullopt;
 }
 
-TicketStore::Shelf TicketStore::shelfOf(const StoredTicket& ticket) const
-{
+TicketStore::Shelf TicketStore::shelfOf(const StoredTicket& ticket) const {
     const StageStamps& stamps = ticket.stamps;
     if (stamps.voidNoticed) {
         return Shelf::history;
@@ -891,8 +856,7 @@ TicketStore::Shelf TicketStore::shelfOf(const StoredTicket& ticket) const
     return Shelf::current;
 }
 
-QList<qint64> TicketStore::shelf(Shelf shelf) const
-{
+QList<qint64> TicketStore::shelf(Shelf shelf) const {
     std::vector<const StoredTicket*> on;
     for (const StoredTicket& ticket : m_tickets) {
         if (shelfOf(ticket) == shelf) {
@@ -904,13 +868,16 @@ QList<qint64> TicketStore::shelf(Shelf shelf) const
     };
     switch (shelf) {
     case Shelf::current:
-        std::ranges::stable_sort(on, [](const StoredTicket* a, const StoredTicket* b) { return a->created < b->created; });
+        std::ranges::stable_sort(on,
+                                 [](const StoredTicket* a, const StoredTicket* b) { return a->created < b->created; });
         break;
     case Shelf::hold:
-        std::ranges::stable_sort(on, [](const StoredTicket* a, const StoredTicket* b) { return *a->stamps.hold < *b->stamps.hold; });
+        std::ranges::stable_sort(
+            on, [](const StoredTicket* a, const StoredTicket* b) { return *a->stamps.hold < *b->stamps.hold; });
         break;
     case Shelf::history:
-        std::ranges::stable_sort(on, [&](const StoredTicket* a, const StoredTicket* b) { return settledAt(a) > settledAt(b); });
+        std::ranges::stable_sort(
+            on, [&](const StoredTicket* a, const StoredTicket* b) { return settledAt(a) > settledAt(b); });
         if (on.size() > static_cast<size_t>(m_historyLimit)) {
             on.resize(m_historyLimit);
         }
@@ -923,36 +890,30 @@ QList<qint64> TicketStore::shelf(Shelf shelf) const
     return ids;
 }
 
-QByteArray TicketStore::writeMap(const QList<qint64>& ids) const
-{
+QByteArray TicketStore::writeMap(const QList<qint64>& ids) const {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     TicketJson(*this).ticketMap(writer, ids);
     return finishedDocument(buffer);
 }
 
-QByteArray TicketStore::currentJson() const
-{
+QByteArray TicketStore::currentJson() const {
     return writeMap(shelf(Shelf::current));
 }
 
-QByteArray TicketStore::holdJson() const
-{
+QByteArray TicketStore::holdJson() const {
     return writeMap(shelf(Shelf::hold));
 }
 
-QByteArray TicketStore::historyJson() const
-{
+QByteArray TicketStore::historyJson() const {
     return writeMap(shelf(Shelf::history));
 }
 
-QByteArray TicketStore::ticketMapJson(const QList<qint64>& ids) const
-{
+QByteArray TicketStore::ticketMapJson(const QList<qint64>& ids) const {
     return writeMap(ids);
 }
 
-QList<qint64> TicketStore::freeTableIds() const
-{
+QList<qint64> TicketStore::freeTableIds() const {
     QSet<qint64> taken;
     for (const StoredTicket& ticket : m_tickets) {
         if (shelfOf(ticket) == Shelf::history) {
@@ -974,8 +935,7 @@ QList<qint64> TicketStore::freeTableIds() const
     return free;
 }
 
-QByteArray TicketStore::availableTablesJson() const
-{
+QByteArray TicketStore::availableTablesJson() const {
     const QList<qint64> free = freeTableIds();
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
@@ -995,8 +955,7 @@ QByteArray TicketStore::availableTablesJson() const
     return finishedDocument(buffer);
 }
 
-TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketStage stage, bool revert)
-{
+TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketStage stage, bool revert) {
     const QList<qint64> ids = distinct(ticketIds);
     for (const qint64 id : ids) {
         if (findTicket(id) == nullptr) {
@@ -1015,8 +974,7 @@ TicketOutcome TicketStore::markTickets(const QList<qint64>& ticketIds, TicketSta
     return ids;
 }
 
-TicketOutcome TicketStore::markItems(const QList<qint64>& itemIds, TicketStage stage, bool revert)
-{
+TicketOutcome TicketStore::markItems(const QList<qint64>& itemIds, TicketStage stage, bool revert) {
     const QList<qint64> ids = distinct(itemIds);
     QList<qint64> changed;
     for (const qint64 id : ids) {
@@ -1064,8 +1022,7 @@ TicketOutcome TicketStore::markItems(const QList<qint64>& itemIds, TicketStage s
     return changed;
 }
 
-TicketOutcome TicketStore::markBistroGroups(const QList<qint64>& groupIds, TicketStage stage, bool revert)
-{
+TicketOutcome TicketStore::markBistroGroups(const QList<qint64>& groupIds, TicketStage stage, bool revert) {
     const QList<qint64> ids = distinct(groupIds);
     for (const qint64 id : ids) {
         if (bistroGroup(id) == nullptr) {
@@ -1100,8 +1057,7 @@ TicketOutcome TicketStore::markBistroGroups(const QList<qint64>& groupIds, Ticke
     return changed;
 }
 
-TicketOutcome TicketStore::editTicketNote(qint64 ticketId, const std::optional<QString>& text)
-{
+TicketOutcome TicketStore::editTicketNote(qint64 ticketId, const std::optional<QString>& text) {
     StoredTicket* ticket = findTicket(ticketId);
     if (ticket == nullptr) {
         return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(ticketId)});
@@ -1111,8 +1067,7 @@ TicketOutcome TicketStore::editTicketNote(qint64 ticketId, const std::optional<Q
     return QList<qint64>{ticketId};
 }
 
-TicketOutcome TicketStore::editItemNote(qint64 itemId, const std::optional<QString>& text)
-{
+TicketOutcome TicketStore::editItemNote(qint64 itemId, const std::optional<QString>& text) {
     StoredTicket* ticket = ticketOfItem(itemId);
     if (ticket == nullptr) {
         return std::unexpected(TicketError{404, QStringLiteral("Ticket item %1 not found").arg(itemId)});
@@ -1124,8 +1079,7 @@ TicketOutcome TicketStore::editItemNote(qint64 itemId, const std::optional<QStri
     return QList<qint64>{ticket->id};
 }
 
-std::optional<TicketError> TicketStore::checkTable(std::optional<qint64> tableId, std::optional<qint64> areaId) const
-{
+std::optional<TicketError> TicketStore::checkTable(std::optional<qint64> tableId, std::optional<qint64> areaId) const {
     if (areaId && !m_areas.contains(*areaId)) {
         return TicketError{404, QStringLiteral("Area %1 not found").arg(*areaId)};
     }
@@ -1145,8 +1099,8 @@ std::optional<TicketError> TicketStore::checkTable(std::optional<qint64> tableId
     return std::nullopt;
 }
 
-TicketOutcome TicketStore::changeTicketTable(qint64 ticketId, std::optional<qint64> tableId, std::optional<qint64> areaId)
-{
+TicketOutcome TicketStore::changeTicketTable(qint64 ticketId, std::optional<qint64> tableId,
+                                             std::optional<qint64> areaId) {
     StoredTicket* ticket = findTicket(ticketId);
     if (ticket == nullptr) {
         return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(ticketId)});
@@ -1162,8 +1116,7 @@ TicketOutcome TicketStore::changeTicketTable(qint64 ticketId, std::optional<qint
 }
 
 TicketOutcome TicketStore::changeBistroGroupTable(qint64 groupId, std::optional<qint64> tableId,
-                                                  std::optional<qint64> areaId)
-{
+                                                  std::optional<qint64> areaId) {
     if (bistroGroup(groupId) == nullptr) {
         return std::unexpected(TicketError{404, QStringLiteral("Bistro group %1 not found").arg(groupId)});
     }
@@ -1183,8 +1136,7 @@ TicketOutcome TicketStore::changeBistroGroupTable(qint64 groupId, std::optional<
 }
 
 std::expected<std::optional<StoredStick>, TicketError> TicketStore::stickFor(std::optional<qint64> areaId,
-                                                                           const std::optional<QString>& name)
-{
+                                                                             const std::optional<QString>& name) {
     if (areaId && !m_areas.contains(*areaId)) {
         return std::unexpected(TicketError{404, QStringLiteral("Area %1 not found").arg(*areaId)});
     }
@@ -1209,8 +1161,7 @@ std::expected<std::optional<StoredStick>, TicketError> TicketStore::stickFor(std
 }
 
 TicketOutcome TicketStore::changeTicketStick(qint64 ticketId, std::optional<qint64> areaId,
-                                             const std::optional<QString>& stickName)
-{
+                                             const std::optional<QString>& stickName) {
     StoredTicket* ticket = findTicket(ticketId);
     if (ticket == nullptr) {
         return std::unexpected(TicketError{404, QStringLiteral("Ticket %1 not found").arg(ticketId)});
@@ -1227,8 +1178,7 @@ TicketOutcome TicketStore::changeTicketStick(qint64 ticketId, std::optional<qint
 }
 
 TicketOutcome TicketStore::changeBistroGroupStick(qint64 groupId, std::optional<qint64> areaId,
-                                                  const std::optional<QString>& stickName)
-{
+                                                  const std::optional<QString>& stickName) {
     if (bistroGroup(groupId) == nullptr) {
         return std::unexpected(TicketError{404, QStringLiteral("Bistro group %1 not found").arg(groupId)});
     }
@@ -1248,8 +1198,7 @@ TicketOutcome TicketStore::changeBistroGroupStick(qint64 groupId, std::optional<
     return ids;
 }
 
-TicketOutcome TicketStore::markPickUp(const QList<qint64>& ticketIds, PickUpStage stage)
-{
+TicketOutcome TicketStore::markPickUp(const QList<qint64>& ticketIds, PickUpStage stage) {
     const QList<qint64> ids = distinct(ticketIds);
     for (const qint64 id : ids) {
         if (findTicket(id) == nullptr) {
@@ -1260,9 +1209,15 @@ TicketOutcome TicketStore::markPickUp(const QList<qint64>& ticketIds, PickUpStag
     for (const qint64 id : ids) {
         StoredTicket& ticket = *findTicket(id);
         switch (stage) {
-        case PickUpStage::preparing: ticket.pickUpPreparingAt = at; break;
-        case PickUpStage::ready: ticket.pickUpReadyAt = at; break;
-        case PickUpStage::closed: ticket.pickUpClosedAt = at; break;
+        case PickUpStage::preparing:
+            ticket.pickUpPreparingAt = at;
+            break;
+        case PickUpStage::ready:
+            ticket.pickUpReadyAt = at;
+            break;
+        case PickUpStage::closed:
+            ticket.pickUpClosedAt = at;
+            break;
         }
         ticket.updated = at;
     }

@@ -85,7 +85,7 @@ struct StoredChoice {
 struct StoredCourse;
 
 struct StoredItem {
-    qint64 id = 0;  // 0: the store gives one
+    qint64 id = 0;     // 0: the store gives one
     QString menuName;  // as the server sends it, HTML references included
     int qty = 1;
     int course = 0;
@@ -146,10 +146,10 @@ struct StoredStick {
 };
 
 struct StoredTicket {
-    qint64 id = 0;  // 0: the store gives one
+    qint64 id = 0;        // 0: the store gives one
     QString dailyNumber;  // empty: the store gives the next number of the day
-    QString barcode;  // empty: made from the id
-    QString service;  // the service as the server names it: "DINE IN", "TAKE AWAY", ...
+    QString barcode;      // empty: made from the id
+    QString service;      // the service as the server names it: "DINE IN", "TAKE AWAY", ...
     QString posStatus = QStringLiteral("UNPAID");
     std::optional<qint64> tableId;
     std::optional<StoredStick> stick;
@@ -234,7 +234,8 @@ public:
     TicketOutcome changeBistroGroupTable(qint64 groupId, std::optional<qint64> tableId, std::optional<qint64> areaId);
     // A stick name of none takes the ticket off its stick; otherwise it is "TABLE STICK "
     // followed by the stick's number.
-    TicketOutcome changeTicketStick(qint64 ticketId, std::optional<qint64> areaId, const std::optional<QString>& stickName);
+    TicketOutcome changeTicketStick(qint64 ticketId, std::optional<qint64> areaId,
+                                    const std::optional<QString>& stickName);
     TicketOutcome changeBistroGroupStick(qint64 groupId, std::optional<qint64> areaId,
                                          const std::optional<QString>& stickName);
     TicketOutcome markPickUp(const QList<qint64>& ticketIds, PickUpStage stage);
@@ -268,9 +269,10 @@ private:
     [[nodiscard]] const TableRecord* table(qint64 id) const;
     [[nodiscard]] QString areaName(std::optional<qint64> areaId) const;
     void assignIds(StoredItem& item);
-    [[nodiscard]] std::optional<TicketError> checkTable(std::optional<qint64> tableId, std::optional<qint64> areaId) const;
+    [[nodiscard]] std::optional<TicketError> checkTable(std::optional<qint64> tableId,
+                                                        std::optional<qint64> areaId) const;
     [[nodiscard]] std::expected<std::optional<StoredStick>, TicketError> stickFor(std::optional<qint64> areaId,
-                                                                                const std::optional<QString>& name);
+                                                                                  const std::optional<QString>& name);
     [[nodiscard]] QByteArray writeMap(const QList<qint64>& ids) const;
 
     friend class TicketJson;

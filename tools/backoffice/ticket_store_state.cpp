@@ -15,8 +15,7 @@ namespace statedoc {
 
 // --- writing -----------------------------------------------------------------------------
 
-void writeIds(JsonWriter& writer, const char* key, const QList<qint64>& ids)
-{
+void writeIds(JsonWriter& writer, const char* key, const QList<qint64>& ids) {
     writer.key(key);
     writer.startArray();
     for (const qint64 id : ids) {
@@ -25,8 +24,7 @@ void writeIds(JsonWriter& writer, const char* key, const QList<qint64>& ids)
     writer.endArray();
 }
 
-void writeStamps(JsonWriter& writer, const StageStamps& stamps)
-{
+void writeStamps(JsonWriter& writer, const StageStamps& stamps) {
     writer.key("stamps");
     writer.startObject();
     writer.field("preparing", stamps.preparing);
@@ -38,8 +36,7 @@ void writeStamps(JsonWriter& writer, const StageStamps& stamps)
     writer.endObject();
 }
 
-void writeUser(JsonWriter& writer, const char* key, const std::optional<StoredUser>& user)
-{
+void writeUser(JsonWriter& writer, const char* key, const std::optional<StoredUser>& user) {
     writer.key(key);
     if (!user) {
         writer.null();
@@ -54,8 +51,7 @@ void writeUser(JsonWriter& writer, const char* key, const std::optional<StoredUs
     writer.endObject();
 }
 
-void writeItem(JsonWriter& writer, const StoredItem& item)
-{
+void writeItem(JsonWriter& writer, const StoredItem& item) {
     writer.startObject();
     writer.field("id", item.id);
     writer.field("menuName", item.menuName);
@@ -108,8 +104,7 @@ void writeItem(JsonWriter& writer, const StoredItem& item)
     writer.endObject();
 }
 
-void writeTicket(JsonWriter& writer, const StoredTicket& ticket)
-{
+void writeTicket(JsonWriter& writer, const StoredTicket& ticket) {
     writer.startObject();
     writer.field("id", ticket.id);
     writer.field("dailyNumber", ticket.dailyNumber);
@@ -166,44 +161,36 @@ void writeTicket(JsonWriter& writer, const StoredTicket& ticket)
 
 // --- reading -----------------------------------------------------------------------------
 
-std::optional<qint64> optionalInt(const JsonValue& value)
-{
+std::optional<qint64> optionalInt(const JsonValue& value) {
     return value.get_int64();
 }
 
-qint64 integer(const JsonValue& value, qint64 fallback = 0)
-{
+qint64 integer(const JsonValue& value, qint64 fallback = 0) {
     return value.get_int64().value_or(fallback);
 }
 
-int smallInteger(const JsonValue& value, int fallback = 0)
-{
+int smallInteger(const JsonValue& value, int fallback = 0) {
     return static_cast<int>(value.get_int64().value_or(fallback));
 }
 
-std::optional<int> optionalSmallInteger(const JsonValue& value)
-{
+std::optional<int> optionalSmallInteger(const JsonValue& value) {
     const auto read = value.get_int64();
     return read ? std::optional<int>(static_cast<int>(*read)) : std::nullopt;
 }
 
-QString text(const JsonValue& value)
-{
+QString text(const JsonValue& value) {
     return asString(value).value_or(QString());
 }
 
-std::optional<QString> optionalText(const JsonValue& value)
-{
+std::optional<QString> optionalText(const JsonValue& value) {
     return asString(value);
 }
 
-bool flag(const JsonValue& value)
-{
+bool flag(const JsonValue& value) {
     return value.get_bool().value_or(false);
 }
 
-QList<qint64> ids(const JsonValue& value)
-{
+QList<qint64> ids(const JsonValue& value) {
     QList<qint64> read;
     if (const auto list = asArray(value)) {
         for (const JsonValue each : *list) {
@@ -215,14 +202,12 @@ QList<qint64> ids(const JsonValue& value)
     return read;
 }
 
-StageStamps readStamps(const JsonValue& value)
-{
+StageStamps readStamps(const JsonValue& value) {
     return {optionalInt(value["preparing"]), optionalInt(value["cooking"]), optionalInt(value["ready"]),
             optionalInt(value["done"]),      optionalInt(value["hold"]),    optionalInt(value["voidNoticed"])};
 }
 
-std::optional<StoredUser> readUser(const JsonValue& value)
-{
+std::optional<StoredUser> readUser(const JsonValue& value) {
     if (!value.is_object()) {
         return std::nullopt;
     }
@@ -230,8 +215,7 @@ std::optional<StoredUser> readUser(const JsonValue& value)
                       text(value["name"]), text(value["type"])};
 }
 
-StoredItem readItem(const JsonValue& value)
-{
+StoredItem readItem(const JsonValue& value) {
     StoredItem item;
     item.id = integer(value["id"]);
     item.menuName = text(value["menuName"]);
@@ -281,8 +265,7 @@ StoredItem readItem(const JsonValue& value)
     return item;
 }
 
-StoredTicket readTicket(const JsonValue& value)
-{
+StoredTicket readTicket(const JsonValue& value) {
     StoredTicket ticket;
     ticket.id = integer(value["id"]);
     ticket.dailyNumber = text(value["dailyNumber"]);
@@ -324,8 +307,7 @@ StoredTicket readTicket(const JsonValue& value)
 }  // namespace statedoc
 }  // namespace
 
-void TicketStore::writeState(JsonWriter& writer) const
-{
+void TicketStore::writeState(JsonWriter& writer) const {
     using namespace statedoc;
     writer.startObject();
     writer.field("branch", m_branch.id);
@@ -362,8 +344,7 @@ void TicketStore::writeState(JsonWriter& writer) const
     writer.endObject();
 }
 
-bool TicketStore::readState(const JsonValue& state)
-{
+bool TicketStore::readState(const JsonValue& state) {
     using namespace statedoc;
     const auto tickets = asArray(state["tickets"]);
     const auto groups = asArray(state["bistroGroups"]);

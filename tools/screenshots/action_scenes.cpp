@@ -73,8 +73,8 @@ stand::DashboardStand& load(SceneContext& scene, bool offline = false) {
     auto* owner = new QObject(&scene.view());
     auto* dashboard = new stand::DashboardStand(sample().now, sample().settings);
     QObject::connect(owner, &QObject::destroyed, [dashboard] { delete dashboard; });
-    dashboard->actionSettings = ActionRowSettings{.allowEditTable = true, .usingStickTable = true,
-                                                  .showTicketDetailButton = true};
+    dashboard->actionSettings =
+        ActionRowSettings{.allowEditTable = true, .usingStickTable = true, .showTicketDetailButton = true};
     UserInformationDefinedState session = stand::standSession(sample().settings);
     session.areas = areas();
     for (const char* name : {"No onions", "Extra hot", "Gluten free", "Sauce on the side", "Allergy: nuts"}) {
@@ -111,7 +111,8 @@ const OrderEntity* firstTicket(bool (*wanted)(const OrderEntity&)) {
 }
 
 const OrderEntity& tableTicket() {
-    const OrderEntity* found = firstTicket([](const OrderEntity& t) { return t->fkTable.has_value() && !t->bistroGroup; });
+    const OrderEntity* found =
+        firstTicket([](const OrderEntity& t) { return t->fkTable.has_value() && !t->bistroGroup; });
     return found != nullptr ? *found : sample().cards.first().orders.first();
 }
 
@@ -362,8 +363,8 @@ QCoro::Task<void> groupDetail(SceneContext& scene) {
 
 KDS_SCREENSHOT_SCENE("dialog-ticket-detail", "the ticket detail: summary, note, timeline and item progress",
                      ticketDetail);
-KDS_SCREENSHOT_SCENE("dialog-ticket-detail-end", "the ticket detail scrolled to its last lines, a voided one among them",
-                     ticketDetailEnd);
+KDS_SCREENSHOT_SCENE("dialog-ticket-detail-end",
+                     "the ticket detail scrolled to its last lines, a voided one among them", ticketDetailEnd);
 KDS_SCREENSHOT_SCENE("dialog-ticket-detail-group", "the ticket detail of a bistro card, every ticket under its heading",
                      groupDetail);
 KDS_SCREENSHOT_SCENE("dialog-add-text", "the ticket note dialog with a preset note added", addText);
@@ -372,8 +373,8 @@ KDS_SCREENSHOT_SCENE("dialog-items-add-text-chip", "a preset note tapped into th
                      bistroAddTextChip);
 KDS_SCREENSHOT_SCENE("actions-ticket", "the action row of a ticket at a table, with UNDO TEXT and DETAIL", ticketRow);
 KDS_SCREENSHOT_SCENE("actions-pending", "the assignment button while its table change is awaited", pendingButton);
-KDS_SCREENSHOT_SCENE("actions-pending-other-ticket", "another ticket's assignment button while the first one's is awaited",
-                     pendingOtherTicket);
+KDS_SCREENSHOT_SCENE("actions-pending-other-ticket",
+                     "another ticket's assignment button while the first one's is awaited", pendingOtherTicket);
 KDS_SCREENSHOT_SCENE("actions-item", "the action row of one item line", itemRow);
 KDS_SCREENSHOT_SCENE("actions-merged", "the action row of a merged item line", mergedRow);
 KDS_SCREENSHOT_SCENE("actions-multi", "a multi-selection: its row and the floating pills", multiRow);

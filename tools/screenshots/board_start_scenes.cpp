@@ -26,16 +26,14 @@ using kds::screenshots::SceneContext;
 constexpr kds::BoardStart kKioskStart{BoardRoad::restoredSession, HostWindowStart::fullscreen};
 
 // The driver lives until the picture is taken; the board is shown in the scene's window.
-RootViewDriver* startOnRestoredBoard(SceneContext& scene)
-{
+RootViewDriver* startOnRestoredBoard(SceneContext& scene) {
     auto driver = std::make_shared<RootViewDriver>();
     scene.keep(driver);
     return driver->startOnBoardIn(scene.view(), kKioskStart) ? driver.get() : nullptr;
 }
 
 // The header of an open ticket at a table that shows on the board's page.
-std::optional<QString> headerOfATableTicket(RootViewDriver& driver)
-{
+std::optional<QString> headerOfATableTicket(RootViewDriver& driver) {
     using kds::backoffice::TicketStore;
     std::optional<QString> shown;
     driver.waitUntil([&] {
@@ -53,17 +51,15 @@ std::optional<QString> headerOfATableTicket(RootViewDriver& driver)
     return shown;
 }
 
-QCoro::Task<void> appMenu(SceneContext& scene)
-{
-    if (RootViewDriver* driver = startOnRestoredBoard(scene); driver != nullptr
-        && driver->click(QStringLiteral("appMenuButton"))) {
+QCoro::Task<void> appMenu(SceneContext& scene) {
+    if (RootViewDriver* driver = startOnRestoredBoard(scene);
+        driver != nullptr && driver->click(QStringLiteral("appMenuButton"))) {
         driver->waitForVisible(QStringLiteral("appMenuEntry:fullscreen"));
     }
     co_return;
 }
 
-QCoro::Task<void> sessionExpiredUnderTheNote(SceneContext& scene)
-{
+QCoro::Task<void> sessionExpiredUnderTheNote(SceneContext& scene) {
     RootViewDriver* driver = startOnRestoredBoard(scene);
     const std::optional<QString> header = driver != nullptr ? headerOfATableTicket(*driver) : std::nullopt;
     // A double tap on the header: the ticket's own actions.
@@ -85,10 +81,11 @@ QCoro::Task<void> sessionExpiredUnderTheNote(SceneContext& scene)
     driver->waitUntil([driver] { return driver->dialogTitle() == QStringLiteral("Your session has expired"); });
 }
 
-} // namespace
+}  // namespace
 
 KDS_SCREENSHOT_SCENE("restored-app-menu", "the app menu on a board restored at start-up, the host's window full screen",
                      appMenu);
-KDS_SCREENSHOT_SCENE("restored-session-expired", "a restored board whose session expired under the ticket note: the "
-                                                 "board and the note stay until Ok",
+KDS_SCREENSHOT_SCENE("restored-session-expired",
+                     "a restored board whose session expired under the ticket note: the "
+                     "board and the note stay until Ok",
                      sessionExpiredUnderTheNote);

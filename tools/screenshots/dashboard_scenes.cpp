@@ -1,7 +1,7 @@
 // The board screen as a cook sees it: the loaded board with the back office's sample tickets
 // (dine-in at tables, take-away, delivery, a bistro group, a set menu in courses, notes and
-// choices, an overdue and a critically overdue ticket) in its paged columns and the bottom bar, the loading and failure bodies, the connection banner in each
-// of its states and the sync-failure toast over the board.
+// choices, an overdue and a critically overdue ticket) in its paged columns and the bottom bar, the loading and failure
+// bodies, the connection banner in each of its states and the sync-failure toast over the board.
 
 #include "screenshot_scene.h"
 
@@ -157,8 +157,8 @@ stand::DashboardStand& loadChrome(SceneContext& scene, const QUrl& page = dashbo
         }
         hold.append(held);
     }
-    dashboard.board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, current, {},
-                                    hold, dashboard.clock->now()));
+    dashboard.board.set(OrderLoaded(SelectedCategoryType::currentOrders, std::nullopt, std::nullopt, current, {}, hold,
+                                    dashboard.clock->now()));
     scene.settle(500);
     return dashboard;
 }
@@ -468,8 +468,8 @@ QCoro::Task<void> keyboardNoteDialog(SceneContext& scene) {
 
 }  // namespace
 
-KDS_SCREENSHOT_SCENE("board-large-text", "the sample board at 150 % with completed lines, a wider panel, services named",
-                     largeText);
+KDS_SCREENSHOT_SCENE("board-large-text",
+                     "the sample board at 150 % with completed lines, a wider panel, services named", largeText);
 KDS_SCREENSHOT_SCENE("board-long-texts", "a long modifier, a long guest name and 40 tables on the current board",
                      longTexts);
 KDS_SCREENSHOT_SCENE("board-long-texts-held", "the long texts on the held board", longTextsHeld);

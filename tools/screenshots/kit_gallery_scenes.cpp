@@ -20,32 +20,27 @@ constexpr qint64 holdMs = 60'000;
 
 const QUrl gallery(QStringLiteral("qrc:/Kds/Screenshots/qml/KitGallery.qml"));
 
-bool showGallery(SceneContext& scene)
-{
+bool showGallery(SceneContext& scene) {
     return scene.load(gallery);
 }
 
-void focusField(SceneContext& scene, const char* name)
-{
+void focusField(SceneContext& scene, const char* name) {
     QMetaObject::invokeMethod(scene.root(), "focusField", Q_ARG(QVariant, QString::fromLatin1(name)));
 }
 
-kds::DialogContent placeholderContent()
-{
+kds::DialogContent placeholderContent() {
     return {QUrl(QStringLiteral("qrc:/Kds/Widgets/PlaceholderDialogContent.qml")),
             std::make_shared<kds::PlaceholderDialogPresenter>()};
 }
 
-QCoro::Task<void> controls(SceneContext& scene)
-{
+QCoro::Task<void> controls(SceneContext& scene) {
     if (showGallery(scene)) {
         kds::MySnackBar::show(QStringLiteral("Data reloaded successfully"), kds::AppColor::primaryColor(), holdMs);
     }
     co_return;
 }
 
-QCoro::Task<void> messageDialog(SceneContext& scene)
-{
+QCoro::Task<void> messageDialog(SceneContext& scene) {
     if (showGallery(scene)) {
         kds::DialogService::shared().show(kds::DialogModalWidget{
             .title = QStringLiteral("Authentication process failed"),
@@ -56,8 +51,7 @@ QCoro::Task<void> messageDialog(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> formDialogWithBanners(SceneContext& scene)
-{
+QCoro::Task<void> formDialogWithBanners(SceneContext& scene) {
     if (showGallery(scene)) {
         kds::DialogService::shared().show(
             kds::MyDialog::myAlertDialog(placeholderContent(), QStringLiteral("CHANGE TABLE"), QStringLiteral("#12")),
@@ -70,16 +64,15 @@ QCoro::Task<void> formDialogWithBanners(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> longTexts(SceneContext& scene)
-{
+QCoro::Task<void> longTexts(SceneContext& scene) {
     if (showGallery(scene)) {
         const QString longTitle = QStringLiteral(
             "A title far too long for two lines of this dialog, which goes on and on about the kitchen, the "
             "branch, the tables and the tickets until it has to be cut");
         QString longMessage;
         for (int i = 1; i <= 30; ++i) {
-            longMessage += QStringLiteral("Line %1 of a server message shown as it came: <b>not bold</b> & kept.\n")
-                               .arg(i);
+            longMessage +=
+                QStringLiteral("Line %1 of a server message shown as it came: <b>not bold</b> & kept.\n").arg(i);
         }
         kds::DialogService::shared().show(
             kds::DialogModalWidget{.title = longTitle, .message = longMessage.trimmed(), .onOk = {}});
@@ -91,8 +84,7 @@ QCoro::Task<void> longTexts(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> keyboardOnPage(SceneContext& scene)
-{
+QCoro::Task<void> keyboardOnPage(SceneContext& scene) {
     if (showGallery(scene)) {
         focusField(scene, "galleryUsername");
         kds::OnScreenKeyboard::shared().press(QStringLiteral("shift"));
@@ -100,8 +92,7 @@ QCoro::Task<void> keyboardOnPage(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> keyboardOverDialog(SceneContext& scene)
-{
+QCoro::Task<void> keyboardOverDialog(SceneContext& scene) {
     if (showGallery(scene)) {
         kds::DialogService::shared().show(
             kds::MyDialog::myAlertDialog({QUrl(QStringLiteral("qrc:/Kds/Screenshots/qml/GalleryFieldContent.qml")),
@@ -116,14 +107,12 @@ QCoro::Task<void> keyboardOverDialog(SceneContext& scene)
     co_return;
 }
 
-} // namespace
+}  // namespace
 
 KDS_SCREENSHOT_SCENE("kit-controls", "the view kit's controls and a snack bar", controls);
 KDS_SCREENSHOT_SCENE("kit-message-dialog", "the message dialog", messageDialog);
 KDS_SCREENSHOT_SCENE("kit-form-dialog", "a form dialog with banners above it and a snack bar under it",
                      formDialogWithBanners);
-KDS_SCREENSHOT_SCENE("kit-long-texts", "long texts: a cut title, a scrolling message, a wrapped snack bar",
-                     longTexts);
+KDS_SCREENSHOT_SCENE("kit-long-texts", "long texts: a cut title, a scrolling message, a wrapped snack bar", longTexts);
 KDS_SCREENSHOT_SCENE("kit-keyboard", "the on-screen keyboard over a page, shift on", keyboardOnPage);
-KDS_SCREENSHOT_SCENE("kit-keyboard-dialog", "the on-screen keyboard over a dialog, symbols shown",
-                     keyboardOverDialog);
+KDS_SCREENSHOT_SCENE("kit-keyboard-dialog", "the on-screen keyboard over a dialog, symbols shown", keyboardOverDialog);

@@ -32,16 +32,14 @@ using namespace kds::screenshots;
 
 namespace {
 
-int fail(const QString& message)
-{
+int fail(const QString& message) {
     QTextStream(stderr) << "kds-screenshots: " << message << '\n';
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -54,10 +52,12 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Renders a screen of the display to a PNG."));
     parser.addHelpOption();
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Print the scenes, one a line."));
-    const QCommandLineOption scene(QStringLiteral("scene"), QStringLiteral("The scene to render."), QStringLiteral("name"));
+    const QCommandLineOption scene(QStringLiteral("scene"), QStringLiteral("The scene to render."),
+                                   QStringLiteral("name"));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("The window size."), QStringLiteral("WxH"),
                                   QStringLiteral("1920x1080"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder to write to."), QStringLiteral("dir"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder to write to."),
+                                 QStringLiteral("dir"));
     const QCommandLineOption assets(QStringLiteral("assets"), QStringLiteral("The folder holding assets/."),
                                     QStringLiteral("dir"), QStringLiteral(KDS_STAGED_ASSETS_DIR));
     parser.addOptions({list, scene, size, out, assets});

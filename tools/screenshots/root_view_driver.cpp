@@ -55,17 +55,15 @@ Q_LOGGING_CATEGORY(lcDriver, "kds.rootview.driver")
 
 const QString stagedAssets = QStringLiteral(KDS_STAGED_ASSETS_DIR);
 
-bool failed(const QString& what)
-{
+bool failed(const QString& what) {
     qCWarning(lcDriver).noquote() << what;
     return false;
 }
 
 // Runs a task to its end on a loop of its own; none when it failed (a task without a result
 // gives true).
-template<class T>
-auto finish(QCoro::Task<T> task)
-{
+template <class T>
+auto finish(QCoro::Task<T> task) {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
     try {
         if constexpr (std::is_void_v<T>) {
@@ -80,8 +78,7 @@ auto finish(QCoro::Task<T> task)
     }
 }
 
-bool shownInScene(const QQuickItem* item)
-{
+bool shownInScene(const QQuickItem* item) {
     for (const QQuickItem* each = item; each != nullptr; each = each->parentItem()) {
         if (!each->isVisible() || each->opacity() <= 0) {
             return false;
@@ -90,23 +87,20 @@ bool shownInScene(const QQuickItem* item)
     return item != nullptr && item->window() != nullptr;
 }
 
-RootViewDriver::Account accountAt(int index)
-{
+RootViewDriver::Account accountAt(int index) {
     const backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
     const backoffice::SignInAccount& account = fixture.accounts.at(index);
     return {account.username, account.password};
 }
 
-} // namespace
+}  // namespace
 
-std::string BoardStart::name() const
-{
+std::string BoardStart::name() const {
     return std::string(road == BoardRoad::signIn ? "signIn" : "restoredSession")
            + (window == HostWindowStart::windowed ? "_windowed" : "_fullscreen");
 }
 
-QList<BoardStart> everyBoardStart()
-{
+QList<BoardStart> everyBoardStart() {
     QList<BoardStart> starts;
     for (const HostWindowStart window : {HostWindowStart::windowed, HostWindowStart::fullscreen}) {
         for (const BoardRoad road : {BoardRoad::signIn, BoardRoad::restoredSession}) {
@@ -116,22 +110,19 @@ QList<BoardStart> everyBoardStart()
     return starts;
 }
 
-void HostWindow::applyFullscreen(bool wanted)
-{
+void HostWindow::applyFullscreen(bool wanted) {
     if (wanted != m_fullscreen) {
         m_fullscreen = wanted;
         ++m_changes;
     }
 }
 
-void HostWindow::open(HostWindowStart how)
-{
+void HostWindow::open(HostWindowStart how) {
     m_fullscreen = how == HostWindowStart::fullscreen;
     m_changes = 0;
 }
 
-QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName)
-{
+QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName) {
     for (QQuickItem* child : scope->childItems()) {
         if (child->objectName() == objectName) {
             return child;
@@ -143,19 +134,16 @@ QQuickItem* findItemIn(QQuickItem* scope, const QString& objectName)
     return nullptr;
 }
 
-RootViewDriver::Account RootViewDriver::oneBranchUser()
-{
+RootViewDriver::Account RootViewDriver::oneBranchUser() {
     return accountAt(0);
 }
 
-RootViewDriver::Account RootViewDriver::twoBranchUser()
-{
+RootViewDriver::Account RootViewDriver::twoBranchUser() {
     return accountAt(1);
 }
 
 RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
-    : RootViewDriver(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()), std::move(httpScheduler))
-{
+    : RootViewDriver(std::make_unique<backoffice::BackOffice>(backoffice::demoConfig()), std::move(httpScheduler)) {
     if (!m_backOffice->listen()) {
         failed(QStringLiteral("The back office found no free port"));
     }
@@ -163,20 +151,19 @@ RootViewDriver::RootViewDriver(SchedulerPtr httpScheduler)
 }
 
 RootViewDriver::RootViewDriver(const BackOfficeAddress& elsewhere, SchedulerPtr httpScheduler)
-    : RootViewDriver(nullptr, std::move(httpScheduler))
-{
+    : RootViewDriver(nullptr, std::move(httpScheduler)) {
     writeEnvironment(elsewhere);
 }
 
 RootViewDriver::RootViewDriver(std::unique_ptr<backoffice::BackOffice> own, SchedulerPtr httpScheduler)
-    : m_backOffice(std::move(own))
-    , m_scheduler(httpScheduler ? std::move(httpScheduler) : std::make_shared<QtScheduler>())
-    // Delivered on the event loop, as the engine's messenger delivers.
-    , m_hostMessenger([](engine::Messenger::Task task) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-    })
-    , m_hostChannel(&m_hostMessenger, host::kWindowChannelName)
-{
+    : m_backOffice(std::move(own)),
+      m_scheduler(httpScheduler ? std::move(httpScheduler) : std::make_shared<QtScheduler>())
+      // Delivered on the event loop, as the engine's messenger delivers.
+      ,
+      m_hostMessenger([](engine::Messenger::Task task) {
+          QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+      }),
+      m_hostChannel(&m_hostMessenger, host::kWindowChannelName) {
     serveHostWindow();
     if (!m_support.isValid() || !m_assets.isValid()) {
         failed(QStringLiteral("No temporary folder for the application's files"));
@@ -188,23 +175,20 @@ RootViewDriver::RootViewDriver(std::unique_ptr<backoffice::BackOffice> own, Sche
     }
 }
 
-RootViewDriver::~RootViewDriver()
-{
+RootViewDriver::~RootViewDriver() {
     stop();
     // Its data folder goes with it; the next driver in this process takes a folder anew.
     releaseDataFolder();
 }
 
-void RootViewDriver::serveHostWindow()
-{
+void RootViewDriver::serveHostWindow() {
     m_hostChannel.setMethodCallHandler(
         [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
             host::answerWindowCall(call, std::move(result), m_hostWindow);
         });
 }
 
-void RootViewDriver::writeEnvironment(const BackOfficeAddress& office)
-{
+void RootViewDriver::writeEnvironment(const BackOfficeAddress& office) {
     QFile env(QDir(m_assets.path()).filePath(QStringLiteral(".env")));
     if (!env.open(QIODevice::WriteOnly)) {
         failed(QStringLiteral("The environment file could not be written"));
@@ -216,22 +200,19 @@ void RootViewDriver::writeEnvironment(const BackOfficeAddress& office)
                   .toUtf8());
 }
 
-bool RootViewDriver::start(QSize size)
-{
+bool RootViewDriver::start(QSize size) {
     m_size = size;
     m_ownWindow = std::make_unique<QQuickView>();
     m_ownWindow->resize(size);
     return startWith(m_ownWindow.get());
 }
 
-bool RootViewDriver::startIn(QQuickView& window)
-{
+bool RootViewDriver::startIn(QQuickView& window) {
     m_size = window.size();
     return startWith(&window);
 }
 
-bool RootViewDriver::startWith(QQuickView* window)
-{
+bool RootViewDriver::startWith(QQuickView* window) {
     if (app() != nullptr) {
         return failed(QStringLiteral("The root view runs already"));
     }
@@ -271,7 +252,8 @@ bool RootViewDriver::startWith(QQuickView* window)
     };
     const std::optional<StartupOutcome> outcome = finish(runStartup(std::move(options)));
     if (!outcome || !outcome->completed) {
-        return failed(QStringLiteral("Start-up stopped: ") + (outcome ? outcome->message : QStringLiteral("it failed")));
+        return failed(QStringLiteral("Start-up stopped: ")
+                      + (outcome ? outcome->message : QStringLiteral("it failed")));
     }
     if (app() == nullptr) {
         return failed(QStringLiteral("The root view did not load"));
@@ -284,8 +266,7 @@ bool RootViewDriver::startWith(QQuickView* window)
     return true;
 }
 
-void RootViewDriver::stop()
-{
+void RootViewDriver::stop() {
     if (!m_view) {
         return;
     }
@@ -317,8 +298,7 @@ void RootViewDriver::stop()
     OrderRemoteDataSourceImpl::waitForDecodes();
 }
 
-void RootViewDriver::settleStorage()
-{
+void RootViewDriver::settleStorage() {
     // A session record is made on a thread of its own before it reaches the box storage: a
     // save still being made (the one before a logout) is let finish, and what the logout
     // does after it starts, before the storage goes.
@@ -331,25 +311,21 @@ void RootViewDriver::settleStorage()
     finish(PersistedStateStorage::instance().remove(QStringLiteral("driverBarrier")));
 }
 
-bool RootViewDriver::restart()
-{
+bool RootViewDriver::restart() {
     QQuickView* window = m_ownWindow ? nullptr : m_view.data();
     stop();
     return window != nullptr ? startIn(*window) : start(m_size);
 }
 
-bool RootViewDriver::startOnBoard(const BoardStart& how, QSize size)
-{
+bool RootViewDriver::startOnBoard(const BoardStart& how, QSize size) {
     return reachBoard(how, [this, size] { return start(size); });
 }
 
-bool RootViewDriver::startOnBoardIn(QQuickView& window, const BoardStart& how)
-{
+bool RootViewDriver::startOnBoardIn(QQuickView& window, const BoardStart& how) {
     return reachBoard(how, [this, &window] { return startIn(window); });
 }
 
-bool RootViewDriver::reachBoard(const BoardStart& how, const std::function<bool()>& startRootView)
-{
+bool RootViewDriver::reachBoard(const BoardStart& how, const std::function<bool()>& startRootView) {
     const auto onTheBoard = [this] { return waitForVisible(QStringLiteral("boardArea")); };
     stop();
     setHostWindowStart(how.window);
@@ -380,14 +356,12 @@ bool RootViewDriver::reachBoard(const BoardStart& how, const std::function<bool(
     return false;
 }
 
-void RootViewDriver::stopBackOffice()
-{
+void RootViewDriver::stopBackOffice() {
     // The environment file keeps pointing at the port it listened on.
     m_backOffice.reset();
 }
 
-RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames, qint64 firstId)
-{
+RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& branchNames, qint64 firstId) {
     backoffice::SignInFixture fixture = backoffice::demoSignInFixture();
     backoffice::SignInAccount user{QStringLiteral("group@harbourside.com.au"), QStringLiteral("Group-Ops-1"), {}};
     for (int i = 0; i < branchNames.size(); ++i) {
@@ -401,13 +375,11 @@ RootViewDriver::Account RootViewDriver::addUserOfBranches(const QStringList& bra
     return {user.username, user.password};
 }
 
-MyApp* RootViewDriver::app() const
-{
+MyApp* RootViewDriver::app() const {
     return m_view ? m_view->findChild<MyApp*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QStringList RootViewDriver::shownPages() const
-{
+QStringList RootViewDriver::shownPages() const {
     QStringList shown;
     MyApp* root = app();
     if (root == nullptr) {
@@ -423,27 +395,23 @@ QStringList RootViewDriver::shownPages() const
     return shown;
 }
 
-QQuickItem* RootViewDriver::find(const QString& objectName, QQuickItem* within) const
-{
+QQuickItem* RootViewDriver::find(const QString& objectName, QQuickItem* within) const {
     if (!m_view) {
         return nullptr;
     }
     return findItemIn(within != nullptr ? within : m_view->contentItem(), objectName);
 }
 
-bool RootViewDriver::isVisible(const QString& objectName) const
-{
+bool RootViewDriver::isVisible(const QString& objectName) const {
     return shownInScene(find(objectName));
 }
 
-QString RootViewDriver::text(const QString& objectName, QQuickItem* within) const
-{
+QString RootViewDriver::text(const QString& objectName, QQuickItem* within) const {
     QQuickItem* item = find(objectName, within);
     return item != nullptr ? item->property("text").toString() : QString();
 }
 
-bool RootViewDriver::waitUntil(const std::function<bool()>& done, int guardMs)
-{
+bool RootViewDriver::waitUntil(const std::function<bool()>& done, int guardMs) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done() && elapsed.elapsed() < guardMs) {
@@ -454,18 +422,15 @@ bool RootViewDriver::waitUntil(const std::function<bool()>& done, int guardMs)
     return done();
 }
 
-bool RootViewDriver::waitForVisible(const QString& objectName, int guardMs)
-{
+bool RootViewDriver::waitForVisible(const QString& objectName, int guardMs) {
     return waitUntil([&] { return isVisible(objectName); }, guardMs);
 }
 
-QPoint RootViewDriver::centreOf(QQuickItem* item) const
-{
+QPoint RootViewDriver::centreOf(QQuickItem* item) const {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-bool RootViewDriver::waitForLayout()
-{
+bool RootViewDriver::waitForLayout() {
     // Layouts and positioners place their children when the next frame is prepared, so an
     // item that has just appeared may still stand where nothing is drawn yet (outside its
     // clipping parent, say). A cook taps what the screen shows: the scene as laid out.
@@ -473,8 +438,7 @@ bool RootViewDriver::waitForLayout()
            || failed(QStringLiteral("The window did not finish its layout"));
 }
 
-bool RootViewDriver::click(QQuickItem* item)
-{
+bool RootViewDriver::click(QQuickItem* item) {
     if (item == nullptr || !m_view) {
         return false;
     }
@@ -503,8 +467,7 @@ bool RootViewDriver::click(QQuickItem* item)
     return true;
 }
 
-bool RootViewDriver::click(const QString& objectName)
-{
+bool RootViewDriver::click(const QString& objectName) {
     if (!waitForLayout()) {
         return false;
     }
@@ -515,8 +478,7 @@ bool RootViewDriver::click(const QString& objectName)
     return click(item);
 }
 
-bool RootViewDriver::type(const QString& fieldName, const QString& text)
-{
+bool RootViewDriver::type(const QString& fieldName, const QString& text) {
     QQuickItem* input = find(QStringLiteral("textFormFieldInput"), find(fieldName));
     if (input == nullptr) {
         return failed(QStringLiteral("No text field named %1").arg(fieldName));
@@ -533,16 +495,14 @@ bool RootViewDriver::type(const QString& fieldName, const QString& text)
     return true;
 }
 
-void RootViewDriver::hideKeyboard()
-{
+void RootViewDriver::hideKeyboard() {
     if (OnScreenKeyboard::shared().isVisible()) {
         click(find(QStringLiteral("keyboardKey_hide")));
         waitUntil([] { return !OnScreenKeyboard::shared().isVisible(); }, 1000);
     }
 }
 
-bool RootViewDriver::signIn(const Account& account, bool rememberMe)
-{
+bool RootViewDriver::signIn(const Account& account, bool rememberMe) {
     if (!waitForVisible(QStringLiteral("loginForm"))) {
         return failed(QStringLiteral("The login form is not shown"));
     }
@@ -558,26 +518,22 @@ bool RootViewDriver::signIn(const Account& account, bool rememberMe)
     return click(QStringLiteral("loginButton"));
 }
 
-bool RootViewDriver::isMessageDialogShown() const
-{
+bool RootViewDriver::isMessageDialogShown() const {
     return DialogService::shared().count() > 0 && isVisible(QStringLiteral("dialogModalOk"));
 }
 
-QString RootViewDriver::dialogTitle() const
-{
+QString RootViewDriver::dialogTitle() const {
     const std::optional<int> top = DialogService::shared().topId();
     return top ? text(QStringLiteral("dialogModalTitle")) : QString();
 }
 
-QString RootViewDriver::dialogMessage() const
-{
+QString RootViewDriver::dialogMessage() const {
     const std::optional<int> top = DialogService::shared().topId();
     return top ? text(QStringLiteral("dialogModalMessage")) : QString();
 }
 
-bool RootViewDriver::pressOk()
-{
+bool RootViewDriver::pressOk() {
     return click(QStringLiteral("dialogModalOk"));
 }
 
-} // namespace kds
+}  // namespace kds

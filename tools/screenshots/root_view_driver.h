@@ -216,4 +216,4 @@ private:
     engine::MethodChannel m_hostChannel;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -11,19 +11,13 @@
 
 namespace kds::screenshots {
 
-SceneContext::SceneContext(QQuickView& view, QString assetsRoot)
-    : m_view(view)
-    , m_assetsRoot(std::move(assetsRoot))
-{
-}
+SceneContext::SceneContext(QQuickView& view, QString assetsRoot) : m_view(view), m_assetsRoot(std::move(assetsRoot)) {}
 
-QQmlEngine& SceneContext::engine() const
-{
+QQmlEngine& SceneContext::engine() const {
     return *m_view.engine();
 }
 
-bool SceneContext::load(const QUrl& source, const QVariantMap& properties)
-{
+bool SceneContext::load(const QUrl& source, const QVariantMap& properties) {
     m_view.setInitialProperties(properties);
     m_view.setSource(source);
     if (m_view.status() != QQuickView::Ready) {
@@ -35,19 +29,16 @@ bool SceneContext::load(const QUrl& source, const QVariantMap& properties)
     return true;
 }
 
-QQuickItem* SceneContext::root() const
-{
+QQuickItem* SceneContext::root() const {
     return m_view.rootObject();
 }
 
-QQuickItem* SceneContext::find(const QString& objectName) const
-{
+QQuickItem* SceneContext::find(const QString& objectName) const {
     // The window's item tree, which holds the popups' items too (in its overlay).
     return findItemIn(m_view.contentItem(), objectName);
 }
 
-bool SceneContext::click(const QString& objectName)
-{
+bool SceneContext::click(const QString& objectName) {
     QQuickItem* item = find(objectName);
     if (item == nullptr) {
         qWarning().noquote() << "No item named" << objectName << "to click";
@@ -58,22 +49,19 @@ bool SceneContext::click(const QString& objectName)
     return true;
 }
 
-void SceneContext::settle(int ms)
-{
+void SceneContext::settle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-void SceneRegistry::add(ScreenshotScene scene)
-{
+void SceneRegistry::add(ScreenshotScene scene) {
     const_cast<QList<ScreenshotScene>&>(all()).append(std::move(scene));
 }
 
-const QList<ScreenshotScene>& SceneRegistry::all()
-{
+const QList<ScreenshotScene>& SceneRegistry::all() {
     static QList<ScreenshotScene> scenes;
     return scenes;
 }
 
-} // namespace kds::screenshots
+}  // namespace kds::screenshots

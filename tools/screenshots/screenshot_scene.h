@@ -78,16 +78,15 @@ public:
 };
 
 struct SceneRegistrar {
-    SceneRegistrar(const char* name, const char* description, SceneFunction show)
-    {
+    SceneRegistrar(const char* name, const char* description, SceneFunction show) {
         SceneRegistry::add({QString::fromUtf8(name), QString::fromUtf8(description), show});
     }
 };
 
-} // namespace kds::screenshots
+}  // namespace kds::screenshots
 
 #define KDS_SCREENSHOT_SCENE_JOIN2(a, b) a##b
 #define KDS_SCREENSHOT_SCENE_JOIN(a, b) KDS_SCREENSHOT_SCENE_JOIN2(a, b)
-#define KDS_SCREENSHOT_SCENE(name, description, function)                                                  \
+#define KDS_SCREENSHOT_SCENE(name, description, function)                                                    \
     static const ::kds::screenshots::SceneRegistrar KDS_SCREENSHOT_SCENE_JOIN(kdsScreenshotScene, __LINE__)( \
         name, description, function)

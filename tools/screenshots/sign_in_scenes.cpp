@@ -28,8 +28,7 @@ using kds::RootViewDriver;
 using kds::screenshots::SceneContext;
 
 // The driver lives until the picture is taken; the root view is shown in the scene's window.
-RootViewDriver* startRootView(SceneContext& scene)
-{
+RootViewDriver* startRootView(SceneContext& scene) {
     auto driver = std::make_shared<RootViewDriver>();
     scene.keep(driver);
     if (!driver->startIn(scene.view()) || !driver->waitForVisible(QStringLiteral("loginForm"))) {
@@ -38,8 +37,7 @@ RootViewDriver* startRootView(SceneContext& scene)
     return driver.get();
 }
 
-bool signInAndChoose(RootViewDriver& driver, const QString& branchId)
-{
+bool signInAndChoose(RootViewDriver& driver, const QString& branchId) {
     return driver.signIn(RootViewDriver::twoBranchUser())
            && driver.waitForVisible(QStringLiteral("branchTile_") + branchId)
            && driver.click(QStringLiteral("branchTile_") + branchId)
@@ -48,20 +46,17 @@ bool signInAndChoose(RootViewDriver& driver, const QString& branchId)
 }
 
 // Through the board's app menu.
-bool logOut(RootViewDriver& driver)
-{
+bool logOut(RootViewDriver& driver) {
     return driver.click(QStringLiteral("appMenuButton")) && driver.waitForVisible(QStringLiteral("appMenuEntry:logout"))
            && driver.click(QStringLiteral("appMenuEntry:logout")) && driver.waitForVisible(QStringLiteral("loginForm"));
 }
 
-QCoro::Task<void> login(SceneContext& scene)
-{
+QCoro::Task<void> login(SceneContext& scene) {
     startRootView(scene);
     co_return;
 }
 
-QCoro::Task<void> loginError(SceneContext& scene)
-{
+QCoro::Task<void> loginError(SceneContext& scene) {
     if (RootViewDriver* driver = startRootView(scene)) {
         driver->signIn({RootViewDriver::oneBranchUser().userName, QStringLiteral("not-the-password")});
         driver->waitUntil([driver] { return driver->isMessageDialogShown(); });
@@ -69,16 +64,14 @@ QCoro::Task<void> loginError(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> loginKeyboard(SceneContext& scene)
-{
+QCoro::Task<void> loginKeyboard(SceneContext& scene) {
     if (RootViewDriver* driver = startRootView(scene)) {
         driver->type(QStringLiteral("loginUsername"), QStringLiteral("chef@bondi"));
     }
     co_return;
 }
 
-QCoro::Task<void> loginOffline(SceneContext& scene)
-{
+QCoro::Task<void> loginOffline(SceneContext& scene) {
     if (RootViewDriver* driver = startRootView(scene)) {
         kds::InternetConnectionStatusService::instance().internet().set(false);
         driver->waitForVisible(QStringLiteral("loginOfflineNotice"));
@@ -86,8 +79,7 @@ QCoro::Task<void> loginOffline(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> branchSelection(SceneContext& scene)
-{
+QCoro::Task<void> branchSelection(SceneContext& scene) {
     if (RootViewDriver* driver = startRootView(scene)) {
         driver->signIn(RootViewDriver::twoBranchUser());
         if (driver->waitForVisible(QStringLiteral("branchTile_14"))) {
@@ -98,8 +90,7 @@ QCoro::Task<void> branchSelection(SceneContext& scene)
 }
 
 // Searching on the on-screen keyboard: the page ends above it, "Select Branch" in sight.
-QCoro::Task<void> branchSelectionKeyboard(SceneContext& scene)
-{
+QCoro::Task<void> branchSelectionKeyboard(SceneContext& scene) {
     if (RootViewDriver* driver = startRootView(scene)) {
         driver->signIn(RootViewDriver::twoBranchUser());
         if (driver->waitForVisible(QStringLiteral("branchTile_14"))) {
@@ -111,8 +102,7 @@ QCoro::Task<void> branchSelectionKeyboard(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> branchSelectionLongNames(SceneContext& scene)
-{
+QCoro::Task<void> branchSelectionLongNames(SceneContext& scene) {
     // A group with many branches, some with names too long for a tile.
     if (RootViewDriver* driver = startRootView(scene)) {
         const RootViewDriver::Account group = driver->addUserOfBranches({
@@ -133,8 +123,7 @@ QCoro::Task<void> branchSelectionLongNames(SceneContext& scene)
     co_return;
 }
 
-QCoro::Task<void> branchSelectionOffline(SceneContext& scene)
-{
+QCoro::Task<void> branchSelectionOffline(SceneContext& scene) {
     // Both branches saved on this device by a logout, then the back office goes away.
     if (RootViewDriver* driver = startRootView(scene)) {
         if (signInAndChoose(*driver, QStringLiteral("12")) && logOut(*driver)
@@ -148,8 +137,7 @@ QCoro::Task<void> branchSelectionOffline(SceneContext& scene)
 }
 
 // Signs in and waits for the back office's sample tickets on the board.
-bool signInToTheBoard(RootViewDriver& driver)
-{
+bool signInToTheBoard(RootViewDriver& driver) {
     return driver.signIn(RootViewDriver::oneBranchUser()) && driver.waitForVisible(QStringLiteral("boardArea"))
            && driver.waitUntil([] {
                   const kds::OrderState state = kds::serviceLocator().get<kds::OrderBloc>()->state();
@@ -158,8 +146,7 @@ bool signInToTheBoard(RootViewDriver& driver)
               });
 }
 
-QCoro::Task<void> signedIn(SceneContext& scene)
-{
+QCoro::Task<void> signedIn(SceneContext& scene) {
     if (RootViewDriver* driver = startRootView(scene)) {
         signInToTheBoard(*driver);
     }
@@ -167,8 +154,7 @@ QCoro::Task<void> signedIn(SceneContext& scene)
 }
 
 // The app menu's "Customer Display": the choice of services before the display opens.
-QCoro::Task<void> serviceChoice(SceneContext& scene)
-{
+QCoro::Task<void> serviceChoice(SceneContext& scene) {
     RootViewDriver* driver = startRootView(scene);
     if (driver != nullptr && signInToTheBoard(*driver) && driver->click(QStringLiteral("appMenuButton"))
         && driver->waitForVisible(QStringLiteral("appMenuEntry:customerPage"))
@@ -179,8 +165,7 @@ QCoro::Task<void> serviceChoice(SceneContext& scene)
 }
 
 // A queued change being sent: the back office holds it, so the banner stays.
-QCoro::Task<void> boardSyncing(SceneContext& scene)
-{
+QCoro::Task<void> boardSyncing(SceneContext& scene) {
     RootViewDriver* driver = startRootView(scene);
     if (driver == nullptr || !signInToTheBoard(*driver)) {
         co_return;
@@ -189,9 +174,8 @@ QCoro::Task<void> boardSyncing(SceneContext& scene)
     driver->backOffice().script("PUT", endpoint, kds::backoffice::FaultScript::holdUntilReleased());
     kds::runDetached(
         [](QString endpoint) -> QCoro::Task<void> {
-            co_await kds::OfflineRequestQueue::shared().enqueue(
-                kds::QueuedRequest(endpoint, R"({"ticket_ids":[1]})", QStringLiteral("Ticket #1 → cooking"),
-                                   *kds::appClock()));
+            co_await kds::OfflineRequestQueue::shared().enqueue(kds::QueuedRequest(
+                endpoint, R"({"ticket_ids":[1]})", QStringLiteral("Ticket #1 → cooking"), *kds::appClock()));
         }(endpoint),
         QStringLiteral("the queued change of the syncing scene"));
     driver->waitUntil([driver, endpoint] { return driver->backOffice().heldCount(endpoint) == 1; });
@@ -200,8 +184,7 @@ QCoro::Task<void> boardSyncing(SceneContext& scene)
 
 // The socket dropped and every new connection stays silent: after the banner's grace time
 // the board says it is reconnecting.
-QCoro::Task<void> boardReconnecting(SceneContext& scene)
-{
+QCoro::Task<void> boardReconnecting(SceneContext& scene) {
     RootViewDriver* driver = startRootView(scene);
     if (driver == nullptr || !signInToTheBoard(*driver)) {
         co_return;
@@ -213,8 +196,7 @@ QCoro::Task<void> boardReconnecting(SceneContext& scene)
 }
 
 // The subscription never confirmed: live orders may not be arriving.
-QCoro::Task<void> boardNotLive(SceneContext& scene)
-{
+QCoro::Task<void> boardNotLive(SceneContext& scene) {
     RootViewDriver* driver = startRootView(scene);
     if (driver == nullptr) {
         co_return;
@@ -225,13 +207,14 @@ QCoro::Task<void> boardNotLive(SceneContext& scene)
         // unconfirmed, which is what the banner warns of.
         driver->waitUntil(
             [driver] {
-                return driver->text(QStringLiteral("notificationBannerText")).startsWith(QStringLiteral("Not receiving"));
+                return driver->text(QStringLiteral("notificationBannerText"))
+                    .startsWith(QStringLiteral("Not receiving"));
             },
             40'000);
     }
 }
 
-} // namespace
+}  // namespace
 
 KDS_SCREENSHOT_SCENE("login", "the login page", login);
 KDS_SCREENSHOT_SCENE("login-error", "the login page after a refused password", loginError);
@@ -244,8 +227,7 @@ KDS_SCREENSHOT_SCENE("branch-selection-long-names", "the branch selection page w
                      branchSelectionLongNames);
 KDS_SCREENSHOT_SCENE("branch-selection-offline", "the branch selection page offline, with the saved times",
                      branchSelectionOffline);
-KDS_SCREENSHOT_SCENE("customer-service-choice", "the service choice before the customer display opens",
-                     serviceChoice);
+KDS_SCREENSHOT_SCENE("customer-service-choice", "the service choice before the customer display opens", serviceChoice);
 KDS_SCREENSHOT_SCENE("board-syncing", "the board sending a queued change: the syncing banner", boardSyncing);
 KDS_SCREENSHOT_SCENE("board-reconnecting", "the board while its live socket reconnects", boardReconnecting);
 KDS_SCREENSHOT_SCENE("board-not-live", "the board when its live subscription went unconfirmed", boardNotLive);

@@ -18,26 +18,23 @@ using kds::screenshots::SceneContext;
 // Where the display keeps its data for the account "kitchen" on Linux.
 const QString kDataFolder = QStringLiteral("/home/kitchen/.local/share/Tembra/TembraKDS");
 
-void showStartupError(SceneContext& scene, StorageProblem problem)
-{
+void showStartupError(SceneContext& scene, StorageProblem problem) {
     scene.load(QUrl(QStringLiteral("qrc:/Kds/App/StartupError.qml")),
                {{QStringLiteral("message"), kds::describeDataFolderLockFailure(kDataFolder, problem)}});
     scene.settle();
 }
 
-QCoro::Task<void> diskFull(SceneContext& scene)
-{
+QCoro::Task<void> diskFull(SceneContext& scene) {
     showStartupError(scene, StorageProblem::diskFull);
     co_return;
 }
 
-QCoro::Task<void> readOnly(SceneContext& scene)
-{
+QCoro::Task<void> readOnly(SceneContext& scene) {
     showStartupError(scene, StorageProblem::readOnly);
     co_return;
 }
 
-} // namespace
+}  // namespace
 
 KDS_SCREENSHOT_SCENE("startup-disk-full", "the start-up error screen on a full disk", diskFull);
 KDS_SCREENSHOT_SCENE("startup-read-only", "the start-up error screen on a read-only data folder", readOnly);

@@ -75,8 +75,7 @@ void showBoard(SceneContext& scene, bool fineDining, bool withSelection) {
             }
         }
     }
-    const QList<kds::OrderPage> pages =
-        kds::paginateIntoColumns(board.cards, columns, size.height() - 10.0, heightOf);
+    const QList<kds::OrderPage> pages = kds::paginateIntoColumns(board.cards, columns, size.height() - 10.0, heightOf);
     QVariantList models;
     // Every page's columns side by side: the pictures show every card; the first page's fill
     // the window.
@@ -103,7 +102,7 @@ QCoro::Task<void> casualBoard(SceneContext& scene) {
     co_return;
 }
 
-} // namespace
+}  // namespace
 
 KDS_SCREENSHOT_SCENE("board-cards", "the sample tickets' cards on the fine-dining board", fineDiningBoard);
 KDS_SCREENSHOT_SCENE("board-cards-casual", "the same cards on a casual board, one line selected", casualBoard);

@@ -31,19 +31,26 @@ struct AddressRule {
     bool keyAllowed = false;
 };
 
-constexpr AddressRule kRestAddress{AppEnvironment::kProductionUrl, "https", "http",
-                                   "https://backoffice.example.com/api/", AddressForm::base,
-                                   "the password and the tokens"};
-constexpr AddressRule kSocketAddress{AppEnvironment::kProductionWebsocketUrl, "wss", "ws",
-                                     "wss://realtime.example.com/app/KEY?protocol=7", AddressForm::socket,
+constexpr AddressRule kRestAddress{
+    AppEnvironment::kProductionUrl,        "https",           "http",
+    "https://backoffice.example.com/api/", AddressForm::base, "the password and the tokens"};
+constexpr AddressRule kSocketAddress{AppEnvironment::kProductionWebsocketUrl,
+                                     "wss",
+                                     "ws",
+                                     "wss://realtime.example.com/app/KEY?protocol=7",
+                                     AddressForm::socket,
                                      "the password and the tokens"};
-constexpr AddressRule kReportAddress{AppEnvironment::kSentryUrl, "https", "http",
-                                     "https://KEY@errors.example.com/PROJECT", AddressForm::asGiven,
-                                     "the error reports, their key and this device's id", true, true};
+constexpr AddressRule kReportAddress{AppEnvironment::kSentryUrl,
+                                     "https",
+                                     "http",
+                                     "https://KEY@errors.example.com/PROJECT",
+                                     AddressForm::asGiven,
+                                     "the error reports, their key and this device's id",
+                                     true,
+                                     true};
 
 // The local back office and a server on the same machine: nothing crosses a network.
-bool isLoopbackHost(const QString& host)
-{
+bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
         return true;
     }
@@ -54,8 +61,7 @@ bool isLoopbackHost(const QString& host)
 // The address under rule, checked and written as it is meant (empty for an optional one
 // not set); the error names the key.
 std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& values, const AddressRule& rule,
-                                               bool allowInsecure, const QString& file)
-{
+                                               bool allowInsecure, const QString& file) {
     const QString key = QString::fromLatin1(rule.key);
     const QString value = values.value(key).trimmed();
     if (value.isEmpty()) {
@@ -87,8 +93,8 @@ std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& va
     case AddressForm::base: {
         // The endpoints are joined under it, so its path ends in '/' and it has no query.
         if (url.hasQuery()) {
-            return std::unexpected(QStringLiteral("%1 in the environment file %2 must not have a query ('?')")
-                                       .arg(key, file));
+            return std::unexpected(
+                QStringLiteral("%1 in the environment file %2 must not have a query ('?')").arg(key, file));
         }
         // Paths are taken and put back encoded, so that an escaped character stays escaped.
         const QString path = url.path(QUrl::FullyEncoded);
@@ -111,8 +117,7 @@ std::expected<QString, QString> checkedAddress(const QHash<QString, QString>& va
     return url.toString(QUrl::FullyEncoded);
 }
 
-std::expected<bool, QString> allowsInsecureTransport(const QHash<QString, QString>& values, const QString& file)
-{
+std::expected<bool, QString> allowsInsecureTransport(const QHash<QString, QString>& values, const QString& file) {
     const QString key = QString::fromLatin1(AppEnvironment::kAllowInsecureTransport);
     const QString value = values.value(key).trimmed();
     if (value.isEmpty() || value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
@@ -124,8 +129,7 @@ std::expected<bool, QString> allowsInsecureTransport(const QHash<QString, QStrin
     return std::unexpected(QStringLiteral("%1 in the environment file %2 must be true or false").arg(key, file));
 }
 
-std::string describeEnvironmentError(EnvironmentError::Kind kind, const QString& key)
-{
+std::string describeEnvironmentError(EnvironmentError::Kind kind, const QString& key) {
     switch (kind) {
     case EnvironmentError::Kind::notInitialized:
         return "The environment file has not been loaded (reading " + key.toStdString() + ")";
@@ -138,21 +142,15 @@ std::string describeEnvironmentError(EnvironmentError::Kind kind, const QString&
 }  // namespace
 
 EnvironmentError::EnvironmentError(Kind kind, const QString& key)
-    : std::runtime_error(describeEnvironmentError(kind, key))
-    , m_kind(kind)
-    , m_key(key)
-{
-}
+    : std::runtime_error(describeEnvironmentError(kind, key)), m_kind(kind), m_key(key) {}
 
-std::shared_ptr<AppEnvironment> AppEnvironment::sharedInstance()
-{
+std::shared_ptr<AppEnvironment> AppEnvironment::sharedInstance() {
     static const auto instance = std::make_shared<AppEnvironment>();
     return instance;
 }
 
 std::expected<QHash<QString, QString>, QString> AppEnvironment::checked(QHash<QString, QString> values,
-                                                                       const QString& file)
-{
+                                                                        const QString& file) {
     const auto allowInsecure = allowsInsecureTransport(values, file);
     if (!allowInsecure) {
         return std::unexpected(allowInsecure.error());
@@ -169,14 +167,12 @@ std::expected<QHash<QString, QString>, QString> AppEnvironment::checked(QHash<QS
     return values;
 }
 
-void AppEnvironment::load(QHash<QString, QString> values)
-{
+void AppEnvironment::load(QHash<QString, QString> values) {
     m_values = std::move(values);
     m_loaded = true;
 }
 
-QString AppEnvironment::require(const QString& key) const
-{
+QString AppEnvironment::require(const QString& key) const {
     auto found = value(key);
     if (!found) {
         throw EnvironmentError(EnvironmentError::Kind::missingKey, key);
@@ -184,8 +180,7 @@ QString AppEnvironment::require(const QString& key) const
     return *found;
 }
 
-std::optional<QString> AppEnvironment::value(const QString& key) const
-{
+std::optional<QString> AppEnvironment::value(const QString& key) const {
     if (!m_loaded) {
         throw EnvironmentError(EnvironmentError::Kind::notInitialized, key);
     }

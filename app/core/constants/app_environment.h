@@ -52,7 +52,7 @@ public:
     // address loses one; the report address is kept as written. The error is a sentence
     // for the start-up screen naming the file and the key, never a value.
     [[nodiscard]] static std::expected<QHash<QString, QString>, QString> checked(QHash<QString, QString> values,
-                                                                                const QString& file);
+                                                                                 const QString& file);
 
     // Not loaded: every required read throws notInitialized.
     AppEnvironment() = default;
@@ -71,7 +71,9 @@ public:
     [[nodiscard]] std::optional<QString> value(const QString& key) const;
 
     [[nodiscard]] QString productionUrl() const { return require(QString::fromLatin1(kProductionUrl)); }
-    [[nodiscard]] QString productionWebsocketUrl() const { return require(QString::fromLatin1(kProductionWebsocketUrl)); }
+    [[nodiscard]] QString productionWebsocketUrl() const {
+        return require(QString::fromLatin1(kProductionWebsocketUrl));
+    }
     [[nodiscard]] std::optional<QString> deviceApp() const { return value(QString::fromLatin1(kDeviceApp)); }
     [[nodiscard]] std::optional<QString> deviceType() const { return value(QString::fromLatin1(kDeviceType)); }
 

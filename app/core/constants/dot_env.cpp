@@ -9,8 +9,7 @@ namespace kds {
 
 namespace {
 
-QString unquoted(QString value)
-{
+QString unquoted(QString value) {
     if (value.size() >= 2) {
         const QChar first = value.front();
         if ((first == u'"' || first == u'\'') && value.back() == first) {
@@ -22,8 +21,7 @@ QString unquoted(QString value)
 
 // A name as shells and other readers of such files take it; anything else on the left of
 // an '=' (a stray byte, a garbled line) is not a setting.
-bool isSettingName(const QString& key)
-{
+bool isSettingName(const QString& key) {
     if (key.isEmpty() || key.front().isDigit()) {
         return false;
     }
@@ -32,10 +30,9 @@ bool isSettingName(const QString& key)
     });
 }
 
-} // namespace
+}  // namespace
 
-QHash<QString, QString> DotEnv::parse(QByteArrayView text)
-{
+QHash<QString, QString> DotEnv::parse(QByteArrayView text) {
     QHash<QString, QString> values;
     // Editors on Windows may start the file with a byte-order mark.
     if (text.startsWith("\xEF\xBB\xBF")) {
@@ -63,8 +60,7 @@ QHash<QString, QString> DotEnv::parse(QByteArrayView text)
     return values;
 }
 
-std::expected<QHash<QString, QString>, DotEnvError> DotEnv::load(const QString& path)
-{
+std::expected<QHash<QString, QString>, DotEnvError> DotEnv::load(const QString& path) {
     const QString shown = QFileInfo(path).absoluteFilePath();
     QFile file(path);
     if (!file.exists()) {
@@ -81,4 +77,4 @@ std::expected<QHash<QString, QString>, DotEnvError> DotEnv::load(const QString& 
     return values;
 }
 
-} // namespace kds
+}  // namespace kds

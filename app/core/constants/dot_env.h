@@ -16,7 +16,7 @@
 namespace kds {
 
 struct DotEnvError {
-    QString message; // names the file, never a value
+    QString message;  // names the file, never a value
     bool operator==(const DotEnvError&) const = default;
 };
 
@@ -31,4 +31,4 @@ public:
     [[nodiscard]] static std::expected<QHash<QString, QString>, DotEnvError> load(const QString& path);
 };
 
-} // namespace kds
+}  // namespace kds

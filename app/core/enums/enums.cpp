@@ -4,9 +4,8 @@ namespace kds {
 
 namespace {
 
-template<TabledEnum E>
-constexpr bool tableMatchesDeclaration(E last)
-{
+template <TabledEnum E>
+constexpr bool tableMatchesDeclaration(E last) {
     return static_cast<std::size_t>(last) + 1 == enumCount<E>;
 }
 
@@ -45,48 +44,44 @@ constexpr std::array<OrderTypeLabels, enumCount<OrderType>> kOrderTypeLabels{{
 
 // Which filter shows each ticket type, indexed by OrderType.
 constexpr std::array<CustomerServiceFilter, enumCount<OrderType>> kFilterOfOrderType{
-    CustomerServiceFilter::delivery, // delivery
-    CustomerServiceFilter::dineIn,   // dinein
-    CustomerServiceFilter::takeAway, // takeaway
-    CustomerServiceFilter::delivery, // deliveryOnline
-    CustomerServiceFilter::general,  // dineinOnline
-    CustomerServiceFilter::takeAway, // takeawayOnline
-    CustomerServiceFilter::dineIn,   // tableOrder
-    CustomerServiceFilter::general,  // kioskOrder
-    CustomerServiceFilter::dineIn,   // kioskDineIn
-    CustomerServiceFilter::takeAway, // kioskTakeAway
-    CustomerServiceFilter::general,  // general
+    CustomerServiceFilter::delivery,  // delivery
+    CustomerServiceFilter::dineIn,    // dinein
+    CustomerServiceFilter::takeAway,  // takeaway
+    CustomerServiceFilter::delivery,  // deliveryOnline
+    CustomerServiceFilter::general,   // dineinOnline
+    CustomerServiceFilter::takeAway,  // takeawayOnline
+    CustomerServiceFilter::dineIn,    // tableOrder
+    CustomerServiceFilter::general,   // kioskOrder
+    CustomerServiceFilter::dineIn,    // kioskDineIn
+    CustomerServiceFilter::takeAway,  // kioskTakeAway
+    CustomerServiceFilter::general,   // general
 };
 
 // The filter of the branch service ids 1 to 7, indexed by id - 1.
 constexpr std::array<CustomerServiceFilter, 7> kFilterOfServiceId{
-    CustomerServiceFilter::delivery, CustomerServiceFilter::dineIn,   CustomerServiceFilter::takeAway,
-    CustomerServiceFilter::delivery, CustomerServiceFilter::general,  CustomerServiceFilter::takeAway,
+    CustomerServiceFilter::delivery, CustomerServiceFilter::dineIn,  CustomerServiceFilter::takeAway,
+    CustomerServiceFilter::delivery, CustomerServiceFilter::general, CustomerServiceFilter::takeAway,
     CustomerServiceFilter::dineIn,
 };
 
-const OrderTypeLabels* labelsOf(OrderType type)
-{
+const OrderTypeLabels* labelsOf(OrderType type) {
     const auto index = static_cast<std::size_t>(type);
     return index < kOrderTypeLabels.size() ? &kOrderTypeLabels[index] : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-QString OrderTypeString::getOrderTypeShortString(OrderType type)
-{
+QString OrderTypeString::getOrderTypeShortString(OrderType type) {
     const OrderTypeLabels* labels = labelsOf(type);
     return labels ? QString::fromLatin1(labels->shortLabel) : QString();
 }
 
-QString OrderTypeString::getOrderTypeLongString(OrderType type)
-{
+QString OrderTypeString::getOrderTypeLongString(OrderType type) {
     const OrderTypeLabels* labels = labelsOf(type);
     return labels ? QString::fromLatin1(labels->longLabel) : QString();
 }
 
-QList<OrderType> CustomerServiceFilterString::orderTypes(CustomerServiceFilter filter)
-{
+QList<OrderType> CustomerServiceFilterString::orderTypes(CustomerServiceFilter filter) {
     QList<OrderType> types;
     for (const OrderType type : enumValues<OrderType>()) {
         if (kFilterOfOrderType[static_cast<std::size_t>(type)] == filter)
@@ -95,15 +90,13 @@ QList<OrderType> CustomerServiceFilterString::orderTypes(CustomerServiceFilter f
     return types;
 }
 
-CustomerServiceFilter CustomerServiceFilterFactory::groupForServiceId(qint64 serviceId)
-{
+CustomerServiceFilter CustomerServiceFilterFactory::groupForServiceId(qint64 serviceId) {
     if (serviceId < 1 || serviceId > static_cast<qint64>(kFilterOfServiceId.size()))
         return CustomerServiceFilter::general;
     return kFilterOfServiceId[static_cast<std::size_t>(serviceId - 1)];
 }
 
-QList<CustomerServiceFilter> CustomerServiceFilterFactory::availableForServiceIds(const QList<qint64>& serviceIds)
-{
+QList<CustomerServiceFilter> CustomerServiceFilterFactory::availableForServiceIds(const QList<qint64>& serviceIds) {
     std::array<bool, enumCount<CustomerServiceFilter>> present{};
     for (const qint64 id : serviceIds)
         present[static_cast<std::size_t>(groupForServiceId(id))] = true;
@@ -116,4 +109,4 @@ QList<CustomerServiceFilter> CustomerServiceFilterFactory::availableForServiceId
     return filters;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -57,19 +57,19 @@ enum class APIMethodType { get, post, put, delete_ };
 
 // One table per enumeration: its name and its values' names in declaration order, and for
 // some the labels shown to people. Everything below works from these tables.
-template<class E>
+template <class E>
 struct EnumTable;
 
-template<>
+template <>
 struct EnumTable<OrderType> {
     static constexpr std::string_view typeName = "OrderType";
     static constexpr std::array<std::string_view, 11> names{
-        "delivery",     "dinein",     "takeaway",   "deliveryOnline", "dineinOnline", "takeawayOnline",
-        "tableOrder",   "kioskOrder", "kioskDineIn", "kioskTakeAway", "general",
+        "delivery",   "dinein",     "takeaway",    "deliveryOnline", "dineinOnline", "takeawayOnline",
+        "tableOrder", "kioskOrder", "kioskDineIn", "kioskTakeAway",  "general",
     };
 };
 
-template<>
+template <>
 struct EnumTable<OrderAction> {
     static constexpr std::string_view typeName = "OrderAction";
     static constexpr std::array<std::string_view, 8> names{
@@ -77,7 +77,7 @@ struct EnumTable<OrderAction> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<OrderStatus> {
     static constexpr std::string_view typeName = "OrderStatus";
     static constexpr std::array<std::string_view, 7> names{
@@ -85,7 +85,7 @@ struct EnumTable<OrderStatus> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<OrderBistroGroupAction> {
     static constexpr std::string_view typeName = "OrderBistroGroupAction";
     static constexpr std::array<std::string_view, 8> names{
@@ -93,7 +93,7 @@ struct EnumTable<OrderBistroGroupAction> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<OrderBistroGroupStatus> {
     static constexpr std::string_view typeName = "OrderBistroGroupStatus";
     static constexpr std::array<std::string_view, 7> names{
@@ -101,14 +101,14 @@ struct EnumTable<OrderBistroGroupStatus> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<PickUpStage> {
     static constexpr std::string_view typeName = "PickUpStage";
     static constexpr std::array<std::string_view, 3> names{"preparing", "ready", "closed"};
     static constexpr std::array<std::string_view, 3> labels{"PREPARING", "READY TO PICKUP", "CLOSED"};
 };
 
-template<>
+template <>
 struct EnumTable<OrderItemStatus> {
     static constexpr std::string_view typeName = "OrderItemStatus";
     static constexpr std::array<std::string_view, 8> names{
@@ -116,7 +116,7 @@ struct EnumTable<OrderItemStatus> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<OrderSelectionType> {
     static constexpr std::string_view typeName = "OrderSelectionType";
     static constexpr std::array<std::string_view, 7> names{
@@ -124,13 +124,13 @@ struct EnumTable<OrderSelectionType> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<SelectedCategoryType> {
     static constexpr std::string_view typeName = "SelectedCategoryType";
     static constexpr std::array<std::string_view, 4> names{"currentOrders", "menu", "hold", "recentOrders"};
 };
 
-template<>
+template <>
 struct EnumTable<OrderSortMode> {
     static constexpr std::string_view typeName = "OrderSortMode";
     static constexpr std::array<std::string_view, 5> names{
@@ -142,38 +142,37 @@ struct EnumTable<OrderSortMode> {
     };
 };
 
-template<>
+template <>
 struct EnumTable<CustomerServiceFilter> {
     static constexpr std::string_view typeName = "CustomerServiceFilter";
     static constexpr std::array<std::string_view, 4> names{"dineIn", "takeAway", "delivery", "general"};
     static constexpr std::array<std::string_view, 4> labels{"Dine In", "Take Away", "Delivery", "General"};
 };
 
-template<>
+template <>
 struct EnumTable<APIMethodType> {
     static constexpr std::string_view typeName = "APIMethodType";
     static constexpr std::array<std::string_view, 4> names{"get", "post", "put", "delete"};
 };
 
-template<class E>
+template <class E>
 concept TabledEnum = std::is_enum_v<E> && requires {
     { EnumTable<E>::typeName } -> std::convertible_to<std::string_view>;
     EnumTable<E>::names;
 };
 
-template<class E>
+template <class E>
 concept LabelledEnum = TabledEnum<E> && requires {
     EnumTable<E>::labels;
     requires EnumTable<E>::labels.size() == EnumTable<E>::names.size();
 };
 
-template<TabledEnum E>
+template <TabledEnum E>
 inline constexpr std::size_t enumCount = EnumTable<E>::names.size();
 
 // Every value in declaration order.
-template<TabledEnum E>
-constexpr std::array<E, enumCount<E>> enumValues()
-{
+template <TabledEnum E>
+constexpr std::array<E, enumCount<E>> enumValues() {
     std::array<E, enumCount<E>> values{};
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<E>(i);
@@ -181,33 +180,28 @@ constexpr std::array<E, enumCount<E>> enumValues()
 }
 
 // The value's name, e.g. "dinein"; empty for a value outside the enumeration.
-template<TabledEnum E>
-constexpr std::string_view enumNameView(E value)
-{
+template <TabledEnum E>
+constexpr std::string_view enumNameView(E value) {
     const auto index = static_cast<std::size_t>(value);
     return index < enumCount<E> ? EnumTable<E>::names[index] : std::string_view();
 }
 
-template<TabledEnum E>
-QString enumName(E value)
-{
+template <TabledEnum E>
+QString enumName(E value) {
     const std::string_view name = enumNameView(value);
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // The text form for log lines, e.g. "OrderType.dinein".
-template<TabledEnum E>
-QString enumText(E value)
-{
+template <TabledEnum E>
+QString enumText(E value) {
     const std::string_view type = EnumTable<E>::typeName;
-    return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + QLatin1Char('.')
-        + enumName(value);
+    return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + QLatin1Char('.') + enumName(value);
 }
 
 // The value with exactly this name (letter case matters), or none.
-template<TabledEnum E>
-constexpr std::optional<E> fromName(std::string_view name)
-{
+template <TabledEnum E>
+constexpr std::optional<E> fromName(std::string_view name) {
     for (std::size_t i = 0; i < enumCount<E>; ++i) {
         if (EnumTable<E>::names[i] == name)
             return static_cast<E>(i);
@@ -215,9 +209,8 @@ constexpr std::optional<E> fromName(std::string_view name)
     return std::nullopt;
 }
 
-template<TabledEnum E>
-std::optional<E> fromName(QStringView name)
-{
+template <TabledEnum E>
+std::optional<E> fromName(QStringView name) {
     for (std::size_t i = 0; i < enumCount<E>; ++i) {
         const std::string_view candidate = EnumTable<E>::names[i];
         if (name == QLatin1String(candidate.data(), static_cast<qsizetype>(candidate.size())))
@@ -227,9 +220,8 @@ std::optional<E> fromName(QStringView name)
 }
 
 // The label people see: pick-up stages, sort modes and customer-display filters.
-template<LabelledEnum E>
-QString enumLabel(E value)
-{
+template <LabelledEnum E>
+QString enumLabel(E value) {
     const auto index = static_cast<std::size_t>(value);
     if (index >= enumCount<E>)
         return QString();
@@ -259,4 +251,4 @@ struct CustomerServiceFilterFactory {
     [[nodiscard]] static QList<CustomerServiceFilter> availableForServiceIds(const QList<qint64>& serviceIds);
 };
 
-} // namespace kds
+}  // namespace kds

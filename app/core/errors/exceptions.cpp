@@ -5,39 +5,24 @@
 namespace kds {
 
 CommonException::CommonException(QString message, std::optional<int> statusCode)
-    : m_message(std::move(message))
-    , m_statusCode(statusCode)
-    , m_what(m_message.toUtf8())
-{
-}
+    : m_message(std::move(message)), m_statusCode(statusCode), m_what(m_message.toUtf8()) {}
 
-const char* CommonException::what() const noexcept
-{
+const char* CommonException::what() const noexcept {
     return m_what.constData();
 }
 
 ServerException::ServerException(QString message, std::optional<int> statusCode)
-    : CommonException(std::move(message), statusCode)
-{
-}
+    : CommonException(std::move(message), statusCode) {}
 
 APIMessageException::APIMessageException(QString message, std::optional<int> statusCode)
-    : ServerException(std::move(message), statusCode)
-{
-}
+    : ServerException(std::move(message), statusCode) {}
 
 UnknownException::UnknownException(QString message, std::optional<int> statusCode)
-    : CommonException(std::move(message), statusCode)
-{
-}
+    : CommonException(std::move(message), statusCode) {}
 
-NetworkException::NetworkException(QString message)
-    : UnknownException(std::move(message), std::nullopt)
-{
-}
+NetworkException::NetworkException(QString message) : UnknownException(std::move(message), std::nullopt) {}
 
-std::exception_ptr UnknownException::from(std::exception_ptr error)
-{
+std::exception_ptr UnknownException::from(std::exception_ptr error) {
     constexpr int kStatusCode = 500;
     if (!error)
         return std::make_exception_ptr(UnknownException(QStringLiteral("Unknown error"), kStatusCode));
@@ -57,4 +42,4 @@ std::exception_ptr UnknownException::from(std::exception_ptr error)
     }
 }
 
-} // namespace kds
+}  // namespace kds

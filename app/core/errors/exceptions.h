@@ -63,4 +63,4 @@ public:
     explicit NetworkException(QString message);
 };
 
-} // namespace kds
+}  // namespace kds

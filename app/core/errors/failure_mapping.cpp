@@ -7,8 +7,7 @@
 
 namespace kds {
 
-Failure failureOfCurrentException(FailureMapping mapping)
-{
+Failure failureOfCurrentException(FailureMapping mapping) {
     try {
         throw;
     } catch (const APIMessageException& error) {
@@ -39,4 +38,4 @@ Failure failureOfCurrentException(FailureMapping mapping)
     }
 }
 
-} // namespace kds
+}  // namespace kds

@@ -21,4 +21,4 @@ enum class FailureMapping {
 // would have the board queue the action or the sign-in go offline).
 [[nodiscard]] Failure failureOfCurrentException(FailureMapping mapping);
 
-} // namespace kds
+}  // namespace kds

@@ -72,4 +72,4 @@ struct UnknownFailure {
     [[nodiscard]] static Failure fromException(const UnknownException& exception);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -7,7 +7,7 @@
 namespace kds {
 
 // What repositories and use cases return: the value, or the failure that stopped it.
-template<class T>
+template <class T>
 using Result = std::expected<T, Failure>;
 
-} // namespace kds
+}  // namespace kds

@@ -26,8 +26,7 @@ QString dayMonth(int day, int month) {
 
 namespace DateExtension {
 
-QTimeZone branchTimeZone(const QString& name)
-{
+QTimeZone branchTimeZone(const QString& name) {
     if (auto zone = resolveTimeZone(name)) {
         return *zone;
     }
@@ -38,13 +37,11 @@ QTimeZone branchTimeZone(const QString& name)
     return QTimeZone::utc();
 }
 
-void checkBranchTimeZone(const QString& name)
-{
+void checkBranchTimeZone(const QString& name) {
     [[maybe_unused]] const QTimeZone zone = branchTimeZone(name);
 }
 
-ZonedDateTime convertUtcToBranchtz(const DateTime& time)
-{
+ZonedDateTime convertUtcToBranchtz(const DateTime& time) {
     std::optional<QString> zoneName;
     if (const std::optional<BranchEntity> branch = signedInBranchOfContainer()) {
         zoneName = branch->timezone;
@@ -52,8 +49,7 @@ ZonedDateTime convertUtcToBranchtz(const DateTime& time)
     return convertUtcToBranchtz(time, zoneName);
 }
 
-ZonedDateTime convertUtcToBranchtz(const DateTime& time, const std::optional<QString>& zoneName)
-{
+ZonedDateTime convertUtcToBranchtz(const DateTime& time, const std::optional<QString>& zoneName) {
     return time.inZone(branchTimeZone(zoneName.value_or(QString::fromLatin1(kDefaultBranchTimeZone))));
 }
 

@@ -20,8 +20,7 @@ namespace {
 qint64 elapsedPreparingSecs(const OrderItemEntity& item, const DateTime& now) {
     if (!item.preparing)
         return 0;
-    return std::chrono::duration_cast<std::chrono::seconds>(DateExtension::elapsedSince(*item.preparing, now))
-        .count();
+    return std::chrono::duration_cast<std::chrono::seconds>(DateExtension::elapsedSince(*item.preparing, now)).count();
 }
 
 // Quantity x estimated minutes x 60, saturated at the ends of the 64-bit range: the server
@@ -39,7 +38,7 @@ qint64 cookBudgetSecs(const OrderItemEntity& item) {
                                                : std::numeric_limits<qint64>::max();
 }
 
-} // namespace
+}  // namespace
 
 bool OrderExtension::isTicketVoided(const OrderEntity& order) {
     if (order->status == OrderStatus::voidNoticed)
@@ -156,4 +155,4 @@ QList<OrderEntity> OrderListExtension::sortByPreparing(const QList<OrderEntity>&
     return sorted;
 }
 
-} // namespace kds
+}  // namespace kds

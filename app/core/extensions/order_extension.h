@@ -20,7 +20,7 @@ namespace OrderExtension {
 [[nodiscard]] bool isTicketVoided(const OrderEntity& order);
 [[nodiscard]] bool isVoidNoticed(const OrderEntity& order);
 
-} // namespace OrderExtension
+}  // namespace OrderExtension
 
 namespace OrderItemExtension {
 
@@ -41,13 +41,13 @@ namespace OrderItemExtension {
 [[nodiscard]] QColor getBgColor(const OrderItemEntity& item, const std::optional<CategoryKdsEntity>& category,
                                 const OrderEntity& order, const DateTime& now);
 
-} // namespace OrderItemExtension
+}  // namespace OrderItemExtension
 
 namespace OrderListExtension {
 
 // A sorted copy: tickets not yet preparing first, then by preparing time.
 [[nodiscard]] QList<OrderEntity> sortByPreparing(const QList<OrderEntity>& orders);
 
-} // namespace OrderListExtension
+}  // namespace OrderListExtension
 
-} // namespace kds
+}  // namespace kds

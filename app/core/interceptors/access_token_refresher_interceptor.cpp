@@ -25,8 +25,7 @@ struct FlightWaiter {
     bool resumed = false;
     bool cancelled = false;
 
-    void resume()
-    {
+    void resume() {
         if (resumed) {
             return;
         }
@@ -47,18 +46,13 @@ namespace {
 class FlightAwaiter {
 public:
     FlightAwaiter(std::shared_ptr<TokenRefresher::Flight> flight, CancelTokenPtr cancelToken)
-        : m_flight(std::move(flight))
-        , m_cancelToken(std::move(cancelToken))
-    {
-    }
+        : m_flight(std::move(flight)), m_cancelToken(std::move(cancelToken)) {}
 
-    [[nodiscard]] bool await_ready() const noexcept
-    {
+    [[nodiscard]] bool await_ready() const noexcept {
         return m_flight->outcome.has_value() || (m_cancelToken && m_cancelToken->isCancelled());
     }
 
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
+    void await_suspend(std::coroutine_handle<> waiting) {
         m_waiter = std::make_shared<FlightWaiter>();
         m_waiter->handle = waiting;
         m_flight->waiters.push_back(m_waiter);
@@ -77,8 +71,7 @@ public:
         }
     }
 
-    std::optional<TokenRefresher::Outcome> await_resume()
-    {
+    std::optional<TokenRefresher::Outcome> await_resume() {
         if (m_cancelToken && m_listener) {
             m_cancelToken->removeListener(*m_listener);
         }
@@ -98,12 +91,14 @@ private:
     std::optional<quint64> m_listener;
 };
 
-const char* outcomeName(TokenRefresher::Outcome outcome)
-{
+const char* outcomeName(TokenRefresher::Outcome outcome) {
     switch (outcome) {
-    case TokenRefresher::Outcome::success: return "success";
-    case TokenRefresher::Outcome::rejected: return "rejected";
-    case TokenRefresher::Outcome::transient: return "transient";
+    case TokenRefresher::Outcome::success:
+        return "success";
+    case TokenRefresher::Outcome::rejected:
+        return "rejected";
+    case TokenRefresher::Outcome::transient:
+        return "transient";
     }
     return "?";
 }
@@ -113,21 +108,17 @@ const char* outcomeName(TokenRefresher::Outcome outcome)
 TokenRefresher::TokenRefresher(QNetworkAccessManager& network, Scheduler& scheduler,
                                std::shared_ptr<SharedPreferencesService> preferences, qint64 timeoutMs,
                                FailureReporter reportFailure)
-    : m_network(network)
-    , m_scheduler(scheduler)
-    , m_preferences(std::move(preferences))
-    , m_timeoutMs(timeoutMs)
-    , m_reportFailure(std::move(reportFailure))
-{
-}
+    : m_network(network),
+      m_scheduler(scheduler),
+      m_preferences(std::move(preferences)),
+      m_timeoutMs(timeoutMs),
+      m_reportFailure(std::move(reportFailure)) {}
 
-int TokenRefresher::waitingCount() const
-{
+int TokenRefresher::waitingCount() const {
     return m_current ? static_cast<int>(m_current->waiters.size()) : 0;
 }
 
-std::optional<QString> TokenRefresher::storedToken(const char* key) const
-{
+std::optional<QString> TokenRefresher::storedToken(const char* key) const {
     try {
         auto token = m_preferences->getValue<QString>(QString::fromLatin1(key));
         if (!token || token->isEmpty()) {
@@ -141,9 +132,8 @@ std::optional<QString> TokenRefresher::storedToken(const char* key) const
 }
 
 QCoro::Task<std::optional<TokenRefresher::Outcome>> TokenRefresher::ensureRefreshed(QString baseUrl,
-                                                                                   HttpHeaders failedHeaders,
-                                                                                   CancelTokenPtr cancelToken)
-{
+                                                                                    HttpHeaders failedHeaders,
+                                                                                    CancelTokenPtr cancelToken) {
     if (cancelToken && cancelToken->isCancelled()) {
         co_return std::nullopt;
     }
@@ -158,8 +148,7 @@ QCoro::Task<std::optional<TokenRefresher::Outcome>> TokenRefresher::ensureRefres
 }
 
 QCoro::Task<void> TokenRefresher::fly(std::shared_ptr<TokenRefresher> self, std::shared_ptr<Flight> flight,
-                                      QString baseUrl, HttpHeaders failedHeaders)
-{
+                                      QString baseUrl, HttpHeaders failedHeaders) {
     Outcome outcome = Outcome::transient;
     try {
         auto performed = co_await self->performRefresh(std::move(baseUrl), std::move(failedHeaders));
@@ -179,8 +168,7 @@ QCoro::Task<void> TokenRefresher::fly(std::shared_ptr<TokenRefresher> self, std:
     }
 }
 
-QCoro::Task<TokenRefresher::Outcome> TokenRefresher::performRefresh(QString baseUrl, HttpHeaders failedHeaders)
-{
+QCoro::Task<TokenRefresher::Outcome> TokenRefresher::performRefresh(QString baseUrl, HttpHeaders failedHeaders) {
     const auto refreshToken = storedToken(kRefreshTokenKey);
     if (!refreshToken) {
         co_return Outcome::rejected;
@@ -243,8 +231,7 @@ QCoro::Task<TokenRefresher::Outcome> TokenRefresher::performRefresh(QString base
     co_return kept ? Outcome::success : Outcome::transient;
 }
 
-QCoro::Task<bool> TokenRefresher::keep(QString accessToken, std::optional<QString> refreshToken)
-{
+QCoro::Task<bool> TokenRefresher::keep(QString accessToken, std::optional<QString> refreshToken) {
     bool kept = false;
     try {
         auto storedAccess = co_await m_preferences->setValue(QString::fromLatin1(kAccessTokenKey), accessToken);
@@ -276,14 +263,9 @@ QCoro::Task<bool> TokenRefresher::keep(QString accessToken, std::optional<QStrin
 
 AccessTokenRefresherInterceptor::AccessTokenRefresherInterceptor(std::shared_ptr<TokenRefresher> refresher,
                                                                  QString baseUrl, ExpiredCallback onExpired)
-    : m_refresher(std::move(refresher))
-    , m_baseUrl(std::move(baseUrl))
-    , m_onExpired(std::move(onExpired))
-{
-}
+    : m_refresher(std::move(refresher)), m_baseUrl(std::move(baseUrl)), m_onExpired(std::move(onExpired)) {}
 
-void AccessTokenRefresherInterceptor::expire() const
-{
+void AccessTokenRefresherInterceptor::expire() const {
     if (!m_onExpired) {
         return;
     }
@@ -296,8 +278,7 @@ void AccessTokenRefresherInterceptor::expire() const
     }
 }
 
-QCoro::Task<ApiResponse> AccessTokenRefresherInterceptor::onError(HttpClientError error, HttpRequest request)
-{
+QCoro::Task<ApiResponse> AccessTokenRefresherInterceptor::onError(HttpClientError error, HttpRequest request) {
     const auto status = error.statusCode();
     if (!status || (*status != 401 && *status != 498)) {
         throw error;
@@ -336,8 +317,7 @@ QCoro::Task<ApiResponse> AccessTokenRefresherInterceptor::onError(HttpClientErro
     throw error;
 }
 
-QCoro::Task<ApiResponse> AccessTokenRefresherInterceptor::retry(HttpRequest request, HttpClientError original)
-{
+QCoro::Task<ApiResponse> AccessTokenRefresherInterceptor::retry(HttpRequest request, HttpClientError original) {
     const QString accessToken = m_refresher->storedToken(TokenRefresher::kAccessTokenKey).value_or(QString());
     request.headers.set("authorization", "Bearer " + accessToken.toUtf8());
     HttpClientSettings settings;

@@ -68,8 +68,8 @@ public:
     struct Flight;
 
 private:
-    static QCoro::Task<void> fly(std::shared_ptr<TokenRefresher> self, std::shared_ptr<Flight> flight,
-                                 QString baseUrl, HttpHeaders failedHeaders);
+    static QCoro::Task<void> fly(std::shared_ptr<TokenRefresher> self, std::shared_ptr<Flight> flight, QString baseUrl,
+                                 HttpHeaders failedHeaders);
     // Never throws.
     QCoro::Task<Outcome> performRefresh(QString baseUrl, HttpHeaders failedHeaders);
     // Stores the new tokens; false when the preferences refused either, which is told.

@@ -27,49 +27,56 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-QByteArray verbOf(APIMethodType method)
-{
+QByteArray verbOf(APIMethodType method) {
     switch (method) {
-    case APIMethodType::get: return "GET";
-    case APIMethodType::post: return "POST";
-    case APIMethodType::put: return "PUT";
-    case APIMethodType::delete_: return "DELETE";
+    case APIMethodType::get:
+        return "GET";
+    case APIMethodType::post:
+        return "POST";
+    case APIMethodType::put:
+        return "PUT";
+    case APIMethodType::delete_:
+        return "DELETE";
     }
     return "GET";
 }
 
-bool isJsonContentType(const QByteArray& contentType)
-{
+bool isJsonContentType(const QByteArray& contentType) {
     const QByteArray type = contentType.split(';').first().trimmed().toLower();
     return type == "application/json" || type == "text/json" || type.endsWith("+json");
 }
 
-QString describeNetworkError(QNetworkReply::NetworkError error)
-{
+QString describeNetworkError(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("the connection was refused");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("the server closed the connection");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("the host was not found");
-    case QNetworkReply::TimeoutError: return QStringLiteral("the connection timed out");
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("the TLS handshake failed");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the connection was refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the server closed the connection");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("the host was not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("the connection timed out");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("the TLS handshake failed");
     case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("the network is not available");
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("the network is not available");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError: return QStringLiteral("the proxy could not be reached");
-    default: return QStringLiteral("network error %1").arg(static_cast<int>(error));
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("the proxy could not be reached");
+    default:
+        return QStringLiteral("network error %1").arg(static_cast<int>(error));
     }
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
+bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
 }
 
-HttpClientErrorKind kindOfNetworkError(QNetworkReply::NetworkError error)
-{
+HttpClientErrorKind kindOfNetworkError(QNetworkReply::NetworkError error) {
     // The codes below 100 are those of the connection itself (Qt's numbering).
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::NoError) {
         return HttpClientErrorKind::unknown;
@@ -90,8 +97,7 @@ constexpr qsizetype kKeptErrorBodyBytes = 16 * 1024;
 
 // A transfer that stopped before its end: the connection's or the proxy's own errors. Qt's
 // refusals of a redirect (too many, insecure) are answers, told by their 3xx status.
-bool brokeOff(QNetworkReply::NetworkError error)
-{
+bool brokeOff(QNetworkReply::NetworkError error) {
     if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError) {
         return false;
     }
@@ -103,8 +109,7 @@ bool brokeOff(QNetworkReply::NetworkError error)
 // Whether Qt inflated the body, so that its length no longer matches the one announced for
 // the bytes on the wire. Any other coding ("identity", one Qt does not know) leaves the
 // body as it came, and a short one is then a broken transfer as without a coding.
-bool decodedByQt(const QByteArray& contentEncoding)
-{
+bool decodedByQt(const QByteArray& contentEncoding) {
     const QByteArray coding = contentEncoding.trimmed().toLower();
     return coding == "gzip" || coding == "x-gzip" || coding == "deflate" || coding == "br" || coding == "zstd";
 }
@@ -114,8 +119,7 @@ bool decodedByQt(const QByteArray& contentEncoding)
 struct CallWatch {
     explicit CallWatch(Scheduler& scheduler) : scheduler(scheduler) {}
 
-    void abortFor(HttpClientErrorKind kind)
-    {
+    void abortFor(HttpClientErrorKind kind) {
         if (abortReason) {
             return;
         }
@@ -132,8 +136,7 @@ struct CallWatch {
 
     // The request is out or the answer's head came: the connect phase is over and the
     // receive time-out starts. A body announced past the limit ends the call here.
-    void onProgress()
-    {
+    void onProgress() {
         if (!reply || abortReason) {
             return;
         }
@@ -148,8 +151,7 @@ struct CallWatch {
 
     // Reads what arrived, counts it against the limit and keeps what the call returns; only
     // bytes that came re-arm the receive time-out.
-    void onData()
-    {
+    void onData() {
         if (!reply || abortReason) {
             return;
         }
@@ -179,8 +181,7 @@ struct CallWatch {
     }
 
     // An answer the call returns is read whole; one it fails with only in its start.
-    [[nodiscard]] bool keepsWholeBody() const
-    {
+    [[nodiscard]] bool keepsWholeBody() const {
         if (acceptEveryStatus) {
             return true;
         }
@@ -188,15 +189,14 @@ struct CallWatch {
         return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
     }
 
-    void rearmReceive()
-    {
+    void rearmReceive() {
         connectTimer.cancel();
         if (!receiveTimeoutMs || abortReason) {
             return;
         }
         receiveTimer = ScopedTimer(scheduler, scheduler.schedule(*receiveTimeoutMs, [this] {
-                                       abortFor(HttpClientErrorKind::receiveTimeout);
-                                   }));
+            abortFor(HttpClientErrorKind::receiveTimeout);
+        }));
     }
 
     Scheduler& scheduler;
@@ -222,8 +222,7 @@ struct ReplyOwner {
     explicit ReplyOwner(QNetworkReply* reply) : reply(reply) {}
     ReplyOwner(const ReplyOwner&) = delete;
     ReplyOwner& operator=(const ReplyOwner&) = delete;
-    ~ReplyOwner()
-    {
+    ~ReplyOwner() {
         if (reply) {
             reply->deleteLater();
         }
@@ -232,8 +231,7 @@ struct ReplyOwner {
     QPointer<QNetworkReply> reply;
 };
 
-HttpClientError abortedError(HttpClientErrorKind kind, const CallWatch& watch)
-{
+HttpClientError abortedError(HttpClientErrorKind kind, const CallWatch& watch) {
     switch (kind) {
     case HttpClientErrorKind::connectionTimeout:
         return HttpClientError(kind, QStringLiteral("The request connection took longer than %1 ms and it was aborted.")
@@ -254,8 +252,7 @@ HttpClientError abortedError(HttpClientErrorKind kind, const CallWatch& watch)
 
 // The server answered, so the call fails as one with an unreadable body does: with the
 // answer's status and without its body.
-HttpClientError bodyTooLargeError(const CallWatch& watch, const QVariant& status)
-{
+HttpClientError bodyTooLargeError(const CallWatch& watch, const QVariant& status) {
     return HttpClientError(
         HttpClientErrorKind::unknown,
         QStringLiteral("The response body is larger than %1 bytes and was not read.").arg(watch.maxBodyBytes),
@@ -264,15 +261,13 @@ HttpClientError bodyTooLargeError(const CallWatch& watch, const QVariant& status
 
 }  // namespace
 
-HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries)
-{
+HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries) {
     for (const auto& [name, value] : entries) {
         set(name, value);
     }
 }
 
-void HttpHeaders::set(const QByteArray& name, const QByteArray& value)
-{
+void HttpHeaders::set(const QByteArray& name, const QByteArray& value) {
     for (Entry& entry : m_entries) {
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
             entry.second = value;
@@ -282,13 +277,11 @@ void HttpHeaders::set(const QByteArray& name, const QByteArray& value)
     m_entries.append({name, value});
 }
 
-void HttpHeaders::remove(const QByteArray& name)
-{
+void HttpHeaders::remove(const QByteArray& name) {
     m_entries.removeIf([&](const Entry& entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-std::optional<QByteArray> HttpHeaders::value(const QByteArray& name) const
-{
+std::optional<QByteArray> HttpHeaders::value(const QByteArray& name) const {
     for (const Entry& entry : m_entries) {
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
             return entry.second;
@@ -297,8 +290,7 @@ std::optional<QByteArray> HttpHeaders::value(const QByteArray& name) const
     return std::nullopt;
 }
 
-void CancelToken::cancel()
-{
+void CancelToken::cancel() {
     if (m_cancelled) {
         return;
     }
@@ -310,8 +302,7 @@ void CancelToken::cancel()
     }
 }
 
-quint64 CancelToken::addListener(Listener listener)
-{
+quint64 CancelToken::addListener(Listener listener) {
     const quint64 id = m_nextId++;
     if (m_cancelled) {
         listener();
@@ -321,28 +312,24 @@ quint64 CancelToken::addListener(Listener listener)
     return id;
 }
 
-void CancelToken::removeListener(quint64 id)
-{
+void CancelToken::removeListener(quint64 id) {
     m_listeners.erase(id);
 }
 
 CancelListenerGuard::CancelListenerGuard(CancelTokenPtr token, CancelToken::Listener listener)
-    : m_token(std::move(token))
-{
+    : m_token(std::move(token)) {
     if (m_token) {
         m_id = m_token->addListener(std::move(listener));
     }
 }
 
-CancelListenerGuard::~CancelListenerGuard()
-{
+CancelListenerGuard::~CancelListenerGuard() {
     if (m_token) {
         m_token->removeListener(m_id);
     }
 }
 
-std::optional<JsonValue> ApiResponse::data() const
-{
+std::optional<JsonValue> ApiResponse::data() const {
     if (!jsonContent) {
         return std::nullopt;
     }
@@ -361,8 +348,7 @@ std::optional<JsonValue> ApiResponse::data() const
 
 HttpErrorInterceptor::~HttpErrorInterceptor() = default;
 
-QString joinUrl(const QString& baseUrl, const QString& path)
-{
+QString joinUrl(const QString& baseUrl, const QString& path) {
     QString url = baseUrl + path;
     const qsizetype scheme = url.indexOf(QLatin1String("://"));
     const qsizetype from = scheme < 0 ? 0 : scheme + 3;
@@ -373,8 +359,7 @@ QString joinUrl(const QString& baseUrl, const QString& path)
     return url.left(from) + rest;
 }
 
-bool isServerPath(const QString& path)
-{
+bool isServerPath(const QString& path) {
     const QUrl url(path);
     if (!url.isValid() || !url.scheme().isEmpty() || !url.authority().isEmpty()) {
         return false;
@@ -393,22 +378,16 @@ bool isServerPath(const QString& path)
 }
 
 HttpClient::HttpClient(QNetworkAccessManager& network, Scheduler& scheduler, HttpClientSettings settings)
-    : m_network(network)
-    , m_scheduler(scheduler)
-    , m_settings(std::move(settings))
-{
-}
+    : m_network(network), m_scheduler(scheduler), m_settings(std::move(settings)) {}
 
-void HttpClient::configureNetwork(QNetworkAccessManager& network)
-{
+void HttpClient::configureNetwork(QNetworkAccessManager& network) {
     network.setCookieJar(new NoCookieJar(&network));
     network.setCache(nullptr);
     network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     network.setAutoDeleteReplies(false);
 }
 
-HttpRequest HttpClient::merged(HttpRequest request) const
-{
+HttpRequest HttpClient::merged(HttpRequest request) const {
     HttpHeaders headers = m_settings.headers;
     if (m_settings.contentType && !headers.contains("content-type")) {
         headers.set("content-type", *m_settings.contentType);
@@ -427,8 +406,7 @@ HttpRequest HttpClient::merged(HttpRequest request) const
     return request;
 }
 
-QCoro::Task<ApiResponse> HttpClient::send(HttpRequest request)
-{
+QCoro::Task<ApiResponse> HttpClient::send(HttpRequest request) {
     const HttpRequest full = merged(std::move(request));
     std::optional<HttpClientError> failure;
     try {
@@ -445,8 +423,7 @@ QCoro::Task<ApiResponse> HttpClient::send(HttpRequest request)
     co_return response;
 }
 
-QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
-{
+QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request) {
     if (request.cancelToken && request.cancelToken->isCancelled()) {
         throw HttpClientError(HttpClientErrorKind::cancel, QStringLiteral("The request was cancelled."));
     }
@@ -487,16 +464,17 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
                                     QNetworkRequest::SameOriginRedirectPolicy);
     }
 
-    QNetworkReply* sent = request.method == APIMethodType::get
-                              ? m_network.get(networkRequest)
-                              : m_network.sendCustomRequest(networkRequest, verbOf(request.method),
-                                                            request.body.value_or(QByteArray()));
+    QNetworkReply* sent =
+        request.method == APIMethodType::get
+            ? m_network.get(networkRequest)
+            : m_network.sendCustomRequest(networkRequest, verbOf(request.method), request.body.value_or(QByteArray()));
     const ReplyOwner owner(sent);
     // Qt 6.4 passes a read buffer size set now to the transfer of a GET, but loses it for a
     // request with a body, whose transfer it starts only on the next turn: set it then too.
     sent->setReadBufferSize(kReadBufferBytes);
     QMetaObject::invokeMethod(
-        sent, [reply = QPointer<QNetworkReply>(sent)] {
+        sent,
+        [reply = QPointer<QNetworkReply>(sent)] {
             if (reply) {
                 reply->setReadBufferSize(kReadBufferBytes);
             }
@@ -514,16 +492,16 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     watch.acceptEveryStatus = request.acceptEveryStatus;
     if (watch.connectTimeoutMs) {
         watch.connectTimer = ScopedTimer(m_scheduler, m_scheduler.schedule(*watch.connectTimeoutMs, [&watch] {
-                                             watch.abortFor(HttpClientErrorKind::connectionTimeout);
-                                         }));
+            watch.abortFor(HttpClientErrorKind::connectionTimeout);
+        }));
     }
     if (watch.deadlineMs) {
         watch.deadlineTimer = ScopedTimer(m_scheduler, m_scheduler.schedule(*watch.deadlineMs, [&watch] {
-                                              if (!watch.abortReason) {
-                                                  watch.pastDeadline = true;
-                                              }
-                                              watch.abortFor(HttpClientErrorKind::receiveTimeout);
-                                          }));
+            if (!watch.abortReason) {
+                watch.pastDeadline = true;
+            }
+            watch.abortFor(HttpClientErrorKind::receiveTimeout);
+        }));
     }
     QObject::connect(sent, &QNetworkReply::requestSent, &watch.context, [&watch] { watch.onProgress(); });
     QObject::connect(sent, &QNetworkReply::metaDataChanged, &watch.context, [&watch] { watch.onProgress(); });
@@ -559,10 +537,10 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     const bool decoded = decodedByQt(reply->rawHeader("Content-Encoding"));
     if ((error != QNetworkReply::NoError && (brokeOff(error) || statusCode < 300))
         || (announced.isValid() && !decoded && watch.bodyBytes < announced.toLongLong())) {
-        throw HttpClientError(HttpClientErrorKind::connectionError,
-                              QStringLiteral("The connection errored: the answer broke off (%1).")
-                                  .arg(error != QNetworkReply::NoError ? describeNetworkError(error)
-                                                                       : QStringLiteral("a short body")));
+        throw HttpClientError(
+            HttpClientErrorKind::connectionError,
+            QStringLiteral("The connection errored: the answer broke off (%1).")
+                .arg(error != QNetworkReply::NoError ? describeNetworkError(error) : QStringLiteral("a short body")));
     }
 
     ApiResponse response;
@@ -571,9 +549,10 @@ QCoro::Task<ApiResponse> HttpClient::fetch(HttpRequest request)
     response.jsonContent =
         !response.body.isEmpty() && isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     if (!request.acceptEveryStatus && (response.statusCode < 200 || response.statusCode > 299)) {
-        throw HttpClientError(HttpClientErrorKind::badResponse,
-                              QStringLiteral("The request returned an invalid status code of %1.").arg(response.statusCode),
-                              HttpErrorResponse{response.statusCode, response.text()});
+        throw HttpClientError(
+            HttpClientErrorKind::badResponse,
+            QStringLiteral("The request returned an invalid status code of %1.").arg(response.statusCode),
+            HttpErrorResponse{response.statusCode, response.text()});
     }
     co_return response;
 }

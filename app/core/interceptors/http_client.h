@@ -142,7 +142,7 @@ private:
 // it holds the full request, so that a repeat can send it again as it was.
 struct HttpRequest {
     APIMethodType method = APIMethodType::get;
-    QString path;  // relative to the base address
+    QString path;                              // relative to the base address
     QList<std::pair<QString, QString>> query;  // a null value is sent as the bare key
     std::optional<QByteArray> body;
     HttpHeaders headers;
@@ -193,7 +193,9 @@ public:
     // per request, see the redirects above).
     static void configureNetwork(QNetworkAccessManager& network);
 
-    void setErrorInterceptor(std::shared_ptr<HttpErrorInterceptor> interceptor) { m_interceptor = std::move(interceptor); }
+    void setErrorInterceptor(std::shared_ptr<HttpErrorInterceptor> interceptor) {
+        m_interceptor = std::move(interceptor);
+    }
 
     // Merges the settings into request, sends it and, on an error, lets the interceptor
     // decide. Throws HttpClientError (or what the interceptor throws).

@@ -2,8 +2,7 @@
 
 namespace kds {
 
-void TokenUtil::expiredRefreshTokenHandler(const std::function<void()>& onExpired)
-{
+void TokenUtil::expiredRefreshTokenHandler(const std::function<void()>& onExpired) {
     if (onExpired) {
         onExpired();
     }

@@ -226,8 +226,8 @@ private:
 // capacity is grown (once, if need be) to the few bytes the parser may read past the end,
 // rather than the parser copying the whole text first. The document keeps nothing of the
 // bytes, so they may be released as soon as this returns.
-[[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonInPlace(QByteArray& bytes,
-                                                                      JsonInvalidText invalidText = JsonInvalidText::reject);
+[[nodiscard]] std::expected<JsonDocument, JsonError> parseJsonInPlace(
+    QByteArray& bytes, JsonInvalidText invalidText = JsonInvalidText::reject);
 
 // Runs a task on another thread, now or a little later, and says so; or says that no thread is
 // free and runs nothing.
@@ -397,7 +397,8 @@ namespace json_detail {
     constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
     const unsigned shift = 8 * (8 - size);
     word = (word << shift) | (kZeros >> 1 >> (63 - shift));
-    if (((word & 0xF0F0F0F0F0F0F0F0ULL) != kZeros) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != kZeros)) {
+    if (((word & 0xF0F0F0F0F0F0F0F0ULL) != kZeros)
+        | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != kZeros)) {
         return -1;
     }
     std::uint64_t digits = word & 0x0F0F0F0F0F0F0F0FULL;
@@ -527,7 +528,7 @@ public:
         // Of the value slot the member fills, in bytes: its key's place, or a slot no one
         // reads when a member before it had that key (the first of duplicates counts).
         std::uint16_t offset = 0;
-        std::uint16_t step = 0;  // the words from the key to the next member's
+        std::uint16_t step = 0;   // the words from the key to the next member's
         std::int16_t index = -1;  // the key's place in the list; none when nothing is remembered
     };
     static constexpr std::size_t kRememberedPlaces = 48;
@@ -545,8 +546,8 @@ private:
     // The table is collision-free (its multiplier is searched for when it is built), so a
     // key is found, or known to be absent, by looking at one slot.
     struct Slot {
-        std::uint64_t head = 0;  // the first eight bytes
-        std::uint64_t tail = 0;  // the last eight bytes
+        std::uint64_t head = 0;                  // the first eight bytes
+        std::uint64_t tail = 0;                  // the last eight bytes
         std::uint32_t size = ~std::uint32_t(0);  // an empty slot matches no key
         int index = -1;
         const char* key = nullptr;
@@ -664,8 +665,7 @@ public:
     // Copies a read value, members in their order and numbers in their own kind.
     void value(const JsonValue& v);
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    void value(I v) {
+    requires(!std::same_as<I, bool>) void value(I v) {
         if constexpr (std::is_signed_v<I>) {
             writeInt64(static_cast<qint64>(v));
         } else {

@@ -24,7 +24,6 @@ using json_detail::tailOf;
 
 namespace {
 
-
 // The member loop waits on memory more than it computes: a large document's tape and string
 // buffer are read far from the cache, and the processor's own read-ahead stops at each page's
 // end. Asking for the bytes a page ahead keeps them coming. A hint only: an address past a
@@ -38,8 +37,6 @@ constexpr std::uintptr_t kReadAheadBytes = 4096;
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kReadAheadBytes));
 #endif
 }
-
-
 
 // The longest key a member order remembers: its length word and bytes fill two blocks of 16.
 constexpr std::uint32_t kRememberedKeyBytes = 28;
@@ -94,8 +91,6 @@ JsonKeyIndex::JsonKeyIndex(std::span<const std::string_view> keys) : m_keyCount(
         }
     }
 }
-
-
 
 int JsonKeyIndex::lookUp(const char* key, std::uint32_t size) const {
     const std::uint64_t head = paddedHeadOf(key, size);
@@ -183,7 +178,7 @@ struct TapeMember {
 
 // The key's length word in the string buffer, and a hint for the words and bytes a page ahead.
 [[gnu::always_inline]] inline const std::uint8_t* keyBytesAt(const std::uint64_t* words, const std::uint8_t* strings,
-                                                      std::size_t index) {
+                                                             std::size_t index) {
     const std::uint8_t* at = json_tape::Tape{words, strings}.stringRecord(index);
     readAhead(words + index);
     readAhead(at);
@@ -254,9 +249,9 @@ struct MemberWalk {
     const std::uint8_t* strings;
     std::size_t end;  // the index of the object's closing word
     JsonValue* out;
-    std::size_t index;  // of the next member's key
+    std::size_t index;                     // of the next member's key
     JsonKeyIndex::Remembered* remembered;  // what the next member's place held last time
-    std::uint64_t filled = 0;  // the places filled, as bits (those below 64)
+    std::uint64_t filled = 0;              // the places filled, as bits (those below 64)
 };
 
 // Fills the place found with the member whose value is at valueIndex, unless a member filled
@@ -303,8 +298,8 @@ struct MemberWalk {
             remembered->sameStepTags = sameStepTagsOf(tag);
             remembered->step = std::uint16_t(next - index);
         }
-        *reinterpret_cast<JsonValue*>(out + remembered->offset)
-            = JsonTape::valueOfBits(document, index + kValueBitsOfTag[tag]);
+        *reinterpret_cast<JsonValue*>(out + remembered->offset) =
+            JsonTape::valueOfBits(document, index + kValueBitsOfTag[tag]);
         ++remembered;
         index = next;
     }
@@ -322,12 +317,9 @@ std::uint64_t JsonKeyIndex::readMembers(const JsonValue& object, JsonValue* out,
     // compared with the one its place held last time; the table only when that differs.
     const void* const document = JsonTape::documentOf(object);
     const json_tape::Tape tape = json_tape::Tape::of(document);
-    MemberWalk walk{document,
-                    tape.words,
-                    tape.strings,
-                    json_tape::Tape::pastEndOf(tape.words[JsonTape::indexOf(object)]) - 1,
-                    out,
-                    JsonTape::indexOf(object) + 1,
+    MemberWalk walk{document,     tape.words,
+                    tape.strings, json_tape::Tape::pastEndOf(tape.words[JsonTape::indexOf(object)]) - 1,
+                    out,          JsonTape::indexOf(object) + 1,
                     order.data()};
     // The place after the last remembered one matches no key; a miss there is looked up
     // without being remembered.

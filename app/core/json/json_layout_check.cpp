@@ -129,7 +129,10 @@ public:
     // sample's length is within it whatever else changed. libraryStrings: the string buffer of
     // the document the DOM reads, whose strings lie where the reader's do in its own.
     LayoutComparison(const void* document, std::size_t words, const std::uint8_t* libraryStrings)
-        : m_document(document), m_tape(json_tape::Tape::of(document)), m_words(words), m_libraryStrings(libraryStrings) {}
+        : m_document(document),
+          m_tape(json_tape::Tape::of(document)),
+          m_words(words),
+          m_libraryStrings(libraryStrings) {}
 
     [[nodiscard]] const QString& difference() const { return m_difference; }
 
@@ -142,7 +145,8 @@ public:
         const JsonValue value = JsonTape::value(m_document, index);
         const JsonType type = typeOf(expected);
         if (value.type() != type) {
-            return differs(path, QStringLiteral("the library reads %1, the reader %2").arg(nameOf(type), nameOf(value.type())));
+            return differs(
+                path, QStringLiteral("the library reads %1, the reader %2").arg(nameOf(type), nameOf(value.type())));
         }
         switch (type) {
         case JsonType::string:
@@ -204,10 +208,11 @@ private:
         // The inline readers the ticket readers use: an int64 as itself, any number as a double.
         const json_detail::IntRead whole = json_detail::readIntInline(value);
         const json_detail::RealRead real = json_detail::readDoubleInline(value);
-        const bool inlined = sameValue(whole.found ? std::optional<qint64>(whole.value) : std::nullopt,
-                                       value.type() == JsonType::int64 ? expected.get_int64()
-                                                                       : simdjson::simdjson_result<int64_t>(simdjson::INCORRECT_TYPE))
-                             && sameValue(std::optional<double>(real.value), expected.get_double());
+        const bool inlined =
+            sameValue(whole.found ? std::optional<qint64>(whole.value) : std::nullopt,
+                      value.type() == JsonType::int64 ? expected.get_int64()
+                                                      : simdjson::simdjson_result<int64_t>(simdjson::INCORRECT_TYPE))
+            && sameValue(std::optional<double>(real.value), expected.get_double());
         if (!same || !inlined) {
             return differs(path, QStringLiteral("the library reads the number %1, the reader %2")
                                      .arg(QString::fromStdString(simdjson::to_string(expected)), jsonTextForm(value)));
@@ -220,7 +225,9 @@ private:
     std::size_t pastEndOf(std::size_t index, const QString& path) {
         const std::size_t pastEnd = json_tape::Tape::pastEndOf(m_tape.words[index]);
         if (pastEnd <= index + 1 || pastEnd > m_words) {
-            differs(path, QStringLiteral("the reader finds the end of what starts at %1 at %2, outside it").arg(index).arg(pastEnd));
+            differs(path, QStringLiteral("the reader finds the end of what starts at %1 at %2, outside it")
+                              .arg(index)
+                              .arg(pastEnd));
             return 0;
         }
         return pastEnd;
@@ -229,10 +236,12 @@ private:
     bool compareCount(const JsonValue& value, std::size_t expected, const QString& path) {
         const std::size_t counted = JsonTape::size(value);
         return counted == expected
-               || differs(path, QStringLiteral("the library counts %1 in it, the reader %2").arg(expected).arg(counted));
+               || differs(path,
+                          QStringLiteral("the library counts %1 in it, the reader %2").arg(expected).arg(counted));
     }
 
-    bool compareList(std::size_t index, const JsonValue& value, const simdjson::dom::array& expected, const QString& path) {
+    bool compareList(std::size_t index, const JsonValue& value, const simdjson::dom::array& expected,
+                     const QString& path) {
         const std::size_t pastEnd = pastEndOf(index, path);
         if (pastEnd == 0 || !compareCount(value, expected.size(), path)) {
             return false;
@@ -251,14 +260,16 @@ private:
             at = m_tape.after(at);
         }
         if (at != pastEnd - 1) {
-            return differs(path, QStringLiteral("the reader finds more than the library's %1 elements").arg(places.size()));
+            return differs(path,
+                           QStringLiteral("the reader finds more than the library's %1 elements").arg(places.size()));
         }
         // The handles' own walk, now known to stay within the list.
         std::size_t visited = 0;
         const JsonArray array = *value.get_array();
         for (const JsonValue element : array) {
             if (visited >= places.size() || JsonTape::indexOf(element) != places[visited]) {
-                return differs(path + u'/' + QString::number(visited), QStringLiteral("the list's iterator goes elsewhere"));
+                return differs(path + u'/' + QString::number(visited),
+                               QStringLiteral("the list's iterator goes elsewhere"));
             }
             ++visited;
         }
@@ -293,7 +304,8 @@ private:
             at = m_tape.after(at + 1);
         }
         if (at != pastEnd - 1) {
-            return differs(path, QStringLiteral("the reader finds more than the library's %1 members").arg(members.size()));
+            return differs(path,
+                           QStringLiteral("the reader finds more than the library's %1 members").arg(members.size()));
         }
         return compareObjectReads(value, members, path);
     }
@@ -308,7 +320,8 @@ private:
         for (const JsonMember member : object) {
             if (visited >= members.size() || member.key != members[visited].key
                 || JsonTape::indexOf(member.value) != members[visited].valueIndex) {
-                return differs(path + u'/' + QString::number(visited), QStringLiteral("the object's iterator goes elsewhere"));
+                return differs(path + u'/' + QString::number(visited),
+                               QStringLiteral("the object's iterator goes elsewhere"));
             }
             ++visited;
         }
@@ -326,7 +339,8 @@ private:
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const std::optional<JsonValue> found = object.find(keys[i]);
             if (!found || JsonTape::indexOf(*found) != firsts[i]) {
-                return differs(path + u'/' + shown(keys[i]), QStringLiteral("a search for the key finds another member"));
+                return differs(path + u'/' + shown(keys[i]),
+                               QStringLiteral("a search for the key finds another member"));
             }
         }
         const JsonKeyIndex index{std::span<const std::string_view>(keys)};
@@ -336,12 +350,14 @@ private:
             index.read(value, fields, order);
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 const JsonValue expected = JsonTape::value(m_document, firsts[i]);
-                const bool same = expected.is_null() ? fields[i].is_null()
-                                                     : !JsonTape::isNull(fields[i]) && JsonTape::indexOf(fields[i]) == firsts[i]
-                                                           && fields[i].type() == expected.type();
+                const bool same = expected.is_null()
+                                      ? fields[i].is_null()
+                                      : !JsonTape::isNull(fields[i]) && JsonTape::indexOf(fields[i]) == firsts[i]
+                                            && fields[i].type() == expected.type();
                 if (!same) {
-                    return differs(path + u'/' + shown(keys[i]),
-                                   QStringLiteral("the one-pass read %1 finds another member").arg(QLatin1StringView(pass)));
+                    return differs(
+                        path + u'/' + shown(keys[i]),
+                        QStringLiteral("the one-pass read %1 finds another member").arg(QLatin1StringView(pass)));
                 }
             }
         }
@@ -356,10 +372,11 @@ private:
 };
 
 QString refused(const QString& difference) {
-    return QStringLiteral("The display cannot read the back office's data with the JSON library it was built with, "
-                          "simdjson %1: the library keeps what it reads otherwise than the display's reader expects, "
-                          "and tickets would be read wrongly. Build the display against the simdjson version its reader "
-                          "was written for.\n\nsimdjson %1 and the display's JSON reader differ %2.")
+    return QStringLiteral(
+               "The display cannot read the back office's data with the JSON library it was built with, "
+               "simdjson %1: the library keeps what it reads otherwise than the display's reader expects, "
+               "and tickets would be read wrongly. Build the display against the simdjson version its reader "
+               "was written for.\n\nsimdjson %1 and the display's JSON reader differ %2.")
         .arg(libraryVersion(), difference);
 }
 
@@ -371,7 +388,8 @@ std::optional<QString> checkJsonTapeLayout(JsonTapeDocument documentForReader) {
     simdjson::dom::parser reader;
     simdjson::dom::element root;
     simdjson::dom::element readerRoot;
-    if (const auto error = library.parse(kLayoutSample.data(), kLayoutSample.size()).get(root); error != simdjson::SUCCESS) {
+    if (const auto error = library.parse(kLayoutSample.data(), kLayoutSample.size()).get(root);
+        error != simdjson::SUCCESS) {
         return refused(QStringLiteral("on the check's own document, which the library refuses (%1)")
                            .arg(QString::fromLatin1(simdjson::error_message(error))));
     }

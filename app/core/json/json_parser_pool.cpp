@@ -89,9 +89,8 @@ void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
         return;
     }
     kept.push_back(std::move(parser));
-    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
-        return a->dom.capacity() > b->dom.capacity();
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a->dom.capacity() > b->dom.capacity(); });
     std::size_t largeCapacity = 0;
     for (auto it = kept.begin(); it != kept.end();) {
         if (!isLarge(*it)) {
@@ -124,8 +123,7 @@ JsonDocument::~JsonDocument() {
 
 // padded: text is followed by simdjson's padding, which it may read, so it parses the text
 // where it lies instead of copying it into a padded buffer of its own.
-std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded,
-                                                     JsonInvalidText invalidText) {
+std::expected<JsonDocument, JsonError> parseJsonText(std::string_view text, bool padded, JsonInvalidText invalidText) {
     // An empty view may carry a null pointer, which the parser must never be handed.
     if (text.data() == nullptr) {
         text = std::string_view("", 0);

@@ -211,9 +211,10 @@ private:
 [[gnu::noinline]] void takeBatchOf(QArrayData* header, int count) {
     const int before = header->ref_.fetchAndAddRelaxed(count);
     if (before < 1 || before > std::numeric_limits<int>::max() - count) [[unlikely]] {
-        qFatal("A shared text's reference count (%d) leaves no room for a batch of %d: Qt counts its texts otherwise "
-               "than the JSON layer's shared texts were checked with (Qt 6.4, json_shared_text.cpp)",
-               before, count);
+        qFatal(
+            "A shared text's reference count (%d) leaves no room for a batch of %d: Qt counts its texts otherwise "
+            "than the JSON layer's shared texts were checked with (Qt 6.4, json_shared_text.cpp)",
+            before, count);
     }
 }
 
@@ -331,7 +332,8 @@ public:
     [[gnu::always_inline]] Slot* find(const Key& key) {
         for (std::size_t at = indexOf(key, m_shift);; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
-            if (((slot.head ^ key.head) | (slot.tail ^ key.tail) | std::uint64_t(slot.sizeAndTag ^ key.sizeAndTag)) == 0) {
+            if (((slot.head ^ key.head) | (slot.tail ^ key.tail) | std::uint64_t(slot.sizeAndTag ^ key.sizeAndTag))
+                == 0) {
                 return &slot;
             }
             if (slot.sizeAndTag == kEmpty) {
@@ -377,7 +379,8 @@ public:
         slot.data = data.d_ptr();
         slot.sizeAndTag = key.sizeAndTag;
         slot.counts = 0;
-        slot.offset = std::uint16_t(reinterpret_cast<const char*>(data.data()) - reinterpret_cast<const char*>(data.d_ptr()));
+        slot.offset =
+            std::uint16_t(reinterpret_cast<const char*>(data.data()) - reinterpret_cast<const char*>(data.d_ptr()));
         slot.length = std::uint16_t(data.size);
         return copyOf(slot);
     }
@@ -394,7 +397,8 @@ private:
 
     // Two products side by side, and their top bits: a short chain before the slot's load.
     [[gnu::always_inline]] static std::size_t indexOf(const Key& key, int shift) {
-        const std::uint64_t hash = ((key.head ^ key.sizeAndTag) * 0x9E3779B97F4A7C15ULL) ^ (key.tail * 0xC4CEB9FE1A85EC53ULL);
+        const std::uint64_t hash =
+            ((key.head ^ key.sizeAndTag) * 0x9E3779B97F4A7C15ULL) ^ (key.tail * 0xC4CEB9FE1A85EC53ULL);
         return std::size_t(hash >> shift);
     }
 
@@ -676,11 +680,13 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
                 std::uint64_t high;
                 std::memcpy(&low, bytes.data(), 8);  // padded (see paddedHeadOf)
                 std::memcpy(&high, bytes.data() + 6, 8);
-                const std::uint64_t head = std::uint64_t(json_tape::kString) | (std::uint64_t(bytes.size()) << 8) | (low << 16);
+                const std::uint64_t head =
+                    std::uint64_t(json_tape::kString) | (std::uint64_t(bytes.size()) << 8) | (low << 16);
                 if (size > 8) {
                     // The key's bytes 8 to 15 are the string's 6 to 13; the last eight end the key
                     // (the shift drops what lies past it).
-                    const std::uint64_t tail = size == 16 ? high : (head >> (8 * (size - 8))) | (high << (8 * (16 - size)));
+                    const std::uint64_t tail =
+                        size == 16 ? high : (head >> (8 * (size - 8))) | (high << (8 * (16 - size)));
                     return table->list(Key{head, tail, size}, nullptr, array, make);
                 }
                 const std::uint64_t shortHead = head & (~std::uint64_t(0) >> (8 * (8 - size)));
@@ -730,6 +736,5 @@ std::optional<QString> readSharedText(const JsonValue& value, QString (*transfor
     const std::string_view key(buffer, used);
     return table->list(BytesMap<QList<QString>>::partsOf(key), key.data(), array, make);
 }
-
 
 }  // namespace kds

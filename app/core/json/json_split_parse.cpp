@@ -284,7 +284,8 @@ std::optional<JsonObjectParts> json_detail::parseJsonObjectInPartsFrom(QByteArra
     const std::size_t comma = *quote - 1;
     data[comma] = '}';
     data[*quote] = '}';
-    std::expected<JsonDocument, JsonError> first = parseJsonText(text.substr(0, *quote + 1), true, JsonInvalidText::reject);
+    std::expected<JsonDocument, JsonError> first =
+        parseJsonText(text.substr(0, *quote + 1), true, JsonInvalidText::reject);
     if (!second->taken.exchange(true)) {
         second->parse();
     } else {
@@ -297,8 +298,10 @@ std::optional<JsonObjectParts> json_detail::parseJsonObjectInPartsFrom(QByteArra
     if (!first || !second->document) {
         return std::nullopt;
     }
-    const std::optional<JsonObject> firstObject = objectOfPart(*first, key, head->membersBefore, head->membersBefore + 1);
-    const std::optional<JsonObject> secondObject = objectOfPart(*second->document, key, head->membersBefore, std::nullopt);
+    const std::optional<JsonObject> firstObject =
+        objectOfPart(*first, key, head->membersBefore, head->membersBefore + 1);
+    const std::optional<JsonObject> secondObject =
+        objectOfPart(*second->document, key, head->membersBefore, std::nullopt);
     if (!firstObject || !secondObject) {
         return std::nullopt;
     }

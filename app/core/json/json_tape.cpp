@@ -21,12 +21,15 @@ namespace {
 using TapeType = simdjson::internal::tape_type;
 
 // The tags json_tape.h reads, as simdjson writes them.
-static_assert(std::uint8_t(TapeType::ROOT) == json_tape::kRoot && std::uint8_t(TapeType::START_ARRAY) == json_tape::kArray
+static_assert(std::uint8_t(TapeType::ROOT) == json_tape::kRoot
+              && std::uint8_t(TapeType::START_ARRAY) == json_tape::kArray
               && std::uint8_t(TapeType::END_ARRAY) == json_tape::kArrayEnd
               && std::uint8_t(TapeType::START_OBJECT) == json_tape::kObject
               && std::uint8_t(TapeType::END_OBJECT) == json_tape::kObjectEnd
-              && std::uint8_t(TapeType::STRING) == json_tape::kString && std::uint8_t(TapeType::INT64) == json_tape::kInt64
-              && std::uint8_t(TapeType::UINT64) == json_tape::kUint64 && std::uint8_t(TapeType::DOUBLE) == json_tape::kDouble
+              && std::uint8_t(TapeType::STRING) == json_tape::kString
+              && std::uint8_t(TapeType::INT64) == json_tape::kInt64
+              && std::uint8_t(TapeType::UINT64) == json_tape::kUint64
+              && std::uint8_t(TapeType::DOUBLE) == json_tape::kDouble
               && std::uint8_t(TapeType::TRUE_VALUE) == json_tape::kTrue
               && std::uint8_t(TapeType::FALSE_VALUE) == json_tape::kFalse
               && std::uint8_t(TapeType::NULL_VALUE) == json_tape::kNull);
@@ -43,8 +46,8 @@ static_assert(sizeof(std::unique_ptr<std::uint64_t[]>) == sizeof(std::uint64_t*)
 // An element is a tape reference and nothing else: the document and the value's index.
 using Reference = simdjson::internal::tape_ref;
 using Element = simdjson::dom::element;
-static_assert(sizeof(Element) == sizeof(Reference) && std::is_trivially_copyable_v<Element>
-              && std::is_trivially_copyable_v<Reference>);
+static_assert(sizeof(Element) == sizeof(Reference)
+              && std::is_trivially_copyable_v<Element> && std::is_trivially_copyable_v<Reference>);
 
 }  // namespace
 

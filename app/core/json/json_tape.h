@@ -85,7 +85,9 @@ struct Tape {
         return tape;
     }
 
-    [[nodiscard]] KDS_JSON_INLINE static std::uint8_t tagOf(std::uint64_t word) { return std::uint8_t(word >> kTagShift); }
+    [[nodiscard]] KDS_JSON_INLINE static std::uint8_t tagOf(std::uint64_t word) {
+        return std::uint8_t(word >> kTagShift);
+    }
 
     [[nodiscard]] KDS_JSON_INLINE std::uint8_t tag(std::size_t index) const { return tagOf(words[index]); }
 
@@ -114,7 +116,9 @@ struct Tape {
     }
 
     // The index just past the closing word of the object or list whose opening word is given.
-    [[nodiscard]] KDS_JSON_INLINE static std::size_t pastEndOf(std::uint64_t word) { return std::size_t(std::uint32_t(word)); }
+    [[nodiscard]] KDS_JSON_INLINE static std::size_t pastEndOf(std::uint64_t word) {
+        return std::size_t(std::uint32_t(word));
+    }
     // Its members or elements (saturated at kCountMask).
     [[nodiscard]] KDS_JSON_INLINE static std::uint32_t countOf(std::uint64_t word) {
         return std::uint32_t((word >> 32) & kCountMask);

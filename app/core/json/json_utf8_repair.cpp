@@ -66,8 +66,8 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at, std::size_
         return 0;
     }
     for (std::size_t i = 1; i < length; ++i) {
-        const bool fits = at + i < text.size() && byte(at + i) >= (i == 1 ? low : 0x80)
-                          && byte(at + i) <= (i == 1 ? high : 0xBF);
+        const bool fits =
+            at + i < text.size() && byte(at + i) >= (i == 1 ? low : 0x80) && byte(at + i) <= (i == 1 ? high : 0xBF);
         if (!fits) {
             skip = i;
             return 0;

@@ -133,7 +133,6 @@ void JsonWriter::writeUint64(quint64 v) {
     m_impl->writer.Uint64(v);
 }
 
-
 QByteArray toJsonText(const JsonValue& value) {
     JsonWriter writer;
     writer.value(value);

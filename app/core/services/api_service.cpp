@@ -28,15 +28,13 @@ Q_LOGGING_CATEGORY(lcApi, "kds.api")
 // Error answers are logged with their body; a runaway one is cut short.
 constexpr qsizetype kLoggedBodyChars = 1000;
 
-std::shared_ptr<APIService>& apiServiceSlot()
-{
+std::shared_ptr<APIService>& apiServiceSlot() {
     static std::shared_ptr<APIService> slot;
     return slot;
 }
 
 // The base address, which holds no credential (the start-up check refuses user info in it).
-QString loggedAddress(const AppEnvironment& environment)
-{
+QString loggedAddress(const AppEnvironment& environment) {
     try {
         return environment.productionUrl();
     } catch (const EnvironmentError&) {
@@ -44,8 +42,7 @@ QString loggedAddress(const AppEnvironment& environment)
     }
 }
 
-QString queryText(const JsonValue& value)
-{
+QString queryText(const JsonValue& value) {
     if (auto text = asString(value)) {
         return *text;
     }
@@ -54,13 +51,11 @@ QString queryText(const JsonValue& value)
 
 }  // namespace
 
-ApiParam ApiParam::fromWriter(const JsonWriter& writer)
-{
+ApiParam ApiParam::fromWriter(const JsonWriter& writer) {
     return ApiParam{writer.toByteArray()};
 }
 
-ApiParam ApiParam::object(std::initializer_list<std::pair<const char*, QString>> members)
-{
+ApiParam ApiParam::object(std::initializer_list<std::pair<const char*, QString>> members) {
     JsonWriter writer;
     writer.startObject();
     for (const auto& [key, value] : members) {
@@ -70,8 +65,7 @@ ApiParam ApiParam::object(std::initializer_list<std::pair<const char*, QString>>
     return fromWriter(writer);
 }
 
-QList<std::pair<QString, QString>> queryOfParam(const ApiParam& param)
-{
+QList<std::pair<QString, QString>> queryOfParam(const ApiParam& param) {
     QList<std::pair<QString, QString>> query;
     const auto document = parseJson(QByteArrayView(param.json));
     if (!document) {
@@ -97,9 +91,7 @@ QList<std::pair<QString, QString>> queryOfParam(const ApiParam& param)
 }
 
 APIService::APIService(Dependencies dependencies)
-    : m_dependencies(std::move(dependencies))
-    , m_network(std::make_unique<QNetworkAccessManager>())
-{
+    : m_dependencies(std::move(dependencies)), m_network(std::make_unique<QNetworkAccessManager>()) {
     if (!m_dependencies.scheduler || !m_dependencies.environment || !m_dependencies.preferences) {
         throw std::invalid_argument("APIService needs a scheduler, the environment and the preferences");
     }
@@ -110,8 +102,7 @@ APIService::APIService(Dependencies dependencies)
 
 APIService::~APIService() = default;
 
-APIService::Dependencies APIService::applicationDependencies()
-{
+APIService::Dependencies APIService::applicationDependencies() {
     Dependencies dependencies;
     dependencies.scheduler = std::make_shared<QtScheduler>();
     dependencies.environment = AppEnvironment::sharedInstance();
@@ -127,8 +118,7 @@ APIService::Dependencies APIService::applicationDependencies()
     return dependencies;
 }
 
-APIService& APIService::instance()
-{
+APIService& APIService::instance() {
     auto& slot = apiServiceSlot();
     if (!slot) {
         slot = std::make_shared<APIService>(applicationDependencies());
@@ -136,29 +126,24 @@ APIService& APIService::instance()
     return *slot;
 }
 
-void APIService::setInstance(std::shared_ptr<APIService> service)
-{
+void APIService::setInstance(std::shared_ptr<APIService> service) {
     apiServiceSlot() = std::move(service);
 }
 
-QString APIService::baseUrl() const
-{
+QString APIService::baseUrl() const {
     return m_dependencies.environment->productionUrl();
 }
 
-QString APIService::websocketUrl() const
-{
+QString APIService::websocketUrl() const {
     return m_dependencies.environment->productionWebsocketUrl();
 }
 
-int APIService::callsAwaitingRefresh() const
-{
+int APIService::callsAwaitingRefresh() const {
     return m_refresher->waitingCount();
 }
 
 QCoro::Task<std::optional<ApiResponse>> APIService::request(QString endpoint, APIMethodType method,
-                                                           ApiRequestOptions options)
-{
+                                                            ApiRequestOptions options) {
     if (options.shouldBeCancelledEndpoint) {
         if (const CancelTokenPtr earlier = m_cancelTokens.value(*options.shouldBeCancelledEndpoint)) {
             earlier->cancel();
@@ -210,8 +195,7 @@ QCoro::Task<std::optional<ApiResponse>> APIService::request(QString endpoint, AP
 }
 
 QCoro::Task<ApiResponse> APIService::send(QString endpoint, APIMethodType method, ApiRequestOptions options,
-                                          CancelTokenPtr cancelToken)
-{
+                                          CancelTokenPtr cancelToken) {
     const AppEnvironment& environment = *m_dependencies.environment;
     const QString base = environment.productionUrl();
     const auto deviceApp = environment.deviceApp();
@@ -268,8 +252,7 @@ QCoro::Task<ApiResponse> APIService::send(QString endpoint, APIMethodType method
     co_return response;
 }
 
-void APIService::onSessionExpired() const
-{
+void APIService::onSessionExpired() const {
     QObject* const context = m_dependencies.navigatorContext ? m_dependencies.navigatorContext() : nullptr;
     if (!context) {
         return;
@@ -277,15 +260,13 @@ void APIService::onSessionExpired() const
     TokenUtil::expiredRefreshTokenHandler(m_dependencies.logOutExpiredSession);
 }
 
-void APIService::setServerReachable(bool reachable) const
-{
+void APIService::setServerReachable(bool reachable) const {
     if (m_dependencies.connectionStatus) {
         m_dependencies.connectionStatus->serverReachable().set(reachable);
     }
 }
 
-void APIService::noteServerFailure(const HttpClientError& error)
-{
+void APIService::noteServerFailure(const HttpClientError& error) {
     const std::optional<int> status = error.statusCode();
     if (status && *status < 500) {
         // An answer about this call (a refused password, a ticket not found) says nothing of
@@ -315,8 +296,7 @@ void APIService::noteServerFailure(const HttpClientError& error)
     }
 }
 
-void APIService::noteServerAnswered()
-{
+void APIService::noteServerAnswered() {
     if (!m_failureLogged) {
         return;
     }
@@ -325,8 +305,7 @@ void APIService::noteServerAnswered()
         << QStringLiteral("The back office at %1 answers again").arg(loggedAddress(*m_dependencies.environment));
 }
 
-void APIService::forget(const QString& endpoint, const CancelTokenPtr& token)
-{
+void APIService::forget(const QString& endpoint, const CancelTokenPtr& token) {
     // Only this call's own entry: a later call to the same endpoint stays cancellable.
     const auto found = m_cancelTokens.constFind(endpoint);
     if (found != m_cancelTokens.cend() && *found == token) {

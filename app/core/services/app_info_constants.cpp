@@ -14,21 +14,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAppInfo, "kds.services.appinfo")
 
-QString& storedVersion()
-{
+QString& storedVersion() {
     static QString version;
     return version;
 }
 
-} // namespace
+}  // namespace
 
-QString AppInfoConstants::packageVersion()
-{
+QString AppInfoConstants::packageVersion() {
     return QStringLiteral(KDS_VERSION_SHORT);
 }
 
-QCoro::Task<void> AppInfoConstants::init(VersionSource source)
-{
+QCoro::Task<void> AppInfoConstants::init(VersionSource source) {
     QString version;
     try {
         if (source) {
@@ -45,16 +42,14 @@ QCoro::Task<void> AppInfoConstants::init(VersionSource source)
     co_return;
 }
 
-QString AppInfoConstants::version()
-{
+QString AppInfoConstants::version() {
     return storedVersion();
 }
 
-QString AppInfoConstants::title()
-{
+QString AppInfoConstants::title() {
     const QString name = QString::fromLatin1(kApplicationName);
     const QString& version = storedVersion();
     return version.isEmpty() ? name : name + QLatin1Char(' ') + version;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -30,4 +30,4 @@ public:
     [[nodiscard]] static QString title();
 };
 
-} // namespace kds
+}  // namespace kds

@@ -14,18 +14,16 @@ namespace kds {
 
 namespace {
 Q_LOGGING_CATEGORY(lcAudio, "kds.services.audio")
-} // namespace
+}  // namespace
 
 AudioService::AudioService(PlaybackSource playbackSource) : m_playbackSource(std::move(playbackSource)) {}
 
-AudioService& AudioService::instance()
-{
+AudioService& AudioService::instance() {
     static auto* const shared = new AudioService(&EngineServices::audioPlayback);
     return *shared;
 }
 
-QCoro::Task<void> AudioService::playOneTickAudio()
-{
+QCoro::Task<void> AudioService::playOneTickAudio() {
     try {
         const auto playback = m_playbackSource ? m_playbackSource() : nullptr;
         if (!playback) {
@@ -46,14 +44,12 @@ QCoro::Task<void> AudioService::playOneTickAudio()
     co_return;
 }
 
-void AudioService::logFailure(bool& logged, const QString& why)
-{
+void AudioService::logFailure(bool& logged, const QString& why) {
     // A PC without a sound device fails every tone alike: once is enough to tell.
     if (std::exchange(logged, true)) {
         return;
     }
-    qCWarning(lcAudio).noquote() << "notification tone failed:" << why
-                                 << "(later failures of the tone are not logged)";
+    qCWarning(lcAudio).noquote() << "notification tone failed:" << why << "(later failures of the tone are not logged)";
 }
 
-} // namespace kds
+}  // namespace kds

@@ -40,4 +40,4 @@ private:
     std::shared_ptr<bool> m_failureLogged = std::make_shared<bool>(false);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -14,7 +14,7 @@ namespace kds {
 
 namespace {
 Q_LOGGING_CATEGORY(lcDeviceId, "kds.services.deviceid")
-} // namespace
+}  // namespace
 
 // Suspends a caller until the computation in flight has ended, one way or the other.
 class DeviceIdService::ComputationAwaiter {
@@ -33,14 +33,11 @@ DeviceIdService::DeviceIdService() : DeviceIdService(nullptr, nullptr) {}
 
 DeviceIdService::DeviceIdService(std::shared_ptr<SharedPreferencesService> preferences,
                                  DeviceInformationService* deviceInformation)
-    : m_preferences(std::move(preferences)), m_deviceInformation(deviceInformation)
-{
-}
+    : m_preferences(std::move(preferences)), m_deviceInformation(deviceInformation) {}
 
 DeviceIdService::~DeviceIdService() = default;
 
-QCoro::Task<QString> DeviceIdService::getDeviceId()
-{
+QCoro::Task<QString> DeviceIdService::getDeviceId() {
     // Without this, two first calls on a device without a platform identifier would make
     // two different UUIDs, and the process would hand out both.
     while (m_computing) {
@@ -64,8 +61,7 @@ QCoro::Task<QString> DeviceIdService::getDeviceId()
     co_return std::as_const(*m_cached);
 }
 
-QCoro::Task<QString> DeviceIdService::findAndStore()
-{
+QCoro::Task<QString> DeviceIdService::findAndStore() {
     const std::shared_ptr<SharedPreferencesService> preferences =
         m_preferences ? m_preferences : SharedPreferencesService::sharedInstance();
     const QString key = QString::fromLatin1(kPreferenceKey);
@@ -99,8 +95,7 @@ QCoro::Task<QString> DeviceIdService::findAndStore()
     co_return id;
 }
 
-void DeviceIdService::wakeWaiters()
-{
+void DeviceIdService::wakeWaiters() {
     // Taken out first: a woken caller may start a new computation and wait again.
     const auto waiters = std::exchange(m_waiters, {});
     for (const auto waiter : waiters) {
@@ -108,4 +103,4 @@ void DeviceIdService::wakeWaiters()
     }
 }
 
-} // namespace kds
+}  // namespace kds

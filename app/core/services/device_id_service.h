@@ -55,4 +55,4 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -10,21 +10,17 @@ namespace kds {
 
 namespace {
 Q_LOGGING_CATEGORY(lcDeviceInformation, "kds.services.device")
-} // namespace
+}  // namespace
 
 DeviceInformationService::DeviceInformationService(IdentifierSource identifierSource)
-    : m_identifierSource(std::move(identifierSource))
-{
-}
+    : m_identifierSource(std::move(identifierSource)) {}
 
-DeviceInformationService& DeviceInformationService::instance()
-{
+DeviceInformationService& DeviceInformationService::instance() {
     static auto* const shared = new DeviceInformationService(&EngineServices::deviceIdentifier);
     return *shared;
 }
 
-QCoro::Task<std::optional<QString>> DeviceInformationService::getDeviceId()
-{
+QCoro::Task<std::optional<QString>> DeviceInformationService::getDeviceId() {
     try {
         const auto identifier = m_identifierSource ? m_identifierSource() : nullptr;
         if (!identifier) {
@@ -43,4 +39,4 @@ QCoro::Task<std::optional<QString>> DeviceInformationService::getDeviceId()
     co_return std::nullopt;
 }
 
-} // namespace kds
+}  // namespace kds

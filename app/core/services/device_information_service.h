@@ -33,4 +33,4 @@ private:
     IdentifierSource m_identifierSource;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -10,16 +10,14 @@ struct Installed {
     const engine::ServiceRegistry* services = nullptr;
 };
 
-Installed& installed()
-{
+Installed& installed() {
     static Installed value;
     return value;
 }
 
-} // namespace
+}  // namespace
 
-void EngineServices::install(engine::Engine* engine)
-{
+void EngineServices::install(engine::Engine* engine) {
     if (engine == nullptr) {
         installed() = {};
         return;
@@ -27,51 +25,42 @@ void EngineServices::install(engine::Engine* engine)
     installed() = Installed{engine, engine->messenger(), &engine->services()};
 }
 
-void EngineServices::install(engine::BinaryMessenger* messenger, const engine::ServiceRegistry* services)
-{
+void EngineServices::install(engine::BinaryMessenger* messenger, const engine::ServiceRegistry* services) {
     installed() = Installed{nullptr, messenger, services};
 }
 
-void EngineServices::resetForTesting()
-{
+void EngineServices::resetForTesting() {
     installed() = {};
 }
 
-engine::Engine* EngineServices::engine()
-{
+engine::Engine* EngineServices::engine() {
     return installed().engine;
 }
 
-engine::BinaryMessenger* EngineServices::messenger()
-{
+engine::BinaryMessenger* EngineServices::messenger() {
     return installed().messenger;
 }
 
-const engine::ServiceRegistry* EngineServices::services()
-{
+const engine::ServiceRegistry* EngineServices::services() {
     return installed().services;
 }
 
 template <typename T>
-std::shared_ptr<T> EngineServices::find()
-{
+std::shared_ptr<T> EngineServices::find() {
     const engine::ServiceRegistry* services = installed().services;
     return services != nullptr ? services->find<T>() : nullptr;
 }
 
-std::shared_ptr<engine::AudioPlayback> EngineServices::audioPlayback()
-{
+std::shared_ptr<engine::AudioPlayback> EngineServices::audioPlayback() {
     return find<engine::AudioPlayback>();
 }
 
-std::shared_ptr<engine::ConnectivityMonitor> EngineServices::connectivityMonitor()
-{
+std::shared_ptr<engine::ConnectivityMonitor> EngineServices::connectivityMonitor() {
     return find<engine::ConnectivityMonitor>();
 }
 
-std::shared_ptr<engine::DeviceIdentifier> EngineServices::deviceIdentifier()
-{
+std::shared_ptr<engine::DeviceIdentifier> EngineServices::deviceIdentifier() {
     return find<engine::DeviceIdentifier>();
 }
 
-} // namespace kds
+}  // namespace kds

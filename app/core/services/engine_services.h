@@ -43,4 +43,4 @@ private:
     [[nodiscard]] static std::shared_ptr<T> find();
 };
 
-} // namespace kds
+}  // namespace kds

@@ -207,8 +207,7 @@ public:
     [[nodiscard]] bool await_ready() const noexcept { return m_reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiting) {
         QObject::connect(
-            m_reply, &QNetworkReply::finished, m_reply, [waiting] { waiting.resume(); },
-            Qt::SingleShotConnection);
+            m_reply, &QNetworkReply::finished, m_reply, [waiting] { waiting.resume(); }, Qt::SingleShotConnection);
     }
     void await_resume() const noexcept {}
 
@@ -244,8 +243,8 @@ std::optional<ErrorReportTarget> ErrorReportTarget::fromAddress(const QString& a
     }
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty()) {
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty()) {
         return std::nullopt;
     }
     if (url.userInfo().isEmpty()) {
@@ -279,8 +278,7 @@ std::optional<ErrorReportTarget> ErrorReportTarget::fromAddress(const QString& a
 struct HttpErrorReportClient::Shared {
     Shared(std::optional<ErrorReportTarget> target, SchedulerPtr scheduler, ClockPtr clock,
            ErrorReportClientOptions options)
-        : target(std::move(target)), scheduler(std::move(scheduler)), clock(std::move(clock)),
-          options(options) {}
+        : target(std::move(target)), scheduler(std::move(scheduler)), clock(std::move(clock)), options(options) {}
 
     ~Shared() {
         // The last share may go while a reply of this manager is signalling its end.
@@ -299,8 +297,8 @@ struct HttpErrorReportClient::Shared {
 
 HttpErrorReportClient::HttpErrorReportClient(const QString& address, SchedulerPtr scheduler, ClockPtr clock,
                                              ErrorReportClientOptions options)
-    : m_shared(std::make_shared<Shared>(ErrorReportTarget::fromAddress(address), std::move(scheduler),
-                                        std::move(clock), options)) {
+    : m_shared(std::make_shared<Shared>(ErrorReportTarget::fromAddress(address), std::move(scheduler), std::move(clock),
+                                        options)) {
     if (!m_shared->target) {
         // The address itself is not logged: it may carry the key.
         if (address.trimmed().isEmpty()) {
@@ -329,8 +327,7 @@ QString HttpErrorReportClient::newEventId() {
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QByteArray HttpErrorReportClient::envelope(const ErrorReport& report, const QString& eventId,
-                                           const DateTime& now) {
+QByteArray HttpErrorReportClient::envelope(const ErrorReport& report, const QString& eventId, const DateTime& now) {
     const QByteArray payload = eventPayload(report, eventId, now);
     QByteArray result = envelopeHeader(eventId, now);
     result += '\n';
@@ -357,8 +354,8 @@ QCoro::Task<void> HttpErrorReportClient::send(std::shared_ptr<Shared> shared, Er
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kEnvelopeContentType));
         if (!shared->target->publicKey.isEmpty()) {
             request.setRawHeader("X-Sentry-Auth", "Sentry sentry_version=7, sentry_client=kds/" KDS_VERSION_SHORT
-                                                  ", sentry_key=" +
-                                                      shared->target->publicKey.toUtf8());
+                                                  ", sentry_key="
+                                                      + shared->target->publicKey.toUtf8());
         }
         if (!shared->network) {
             shared->network = std::make_unique<QNetworkAccessManager>();

@@ -72,10 +72,10 @@ struct ReportTag {
 
 struct ErrorReport {
     ReportedError error;
-    QString stackTrace;                // empty when the caller had none
-    QStringList fingerprint;           // empty: the service groups by its own rules
-    QList<ReportTag> tags;             // in the order sent
-    ErrorReportExtra reportContext;    // sent as the context "report" unless empty
+    QString stackTrace;              // empty when the caller had none
+    QStringList fingerprint;         // empty: the service groups by its own rules
+    QList<ReportTag> tags;           // in the order sent
+    ErrorReportExtra reportContext;  // sent as the context "report" unless empty
 
     bool operator==(const ErrorReport&) const = default;
 };
@@ -126,8 +126,7 @@ public:
     [[nodiscard]] int inFlight() const;
 
     // The three lines of one envelope: its header, the item header and the event.
-    [[nodiscard]] static QByteArray envelope(const ErrorReport& report, const QString& eventId,
-                                             const DateTime& now);
+    [[nodiscard]] static QByteArray envelope(const ErrorReport& report, const QString& eventId, const DateTime& now);
     // A fresh random (version 4) identifier as 32 lowercase hex digits.
     [[nodiscard]] static QString newEventId();
 

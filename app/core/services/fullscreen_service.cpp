@@ -24,37 +24,30 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFullscreen, "kds.services.fullscreen")
 
-QString boolText(bool value)
-{
+QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void reportFailure(bool wanted, const QString& error)
-{
+void reportFailure(bool wanted, const QString& error) {
     qCDebug(lcFullscreen).noquote() << QStringLiteral("[FULLSCREEN] couldn't set fullscreen to ") + boolText(wanted)
                                            + QStringLiteral(": ") + error;
 }
 
-} // namespace
+}  // namespace
 
 FullscreenController::FullscreenController(MessengerSource messengerSource, QObject* parent)
-    : QObject(parent), m_messengerSource(std::move(messengerSource))
-{
-}
+    : QObject(parent), m_messengerSource(std::move(messengerSource)) {}
 
-FullscreenController& FullscreenController::instance()
-{
+FullscreenController& FullscreenController::instance() {
     static auto* const shared = new FullscreenController(&EngineServices::messenger);
     return *shared;
 }
 
-void FullscreenController::toggleFullscreen()
-{
+void FullscreenController::toggleFullscreen() {
     setFullscreen(!m_fullscreen);
 }
 
-void FullscreenController::setFullscreen(bool wanted)
-{
+void FullscreenController::setFullscreen(bool wanted) {
     record(wanted);
 
     // The answer may come after this controller is gone (a test's own controller).
@@ -87,16 +80,15 @@ void FullscreenController::setFullscreen(bool wanted)
     channel.invokeMethod("setFullscreen", engine::Value(wanted), std::move(result));
 }
 
-QCoro::Task<void> FullscreenController::learnFromHost()
-{
+QCoro::Task<void> FullscreenController::learnFromHost() {
     // Exactly one of the three answers comes, at the latest when the channel lets go of the
     // result (a host that never answers reads as "not implemented").
     auto promise = std::make_shared<QPromise<std::optional<bool>>>();
     promise->start();
     const auto settle = [promise](std::optional<bool> state, const QString& why) {
         if (!state) {
-            qCDebug(lcFullscreen).noquote() << QStringLiteral("[FULLSCREEN] the host did not tell its window's state: ")
-                                                   + why;
+            qCDebug(lcFullscreen).noquote()
+                << QStringLiteral("[FULLSCREEN] the host did not tell its window's state: ") + why;
         }
         promise->addResult(state);
         promise->finish();
@@ -128,8 +120,7 @@ QCoro::Task<void> FullscreenController::learnFromHost()
     }
 }
 
-void FullscreenController::record(bool state)
-{
+void FullscreenController::record(bool state) {
     if (state == m_fullscreen) {
         return;
     }
@@ -138,12 +129,9 @@ void FullscreenController::record(bool state)
 }
 
 FullscreenShortcutFilter::FullscreenShortcutFilter(FullscreenController& controller, QObject* parent)
-    : QObject(parent), m_controller(&controller)
-{
-}
+    : QObject(parent), m_controller(&controller) {}
 
-bool FullscreenShortcutFilter::eventFilter(QObject* watched, QEvent* event)
-{
+bool FullscreenShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F11 && !key->isAutoRepeat() && m_controller) {
@@ -159,8 +147,7 @@ bool FullscreenShortcutFilter::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void listenForFullscreenShortcut()
-{
+void listenForFullscreenShortcut() {
     static QPointer<FullscreenShortcutFilter> installed;
     if (installed) {
         return;
@@ -174,14 +161,12 @@ void listenForFullscreenShortcut()
     application->installEventFilter(installed);
 }
 
-void toggleFullscreen()
-{
+void toggleFullscreen() {
     FullscreenController::instance().toggleFullscreen();
 }
 
-bool isFullscreen()
-{
+bool isFullscreen() {
     return FullscreenController::instance().isFullscreen();
 }
 
-} // namespace kds
+}  // namespace kds

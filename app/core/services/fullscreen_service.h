@@ -78,4 +78,4 @@ void listenForFullscreenShortcut();
 void toggleFullscreen();
 [[nodiscard]] bool isFullscreen();
 
-} // namespace kds
+}  // namespace kds

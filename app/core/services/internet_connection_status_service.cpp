@@ -11,12 +11,11 @@ namespace kds {
 
 namespace {
 Q_LOGGING_CATEGORY(lcConnectivity, "kds.services.connectivity")
-} // namespace
+}  // namespace
 
 ListenableFlag::ListenableFlag(bool initial, QObject* parent) : QObject(parent), m_value(initial) {}
 
-void ListenableFlag::set(bool value)
-{
+void ListenableFlag::set(bool value) {
     if (value == m_value) {
         return;
     }
@@ -39,8 +38,7 @@ void ListenableFlag::set(bool value)
     }
 }
 
-Subscription ListenableFlag::listen(Listener listener)
-{
+Subscription ListenableFlag::listen(Listener listener) {
     const quint64 id = m_nextListenerId++;
     m_listeners->emplace(id, std::move(listener));
     std::weak_ptr<std::map<quint64, Listener>> registry = m_listeners;
@@ -52,29 +50,23 @@ Subscription ListenableFlag::listen(Listener listener)
 }
 
 InternetConnectionStatusService::InternetConnectionStatusService(MonitorSource monitorSource, QObject* parent)
-    : QObject(parent), m_monitorSource(std::move(monitorSource))
-{
-}
+    : QObject(parent), m_monitorSource(std::move(monitorSource)) {}
 
-InternetConnectionStatusService::~InternetConnectionStatusService()
-{
+InternetConnectionStatusService::~InternetConnectionStatusService() {
     stopListenConnectionStatus();
 }
 
-InternetConnectionStatusService& InternetConnectionStatusService::instance()
-{
+InternetConnectionStatusService& InternetConnectionStatusService::instance() {
     // Never destroyed: services and views may still read it while the process ends.
     static auto* const shared = new InternetConnectionStatusService(&EngineServices::connectivityMonitor);
     return *shared;
 }
 
-bool InternetConnectionStatusService::isOnline(const std::vector<std::string>& kinds)
-{
+bool InternetConnectionStatusService::isOnline(const std::vector<std::string>& kinds) {
     return kinds.empty() || std::ranges::any_of(kinds, [](const std::string& kind) { return kind != "none"; });
 }
 
-QCoro::Task<void> InternetConnectionStatusService::startListenConnectionStatus()
-{
+QCoro::Task<void> InternetConnectionStatusService::startListenConnectionStatus() {
     if (m_subscription || m_starting) {
         co_return;
     }
@@ -100,8 +92,7 @@ QCoro::Task<void> InternetConnectionStatusService::startListenConnectionStatus()
     m_starting = false;
 }
 
-void InternetConnectionStatusService::stopListenConnectionStatus()
-{
+void InternetConnectionStatusService::stopListenConnectionStatus() {
     if (!m_subscription) {
         return;
     }
@@ -114,8 +105,7 @@ void InternetConnectionStatusService::stopListenConnectionStatus()
     }
 }
 
-void InternetConnectionStatusService::onReport(const std::vector<std::string>& kinds)
-{
+void InternetConnectionStatusService::onReport(const std::vector<std::string>& kinds) {
     // Runs inside the monitor's own signal handling: nothing may escape.
     try {
         m_previousInternet.set(m_internet.value());
@@ -125,4 +115,4 @@ void InternetConnectionStatusService::onReport(const std::vector<std::string>& k
     }
 }
 
-} // namespace kds
+}  // namespace kds

@@ -109,4 +109,4 @@ private:
     bool m_starting = false;
 };
 
-} // namespace kds
+}  // namespace kds

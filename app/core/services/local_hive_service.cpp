@@ -374,7 +374,8 @@ QCoro::Task<std::optional<BoxValue>> SqliteLocalHiveService::readValue(QString b
     };
     auto read = co_await m_worker->run(std::move(readJob));
     if (!read) {
-        qCWarning(lcStorage).noquote() << QStringLiteral("Reading box \"%1\" failed: %2").arg(box, read.error().message);
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Reading box \"%1\" failed: %2").arg(box, read.error().message);
         co_return std::nullopt;
     }
     co_return std::move(*read);
@@ -409,7 +410,8 @@ QCoro::Task<std::optional<QByteArray>> SqliteLocalHiveService::readUtf8Text(QStr
     };
     auto read = co_await m_worker->run(std::move(readJob));
     if (!read) {
-        qCWarning(lcStorage).noquote() << QStringLiteral("Reading box \"%1\" failed: %2").arg(box, read.error().message);
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Reading box \"%1\" failed: %2").arg(box, read.error().message);
         co_return std::nullopt;
     }
     if (!*read) {
@@ -463,7 +465,8 @@ QCoro::Task<bool> SqliteLocalHiveService::upsert(QString box, QString name, QStr
     };
     auto written = co_await m_worker->run(std::move(writtenJob));
     if (!written) {
-        qCWarning(lcStorage).noquote() << QStringLiteral("Writing box \"%1\" failed: %2").arg(box, written.error().message);
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Writing box \"%1\" failed: %2").arg(box, written.error().message);
         co_return false;
     }
     co_return true;

@@ -17,14 +17,18 @@ namespace {
 
 constexpr auto kSocketFramesCategory = "kds.socket.frames";
 
-const char* levelName(QtMsgType type)
-{
+const char* levelName(QtMsgType type) {
     switch (type) {
-    case QtDebugMsg: return "debug";
-    case QtInfoMsg: return "info";
-    case QtWarningMsg: return "warning";
-    case QtCriticalMsg: return "critical";
-    case QtFatalMsg: return "fatal";
+    case QtDebugMsg:
+        return "debug";
+    case QtInfoMsg:
+        return "info";
+    case QtWarningMsg:
+        return "warning";
+    case QtCriticalMsg:
+        return "critical";
+    case QtFatalMsg:
+        return "fatal";
     }
     return "info";
 }
@@ -35,13 +39,12 @@ const char* levelName(QtMsgType type)
 // line; every other control character, a lone CR and ESC among them, is written as an
 // escape ("\x1b", "\u009b"), as are the characters that end a line or turn the text's
 // direction in some viewers. The tab is kept.
-QString loggedText(const QString& message)
-{
+QString loggedText(const QString& message) {
     QString text;
     text.reserve(message.size());
     const auto escape = [&text](char16_t c) {
         text += c < 0x100 && (c < 0x20 || c == 0x7f) ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
-                                                      : QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+                                                     : QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
     };
     for (qsizetype i = 0; i < message.size(); ++i) {
         const char16_t c = message.at(i).unicode();
@@ -62,8 +65,7 @@ QString loggedText(const QString& message)
 }
 
 // The file's line of a message already made loggedText.
-QByteArray lineOf(const QDateTime& when, QtMsgType type, const char* category, const QString& text)
-{
+QByteArray lineOf(const QDateTime& when, QtMsgType type, const char* category, const QString& text) {
     QByteArray line = when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
     line += ' ';
     line += levelName(type);
@@ -81,8 +83,7 @@ public:
     explicit LogSink(LogFileSettings settings) : m_settings(std::move(settings)) {}
 
     // Makes the folder and opens the current file; the reason when it cannot.
-    QString open()
-    {
+    QString open() {
         try {
             createPrivateFolder(m_settings.folder);
         } catch (const std::exception& error) {
@@ -95,8 +96,7 @@ public:
         return {};
     }
 
-    void write(const QByteArray& line)
-    {
+    void write(const QByteArray& line) {
         if (!m_file.isOpen()) {
             return;
         }
@@ -112,14 +112,12 @@ public:
     }
 
 private:
-    [[nodiscard]] QString pathOf(int age) const
-    {
+    [[nodiscard]] QString pathOf(int age) const {
         const QString name = QString::fromLatin1(LogFile::kFileName);
         return QDir(m_settings.folder).filePath(age == 0 ? name : name + u'.' + QString::number(age));
     }
 
-    void rotate()
-    {
+    void rotate() {
         m_file.close();
         QFile::remove(pathOf(m_settings.keptFiles - 1));
         for (int age = m_settings.keptFiles - 2; age >= 0; --age) {
@@ -133,8 +131,7 @@ private:
 
     // A disk that filled up, or a folder taken away: the rest of the run logs to standard
     // error alone, which says so once.
-    void giveUp(const QString& why)
-    {
+    void giveUp(const QString& why) {
         m_file.close();
         std::fprintf(stderr, "kds: the log file %s cannot be written (%s); logging to standard error only\n",
                      qPrintable(QDir::toNativeSeparators(pathOf(0))), qPrintable(why));
@@ -152,8 +149,7 @@ struct LogState {
 };
 
 // Never destroyed: Qt may still log while the process's statics are torn down.
-LogState& logState()
-{
+LogState& logState() {
     static auto* const state = new LogState;
     return *state;
 }
@@ -162,8 +158,7 @@ LogState& logState()
 // error only, and never waits for the lock its own thread holds.
 thread_local bool writingMessage = false;
 
-void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage)
-{
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage) {
     // Standard error gets the same text as the file.
     const QString message = loggedText(rawMessage);
     LogState& state = logState();
@@ -191,8 +186,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 }  // namespace
 
-bool LogFile::install(const LogFileSettings& settings)
-{
+bool LogFile::install(const LogFileSettings& settings) {
     auto sink = std::make_unique<LogSink>(settings);
     const QString failure = sink->open();
     if (!failure.isEmpty()) {
@@ -212,8 +206,7 @@ bool LogFile::install(const LogFileSettings& settings)
     return failure.isEmpty();
 }
 
-void LogFile::uninstall()
-{
+void LogFile::uninstall() {
     LogState& state = logState();
     const std::lock_guard lock(state.mutex);
     if (state.installed) {
@@ -224,13 +217,11 @@ void LogFile::uninstall()
     state.previous = nullptr;
 }
 
-QByteArray LogFile::formatLine(const QDateTime& when, QtMsgType type, const char* category, const QString& message)
-{
+QByteArray LogFile::formatLine(const QDateTime& when, QtMsgType type, const char* category, const QString& message) {
     return lineOf(when, type, category, loggedText(message));
 }
 
-QString debugLogRules(const QString& setting)
-{
+QString debugLogRules(const QString& setting) {
     // The display's own categories are all "kds." ones.
     QStringList rules{QStringLiteral("kds.*.debug=false")};
     const QString value = setting.trimmed();

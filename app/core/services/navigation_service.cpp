@@ -2,27 +2,23 @@
 
 namespace kds {
 
-NavigationService& NavigationService::instance()
-{
+NavigationService& NavigationService::instance() {
     static auto* const shared = new NavigationService();
     return *shared;
 }
 
-void NavigationService::addObserver(RouteObserver* observer)
-{
+void NavigationService::addObserver(RouteObserver* observer) {
     if (observer != nullptr && !m_observers.contains(observer)) {
         m_observers.append(observer);
     }
 }
 
-void NavigationService::removeObserver(RouteObserver* observer)
-{
+void NavigationService::removeObserver(RouteObserver* observer) {
     m_observers.removeAll(observer);
 }
 
-template<class F>
-void NavigationService::notify(F&& call)
-{
+template <class F>
+void NavigationService::notify(F&& call) {
     // An observer may remove itself while being told.
     const QList<RouteObserver*> observers = m_observers;
     for (RouteObserver* observer : observers) {
@@ -32,33 +28,27 @@ void NavigationService::notify(F&& call)
     }
 }
 
-void NavigationService::didPush()
-{
+void NavigationService::didPush() {
     notify([](RouteObserver& o) { o.didPush(); });
 }
 
-void NavigationService::didPop()
-{
+void NavigationService::didPop() {
     notify([](RouteObserver& o) { o.didPop(); });
 }
 
-void NavigationService::didRemove()
-{
+void NavigationService::didRemove() {
     notify([](RouteObserver& o) { o.didRemove(); });
 }
 
-void NavigationService::didReplace()
-{
+void NavigationService::didReplace() {
     notify([](RouteObserver& o) { o.didReplace(); });
 }
 
-bool NavigationService::canPop() const
-{
+bool NavigationService::canPop() const {
     return (m_dialogs != nullptr && m_dialogs->canPop()) || (m_pages != nullptr && m_pages->canPop());
 }
 
-bool NavigationService::maybePop()
-{
+bool NavigationService::maybePop() {
     for (RouteLayer* layer : {m_dialogs, m_pages}) {
         if (layer != nullptr && layer->canPop()) {
             layer->pop();
@@ -68,4 +58,4 @@ bool NavigationService::maybePop()
     return false;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -65,7 +65,7 @@ public:
     bool maybePop();
 
 private:
-    template<class F>
+    template <class F>
     void notify(F&& call);
 
     QPointer<QObject> m_navigator;
@@ -74,4 +74,4 @@ private:
     QList<RouteObserver*> m_observers;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -24,16 +24,14 @@ Q_LOGGING_CATEGORY(lcOfflineQueue, "kds.offline_queue")
 namespace detail::offline_request_queue {
 
 // " — message" when there is one.
-QString messagePart(const std::optional<QString>& message)
-{
+QString messagePart(const std::optional<QString>& message) {
     return message ? QStringLiteral(" \u2014 ") + *message : QString();
 }
 
 // Whether `item` is sent after `request`. Requests read back from the store go first, in
 // their order by queuedAt; requests of this run follow by their monotonic stamps, because
 // their wall-clock times may jump backwards between two actions.
-bool goesAfter(const QueuedRequest& item, const QueuedRequest& request)
-{
+bool goesAfter(const QueuedRequest& item, const QueuedRequest& request) {
     if (request.runStampMs()) {
         return item.runStampMs() && *item.runStampMs() > *request.runStampMs();
     }
@@ -42,8 +40,7 @@ bool goesAfter(const QueuedRequest& item, const QueuedRequest& request)
 
 // Where a request goes: before the first one sent after it, so requests of the same
 // instant keep the order in which they came.
-qsizetype insertionIndex(const QList<QueuedRequest>& items, const QueuedRequest& request)
-{
+qsizetype insertionIndex(const QList<QueuedRequest>& items, const QueuedRequest& request) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (goesAfter(items.at(i), request)) {
             return i;
@@ -56,8 +53,7 @@ qsizetype insertionIndex(const QList<QueuedRequest>& items, const QueuedRequest&
 
 // ---- Events -------------------------------------------------------------------------
 
-Subscription OfflineQueueEvents::listen(Listener listener)
-{
+Subscription OfflineQueueEvents::listen(Listener listener) {
     const quint64 id = m_nextId++;
     m_listeners->emplace(id, std::move(listener));
     std::weak_ptr<std::map<quint64, Listener>> registry = m_listeners;
@@ -68,8 +64,7 @@ Subscription OfflineQueueEvents::listen(Listener listener)
     });
 }
 
-void OfflineQueueEvents::add(const OfflineQueueEvent& event) const
-{
+void OfflineQueueEvents::add(const OfflineQueueEvent& event) const {
     // Held here: a listener may end the queue, or cancel another listener.
     const auto registry = m_listeners;
     const auto listeners = *registry;
@@ -122,8 +117,7 @@ public:
     SaveChain(std::shared_ptr<QueuedRequestStore> store, Written written)
         : m_store(std::move(store)), m_written(std::move(written)) {}
 
-    std::shared_ptr<SaveTicket> submit(QList<QueuedRequest> snapshot)
-    {
+    std::shared_ptr<SaveTicket> submit(QList<QueuedRequest> snapshot) {
         auto ticket = std::make_shared<SaveTicket>();
         m_next = std::move(snapshot);
         m_nextTickets.push_back(ticket);
@@ -135,8 +129,7 @@ public:
     }
 
 private:
-    static QCoro::Task<void> run(std::shared_ptr<SaveChain> self)
-    {
+    static QCoro::Task<void> run(std::shared_ptr<SaveChain> self) {
         while (self->m_next) {
             const QList<QueuedRequest> snapshot = *std::exchange(self->m_next, std::nullopt);
             const auto tickets = std::exchange(self->m_nextTickets, {});
@@ -179,48 +172,40 @@ private:
 // ---- Queue --------------------------------------------------------------------------
 
 OfflineRequestQueue::OfflineRequestQueue(OfflineRequestQueueDependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler())
-    , m_store(dependencies.store ? std::move(dependencies.store)
-                                 : std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()))
-    , m_sender(dependencies.sender ? std::move(dependencies.sender)
-                                   : std::make_shared<HttpQueuedRequestSender>(
-                                         []() -> APIService& { return APIService::instance(); },
-                                         []() -> SharedPreferencesService& {
-                                             return SharedPreferencesService::instance();
-                                         }))
-    , m_status(dependencies.connectionStatus ? dependencies.connectionStatus
-                                             : &InternetConnectionStatusService::instance())
-    , m_hasAccessToken(dependencies.hasAccessToken
-                           ? std::move(dependencies.hasAccessToken)
-                           : std::function<bool()>([] {
-                                 return SharedPreferencesService::instance().containsKey(
-                                     QString::fromLatin1(HttpQueuedRequestSender::kAccessTokenKey));
-                             }))
-    , m_retryIntervalMs(dependencies.retryIntervalMs)
-    , m_saveChain(std::make_shared<SaveChain>(m_store, [this, alive = m_alive](const QSet<QString>& ids, bool stored) {
-        if (*alive) {
-            onSaved(ids, stored);
-        }
-    }))
-{
-}
+    : QObject(parent),
+      m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : appScheduler()),
+      m_store(dependencies.store ? std::move(dependencies.store)
+                                 : std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance())),
+      m_sender(dependencies.sender
+                   ? std::move(dependencies.sender)
+                   : std::make_shared<HttpQueuedRequestSender>(
+                       []() -> APIService& { return APIService::instance(); },
+                       []() -> SharedPreferencesService& { return SharedPreferencesService::instance(); })),
+      m_status(dependencies.connectionStatus ? dependencies.connectionStatus
+                                             : &InternetConnectionStatusService::instance()),
+      m_hasAccessToken(dependencies.hasAccessToken ? std::move(dependencies.hasAccessToken) : std::function<bool()>([] {
+          return SharedPreferencesService::instance().containsKey(
+              QString::fromLatin1(HttpQueuedRequestSender::kAccessTokenKey));
+      })),
+      m_retryIntervalMs(dependencies.retryIntervalMs),
+      m_saveChain(std::make_shared<SaveChain>(m_store, [this, alive = m_alive](const QSet<QString>& ids, bool stored) {
+          if (*alive) {
+              onSaved(ids, stored);
+          }
+      })) {}
 
-OfflineRequestQueue::~OfflineRequestQueue()
-{
+OfflineRequestQueue::~OfflineRequestQueue() {
     *m_alive = false;
     cancelRetryTimer();
     m_scheduler->cancel(std::exchange(m_storeRetryTimer, {}));
 }
 
-OfflineRequestQueue& OfflineRequestQueue::shared()
-{
+OfflineRequestQueue& OfflineRequestQueue::shared() {
     static OfflineRequestQueue* const instance = new OfflineRequestQueue();
     return *instance;
 }
 
-QCoro::Task<void> OfflineRequestQueue::init()
-{
+QCoro::Task<void> OfflineRequestQueue::init() {
     const auto alive = m_alive;
     const auto store = m_store;
     auto loaded = co_await store->load();
@@ -259,8 +244,7 @@ QCoro::Task<void> OfflineRequestQueue::init()
     scheduleRetry(kFirstRetryDelayMs);
 }
 
-void OfflineRequestQueue::activate(std::optional<QString> scope)
-{
+void OfflineRequestQueue::activate(std::optional<QString> scope) {
     if (scope == m_activeScope) {
         return;
     }
@@ -270,15 +254,13 @@ void OfflineRequestQueue::activate(std::optional<QString> scope)
         qCInfo(lcOfflineQueue).noquote()
             << QStringLiteral("\U0001F464 SIGNED OUT \u2014 %1 kept for their sessions").arg(m_items.size());
     } else {
-        qCInfo(lcOfflineQueue).noquote() << QStringLiteral("\U0001F464 SESSION %1 \u2014 %2 waiting for it")
-                                                .arg(*m_activeScope)
-                                                .arg(activeCount());
+        qCInfo(lcOfflineQueue).noquote()
+            << QStringLiteral("\U0001F464 SESSION %1 \u2014 %2 waiting for it").arg(*m_activeScope).arg(activeCount());
     }
     scheduleRetry(kFirstRetryDelayMs);
 }
 
-QCoro::Task<bool> OfflineRequestQueue::enqueue(QueuedRequest request)
-{
+QCoro::Task<bool> OfflineRequestQueue::enqueue(QueuedRequest request) {
     const QString reason = holdReason();
     if (!request.scope() && m_activeScope) {
         request = request.withScope(m_activeScope);
@@ -306,8 +288,7 @@ QCoro::Task<bool> OfflineRequestQueue::enqueue(QueuedRequest request)
     co_return stored;
 }
 
-QCoro::Task<void> OfflineRequestQueue::flush()
-{
+QCoro::Task<void> OfflineRequestQueue::flush() {
     if (m_flushing || activeCount() == 0) {
         co_return;
     }
@@ -340,8 +321,9 @@ QCoro::Task<void> OfflineRequestQueue::flush()
             }
             if (!isServerPath(next->endpoint())) {
                 // Never sendable, and never to be sent elsewhere: dropped as an unreadable one is.
-                qCWarning(lcOfflineQueue) << "Dropped a queued request that names a place outside the server's address:"
-                                          << next->id() << next->endpoint();
+                qCWarning(lcOfflineQueue)
+                    << "Dropped a queued request that names a place outside the server's address:" << next->id()
+                    << next->endpoint();
                 m_items.removeAt(indexOfId(next->id()));
                 changed();
                 continue;
@@ -383,24 +365,20 @@ QCoro::Task<void> OfflineRequestQueue::flush()
     }
 }
 
-bool OfflineRequestQueue::shouldHold() const
-{
+bool OfflineRequestQueue::shouldHold() const {
     return m_status->isOffline() || hasPending();
 }
 
-bool OfflineRequestQueue::isActive(const QueuedRequest& request) const
-{
+bool OfflineRequestQueue::isActive(const QueuedRequest& request) const {
     return !request.scope() || request.scope() == m_activeScope;
 }
 
-int OfflineRequestQueue::activeCount() const
-{
-    return static_cast<int>(std::count_if(m_items.cbegin(), m_items.cend(),
-                                          [this](const QueuedRequest& item) { return isActive(item); }));
+int OfflineRequestQueue::activeCount() const {
+    return static_cast<int>(
+        std::count_if(m_items.cbegin(), m_items.cend(), [this](const QueuedRequest& item) { return isActive(item); }));
 }
 
-qsizetype OfflineRequestQueue::indexOfId(const QString& id) const
-{
+qsizetype OfflineRequestQueue::indexOfId(const QString& id) const {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).id() == id) {
             return i;
@@ -409,8 +387,7 @@ qsizetype OfflineRequestQueue::indexOfId(const QString& id) const
     return -1;
 }
 
-QString OfflineRequestQueue::holdReason() const
-{
+QString OfflineRequestQueue::holdReason() const {
     if (!m_status->hasInternet()) {
         return QStringLiteral("no network");
     }
@@ -423,8 +400,7 @@ QString OfflineRequestQueue::holdReason() const
     return QStringLiteral("request didn't reach the server");
 }
 
-void OfflineRequestQueue::updatePendingCount()
-{
+void OfflineRequestQueue::updatePendingCount() {
     const int count = activeCount();
     if (count != m_pendingCount) {
         m_pendingCount = count;
@@ -433,8 +409,7 @@ void OfflineRequestQueue::updatePendingCount()
     updateSavedCounts();
 }
 
-void OfflineRequestQueue::updateSavedCounts()
-{
+void OfflineRequestQueue::updateSavedCounts() {
     int saved = 0;
     int unsaved = 0;
     for (const auto& item : std::as_const(m_items)) {
@@ -454,14 +429,12 @@ void OfflineRequestQueue::updateSavedCounts()
     }
 }
 
-std::shared_ptr<OfflineRequestQueue::SaveTicket> OfflineRequestQueue::changed()
-{
+std::shared_ptr<OfflineRequestQueue::SaveTicket> OfflineRequestQueue::changed() {
     updatePendingCount();
     return m_saveChain->submit(m_items);
 }
 
-void OfflineRequestQueue::onSaved(const QSet<QString>& ids, bool stored)
-{
+void OfflineRequestQueue::onSaved(const QSet<QString>& ids, bool stored) {
     if (stored) {
         m_storedIds = ids;
         m_storeFailing = false;
@@ -481,8 +454,7 @@ void OfflineRequestQueue::onSaved(const QSet<QString>& ids, bool stored)
     updateSavedCounts();
 }
 
-void OfflineRequestQueue::scheduleRetry(std::optional<qint64> delayMs)
-{
+void OfflineRequestQueue::scheduleRetry(std::optional<qint64> delayMs) {
     if (m_flushing || m_retryTimer.isValid() || activeCount() == 0) {
         return;
     }
@@ -496,15 +468,13 @@ void OfflineRequestQueue::scheduleRetry(std::optional<qint64> delayMs)
     });
 }
 
-void OfflineRequestQueue::cancelRetryTimer()
-{
+void OfflineRequestQueue::cancelRetryTimer() {
     if (m_retryTimer.isValid()) {
         m_scheduler->cancel(std::exchange(m_retryTimer, {}));
     }
 }
 
-void OfflineRequestQueue::onConnectionChanged()
-{
+void OfflineRequestQueue::onConnectionChanged() {
     try {
         if (!m_status->isOffline()) {
             runDetached(flushQuietly(), QStringLiteral("Offline queue flush"));
@@ -514,8 +484,7 @@ void OfflineRequestQueue::onConnectionChanged()
     }
 }
 
-QCoro::Task<void> OfflineRequestQueue::flushQuietly()
-{
+QCoro::Task<void> OfflineRequestQueue::flushQuietly() {
     try {
         co_await flush();
     } catch (const std::exception& error) {
@@ -525,8 +494,7 @@ QCoro::Task<void> OfflineRequestQueue::flushQuietly()
     }
 }
 
-OfflineRequestQueue::Step OfflineRequestQueue::settle(const QueuedRequest& sent, const QueuedSendResult& result)
-{
+OfflineRequestQueue::Step OfflineRequestQueue::settle(const QueuedRequest& sent, const QueuedSendResult& result) {
     // By id: requests enqueued during the send may stand before it now.
     const qsizetype index = indexOfId(sent.id());
     const auto drop = [&] {
@@ -558,12 +526,12 @@ OfflineRequestQueue::Step OfflineRequestQueue::settle(const QueuedRequest& sent,
                 m_items[index] = m_items.at(index).withAttempts(attempts);
                 changed();
             }
-            qCWarning(lcOfflineQueue).noquote()
-                << QStringLiteral("\u23F3 SERVER COULDN'T TAKE ") + label + messagePart(result.message)
-                       + QStringLiteral(" (attempt %1/%2). Retrying in %3s")
-                             .arg(attempts)
-                             .arg(kMaxAttempts)
-                             .arg(retrySeconds);
+            qCWarning(lcOfflineQueue).noquote() << QStringLiteral("\u23F3 SERVER COULDN'T TAKE ") + label
+                                                       + messagePart(result.message)
+                                                       + QStringLiteral(" (attempt %1/%2). Retrying in %3s")
+                                                             .arg(attempts)
+                                                             .arg(kMaxAttempts)
+                                                             .arg(retrySeconds);
             return Step::stop;
         }
         drop();

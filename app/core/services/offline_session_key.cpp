@@ -2,14 +2,12 @@
 
 namespace kds {
 
-QString OfflineSessionKey::normalizeUsername(const QString& userName)
-{
+QString OfflineSessionKey::normalizeUsername(const QString& userName) {
     return userName.trimmed().toLower();
 }
 
 std::optional<QString> OfflineSessionKey::of(const std::optional<QString>& userName,
-                                             const std::optional<QString>& branchId)
-{
+                                             const std::optional<QString>& branchId) {
     if (!userName || !branchId) {
         return std::nullopt;
     }

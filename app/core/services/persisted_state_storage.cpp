@@ -116,7 +116,8 @@ QCoro::Task<Result<void>> SqlitePersistedStateStorage::clear() {
     };
     auto cleared = co_await m_worker->run(std::move(clearedJob));
     if (!cleared) {
-        qCWarning(lcStorage).noquote() << QStringLiteral("Persisted state not cleared: %1").arg(cleared.error().message);
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Persisted state not cleared: %1").arg(cleared.error().message);
         co_return std::unexpected(
             Failure::unknown(QStringLiteral("Could not clear the persisted state: %1").arg(cleared.error().message)));
     }
@@ -152,7 +153,8 @@ QCoro::Task<Result<void>> SqlitePersistedStateStorage::writeThrough(QString key,
     };
     auto written = co_await m_worker->run(std::move(writtenJob));
     if (!written) {
-        qCWarning(lcStorage).noquote() << QStringLiteral("State \"%1\" not stored: %2").arg(key, written.error().message);
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("State \"%1\" not stored: %2").arg(key, written.error().message);
         co_return std::unexpected(
             Failure::unknown(QStringLiteral("Could not store the state \"%1\": %2").arg(key, written.error().message)));
     }

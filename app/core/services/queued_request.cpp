@@ -14,14 +14,12 @@ namespace kds {
 // into one unit.
 namespace detail::queued_request {
 
-QString quoted(const QString& label)
-{
+QString quoted(const QString& label) {
     return QLatin1Char('"') + label + QLatin1Char('"');
 }
 
 // Compact JSON of an object, or "{}" for anything that is not one.
-QByteArray normalizedBody(const QByteArray& body)
-{
+QByteArray normalizedBody(const QByteArray& body) {
     const auto document = parseJson(QByteArrayView(body));
     if (!document || !document->root().is_object()) {
         return QByteArrayLiteral("{}");
@@ -31,8 +29,7 @@ QByteArray normalizedBody(const QByteArray& body)
     return writer.toByteArray();
 }
 
-std::optional<QString> textField(const JsonValue& record, std::string_view key)
-{
+std::optional<QString> textField(const JsonValue& record, std::string_view key) {
     const auto field = jsonField(record, key);
     return field ? asString(*field) : std::nullopt;
 }
@@ -41,47 +38,39 @@ std::optional<QString> textField(const JsonValue& record, std::string_view key)
 
 QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, QueuedMoment queuedAt,
                              QueuedRequestOptions options)
-    : m_id(options.id ? std::move(*options.id) : QUuid::createUuid().toString(QUuid::WithoutBraces))
-    , m_endpoint(std::move(endpoint))
-    , m_method(options.method)
-    , m_body(detail::queued_request::normalizedBody(body))
-    , m_label(std::move(label))
-    , m_queuedAt(queuedAt.at.toLocal())
-    , m_runStampMs(queuedAt.runStampMs)
-    , m_attempts(options.attempts)
-    , m_scope(std::move(options.scope))
-{
-}
+    : m_id(options.id ? std::move(*options.id) : QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_endpoint(std::move(endpoint)),
+      m_method(options.method),
+      m_body(detail::queued_request::normalizedBody(body)),
+      m_label(std::move(label)),
+      m_queuedAt(queuedAt.at.toLocal()),
+      m_runStampMs(queuedAt.runStampMs),
+      m_attempts(options.attempts),
+      m_scope(std::move(options.scope)) {}
 
 QueuedRequest::QueuedRequest(QString endpoint, QByteArray body, QString label, const Clock& clock,
                              QueuedRequestOptions options)
     : QueuedRequest(std::move(endpoint), std::move(body), std::move(label), QueuedMoment::now(clock),
-                    std::move(options))
-{
-}
+                    std::move(options)) {}
 
-QueuedRequest QueuedRequest::withAttempts(int attempts) const
-{
+QueuedRequest QueuedRequest::withAttempts(int attempts) const {
     QueuedRequest copy = *this;
     copy.m_attempts = attempts;
     return copy;
 }
 
-QueuedRequest QueuedRequest::withScope(std::optional<QString> scope) const
-{
+QueuedRequest QueuedRequest::withScope(std::optional<QString> scope) const {
     QueuedRequest copy = *this;
     copy.m_scope = std::move(scope);
     return copy;
 }
 
-QString QueuedRequest::summary() const
-{
-    return detail::queued_request::quoted(m_label) + QStringLiteral(" \u2192 ") + enumName(m_method).toUpper() + QLatin1Char(' ') + m_endpoint
-        + QLatin1Char(' ') + QString::fromUtf8(m_body);
+QString QueuedRequest::summary() const {
+    return detail::queued_request::quoted(m_label) + QStringLiteral(" \u2192 ") + enumName(m_method).toUpper()
+           + QLatin1Char(' ') + m_endpoint + QLatin1Char(' ') + QString::fromUtf8(m_body);
 }
 
-void QueuedRequest::writeMap(JsonWriter& writer) const
-{
+void QueuedRequest::writeMap(JsonWriter& writer) const {
     writer.startObject();
     writer.field("id", m_id);
     writer.field("endpoint", m_endpoint);
@@ -95,15 +84,13 @@ void QueuedRequest::writeMap(JsonWriter& writer) const
     writer.endObject();
 }
 
-QByteArray QueuedRequest::toMap() const
-{
+QByteArray QueuedRequest::toMap() const {
     JsonWriter writer;
     writeMap(writer);
     return writer.toByteArray();
 }
 
-std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record)
-{
+std::optional<QueuedRequest> QueuedRequest::fromMap(const JsonValue& record) {
     using namespace detail::queued_request;
     if (!record.is_object()) {
         return std::nullopt;

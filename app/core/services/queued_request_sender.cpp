@@ -13,12 +13,9 @@ namespace kds {
 QueuedRequestSender::~QueuedRequestSender() = default;
 
 HttpQueuedRequestSender::HttpQueuedRequestSender(ApiSource api, PreferencesSource preferences)
-    : m_api(std::move(api)), m_preferences(std::move(preferences))
-{
-}
+    : m_api(std::move(api)), m_preferences(std::move(preferences)) {}
 
-QCoro::Task<QueuedSendResult> HttpQueuedRequestSender::send(QueuedRequest request)
-{
+QCoro::Task<QueuedSendResult> HttpQueuedRequestSender::send(QueuedRequest request) {
     QueuedSendResult result(QueuedSendOutcome::retryLater);
     try {
         ApiRequestOptions options;

@@ -10,8 +10,7 @@ QueuedRequestStore::~QueuedRequestStore() = default;
 
 HiveQueuedRequestStore::HiveQueuedRequestStore(std::shared_ptr<LocalHiveService> hive) : m_hive(std::move(hive)) {}
 
-QCoro::Task<QList<QueuedRequest>> HiveQueuedRequestStore::load()
-{
+QCoro::Task<QList<QueuedRequest>> HiveQueuedRequestStore::load() {
     QList<QueuedRequest> requests;
     const auto hive = m_hive;
     auto stored = co_await hive->getValue<BoxList>(QString::fromLatin1(LocalHiveService::offlineRequestQueueBox),
@@ -42,8 +41,7 @@ QCoro::Task<QList<QueuedRequest>> HiveQueuedRequestStore::load()
     co_return requests;
 }
 
-QCoro::Task<bool> HiveQueuedRequestStore::save(QList<QueuedRequest> requests)
-{
+QCoro::Task<bool> HiveQueuedRequestStore::save(QList<QueuedRequest> requests) {
     JsonWriter writer;
     writer.startArray();
     for (const auto& request : std::as_const(requests)) {

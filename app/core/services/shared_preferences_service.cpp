@@ -35,8 +35,8 @@ std::optional<T> storedAs(const SharedPreferencesService& store, const QString& 
     if (const T* value = std::get_if<T>(&*stored)) {
         return *value;
     }
-    throw PreferenceTypeError(QStringLiteral("Preference \"%1\" holds %2, not %3")
-                                  .arg(key, kindName(*stored), QLatin1String(askedKind)));
+    throw PreferenceTypeError(
+        QStringLiteral("Preference \"%1\" holds %2, not %3").arg(key, kindName(*stored), QLatin1String(askedKind)));
 }
 
 // The stored kind tags.
@@ -195,9 +195,10 @@ QCoro::Task<Result<void>> SqliteSharedPreferencesService::remove(QString key) {
 // latest write still on its way, or else the value the disk last confirmed: what the
 // disk will hold once every write has landed, and what the next run will see.
 QCoro::Task<Result<void>> SqliteSharedPreferencesService::writeThrough(QString key,
-                                                                      std::optional<PreferenceValue> value) {
+                                                                       std::optional<PreferenceValue> value) {
     if (!m_open) {
-        qCWarning(lcStorage).noquote() << QStringLiteral("Preference \"%1\" not stored: preferences are not open").arg(key);
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Preference \"%1\" not stored: preferences are not open").arg(key);
         co_return std::unexpected(Failure::unknown(QStringLiteral("Preferences are not open")));
     }
     const std::uint64_t serial = ++m_nextWrite;
@@ -235,8 +236,8 @@ QCoro::Task<Result<void>> SqliteSharedPreferencesService::writeThrough(QString k
     if (!written) {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("Preference \"%1\" not stored: %2").arg(key, written.error().message);
-        co_return std::unexpected(
-            Failure::unknown(QStringLiteral("Could not store the preference \"%1\": %2").arg(key, written.error().message)));
+        co_return std::unexpected(Failure::unknown(
+            QStringLiteral("Could not store the preference \"%1\": %2").arg(key, written.error().message)));
     }
     co_return Result<void>();
 }

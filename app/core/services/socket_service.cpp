@@ -416,8 +416,8 @@ void SocketService::updateBannerLevel() {
     bool staleByDowntime = false;
     if (m_state == SocketConnectionState::live && m_liveUnconfirmed) {
         level = SocketBannerLevel::stale;
-    } else if (m_state == SocketConnectionState::live || m_state == SocketConnectionState::stopped ||
-               m_state == SocketConnectionState::idle || !m_url || !m_downSince) {
+    } else if (m_state == SocketConnectionState::live || m_state == SocketConnectionState::stopped
+               || m_state == SocketConnectionState::idle || !m_url || !m_downSince) {
         level = SocketBannerLevel::none;
     } else {
         const qint64 downtime = nowMs() - *m_downSince;
@@ -842,8 +842,8 @@ void SocketService::goLive(bool confirmed) {
 }
 
 void SocketService::checkLiveness() {
-    if (m_state != SocketConnectionState::handshaking && m_state != SocketConnectionState::subscribing &&
-        m_state != SocketConnectionState::live) {
+    if (m_state != SocketConnectionState::handshaking && m_state != SocketConnectionState::subscribing
+        && m_state != SocketConnectionState::live) {
         return;
     }
     const qint64 now = nowMs();
@@ -883,8 +883,8 @@ bool SocketService::send(const QByteArray& frame) {
 }
 
 void SocketService::scheduleReconnect(quint64 generation, const QString& reason) {
-    if (generation != m_generation || m_state == SocketConnectionState::stopped ||
-        m_state == SocketConnectionState::waitingRetry) {
+    if (generation != m_generation || m_state == SocketConnectionState::stopped
+        || m_state == SocketConnectionState::waitingRetry) {
         return;
     }
     if (m_state == SocketConnectionState::connecting) {
@@ -898,8 +898,8 @@ void SocketService::scheduleReconnect(quint64 generation, const QString& reason)
     const qint64 delayMs = backoffDelayMs(m_attempt, std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.5);
     ++m_attempt;
     qCInfo(lcSocket).noquote() << "🔌 WS CLOSED —"
-                               << (reason + QStringLiteral(". Retrying in ") + QString::number(delayMs) +
-                                   QStringLiteral("ms"));
+                               << (reason + QStringLiteral(". Retrying in ") + QString::number(delayMs)
+                                   + QStringLiteral("ms"));
     setState(SocketConnectionState::waitingRetry);
     // A listener may have stopped or reopened meanwhile.
     if (mine != m_generation || m_state != SocketConnectionState::waitingRetry) {
@@ -918,16 +918,17 @@ void SocketService::noteConnectFailure(const QString& reason) {
         return;
     }
     // The key is in the path and a token may be in the query: neither is logged.
-    const QString address = m_url ? QUrl(*m_url)
-                                        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
-                                                  QUrl::RemoveFragment)
-                                        .toString()
-                                  : QString();
+    const QString address =
+        m_url ? QUrl(*m_url)
+                    .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                    .toString()
+              : QString();
     const QString why = cause.isEmpty() ? reason : cause;
     qCWarning(lcSocket).noquote() << "SOCKET: cannot connect to" << address << "—" << why;
-    report(ReportedError::stateError(QStringLiteral("websocket could not connect: ") + why),
-           QStringLiteral("ws-connect-failed"),
-           {{QStringLiteral("address"), address}, {QStringLiteral("cause"), why}, {QStringLiteral("attempt"), m_attempt}});
+    report(
+        ReportedError::stateError(QStringLiteral("websocket could not connect: ") + why),
+        QStringLiteral("ws-connect-failed"),
+        {{QStringLiteral("address"), address}, {QStringLiteral("cause"), why}, {QStringLiteral("attempt"), m_attempt}});
 }
 
 QCoro::Task<void> SocketService::teardownClient() {

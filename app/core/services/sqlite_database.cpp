@@ -21,9 +21,9 @@ namespace {
 constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 // The bits of a classic mode, without Qt's "user" ones, which repeat them for this process.
-constexpr auto classicModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr auto classicModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                 | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                 | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QString sqliteText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -151,7 +151,8 @@ SqliteStatement::~SqliteStatement() {
 }
 
 void SqliteStatement::fail(std::string_view what) const {
-    throw StorageException(QStringLiteral("%1 failed: %2").arg(QLatin1String(what.data(), static_cast<qsizetype>(what.size())), sqliteText(m_db)));
+    throw StorageException(QStringLiteral("%1 failed: %2")
+                               .arg(QLatin1String(what.data(), static_cast<qsizetype>(what.size())), sqliteText(m_db)));
 }
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& text) {
@@ -160,8 +161,8 @@ SqliteStatement& SqliteStatement::bind(int index, const QString& text) {
 
 SqliteStatement& SqliteStatement::bind(int index, const QByteArray& utf8Text) {
     // SQLITE_TRANSIENT: SQLite copies the bytes, so the array may go away before step().
-    if (sqlite3_bind_text(m_statement, index, utf8Text.constData(), checkedLength(utf8Text.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
+    if (sqlite3_bind_text(m_statement, index, utf8Text.constData(), checkedLength(utf8Text.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK) {
         fail("Binding a text");
     }
     return *this;
@@ -248,8 +249,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path) {
     preparePrivateFile(path);
     sqlite3* db = nullptr;
     // NOMUTEX: a connection is used on its worker thread only.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = sqliteText(db);
         sqlite3_close(db);
@@ -277,8 +278,8 @@ SqliteDatabase::~SqliteDatabase() {
 SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, sql.data(), checkedLength(static_cast<qsizetype>(sql.size())),
-                                      &statement, &tail);
+    const int rc =
+        sqlite3_prepare_v2(m_db, sql.data(), checkedLength(static_cast<qsizetype>(sql.size())), &statement, &tail);
     if (rc != SQLITE_OK) {
         throw StorageException(QStringLiteral("Preparing a statement failed: %1").arg(sqliteText(m_db)));
     }
@@ -314,7 +315,8 @@ SqliteWorker::~SqliteWorker() {
     // The stop is queued behind every job already handed over, so they all run; then the
     // thread ends and the connection, no longer used by it, is closed here.
     QThread* thread = m_thread.get();
-    QMetaObject::invokeMethod(m_jobContext, [thread]() { thread->quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_jobContext, [thread]() { thread->quit(); }, Qt::QueuedConnection);
     m_thread->wait();
     m_connection.reset();
     // Completions still queued for m_doneContext are dropped with it: their callers are

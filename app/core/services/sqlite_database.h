@@ -227,9 +227,7 @@ public:
     auto run(F job) -> QCoro::Task<std::invoke_result_t<F&, std::unique_ptr<SqliteDatabase>&>> {
         using R = std::invoke_result_t<F&, std::unique_ptr<SqliteDatabase>&>;
         auto state = std::make_shared<detail::SqliteJobState<R>>();
-        post([this, state, job = std::move(job)]() mutable {
-            state->result.emplace(job(m_connection));
-        },
+        post([this, state, job = std::move(job)]() mutable { state->result.emplace(job(m_connection)); },
              [state]() {
                  state->done = true;
                  if (state->waiter) {

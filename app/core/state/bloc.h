@@ -69,7 +69,9 @@ struct EventBasesOf {
     using type = EventBases<>;
 };
 template <typename E>
-    requires requires { typename E::EventBases; }
+requires requires {
+    typename E::EventBases;
+}
 struct EventBasesOf<E> {
     using type = typename E::EventBases;
 };
@@ -83,8 +85,8 @@ struct EventView {
 template <typename E, typename... Bases>
 auto eventViews(const E* event, EventBases<Bases...>) {
     static_assert((std::is_base_of_v<Bases, E> && ...), "an event's EventBases lists its own bases");
-    return std::array<EventView, 1 + sizeof...(Bases)>{
-        EventView{typeid(E), event}, EventView{typeid(Bases), static_cast<const Bases*>(event)}...};
+    return std::array<EventView, 1 + sizeof...(Bases)>{EventView{typeid(E), event},
+                                                       EventView{typeid(Bases), static_cast<const Bases*>(event)}...};
 }
 
 }  // namespace detail

@@ -10,8 +10,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDetached, "kds.tasks")
 
-QCoro::Task<void> awaitAndCatch(QCoro::Task<void> task, QString what)
-{
+QCoro::Task<void> awaitAndCatch(QCoro::Task<void> task, QString what) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
@@ -21,12 +20,11 @@ QCoro::Task<void> awaitAndCatch(QCoro::Task<void> task, QString what)
     }
 }
 
-} // namespace
+}  // namespace
 
-void runDetached(QCoro::Task<void> task, QString what)
-{
+void runDetached(QCoro::Task<void> task, QString what) {
     // The wrapper starts at once and lives in its own coroutine frame until the task ends.
     awaitAndCatch(std::move(task), std::move(what));
 }
 
-} // namespace kds
+}  // namespace kds

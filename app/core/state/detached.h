@@ -10,4 +10,4 @@ namespace kds {
 
 void runDetached(QCoro::Task<void> task, QString what);
 
-} // namespace kds
+}  // namespace kds

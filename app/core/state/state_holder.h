@@ -105,8 +105,7 @@ public:
     using State = S;
     using Listener = std::function<void(const S&)>;
 
-    explicit StateHolder(S initial, QObject* parent = nullptr)
-        : StateHolderBase(parent), m_state(std::move(initial)) {}
+    explicit StateHolder(S initial, QObject* parent = nullptr) : StateHolderBase(parent), m_state(std::move(initial)) {}
 
     [[nodiscard]] S state() const { return m_state; }
 

@@ -5,13 +5,11 @@
 namespace kds {
 namespace {
 
-QColor hex(QStringView text)
-{
+QColor hex(QStringView text) {
     return ColorUtil::hexToColor(text);
 }
 
-QColor withOpacity(QColor color, qreal opacity)
-{
+QColor withOpacity(QColor color, qreal opacity) {
     // An 8-bit alpha rounded the way the palette's opacities are meant: 60 % is 153, 75 % is 191.
     color.setAlpha(qRound(opacity * 255));
     return color;
@@ -46,48 +44,104 @@ struct Palette {
     QColor customerReady = hex(u"#22C55E");
 };
 
-const Palette& palette()
-{
+const Palette& palette() {
     static const Palette instance;
     return instance;
 }
 
-} // namespace
+}  // namespace
 
-AppColor::AppColor(QObject* parent)
-    : QObject(parent)
-{
+AppColor::AppColor(QObject* parent) : QObject(parent) {}
+
+QColor AppColor::primaryColor() {
+    return palette().primary;
+}
+QColor AppColor::selectedColor() {
+    return palette().primary;
+}
+QColor AppColor::orderNumberColorOnOverTime() {
+    return palette().primary;
+}
+QColor AppColor::defaulTextHeaderColor() {
+    return palette().primary;
+}
+QColor AppColor::orderNumberColorOnDefaultHeaderColor() {
+    return palette().primary;
+}
+QColor AppColor::secondaryColor() {
+    return palette().secondary;
+}
+QColor AppColor::whiteTextColor() {
+    return palette().white;
+}
+QColor AppColor::defaultHeadercolor() {
+    return palette().white;
+}
+QColor AppColor::orderNumberColorOnWarning() {
+    return palette().white;
+}
+QColor AppColor::closeToServeColor() {
+    return palette().closeToServe;
+}
+QColor AppColor::customerBgColor() {
+    return palette().customerBg;
+}
+QColor AppColor::customerPrepTextColor() {
+    return palette().customerPrepText;
+}
+QColor AppColor::blackTextColor() {
+    return palette().black;
+}
+QColor AppColor::greyTextColor() {
+    return palette().grey;
+}
+QColor AppColor::lightGreyColor() {
+    return palette().lightGrey;
+}
+QColor AppColor::brightGreyColor() {
+    return palette().brightGrey;
+}
+QColor AppColor::darkGreyColor() {
+    return palette().darkGrey;
+}
+QColor AppColor::redColor() {
+    return palette().red;
+}
+QColor AppColor::processStatusColor() {
+    return palette().processStatus;
+}
+QColor AppColor::cookStatusColor() {
+    return palette().cookStatus;
+}
+QColor AppColor::readyStatusColor() {
+    return palette().readyStatus;
+}
+QColor AppColor::holdStatusColor() {
+    return palette().holdStatus;
+}
+QColor AppColor::voidNoticeStatusColor() {
+    return palette().voidNoticeStatus;
+}
+QColor AppColor::overtimeColor() {
+    return palette().overtime;
+}
+QColor AppColor::differentStationColor() {
+    return palette().differentStation;
+}
+QColor AppColor::customerMutedTextColor() {
+    return palette().customerMutedText;
+}
+QColor AppColor::customerPanelPrepColor() {
+    return palette().customerPanelPrep;
+}
+QColor AppColor::customerPanelReadyColor() {
+    return palette().customerPanelReady;
+}
+QColor AppColor::customerPrepCardColor() {
+    return palette().customerPrepCard;
+}
+QColor AppColor::customerReadyColor() {
+    return palette().customerReady;
 }
 
-QColor AppColor::primaryColor() { return palette().primary; }
-QColor AppColor::selectedColor() { return palette().primary; }
-QColor AppColor::orderNumberColorOnOverTime() { return palette().primary; }
-QColor AppColor::defaulTextHeaderColor() { return palette().primary; }
-QColor AppColor::orderNumberColorOnDefaultHeaderColor() { return palette().primary; }
-QColor AppColor::secondaryColor() { return palette().secondary; }
-QColor AppColor::whiteTextColor() { return palette().white; }
-QColor AppColor::defaultHeadercolor() { return palette().white; }
-QColor AppColor::orderNumberColorOnWarning() { return palette().white; }
-QColor AppColor::closeToServeColor() { return palette().closeToServe; }
-QColor AppColor::customerBgColor() { return palette().customerBg; }
-QColor AppColor::customerPrepTextColor() { return palette().customerPrepText; }
-QColor AppColor::blackTextColor() { return palette().black; }
-QColor AppColor::greyTextColor() { return palette().grey; }
-QColor AppColor::lightGreyColor() { return palette().lightGrey; }
-QColor AppColor::brightGreyColor() { return palette().brightGrey; }
-QColor AppColor::darkGreyColor() { return palette().darkGrey; }
-QColor AppColor::redColor() { return palette().red; }
-QColor AppColor::processStatusColor() { return palette().processStatus; }
-QColor AppColor::cookStatusColor() { return palette().cookStatus; }
-QColor AppColor::readyStatusColor() { return palette().readyStatus; }
-QColor AppColor::holdStatusColor() { return palette().holdStatus; }
-QColor AppColor::voidNoticeStatusColor() { return palette().voidNoticeStatus; }
-QColor AppColor::overtimeColor() { return palette().overtime; }
-QColor AppColor::differentStationColor() { return palette().differentStation; }
-QColor AppColor::customerMutedTextColor() { return palette().customerMutedText; }
-QColor AppColor::customerPanelPrepColor() { return palette().customerPanelPrep; }
-QColor AppColor::customerPanelReadyColor() { return palette().customerPanelReady; }
-QColor AppColor::customerPrepCardColor() { return palette().customerPrepCard; }
-QColor AppColor::customerReadyColor() { return palette().customerReady; }
-
-} // namespace kds
+}  // namespace kds

@@ -103,4 +103,4 @@ public:
     [[nodiscard]] static QColor customerReadyColor();
 };
 
-} // namespace kds
+}  // namespace kds

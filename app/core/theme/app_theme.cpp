@@ -9,8 +9,7 @@
 namespace kds {
 namespace {
 
-TextStyle themeStyle(const ViewMetrics& metrics, qreal baseSize, int weight)
-{
+TextStyle themeStyle(const ViewMetrics& metrics, qreal baseSize, int weight) {
     return TextStyle{
         .fontFamily = FontLoader::interFamily.toString(),
         .fontSize = AppTheme::scaleSize(metrics, baseSize),
@@ -19,10 +18,9 @@ TextStyle themeStyle(const ViewMetrics& metrics, qreal baseSize, int weight)
     };
 }
 
-} // namespace
+}  // namespace
 
-qreal AppTheme::textFactor(const ViewMetrics& metrics)
-{
+qreal AppTheme::textFactor(const ViewMetrics& metrics) {
     const qreal factor = metrics.textScaleFactor.value_or(1.0);
     if (!std::isfinite(factor)) {
         return minTextFactor;
@@ -30,23 +28,19 @@ qreal AppTheme::textFactor(const ViewMetrics& metrics)
     return std::clamp(factor, minTextFactor, maxTextFactor);
 }
 
-qreal AppTheme::scaleSize(const ViewMetrics& metrics, qreal size)
-{
+qreal AppTheme::scaleSize(const ViewMetrics& metrics, qreal size) {
     return size * (metrics.width / designWidth) * textFactor(metrics);
 }
 
-qreal AppTheme::scaleSizeClamped(const ViewMetrics& metrics, qreal size, SizeBounds bounds)
-{
+qreal AppTheme::scaleSizeClamped(const ViewMetrics& metrics, qreal size, SizeBounds bounds) {
     return std::max(bounds.min, std::min(bounds.max, scaleSize(metrics, size)));
 }
 
-qreal AppTheme::appBarIconSize(const ViewMetrics& metrics)
-{
+qreal AppTheme::appBarIconSize(const ViewMetrics& metrics) {
     return scaleSizeClamped(metrics, 20, {.max = 26, .min = 16});
 }
 
-ThemeData AppTheme::appTheme(const ViewMetrics& metrics)
-{
+ThemeData AppTheme::appTheme(const ViewMetrics& metrics) {
     constexpr int regular = 400;
     constexpr int bold = 700;
     ThemeData theme;
@@ -54,9 +48,9 @@ ThemeData AppTheme::appTheme(const ViewMetrics& metrics)
     theme.appBar = AppBarTheme{
         .backgroundColor = AppColor::whiteTextColor(),
         // The title keeps its size on every screen.
-        .titleTextStyle = TextStyle{.fontFamily = FontLoader::interFamily.toString(),
-                                    .fontSize = 24,
-                                    .color = AppColor::whiteTextColor()},
+        .titleTextStyle =
+            TextStyle{
+                .fontFamily = FontLoader::interFamily.toString(), .fontSize = 24, .color = AppColor::whiteTextColor()},
     };
     theme.screenBackgroundColor = AppColor::darkGreyColor();
     theme.textTheme = TextTheme{
@@ -73,4 +67,4 @@ ThemeData AppTheme::appTheme(const ViewMetrics& metrics)
     return theme;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -103,4 +103,4 @@ public:
     [[nodiscard]] static ThemeData appTheme(const ViewMetrics& metrics);
 };
 
-} // namespace kds
+}  // namespace kds

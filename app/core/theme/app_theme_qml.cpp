@@ -13,23 +13,19 @@
 namespace kds {
 namespace {
 
-qreal initialWidth()
-{
+qreal initialWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->size().width() : AppTheme::designWidth;
 }
 
-} // namespace
+}  // namespace
 
 AppThemeQml::AppThemeQml(QObject* parent)
-    : QObject(parent)
-    , m_metrics{.width = initialWidth(), .textScaleFactor = std::nullopt}
-    , m_theme(AppTheme::appTheme(m_metrics))
-{
-}
+    : QObject(parent),
+      m_metrics{.width = initialWidth(), .textScaleFactor = std::nullopt},
+      m_theme(AppTheme::appTheme(m_metrics)) {}
 
-AppThemeQml* AppThemeQml::forEngine(QQmlEngine* engine)
-{
+AppThemeQml* AppThemeQml::forEngine(QQmlEngine* engine) {
     // Found by name, so that the class need not know where the module registers it.
     const int typeId = qmlTypeId("Kds.Theme", 1, 0, "AppThemeState");
     if (engine == nullptr || typeId < 0) {
@@ -38,8 +34,7 @@ AppThemeQml* AppThemeQml::forEngine(QQmlEngine* engine)
     return engine->singletonInstance<AppThemeQml*>(typeId);
 }
 
-void AppThemeQml::followWindow(QWindow* window)
-{
+void AppThemeQml::followWindow(QWindow* window) {
     QObject::disconnect(m_windowWidth);
     if (window == nullptr) {
         return;
@@ -48,8 +43,7 @@ void AppThemeQml::followWindow(QWindow* window)
     setViewWidth(window->width());
 }
 
-void AppThemeQml::setViewWidth(qreal width)
-{
+void AppThemeQml::setViewWidth(qreal width) {
     if (!std::isfinite(width) || width < 0) {
         return;
     }
@@ -58,15 +52,13 @@ void AppThemeQml::setViewWidth(qreal width)
     setMetrics(next);
 }
 
-void AppThemeQml::setTextScaleFactor(qreal factor)
-{
+void AppThemeQml::setTextScaleFactor(qreal factor) {
     ViewMetrics next = m_metrics;
     next.textScaleFactor = factor;
     setMetrics(next);
 }
 
-void AppThemeQml::setMetrics(const ViewMetrics& metrics)
-{
+void AppThemeQml::setMetrics(const ViewMetrics& metrics) {
     if (metrics == m_metrics) {
         return;
     }
@@ -75,18 +67,15 @@ void AppThemeQml::setMetrics(const ViewMetrics& metrics)
     Q_EMIT metricsChanged();
 }
 
-qreal AppThemeQml::scaleSizeAt(qreal width, qreal textScale, qreal size) const
-{
+qreal AppThemeQml::scaleSizeAt(qreal width, qreal textScale, qreal size) const {
     return AppTheme::scaleSize({.width = width, .textScaleFactor = textScale}, size);
 }
 
-qreal AppThemeQml::scaleSizeClampedAt(qreal width, qreal textScale, qreal size, qreal max, qreal min) const
-{
+qreal AppThemeQml::scaleSizeClampedAt(qreal width, qreal textScale, qreal size, qreal max, qreal min) const {
     return AppTheme::scaleSizeClamped({.width = width, .textScaleFactor = textScale}, size, {.max = max, .min = min});
 }
 
-QFont AppThemeQml::menuHighlighted(const QFont& font, bool highlighted) const
-{
+QFont AppThemeQml::menuHighlighted(const QFont& font, bool highlighted) const {
     if (!highlighted) {
         return font;
     }
@@ -102,19 +91,16 @@ QFont AppThemeQml::menuHighlighted(const QFont& font, bool highlighted) const
     return result;
 }
 
-qreal AppThemeQml::appBarIconSize() const
-{
+qreal AppThemeQml::appBarIconSize() const {
     return AppTheme::appBarIconSize(m_metrics);
 }
 
-QColor AppThemeQml::textColor() const
-{
+QColor AppThemeQml::textColor() const {
     return m_theme.textTheme.bodyMedium.color.value_or(AppColor::blackTextColor());
 }
 
-QColor AppThemeQml::appBarTitleColor() const
-{
+QColor AppThemeQml::appBarTitleColor() const {
     return m_theme.appBar.titleTextStyle.color.value_or(AppColor::whiteTextColor());
 }
 
-} // namespace kds
+}  // namespace kds

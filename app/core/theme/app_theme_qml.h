@@ -104,4 +104,4 @@ private:
     QMetaObject::Connection m_windowWidth;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -13,28 +13,21 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFonts, "kds.theme.fonts")
 
-QString assetPath(const QString& assetsRoot, QStringView relative)
-{
+QString assetPath(const QString& assetsRoot, QStringView relative) {
     return QDir(assetsRoot).filePath(relative.toString());
 }
 
-void makeInterTheApplicationFont()
-{
+void makeInterTheApplicationFont() {
     QFont font = QGuiApplication::font();
     font.setFamilies({FontLoader::interFamily.toString()});
     QGuiApplication::setFont(font);
 }
 
-} // namespace
+}  // namespace
 
-FontLoader::FontLoader(QString assetsRoot, QObject* parent)
-    : QObject(parent)
-    , m_assetsRoot(std::move(assetsRoot))
-{
-}
+FontLoader::FontLoader(QString assetsRoot, QObject* parent) : QObject(parent), m_assetsRoot(std::move(assetsRoot)) {}
 
-void FontLoader::start()
-{
+void FontLoader::start() {
     if (m_started) {
         return;
     }
@@ -42,8 +35,7 @@ void FontLoader::start()
     QMetaObject::invokeMethod(this, &FontLoader::load, Qt::QueuedConnection);
 }
 
-void FontLoader::load()
-{
+void FontLoader::load() {
     m_result = loadFonts(m_assetsRoot);
     if (!m_result->has_value()) {
         qCWarning(lcFonts) << "Loading the asset fonts failed:" << m_result->error().message;
@@ -51,14 +43,13 @@ void FontLoader::load()
     Q_EMIT finished();
 }
 
-Result<FontLoadReport> FontLoader::loadFonts(const QString& assetsRoot)
-{
+Result<FontLoadReport> FontLoader::loadFonts(const QString& assetsRoot) {
     const QDir folder(assetPath(assetsRoot, fontsFolder));
     if (!folder.exists()) {
         return std::unexpected(Failure::unknown(QStringLiteral("The font folder %1 is missing").arg(folder.path())));
     }
-    const QStringList files = folder.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")},
-                                               QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files | QDir::Readable, QDir::Name);
     if (files.isEmpty()) {
         return std::unexpected(Failure::unknown(QStringLiteral("The font folder %1 holds no font").arg(folder.path())));
     }
@@ -94,8 +85,7 @@ Result<FontLoadReport> FontLoader::loadFonts(const QString& assetsRoot)
     return report;
 }
 
-Result<QString> FontLoader::readLicence(const QString& assetsRoot)
-{
+Result<QString> FontLoader::readLicence(const QString& assetsRoot) {
     QFile file(assetPath(assetsRoot, licenceAsset));
     if (!file.open(QIODevice::ReadOnly)) {
         return std::unexpected(
@@ -104,4 +94,4 @@ Result<QString> FontLoader::readLicence(const QString& assetsRoot)
     return QString::fromUtf8(file.readAll());
 }
 
-} // namespace kds
+}  // namespace kds

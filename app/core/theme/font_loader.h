@@ -62,4 +62,4 @@ private:
     std::optional<Result<FontLoadReport>> m_result;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -6,8 +6,7 @@
 
 namespace kds {
 
-QFont TextStyle::toFont() const
-{
+QFont TextStyle::toFont() const {
     QFont font;
     if (fontFamily) {
         font.setFamily(*fontFamily);
@@ -27,8 +26,7 @@ QFont TextStyle::toFont() const
     return font;
 }
 
-TextStyle MenuHighlightTextStyle::menuHighlighted(const TextStyle& style, bool highlighted)
-{
+TextStyle MenuHighlightTextStyle::menuHighlighted(const TextStyle& style, bool highlighted) {
     if (!highlighted) {
         return style;
     }
@@ -41,4 +39,4 @@ TextStyle MenuHighlightTextStyle::menuHighlighted(const TextStyle& style, bool h
     return result;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -40,4 +40,4 @@ struct MenuHighlightTextStyle {
     [[nodiscard]] static TextStyle menuHighlighted(const TextStyle& style, bool highlighted);
 };
 
-} // namespace kds
+}  // namespace kds

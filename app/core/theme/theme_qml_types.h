@@ -35,4 +35,4 @@ public:
     static kds::AppThemeQml* create(QQmlEngine*, QJSEngine*) { return new kds::AppThemeQml; }
 };
 
-} // namespace kds::qml
+}  // namespace kds::qml

@@ -5,8 +5,7 @@ void qml_register_types_Kds_Theme();
 
 namespace kds {
 
-void registerThemeTypes()
-{
+void registerThemeTypes() {
     // QML types are registered process-wide, and only from the UI thread.
     static bool registered = false;
     if (registered) {
@@ -16,4 +15,4 @@ void registerThemeTypes()
     qml_register_types_Kds_Theme();
 }
 
-} // namespace kds
+}  // namespace kds

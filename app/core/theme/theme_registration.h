@@ -16,4 +16,4 @@ namespace kds {
 // engine's import path "qrc:/". Calling it again does nothing.
 void registerThemeTypes();
 
-} // namespace kds
+}  // namespace kds

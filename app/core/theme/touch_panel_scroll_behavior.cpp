@@ -4,19 +4,16 @@
 
 namespace kds {
 
-QList<PointerDeviceKind> TouchPanelScrollBehavior::dragDevices()
-{
-    return {PointerDeviceKind::touch,    PointerDeviceKind::mouse,    PointerDeviceKind::stylus,
+QList<PointerDeviceKind> TouchPanelScrollBehavior::dragDevices() {
+    return {PointerDeviceKind::touch,          PointerDeviceKind::mouse,    PointerDeviceKind::stylus,
             PointerDeviceKind::invertedStylus, PointerDeviceKind::trackpad, PointerDeviceKind::unknown};
 }
 
-bool TouchPanelScrollBehavior::drags(PointerDeviceKind kind)
-{
+bool TouchPanelScrollBehavior::drags(PointerDeviceKind kind) {
     return dragDevices().contains(kind);
 }
 
-PointerDeviceKind TouchPanelScrollBehavior::kindOf(const QPointingDevice* device)
-{
+PointerDeviceKind TouchPanelScrollBehavior::kindOf(const QPointingDevice* device) {
     if (device == nullptr) {
         return PointerDeviceKind::unknown;
     }
@@ -37,4 +34,4 @@ PointerDeviceKind TouchPanelScrollBehavior::kindOf(const QPointingDevice* device
     }
 }
 
-} // namespace kds
+}  // namespace kds

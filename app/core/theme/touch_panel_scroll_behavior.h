@@ -29,4 +29,4 @@ public:
     [[nodiscard]] static PointerDeviceKind kindOf(const QPointingDevice* device);
 };
 
-} // namespace kds
+}  // namespace kds

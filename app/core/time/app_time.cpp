@@ -3,16 +3,14 @@
 namespace kds {
 
 // Never freed: services created on first use keep using them until the process ends.
-ClockPtr appClock()
-{
+ClockPtr appClock() {
     static auto* clock = new ClockPtr(std::make_shared<SystemClock>());
     return *clock;
 }
 
-SchedulerPtr appScheduler()
-{
+SchedulerPtr appScheduler() {
     static auto* scheduler = new SchedulerPtr(std::make_shared<QtScheduler>());
     return *scheduler;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -11,4 +11,4 @@ namespace kds {
 [[nodiscard]] ClockPtr appClock();
 [[nodiscard]] SchedulerPtr appScheduler();
 
-} // namespace kds
+}  // namespace kds

@@ -142,7 +142,7 @@ struct ZoneInfo {
         [[nodiscard]] bool holdsMs(qint64 ms) const { return ms >= fromMs && ms < toMs; }
     };
     bool remembersPeriod = false;
-    mutable std::optional<Period> period;         // the later found
+    mutable std::optional<Period> period;  // the later found
     mutable std::optional<Period> earlierPeriod;
 
     static ZoneInfo of(const QTimeZone& zone) {
@@ -184,7 +184,8 @@ struct ZoneInfo {
         const QTimeZone::OffsetData after = zone.nextTransition(at);
         const qint64 fromMs =
             before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        const qint64 toMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        const qint64 toMs =
+            after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
         earlierPeriod = period;
         period = Period{fromMs, toMs, offset, usOfMsBound(fromMs), usOfMsBound(toMs)};
     }
@@ -371,11 +372,11 @@ QString formatIso(const DateParts& p) {
     const int ms = p.microsecond / 1000;
     const int us = p.microsecond % 1000;
     if (us == 0) {
-        std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d", year, p.month, p.day, p.hour,
-                      p.minute, p.second, ms);
+        std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d", year, p.month, p.day, p.hour, p.minute,
+                      p.second, ms);
     } else {
-        std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d%03d", year, p.month, p.day,
-                      p.hour, p.minute, p.second, ms, us);
+        std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d.%03d%03d", year, p.month, p.day, p.hour, p.minute,
+                      p.second, ms, us);
     }
     return QString::fromLatin1(text);
 }
@@ -452,8 +453,8 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
         && second >= 0 && second < 60 && microsecond >= 0 && microsecond < kUsPerSecond && year >= -kNarrowFieldYears
         && year <= kNarrowFieldYears) {
         const qint64 days = daysFromCivilNarrow(year, static_cast<int>(month), static_cast<int>(day));
-        const qint64 wall = days * kUsPerDay + hour * kUsPerHour + minute * kUsPerMinute + second * kUsPerSecond
-                            + microsecond;
+        const qint64 wall =
+            days * kUsPerDay + hour * kUsPerHour + minute * kUsPerMinute + second * kUsPerSecond + microsecond;
         if (spec == Spec::Utc) {
             if (!inRange(wall)) {
                 return std::nullopt;
@@ -487,8 +488,8 @@ std::optional<DateTime> DateTime::fromParts(Spec spec, qint64 year, qint64 month
     if (days > kDayLimit || days < -kDayLimit) {
         return std::nullopt;
     }
-    const Wide wall = days * kUsPerDay + Wide(hour) * kUsPerHour + Wide(minute) * kUsPerMinute +
-                      Wide(second) * kUsPerSecond + Wide(microsecond);
+    const Wide wall = days * kUsPerDay + Wide(hour) * kUsPerHour + Wide(minute) * kUsPerMinute
+                      + Wide(second) * kUsPerSecond + Wide(microsecond);
     if (spec == Spec::Utc) {
         if (!inRange(wall)) {
             return std::nullopt;
@@ -581,8 +582,8 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
                 }
             }
         }
-        if (in.peek() == u' ' && (in.peek(1) == u'Z' || in.peek(1) == u'z' || in.peek(1) == u'+' ||
-                                  in.peek(1) == u'-')) {
+        if (in.peek() == u' '
+            && (in.peek(1) == u'Z' || in.peek(1) == u'z' || in.peek(1) == u'+' || in.peek(1) == u'-')) {
             in.skip();
         }
         if (in.accept(u'Z') || in.accept(u'z')) {
@@ -614,8 +615,8 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     }
 
     const qint64 y = negative ? -*year : *year;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(y, static_cast<int>(*month)) ||
-        hour > 23 || minute > 59 || second > 59) {
+    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(y, static_cast<int>(*month)) || hour > 23
+        || minute > 59 || second > 59) {
         return std::nullopt;
     }
     if (!offsetSeconds) {
@@ -659,8 +660,7 @@ constexpr bool hasShape(std::uint64_t word, const WordShape& shape) {
     const std::uint64_t high = shape.digits & 0xF0F0F0F0F0F0F0F0ULL;
     const std::uint64_t three = shape.digits & 0x3030303030303030ULL;
     const std::uint64_t six = shape.digits & 0x0606060606060606ULL;
-    return ((word & shape.literals) == shape.literal) & ((word & high) == three)
-           & (((word + six) & high) == three);
+    return ((word & shape.literals) == shape.literal) & ((word & high) == three) & (((word + six) & high) == three);
 }
 
 constexpr std::uint64_t wordOf(const char (&text)[9]) {
@@ -674,7 +674,9 @@ constexpr std::uint64_t wordOf(const char (&text)[9]) {
 static_assert(hasShape(wordOf("2024-05-"), wordShape("DDDD-DD-")));
 static_assert(!hasShape(wordOf("2024-0:-"), wordShape("DDDD-DD-")));
 static_assert(!hasShape(wordOf("2024/05-"), wordShape("DDDD-DD-")));
-static_assert(!hasShape(wordOf("2\xFA" "24-05-"), wordShape("DDDD-DD-")));
+static_assert(!hasShape(wordOf("2\xFA"
+                               "24-05-"),
+                        wordShape("DDDD-DD-")));
 
 }  // namespace
 
@@ -731,10 +733,10 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
     // general reader, anything else goes to it.
     const auto digit = [p](std::size_t i) { return unsigned(p[i] - '0') <= 9U; };
     const auto two = [p](std::size_t at) { return qint64(p[at] - '0') * 10 + (p[at + 1] - '0'); };
-    const bool date = n >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && p[4] == '-' && digit(5) &&
-                      digit(6) && p[7] == '-' && digit(8) && digit(9);
-    const bool time = date && n >= 19 && (p[10] == 'T' || p[10] == 't' || p[10] == ' ') && digit(11) &&
-                      digit(12) && p[13] == ':' && digit(14) && digit(15) && p[16] == ':' && digit(17) && digit(18);
+    const bool date = n >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && p[4] == '-' && digit(5) && digit(6)
+                      && p[7] == '-' && digit(8) && digit(9);
+    const bool time = date && n >= 19 && (p[10] == 'T' || p[10] == 't' || p[10] == ' ') && digit(11) && digit(12)
+                      && p[13] == ':' && digit(14) && digit(15) && p[16] == ':' && digit(17) && digit(18);
     std::size_t end = time ? 19 : 10;
     qint64 microsecond = 0;
     if (time && end < n && (utf8[end] == '.' || utf8[end] == ',')) {
@@ -762,8 +764,8 @@ std::optional<DateTime> DateTime::parseIso(std::string_view utf8) {
         const qint64 hour = time ? two(11) : 0;
         const qint64 minute = time ? two(14) : 0;
         const qint64 second = time ? two(17) : 0;
-        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month)) || hour > 23 ||
-            minute > 59 || second > 59) {
+        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month)) || hour > 23
+            || minute > 59 || second > 59) {
             return std::nullopt;
         }
         return fromParts(utc ? Spec::Utc : Spec::Local, year, month, day, hour, minute, second, microsecond);
@@ -852,18 +854,18 @@ DateTime DateTime::addUs(qint64 us) const {
 }
 
 DateTime DateTime::addMs(qint64 ms) const {
-    return addUs(static_cast<qint64>(std::clamp<Wide>(Wide(ms) * 1000, -2 * Wide(kMaxUsSinceEpoch),
-                                                      2 * Wide(kMaxUsSinceEpoch))));
+    return addUs(static_cast<qint64>(
+        std::clamp<Wide>(Wide(ms) * 1000, -2 * Wide(kMaxUsSinceEpoch), 2 * Wide(kMaxUsSinceEpoch))));
 }
 
 DateTime DateTime::addSecs(qint64 secs) const {
-    return addUs(static_cast<qint64>(std::clamp<Wide>(Wide(secs) * kUsPerSecond, -2 * Wide(kMaxUsSinceEpoch),
-                                                      2 * Wide(kMaxUsSinceEpoch))));
+    return addUs(static_cast<qint64>(
+        std::clamp<Wide>(Wide(secs) * kUsPerSecond, -2 * Wide(kMaxUsSinceEpoch), 2 * Wide(kMaxUsSinceEpoch))));
 }
 
 DateTime DateTime::addDays(qint64 days) const {
-    return addUs(static_cast<qint64>(std::clamp<Wide>(Wide(days) * kUsPerDay, -2 * Wide(kMaxUsSinceEpoch),
-                                                      2 * Wide(kMaxUsSinceEpoch))));
+    return addUs(static_cast<qint64>(
+        std::clamp<Wide>(Wide(days) * kUsPerDay, -2 * Wide(kMaxUsSinceEpoch), 2 * Wide(kMaxUsSinceEpoch))));
 }
 
 DateTime DateTime::operator-(Duration d) const {

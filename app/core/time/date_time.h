@@ -70,15 +70,14 @@ public:
     // minute of the previous hour). Gives none when the result is out of range.
     // A local wall-clock time that does not exist (skipped by a daylight-saving change)
     // is moved forward by the size of the gap; one that exists twice is the earlier.
-    [[nodiscard]] static std::optional<DateTime> fromParts(Spec spec, qint64 year, qint64 month = 1,
-                                                           qint64 day = 1, qint64 hour = 0,
-                                                           qint64 minute = 0, qint64 second = 0,
+    [[nodiscard]] static std::optional<DateTime> fromParts(Spec spec, qint64 year, qint64 month = 1, qint64 day = 1,
+                                                           qint64 hour = 0, qint64 minute = 0, qint64 second = 0,
                                                            qint64 microsecond = 0);
     // Shorthands for fields known to be in range (asserted).
-    [[nodiscard]] static DateTime utc(int year, int month = 1, int day = 1, int hour = 0,
-                                      int minute = 0, int second = 0, int microsecond = 0);
-    [[nodiscard]] static DateTime local(int year, int month = 1, int day = 1, int hour = 0,
-                                        int minute = 0, int second = 0, int microsecond = 0);
+    [[nodiscard]] static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
+                                      int second = 0, int microsecond = 0);
+    [[nodiscard]] static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
+                                        int second = 0, int microsecond = 0);
 
     // ISO-8601 text. Accepted: a year of four digits, or a sign and four to six digits;
     // month and day with or without "-"; optionally "T", "t" or a blank and then hours,
@@ -149,9 +148,7 @@ public:
     // Equal: same instant and same spec. Ordered by instant alone, so a UTC time and the
     // local time of the same instant are equivalent in ordering but not equal.
     bool operator==(const DateTime&) const = default;
-    [[nodiscard]] std::weak_ordering operator<=>(const DateTime& other) const {
-        return m_us <=> other.m_us;
-    }
+    [[nodiscard]] std::weak_ordering operator<=>(const DateTime& other) const { return m_us <=> other.m_us; }
     [[nodiscard]] bool isAtSameMomentAs(const DateTime& other) const { return m_us == other.m_us; }
 
     // The zone local values are shown in.

@@ -9,7 +9,7 @@ namespace kds {
 // Base of the use cases that take one parameter (an id, a list of ids, an entity or a
 // parameters record). A concrete use case holds one repository and forwards `call` to one
 // of its operations, passing the result on unchanged.
-template<class Type, class Params>
+template <class Type, class Params>
 class Usecase {
 public:
     virtual ~Usecase() = default;
@@ -17,11 +17,11 @@ public:
 };
 
 // Base of the use cases that take nothing.
-template<class Type>
+template <class Type>
 class UsecaseNoParams {
 public:
     virtual ~UsecaseNoParams() = default;
     virtual QCoro::Task<Result<Type>> call() = 0;
 };
 
-} // namespace kds
+}  // namespace kds

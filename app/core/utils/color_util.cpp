@@ -5,8 +5,7 @@
 namespace kds {
 namespace {
 
-int hexDigit(char16_t c)
-{
+int hexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9') {
         return c - u'0';
     }
@@ -19,10 +18,9 @@ int hexDigit(char16_t c)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-QColor ColorUtil::hexToColor(QStringView hex)
-{
+QColor ColorUtil::hexToColor(QStringView hex) {
     if (hex.size() < 7) {
         throw std::invalid_argument("colour text is shorter than #RRGGBB");
     }
@@ -37,4 +35,4 @@ QColor ColorUtil::hexToColor(QStringView hex)
     return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF), 255);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -17,4 +17,4 @@ public:
     [[nodiscard]] static QColor hexToColor(QStringView hex);
 };
 
-} // namespace kds
+}  // namespace kds

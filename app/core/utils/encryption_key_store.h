@@ -23,4 +23,4 @@ public:
     virtual QCoro::Task<Result<void>> write(QString keyText) = 0;
 };
 
-} // namespace kds
+}  // namespace kds

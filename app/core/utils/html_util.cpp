@@ -9,8 +9,8 @@ namespace kds {
 namespace {
 
 struct HtmlEntity {
-    std::string_view name;        // as HTML spells it, with its ';' where it has one
-    std::string_view replacement; // UTF-8
+    std::string_view name;         // as HTML spells it, with its ';' where it has one
+    std::string_view replacement;  // UTF-8
 };
 
 #include "core/utils/html_entities_table.inc"
@@ -24,23 +24,20 @@ static_assert(std::ranges::is_sorted(kHtmlEntities, {}, &HtmlEntity::name),
 // lower-case letter), and "&nbsp;" gives a plain blank, because a no-break space in a
 // ticket line only stops the text from wrapping where the kitchen needs it to.
 struct QuickEntity {
-    std::string_view name; // lower case
+    std::string_view name;  // lower case
     char16_t text;
 };
 
 constexpr std::array<QuickEntity, 45> kQuickEntities{{
-    {"aacute", u'\u00E1'}, {"agrave", u'\u00E0'}, {"amp", u'&'},         {"apos", u'\''},
-    {"auml", u'\u00E4'},   {"bull", u'\u2022'},   {"ccedil", u'\u00E7'}, {"cent", u'\u00A2'},
-    {"copy", u'\u00A9'},   {"deg", u'\u00B0'},    {"divide", u'\u00F7'}, {"eacute", u'\u00E9'},
-    {"euro", u'\u20AC'},   {"frac12", u'\u00BD'}, {"frac14", u'\u00BC'}, {"frac34", u'\u00BE'},
-    {"gt", u'>'},          {"hellip", u'\u2026'}, {"iacute", u'\u00ED'}, {"laquo", u'\u00AB'},
-    {"ldquo", u'\u201C'},  {"lsquo", u'\u2018'},  {"lt", u'<'},          {"mdash", u'\u2014'},
-    {"middot", u'\u00B7'}, {"nbsp", u' '},        {"ndash", u'\u2013'},  {"ntilde", u'\u00F1'},
-    {"oacute", u'\u00F3'}, {"ouml", u'\u00F6'},   {"plusmn", u'\u00B1'}, {"pound", u'\u00A3'},
-    {"quot", u'"'},        {"raquo", u'\u00BB'},  {"rdquo", u'\u201D'},  {"reg", u'\u00AE'},
-    {"rsquo", u'\u2019'},  {"sup2", u'\u00B2'},   {"sup3", u'\u00B3'},   {"szlig", u'\u00DF'},
-    {"times", u'\u00D7'},  {"trade", u'\u2122'},  {"uacute", u'\u00FA'}, {"uuml", u'\u00FC'},
-    {"yen", u'\u00A5'},
+    {"aacute", u'\u00E1'}, {"agrave", u'\u00E0'}, {"amp", u'&'},         {"apos", u'\''},       {"auml", u'\u00E4'},
+    {"bull", u'\u2022'},   {"ccedil", u'\u00E7'}, {"cent", u'\u00A2'},   {"copy", u'\u00A9'},   {"deg", u'\u00B0'},
+    {"divide", u'\u00F7'}, {"eacute", u'\u00E9'}, {"euro", u'\u20AC'},   {"frac12", u'\u00BD'}, {"frac14", u'\u00BC'},
+    {"frac34", u'\u00BE'}, {"gt", u'>'},          {"hellip", u'\u2026'}, {"iacute", u'\u00ED'}, {"laquo", u'\u00AB'},
+    {"ldquo", u'\u201C'},  {"lsquo", u'\u2018'},  {"lt", u'<'},          {"mdash", u'\u2014'},  {"middot", u'\u00B7'},
+    {"nbsp", u' '},        {"ndash", u'\u2013'},  {"ntilde", u'\u00F1'}, {"oacute", u'\u00F3'}, {"ouml", u'\u00F6'},
+    {"plusmn", u'\u00B1'}, {"pound", u'\u00A3'},  {"quot", u'"'},        {"raquo", u'\u00BB'},  {"rdquo", u'\u201D'},
+    {"reg", u'\u00AE'},    {"rsquo", u'\u2019'},  {"sup2", u'\u00B2'},   {"sup3", u'\u00B3'},   {"szlig", u'\u00DF'},
+    {"times", u'\u00D7'},  {"trade", u'\u2122'},  {"uacute", u'\u00FA'}, {"uuml", u'\u00FC'},   {"yen", u'\u00A5'},
 }};
 static_assert(std::ranges::is_sorted(kQuickEntities, {}, &QuickEntity::name));
 
@@ -49,25 +46,20 @@ constexpr char32_t kMaxCodePoint = 0x10FFFF;
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr qsizetype kMaxNameLength = 32;
 
-bool isAsciiLetter(char16_t c)
-{
+bool isAsciiLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
-bool isAsciiDigit(char16_t c)
-{
+bool isAsciiDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
-bool isAsciiAlnum(char16_t c)
-{
+bool isAsciiAlnum(char16_t c) {
     return isAsciiLetter(c) || isAsciiDigit(c);
 }
-bool isHexDigit(char16_t c)
-{
+bool isHexDigit(char16_t c) {
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-int digitValue(char16_t c)
-{
+int digitValue(char16_t c) {
     if (isAsciiDigit(c)) {
         return c - u'0';
     }
@@ -82,8 +74,7 @@ int digitValue(char16_t c)
 
 // The digits as a code point, or nothing when they are not all digits of the base or the
 // number is past the last code point.
-std::optional<char32_t> readNumber(QStringView digits, int base)
-{
+std::optional<char32_t> readNumber(QStringView digits, int base) {
     if (digits.isEmpty()) {
         return std::nullopt;
     }
@@ -104,16 +95,14 @@ std::optional<char32_t> readNumber(QStringView digits, int base)
 // The code point a numeric reference stands for. A NUL or a lone surrogate would make
 // our text invalid, so they become the replacement character; every other code point
 // is taken as written.
-char32_t htmlCodePoint(char32_t value)
-{
+char32_t htmlCodePoint(char32_t value) {
     if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) {
         return kReplacementCharacter;
     }
     return value;
 }
 
-void appendCodePoint(QString& out, char32_t codePoint)
-{
+void appendCodePoint(QString& out, char32_t codePoint) {
     if (QChar::requiresSurrogates(codePoint)) {
         out.append(QChar(QChar::highSurrogate(codePoint)));
         out.append(QChar(QChar::lowSurrogate(codePoint)));
@@ -123,8 +112,7 @@ void appendCodePoint(QString& out, char32_t codePoint)
 }
 
 // body is "#" followed by digits, without "&" and ";".
-bool decodeNumeric(QStringView body, QString& out)
-{
+bool decodeNumeric(QStringView body, QString& out) {
     const bool hex = body.size() >= 4 && (body[1] == u'x' || body[1] == u'X');
     const auto value = hex ? readNumber(body.mid(2), 16) : readNumber(body.mid(1), 10);
     if (!value) {
@@ -134,8 +122,7 @@ bool decodeNumeric(QStringView body, QString& out)
     return true;
 }
 
-const HtmlEntity* findEntity(std::string_view name)
-{
+const HtmlEntity* findEntity(std::string_view name) {
     const auto* it = std::ranges::lower_bound(kHtmlEntities, name, {}, &HtmlEntity::name);
     return it != std::end(kHtmlEntities) && it->name == name ? it : nullptr;
 }
@@ -143,8 +130,7 @@ const HtmlEntity* findEntity(std::string_view name)
 // The reference "&name;" read as an HTML document's text would read it: the name with its
 // ';' when HTML knows it, else the longest legacy name (the ones valid without ';') that
 // starts it, followed by the rest of the reference as plain text.
-bool decodeWithHtmlTable(std::string_view name, QString& out)
-{
+bool decodeWithHtmlTable(std::string_view name, QString& out) {
     char buffer[kMaxNameLength + 1];
     std::ranges::copy(name, buffer);
     buffer[name.size()] = ';';
@@ -164,8 +150,7 @@ bool decodeWithHtmlTable(std::string_view name, QString& out)
 }
 
 // body is a name of ASCII letters and digits, without "&" and ";".
-bool decodeNamed(QStringView body, QString& out)
-{
+bool decodeNamed(QStringView body, QString& out) {
     char name[kMaxNameLength];
     char lower[kMaxNameLength];
     const auto size = std::size_t(body.size());
@@ -183,8 +168,7 @@ bool decodeNamed(QStringView body, QString& out)
 }
 
 // The end (index of the ';') of a reference whose "&" is at amp, or -1 when none starts there.
-qsizetype referenceEnd(QStringView text, qsizetype amp)
-{
+qsizetype referenceEnd(QStringView text, qsizetype amp) {
     const qsizetype n = text.size();
     qsizetype i = amp + 1;
     if (i >= n) {
@@ -213,8 +197,7 @@ qsizetype referenceEnd(QStringView text, qsizetype amp)
 }
 
 // One pass over the text; returns whether any reference was replaced.
-bool decodePass(const QString& text, QString& out)
-{
+bool decodePass(const QString& text, QString& out) {
     const QStringView view(text);
     out.clear();
     bool changed = false;
@@ -246,10 +229,9 @@ bool decodePass(const QString& text, QString& out)
     return changed;
 }
 
-} // namespace
+}  // namespace
 
-QString HtmlUtil::decodeEntities(const QString& text)
-{
+QString HtmlUtil::decodeEntities(const QString& text) {
     QString current = text;
     QString next;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -264,12 +246,11 @@ QString HtmlUtil::decodeEntities(const QString& text)
     return current;
 }
 
-std::optional<QString> HtmlUtil::decodeEntities(const std::optional<QString>& text)
-{
+std::optional<QString> HtmlUtil::decodeEntities(const std::optional<QString>& text) {
     if (!text) {
         return std::nullopt;
     }
     return decodeEntities(*text);
 }
 
-} // namespace kds
+}  // namespace kds

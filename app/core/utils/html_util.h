@@ -24,4 +24,4 @@ public:
     [[nodiscard]] static std::optional<QString> decodeEntities(const std::optional<QString>& text);
 };
 
-} // namespace kds
+}  // namespace kds

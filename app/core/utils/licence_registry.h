@@ -19,11 +19,10 @@ struct LicenceEntry {
 class LicenceRegistry {
 public:
     static void add(LicenceEntry entry) { entries().append(std::move(entry)); }
-    [[nodiscard]] static QList<LicenceEntry>& entries()
-    {
+    [[nodiscard]] static QList<LicenceEntry>& entries() {
         static auto* list = new QList<LicenceEntry>();
         return *list;
     }
 };
 
-} // namespace kds
+}  // namespace kds

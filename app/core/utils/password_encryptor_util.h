@@ -72,4 +72,4 @@ private:
     std::shared_ptr<PendingKey> m_pendingKey;
 };
 
-} // namespace kds
+}  // namespace kds

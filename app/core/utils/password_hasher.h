@@ -33,4 +33,4 @@ public:
                                              const QString& saltText);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -17,10 +17,9 @@ namespace {
 // Below this many keys a linear search of the object beats building an index.
 constexpr std::size_t kIndexThreshold = 16;
 
-} // namespace
+}  // namespace
 
-bool ResponseUtil::isErrorEnvelope(const std::optional<JsonValue>& body)
-{
+bool ResponseUtil::isErrorEnvelope(const std::optional<JsonValue>& body) {
     if (!body) {
         return false;
     }
@@ -28,8 +27,7 @@ bool ResponseUtil::isErrorEnvelope(const std::optional<JsonValue>& body)
     return status && status->toUpper() == u"ERROR";
 }
 
-std::optional<QString> ResponseUtil::apiErrorMessage(const std::optional<JsonValue>& body)
-{
+std::optional<QString> ResponseUtil::apiErrorMessage(const std::optional<JsonValue>& body) {
     if (!body) {
         return std::nullopt;
     }
@@ -45,16 +43,14 @@ std::optional<QString> ResponseUtil::apiErrorMessage(const std::optional<JsonVal
     return trimmed;
 }
 
-std::optional<QString> ResponseUtil::apiErrorMessage(const HttpClientError& error)
-{
+std::optional<QString> ResponseUtil::apiErrorMessage(const HttpClientError& error) {
     if (!error.response()) {
         return std::nullopt;
     }
     return apiErrorMessageFromText(error.response()->body);
 }
 
-std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& bodyText)
-{
+std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& bodyText) {
     // Only an object can carry a message; spare the parse for HTML error pages and the like.
     if (!bodyText.contains(u'{')) {
         return std::nullopt;
@@ -75,8 +71,7 @@ constexpr std::size_t kWalkedMembersAtMost = 64;
 // Whether an "ordinal" element names key by its text form; only the usual ids, texts and
 // integers, are compared (anything else answers no). The key is a member's: ids and keys of up
 // to eight bytes are compared in one load each (a document's strings are padded, see JsonPayload).
-bool namesKey(const JsonValue& id, std::string_view key)
-{
+bool namesKey(const JsonValue& id, std::string_view key) {
     if (id.is_string()) {
         std::uint32_t size = 0;
         const char* const bytes = JsonPayload::stringOf(id, size);
@@ -106,8 +101,7 @@ bool namesKey(const JsonValue& id, std::string_view key)
 // the members that are objects, in their order: appended, and true. Otherwise false, with nothing
 // appended. Spares a large map the index of its keys.
 bool appendListedInOrder(const std::vector<JsonMember>& members, std::string_view listKey, const JsonArray& list,
-                         ResponseUtil::Records& records)
-{
+                         ResponseUtil::Records& records) {
     // The members' keys seen so far, by a hash of their bytes, to tell a key that repeats (its
     // id would name the first member of the key): places of members, 0 for none.
     std::size_t slots = 16;
@@ -150,15 +144,13 @@ bool appendListedInOrder(const std::vector<JsonMember>& members, std::string_vie
     return true;
 }
 
-} // namespace
+}  // namespace
 
-void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records)
-{
+void ResponseUtil::appendOrdinalRecords(JsonObject map, Records& records) {
     appendOrdinalRecords(std::span<const JsonObject>(&map, 1), records);
 }
 
-void ResponseUtil::appendOrdinalRecords(std::span<const JsonObject> parts, Records& records)
-{
+void ResponseUtil::appendOrdinalRecords(std::span<const JsonObject> parts, Records& records) {
     // Ticket maps run to a thousand entries; looking every id up linearly would be quadratic.
     // Their members are gathered first, by a walk that does nothing else: each step of a walk
     // over a large map goes to memory the one before did not bring in, and in a loop this short
@@ -197,7 +189,7 @@ void ResponseUtil::appendOrdinalRecords(std::span<const JsonObject> parts, Recor
         }
         index.reserve(members);
         for (const auto& [key, value] : gathered) {
-            index.try_emplace(key, value); // the first of duplicates, as at_key
+            index.try_emplace(key, value);  // the first of duplicates, as at_key
         }
     } else {
         ordinalValue = map.find(kOrdinalKey);
@@ -261,8 +253,7 @@ void ResponseUtil::appendOrdinalRecords(std::span<const JsonObject> parts, Recor
 
 ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) : m_walkable(map.size() <= kWalkedMembersAtMost) {}
 
-bool ResponseUtil::OrdinalWalk::complete() const
-{
+bool ResponseUtil::OrdinalWalk::complete() const {
     // Without an "ordinal" list the records are the members in document order.
     const auto ordinal = m_ordinal.get_array();
     if (!ordinal) {
@@ -295,4 +286,4 @@ bool ResponseUtil::OrdinalWalk::complete() const
     return true;
 }
 
-} // namespace kds
+}  // namespace kds

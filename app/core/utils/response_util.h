@@ -57,8 +57,7 @@ public:
 
     // Visits the records of parseOrdinalMap, each given as an element that is an object.
     template <class Visit>
-    static void forEachOrdinalRecord(JsonObject map, Visit&& visit)
-    {
+    static void forEachOrdinalRecord(JsonObject map, Visit&& visit) {
         Records records;
         appendOrdinalRecords(map, records);
         for (const JsonValue& record : records) {
@@ -82,8 +81,7 @@ public:
     // The records to make room for before a walk, known without looking at the members: the
     // members but the "ordinal" list, which the server's maps always carry (one too few for
     // a map without one, whose list then grows once).
-    [[nodiscard]] static qsizetype expectedRecords(const JsonObject& map)
-    {
+    [[nodiscard]] static qsizetype expectedRecords(const JsonObject& map) {
         return map.size() > 1 ? qsizetype(map.size()) - 1 : 0;
     }
 
@@ -91,8 +89,7 @@ public:
     // value initialisation would zero), without emplace's general way: a decode appends each
     // item of each ticket, into a list made room for.
     template <class Record>
-    static Record& appendDefault(QList<Record>& records)
-    {
+    static Record& appendDefault(QList<Record>& records) {
         records.resize(records.size() + 1);
         return records.data()[records.size() - 1];
     }
@@ -114,8 +111,7 @@ private:
         enum class Member : quint8 { record, pass };
         [[nodiscard]] bool walkable() const { return m_walkable; }
         // Inline: a decode takes some twenty thousand members.
-        [[nodiscard]] Member take(std::string_view key, const JsonValue& value)
-        {
+        [[nodiscard]] Member take(std::string_view key, const JsonValue& value) {
             if (key == kOrdinalKey) {
                 if (!m_ordinalSeen) {
                     m_ordinalSeen = true;
@@ -138,8 +134,7 @@ private:
 };
 
 template <class Visit>
-bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit)
-{
+bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit) {
     OrdinalWalk walk(map);
     if (!walk.walkable()) {
         return false;
@@ -168,8 +163,7 @@ bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit)
 }
 
 template <class Record, class Read>
-void ResponseUtil::readOrdinalRecords(JsonObject map, QList<Record>& records, Read&& read)
-{
+void ResponseUtil::readOrdinalRecords(JsonObject map, QList<Record>& records, Read&& read) {
     // A map holding no more than its "ordinal" list allocates nothing.
     if (const qsizetype expected = expectedRecords(map); expected > 0) {
         records.reserve(expected);
@@ -182,8 +176,7 @@ void ResponseUtil::readOrdinalRecords(JsonObject map, QList<Record>& records, Re
 }
 
 template <class Record, class Fill>
-QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
-{
+QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill) {
     QList<Record> records;
     readOrdinalRecords(map, records, [&](JsonValue value) {
         Record& record = appendDefault(records);
@@ -198,12 +191,10 @@ QList<Record> ResponseUtil::parseOrdinalMapInto(JsonObject map, Fill&& fill)
 }
 
 template <class Reader>
-auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader)
-{
+auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader) {
     constexpr bool takesObject = std::is_invocable_v<Reader&, JsonObject>;
     using Argument = std::conditional_t<takesObject, JsonObject, JsonValue>;
-    static_assert(std::is_invocable_v<Reader&, Argument>,
-                  "the record reader takes a JsonObject or a JsonValue");
+    static_assert(std::is_invocable_v<Reader&, Argument>, "the record reader takes a JsonObject or a JsonValue");
     using Record = std::remove_cvref_t<std::invoke_result_t<Reader&, Argument>>;
 
     QList<Record> records;
@@ -217,4 +208,4 @@ auto ResponseUtil::parseOrdinalMap(JsonObject map, Reader&& reader)
     return records;
 }
 
-} // namespace kds
+}  // namespace kds

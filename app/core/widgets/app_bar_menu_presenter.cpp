@@ -43,7 +43,9 @@ QList<AppBarMenuEntry> appBarMenuEntries(bool offline, bool fullscreen) {
         {AppBarMenuAction::settings, QStringLiteral("settings_icon.svg"), QStringLiteral("Settings"), {}, true},
         {AppBarMenuAction::fullscreen,
          fullscreen ? QStringLiteral("fullscreen_exit_icon.svg") : QStringLiteral("fullscreen_icon.svg"),
-         fullscreen ? QStringLiteral("Exit Fullscreen") : QStringLiteral("Fullscreen"), {}, true},
+         fullscreen ? QStringLiteral("Exit Fullscreen") : QStringLiteral("Fullscreen"),
+         {},
+         true},
         {AppBarMenuAction::reload, QStringLiteral("refresh_icon.svg"), kReloadLabel, offlineNote, !offline},
         {AppBarMenuAction::logout, QStringLiteral("logout_icon.svg"), QStringLiteral("Log out"), {}, true},
     };

@@ -15,8 +15,7 @@ QString changesText(int pendingCount) {
 // What follows the connectivity sentence: whether the cook's changes are kept.
 QString queueTail(const QueuedChanges& changes) {
     if (changes.unsaved > 0) {
-        const QString saved =
-            changes.saved > 0 ? changesText(changes.saved) + QStringLiteral(" saved; ") : QString();
+        const QString saved = changes.saved > 0 ? changesText(changes.saved) + QStringLiteral(" saved; ") : QString();
         return saved + changesText(changes.unsaved)
                + QStringLiteral(" could not be saved on this device — the disk is full or not writable.");
     }

@@ -52,8 +52,8 @@ struct QueuedChanges {
     bool operator==(const QueuedChanges&) const = default;
 };
 
-[[nodiscard]] ConnectionBannerContent connectionBannerFor(bool hasInternet, bool serverReachable,
-                                                          QueuedChanges changes, SocketBannerLevel socketLevel);
+[[nodiscard]] ConnectionBannerContent connectionBannerFor(bool hasInternet, bool serverReachable, QueuedChanges changes,
+                                                          SocketBannerLevel socketLevel);
 
 class ConnectionBanner final : public QObject {
     Q_OBJECT

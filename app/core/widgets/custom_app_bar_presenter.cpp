@@ -22,7 +22,8 @@ CustomAppBarPresenter::CustomAppBarPresenter(CustomAppBarDependencies dependenci
             Q_EMIT focusSearchField();
         }
     });
-    connect(m_deps.showCompleted, &ShowCompletedCubit::stateChanged, this, &CustomAppBarPresenter::showCompletedChanged);
+    connect(m_deps.showCompleted, &ShowCompletedCubit::stateChanged, this,
+            &CustomAppBarPresenter::showCompletedChanged);
     connect(m_deps.editMode, &EditModeCubit::stateChanged, this, &CustomAppBarPresenter::editModeChanged);
     connect(m_deps.sort, &OrderSortCubit::stateChanged, this, &CustomAppBarPresenter::sortChanged);
 }
@@ -67,7 +68,8 @@ void CustomAppBarPresenter::openSearch() {
 
 void CustomAppBarPresenter::searchEdited(const QString& text) {
     m_searchText = text;
-    m_debounce = ScopedTimer(*m_deps.scheduler, m_deps.scheduler->schedule(searchDebounceMs, [this] { submitSearchNow(); }));
+    m_debounce =
+        ScopedTimer(*m_deps.scheduler, m_deps.scheduler->schedule(searchDebounceMs, [this] { submitSearchNow(); }));
 }
 
 void CustomAppBarPresenter::submitSearchNow() {
@@ -112,9 +114,8 @@ void CustomAppBarPresenter::changeCategoryType(const OrderLoaded& orderState, Se
                                                std::optional<PrinterGroupEntity> selectedPrinterGroup,
                                                std::optional<CategoryKdsEntity> selectedCategoryKds) {
     if (m_deps.changeCategoryType) {
-        m_deps.changeCategoryType(OrderOnChangedCategoryTypeEvent(categoryType, orderState.categoryType(),
-                                                                  std::move(selectedPrinterGroup),
-                                                                  std::move(selectedCategoryKds)));
+        m_deps.changeCategoryType(OrderOnChangedCategoryTypeEvent(
+            categoryType, orderState.categoryType(), std::move(selectedPrinterGroup), std::move(selectedCategoryKds)));
     }
     if (m_deps.deselect) {
         m_deps.deselect();

@@ -13,40 +13,33 @@ namespace {
 Q_LOGGING_CATEGORY(lcDialogs, "kds.widgets.dialogs")
 
 // The view reads the presenter; it stays ours.
-void keepPresenterOwnership(const DialogContent& content)
-{
+void keepPresenterOwnership(const DialogContent& content) {
     if (content.presenter) {
         QQmlEngine::setObjectOwnership(content.presenter.get(), QQmlEngine::CppOwnership);
     }
 }
 
-} // namespace
+}  // namespace
 
-AlertDialog MyDialog::myAlertDialog(DialogContent content, QString title, std::optional<QString> extraTitle)
-{
+AlertDialog MyDialog::myAlertDialog(DialogContent content, QString title, std::optional<QString> extraTitle) {
     return AlertDialog{.content = std::move(content), .title = std::move(title), .extraTitle = std::move(extraTitle)};
 }
 
 DialogService::DialogService(NavigationService& navigation, QObject* parent)
-    : QAbstractListModel(parent)
-    , m_navigation(navigation)
-{
+    : QAbstractListModel(parent), m_navigation(navigation) {
     m_navigation.setDialogLayer(this);
 }
 
-DialogService::~DialogService()
-{
+DialogService::~DialogService() {
     m_navigation.setDialogLayer(nullptr);
 }
 
-DialogService& DialogService::shared()
-{
+DialogService& DialogService::shared() {
     static auto* const instance = new DialogService(NavigationService::instance());
     return *instance;
 }
 
-int DialogService::show(DialogModalWidget dialog)
-{
+int DialogService::show(DialogModalWidget dialog) {
     return open(Entry{
         .id = 0,
         .isMessage = true,
@@ -59,8 +52,7 @@ int DialogService::show(DialogModalWidget dialog)
     });
 }
 
-int DialogService::show(AlertDialog dialog, bool barrierDismissible)
-{
+int DialogService::show(AlertDialog dialog, bool barrierDismissible) {
     keepPresenterOwnership(dialog.content);
     return open(Entry{
         .id = 0,
@@ -74,8 +66,7 @@ int DialogService::show(AlertDialog dialog, bool barrierDismissible)
     });
 }
 
-int DialogService::show(PanelDialog dialog, bool barrierDismissible)
-{
+int DialogService::show(PanelDialog dialog, bool barrierDismissible) {
     keepPresenterOwnership(dialog.content);
     Entry entry;
     entry.content = std::move(dialog.content);
@@ -86,8 +77,7 @@ int DialogService::show(PanelDialog dialog, bool barrierDismissible)
     return open(std::move(entry));
 }
 
-int DialogService::open(Entry entry)
-{
+int DialogService::open(Entry entry) {
     entry.id = m_nextId++;
     const int id = entry.id;
     const auto row = static_cast<int>(m_dialogs.size());
@@ -99,8 +89,7 @@ int DialogService::open(Entry entry)
     return id;
 }
 
-void DialogService::ok(int dialogId)
-{
+void DialogService::ok(int dialogId) {
     const int row = indexOf(dialogId);
     if (row < 0 || !m_dialogs.at(row).isMessage) {
         return;
@@ -115,8 +104,7 @@ void DialogService::ok(int dialogId)
     }
 }
 
-void DialogService::dismissed(int dialogId)
-{
+void DialogService::dismissed(int dialogId) {
     // Only "Ok" closes a message dialog, whatever the view reports.
     const int row = indexOf(dialogId);
     if (row < 0 || m_dialogs.at(row).isMessage) {
@@ -125,13 +113,11 @@ void DialogService::dismissed(int dialogId)
     remove(dialogId);
 }
 
-bool DialogService::close(int dialogId)
-{
+bool DialogService::close(int dialogId) {
     return remove(dialogId).has_value();
 }
 
-void DialogService::closeAll()
-{
+void DialogService::closeAll() {
     QList<Entry> closed;
     while (const std::optional<int> top = topId()) {
         if (std::optional<Entry> entry = remove(*top)) {
@@ -139,34 +125,31 @@ void DialogService::closeAll()
         }
     }
     if (!closed.isEmpty()) {
-        QMetaObject::invokeMethod(this, [closed = std::move(closed)] { Q_UNUSED(closed) }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [closed = std::move(closed)] { Q_UNUSED(closed) }, Qt::QueuedConnection);
     }
 }
 
-std::optional<int> DialogService::topId() const
-{
+std::optional<int> DialogService::topId() const {
     if (m_dialogs.isEmpty()) {
         return std::nullopt;
     }
     return m_dialogs.constLast().id;
 }
 
-void DialogService::pop()
-{
+void DialogService::pop() {
     if (const std::optional<int> top = topId()) {
         remove(*top);
     }
 }
 
-int DialogService::indexOf(int dialogId) const
-{
+int DialogService::indexOf(int dialogId) const {
     const auto found =
         std::find_if(m_dialogs.cbegin(), m_dialogs.cend(), [dialogId](const Entry& e) { return e.id == dialogId; });
     return found == m_dialogs.cend() ? -1 : static_cast<int>(found - m_dialogs.cbegin());
 }
 
-std::optional<DialogService::Entry> DialogService::remove(int dialogId)
-{
+std::optional<DialogService::Entry> DialogService::remove(int dialogId) {
     const int row = indexOf(dialogId);
     if (row < 0) {
         return std::nullopt;
@@ -179,36 +162,44 @@ std::optional<DialogService::Entry> DialogService::remove(int dialogId)
     return entry;
 }
 
-int DialogService::rowCount(const QModelIndex& parent) const
-{
+int DialogService::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
-QVariant DialogService::data(const QModelIndex& index, int role) const
-{
+QVariant DialogService::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_dialogs.size()) {
         return {};
     }
     const Entry& entry = m_dialogs.at(index.row());
     switch (role) {
-    case DialogIdRole: return entry.id;
+    case DialogIdRole:
+        return entry.id;
     case KindRole:
         return QVariant::fromValue(entry.isMessage ? Kind::Message : (entry.isPanel ? Kind::Panel : Kind::Form));
-    case TitleRole: return entry.title;
-    case MessageRole: return entry.message;
-    case ExtraTitleRole: return entry.extraTitle.value_or(QString());
-    case ContentSourceRole: return entry.content.component;
-    case ContentPresenterRole: return QVariant::fromValue(entry.content.presenter.get());
-    case ClosesOnOutsideTapRole: return !entry.isMessage && entry.barrierDismissible;
-    case ClosesOnEscapeRole: return !entry.isMessage;
-    case PanelMarginXRole: return entry.marginX;
-    case PanelMarginYRole: return entry.marginY;
-    default: return {};
+    case TitleRole:
+        return entry.title;
+    case MessageRole:
+        return entry.message;
+    case ExtraTitleRole:
+        return entry.extraTitle.value_or(QString());
+    case ContentSourceRole:
+        return entry.content.component;
+    case ContentPresenterRole:
+        return QVariant::fromValue(entry.content.presenter.get());
+    case ClosesOnOutsideTapRole:
+        return !entry.isMessage && entry.barrierDismissible;
+    case ClosesOnEscapeRole:
+        return !entry.isMessage;
+    case PanelMarginXRole:
+        return entry.marginX;
+    case PanelMarginYRole:
+        return entry.marginY;
+    default:
+        return {};
     }
 }
 
-QHash<int, QByteArray> DialogService::roleNames() const
-{
+QHash<int, QByteArray> DialogService::roleNames() const {
     return {
         {DialogIdRole, "dialogId"},
         {KindRole, "kind"},
@@ -224,4 +215,4 @@ QHash<int, QByteArray> DialogService::roleNames() const
     };
 }
 
-} // namespace kds
+}  // namespace kds

@@ -172,4 +172,4 @@ private:
     int m_nextId = 1;
 };
 
-} // namespace kds
+}  // namespace kds

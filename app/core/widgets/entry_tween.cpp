@@ -15,8 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcEntryTween, "kds.widgets.tween")
 
-ClockPtr& tweenClock()
-{
+ClockPtr& tweenClock() {
     static ClockPtr clock;
     return clock;
 }
@@ -39,23 +38,18 @@ private:
 };
 
 EntryTween::EntryTween(QObject* parent)
-    : QObject(parent), m_clock(tweenClock() ? tweenClock() : appClock()), m_madeAtMs(m_clock->elapsedMs())
-{
-}
+    : QObject(parent), m_clock(tweenClock() ? tweenClock() : appClock()), m_madeAtMs(m_clock->elapsedMs()) {}
 
-EntryTween::~EntryTween()
-{
+EntryTween::~EntryTween() {
     disconnect(m_firstFrame);
     disconnect(m_windowChange);
 }
 
-void EntryTween::useClock(ClockPtr clock)
-{
+void EntryTween::useClock(ClockPtr clock) {
     tweenClock() = std::move(clock);
 }
 
-void EntryTween::setTarget(QObject* target)
-{
+void EntryTween::setTarget(QObject* target) {
     if (target == m_target) {
         return;
     }
@@ -64,8 +58,7 @@ void EntryTween::setTarget(QObject* target)
     start();
 }
 
-void EntryTween::setProperty(const QString& property)
-{
+void EntryTween::setProperty(const QString& property) {
     if (property == m_property) {
         return;
     }
@@ -74,8 +67,7 @@ void EntryTween::setProperty(const QString& property)
     start();
 }
 
-void EntryTween::setFrom(qreal from)
-{
+void EntryTween::setFrom(qreal from) {
     if (from == m_from) {
         return;
     }
@@ -83,8 +75,7 @@ void EntryTween::setFrom(qreal from)
     Q_EMIT fromChanged();
 }
 
-void EntryTween::setTo(qreal to)
-{
+void EntryTween::setTo(qreal to) {
     if (to == m_to) {
         return;
     }
@@ -92,8 +83,7 @@ void EntryTween::setTo(qreal to)
     Q_EMIT toChanged();
 }
 
-void EntryTween::setDuration(int duration)
-{
+void EntryTween::setDuration(int duration) {
     if (duration == m_duration) {
         return;
     }
@@ -101,8 +91,7 @@ void EntryTween::setDuration(int duration)
     Q_EMIT durationChanged();
 }
 
-void EntryTween::setEasing(const QEasingCurve& easing)
-{
+void EntryTween::setEasing(const QEasingCurve& easing) {
     if (easing == m_easing) {
         return;
     }
@@ -110,8 +99,7 @@ void EntryTween::setEasing(const QEasingCurve& easing)
     Q_EMIT easingChanged();
 }
 
-qreal EntryTween::valueAt(qint64 ageMs) const
-{
+qreal EntryTween::valueAt(qint64 ageMs) const {
     if (m_duration <= 0 || ageMs >= m_duration) {
         return m_to;
     }
@@ -119,16 +107,14 @@ qreal EntryTween::valueAt(qint64 ageMs) const
     return m_from + (m_to - m_from) * m_easing.valueForProgress(progress);
 }
 
-void EntryTween::componentComplete()
-{
+void EntryTween::componentComplete() {
     m_complete = true;
     start();
 }
 
 // Once complete with a target and a property: the value of the present age (the start, as a
 // rule), then the first frame and the timer's ticks.
-void EntryTween::start()
-{
+void EntryTween::start() {
     if (!m_complete || m_started || !m_target || m_property.isEmpty()) {
         return;
     }
@@ -149,8 +135,7 @@ void EntryTween::start()
     m_ticks->start();
 }
 
-void EntryTween::watchFirstFrame()
-{
+void EntryTween::watchFirstFrame() {
     if (!m_item) {
         m_item = qobject_cast<QQuickItem*>(m_target);
         if (!m_item) {
@@ -181,8 +166,7 @@ void EntryTween::watchFirstFrame()
     });
 }
 
-void EntryTween::advance()
-{
+void EntryTween::advance() {
     if (!m_running) {
         return;
     }
@@ -194,8 +178,7 @@ void EntryTween::advance()
     m_written.write(valueAt(age));
 }
 
-void EntryTween::finish()
-{
+void EntryTween::finish() {
     m_written.write(m_to);
     m_running = false;
     disconnect(m_firstFrame);

@@ -14,21 +14,17 @@ Q_LOGGING_CATEGORY(lcIcons, "kds.widgets.icons")
 
 constexpr int defaultIconSide = 24;
 
-QString iconNameOf(const QString& id)
-{
+QString iconNameOf(const QString& id) {
     return id.section(QLatin1Char('?'), 0, 0);
 }
 
-} // namespace
+}  // namespace
 
 IconImageProvider::IconImageProvider(QString assetsRoot)
-    : QQuickImageProvider(QQuickImageProvider::Image)
-    , m_iconsFolder(QDir(assetsRoot).filePath(QStringLiteral("assets/icons")))
-{
-}
+    : QQuickImageProvider(QQuickImageProvider::Image),
+      m_iconsFolder(QDir(assetsRoot).filePath(QStringLiteral("assets/icons"))) {}
 
-std::optional<QString> IconImageProvider::fileFor(const QString& id) const
-{
+std::optional<QString> IconImageProvider::fileFor(const QString& id) const {
     static const QRegularExpression plainName(QStringLiteral("^[a-z0-9_-]+\\.svg$"));
     const QString name = iconNameOf(id);
     if (!plainName.match(name).hasMatch()) {
@@ -37,8 +33,7 @@ std::optional<QString> IconImageProvider::fileFor(const QString& id) const
     return QDir(m_iconsFolder).filePath(name);
 }
 
-std::optional<QColor> IconImageProvider::tintOf(const QString& id)
-{
+std::optional<QColor> IconImageProvider::tintOf(const QString& id) {
     const qsizetype query = id.indexOf(QLatin1Char('?'));
     if (query < 0) {
         return std::nullopt;
@@ -52,8 +47,7 @@ std::optional<QColor> IconImageProvider::tintOf(const QString& id)
     return QColor(QLatin1Char('#') + hex);
 }
 
-QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
-{
+QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const std::optional<QString> file = fileFor(id);
     if (!file) {
         qCWarning(lcIcons) << "Not an icon name:" << id;
@@ -87,4 +81,4 @@ QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSi
     return image;
 }
 
-} // namespace kds
+}  // namespace kds

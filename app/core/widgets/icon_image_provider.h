@@ -33,4 +33,4 @@ private:
     QString m_iconsFolder;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -11,23 +11,20 @@ struct SelectionRange {
 };
 
 // The selection in text order and within the text.
-SelectionRange normalisedSelection(const KeyboardValue& value)
-{
+SelectionRange normalisedSelection(const KeyboardValue& value) {
     const auto length = static_cast<int>(value.text.size());
     const int a = std::clamp(value.selectionStart, 0, length);
     const int b = std::clamp(value.selectionEnd, 0, length);
     return {std::min(a, b), std::max(a, b)};
 }
 
-int clampedPosition(int position, int length)
-{
+int clampedPosition(int position, int length) {
     return position < 0 ? position : std::min(position, length);
 }
 
-} // namespace
+}  // namespace
 
-KeyboardValue KeyboardEditor::insert(const KeyboardValue& value, const QString& typed)
-{
+KeyboardValue KeyboardEditor::insert(const KeyboardValue& value, const QString& typed) {
     if (!value.hasValidSelection()) {
         return KeyboardValue::atEnd(value.text + typed);
     }
@@ -37,8 +34,7 @@ KeyboardValue KeyboardEditor::insert(const KeyboardValue& value, const QString& 
     return KeyboardValue::withCaret(std::move(text), range.start + static_cast<int>(typed.size()));
 }
 
-KeyboardValue KeyboardEditor::backspace(const KeyboardValue& value)
-{
+KeyboardValue KeyboardEditor::backspace(const KeyboardValue& value) {
     if (value.text.isEmpty()) {
         return value;
     }
@@ -60,8 +56,7 @@ KeyboardValue KeyboardEditor::backspace(const KeyboardValue& value)
 }
 
 KeyboardValue KeyboardEditor::apply(const KeyboardValue& current, const KeyboardValue& proposed,
-                                    const QList<InputFormatter>& formatters, std::optional<int> maxLength)
-{
+                                    const QList<InputFormatter>& formatters, std::optional<int> maxLength) {
     KeyboardValue result = proposed;
     for (const InputFormatter& formatter : formatters) {
         result = formatter(current, result);
@@ -72,8 +67,7 @@ KeyboardValue KeyboardEditor::apply(const KeyboardValue& current, const Keyboard
     return result;
 }
 
-InputFormatter KeyboardEditor::allowCharacters(const QRegularExpression& allowed)
-{
+InputFormatter KeyboardEditor::allowCharacters(const QRegularExpression& allowed) {
     // Anchored once here so each character is tested whole.
     const QRegularExpression one(QRegularExpression::anchoredPattern(allowed.pattern()), allowed.patternOptions());
     return [one](const KeyboardValue&, const KeyboardValue& proposed) {
@@ -98,8 +92,7 @@ InputFormatter KeyboardEditor::allowCharacters(const QRegularExpression& allowed
     };
 }
 
-InputFormatter KeyboardEditor::lengthLimit(int maxLength)
-{
+InputFormatter KeyboardEditor::lengthLimit(int maxLength) {
     const int limit = std::max(0, maxLength);
     return [limit](const KeyboardValue& old, const KeyboardValue& proposed) {
         if (proposed.text.size() <= limit) {
@@ -120,4 +113,4 @@ InputFormatter KeyboardEditor::lengthLimit(int maxLength)
     };
 }
 
-} // namespace kds
+}  // namespace kds

@@ -22,8 +22,7 @@ struct KeyboardValue {
     int selectionEnd = -1;
 
     [[nodiscard]] static KeyboardValue withCaret(QString text, int caret) { return {std::move(text), caret, caret}; }
-    [[nodiscard]] static KeyboardValue atEnd(QString text)
-    {
+    [[nodiscard]] static KeyboardValue atEnd(QString text) {
         const auto end = static_cast<int>(text.size());
         return {std::move(text), end, end};
     }
@@ -51,8 +50,7 @@ public:
     // Runs the formatters in order, then the length limit when there is one; each step gets
     // `current` as the old value.
     [[nodiscard]] static KeyboardValue apply(const KeyboardValue& current, const KeyboardValue& proposed,
-                                             const QList<InputFormatter>& formatters,
-                                             std::optional<int> maxLength);
+                                             const QList<InputFormatter>& formatters, std::optional<int> maxLength);
 
     // Keeps only the characters that match `allowed`, a pattern for one character such as
     // "[a-zA-Z0-9 ]". The caret keeps its place among the characters kept.
@@ -63,4 +61,4 @@ public:
     [[nodiscard]] static InputFormatter lengthLimit(int maxLength);
 };
 
-} // namespace kds
+}  // namespace kds

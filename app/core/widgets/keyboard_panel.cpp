@@ -7,8 +7,7 @@ namespace kds {
 // into one unit.
 namespace detail::keyboard_panel {
 
-KeyboardKey actionKey(QString id, KeyAction action, QString label, QString icon = {})
-{
+KeyboardKey actionKey(QString id, KeyAction action, QString label, QString icon = {}) {
     return KeyboardKey{
         .id = std::move(id),
         .action = action,
@@ -23,8 +22,7 @@ KeyboardKey actionKey(QString id, KeyAction action, QString label, QString icon 
     };
 }
 
-KeyboardKey characterKey(const QString& character, bool upper)
-{
+KeyboardKey characterKey(const QString& character, bool upper) {
     const QString shown = upper ? character.toUpper() : character;
     return KeyboardKey{
         .id = character,
@@ -40,8 +38,7 @@ KeyboardKey characterKey(const QString& character, bool upper)
     };
 }
 
-KeyboardRow characterRow(QStringView keys, bool upper)
-{
+KeyboardRow characterRow(QStringView keys, bool upper) {
     KeyboardRow row;
     for (const QChar c : keys) {
         row.append(characterKey(QString(c), upper));
@@ -49,17 +46,15 @@ KeyboardRow characterRow(QStringView keys, bool upper)
     return row;
 }
 
-KeyboardKey keyWithColours(KeyboardKey key, QColor background, QColor foreground)
-{
+KeyboardKey keyWithColours(KeyboardKey key, QColor background, QColor foreground) {
     key.background = background;
     key.foreground = foreground;
     return key;
 }
 
-} // namespace detail::keyboard_panel
+}  // namespace detail::keyboard_panel
 
-void KeyboardPanelState::tapShift(qint64 nowMs)
-{
+void KeyboardPanelState::tapShift(qint64 nowMs) {
     const std::optional<qint64> previous = m_lastShiftTapMs;
     m_lastShiftTapMs = nowMs;
     if (previous && nowMs - *previous < doubleTapMs) {
@@ -69,15 +64,13 @@ void KeyboardPanelState::tapShift(qint64 nowMs)
     m_shift = m_shift == ShiftState::off ? ShiftState::shift : ShiftState::off;
 }
 
-void KeyboardPanelState::characterTyped()
-{
+void KeyboardPanelState::characterTyped() {
     if (m_shift == ShiftState::shift) {
         m_shift = ShiftState::off;
     }
 }
 
-QList<KeyboardRow> KeyboardPanelState::rows() const
-{
+QList<KeyboardRow> KeyboardPanelState::rows() const {
     using namespace detail::keyboard_panel;
     // Symbols and digits never change case.
     const bool upper = !m_symbols && m_shift != ShiftState::off;
@@ -88,14 +81,15 @@ QList<KeyboardRow> KeyboardPanelState::rows() const
         rows.append(characterRow(u"-_=+[]{}\\", false));
         KeyboardRow fourth{actionKey(QStringLiteral("letters"), KeyAction::letters, QStringLiteral("ABC"))};
         fourth.append(characterRow(u";:'\"/?`", false));
-        fourth.append(actionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
+        fourth.append(
+            actionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
         rows.append(fourth);
     } else {
         rows.append(characterRow(u"qwertyuiop", upper));
         rows.append(characterRow(u"asdfghjkl", upper));
-        KeyboardKey shiftKey = actionKey(QStringLiteral("shift"), KeyAction::shift, {},
-                                         m_shift == ShiftState::capsLock ? QStringLiteral("caps_lock_icon.svg")
-                                                                         : QStringLiteral("shift_icon.svg"));
+        KeyboardKey shiftKey = actionKey(
+            QStringLiteral("shift"), KeyAction::shift, {},
+            m_shift == ShiftState::capsLock ? QStringLiteral("caps_lock_icon.svg") : QStringLiteral("shift_icon.svg"));
         if (m_shift == ShiftState::capsLock) {
             shiftKey = keyWithColours(shiftKey, AppColor::primaryColor(), AppColor::whiteTextColor());
         } else if (m_shift == ShiftState::shift) {
@@ -103,7 +97,8 @@ QList<KeyboardRow> KeyboardPanelState::rows() const
         }
         KeyboardRow fourth{shiftKey};
         fourth.append(characterRow(u"zxcvbnm", upper));
-        fourth.append(actionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
+        fourth.append(
+            actionKey(QStringLiteral("backspace"), KeyAction::backspace, {}, QStringLiteral("backspace_icon.svg")));
         rows.append(fourth);
     }
 
@@ -118,11 +113,11 @@ QList<KeyboardRow> KeyboardPanelState::rows() const
         characterKey(QStringLiteral(","), false),
         space,
         characterKey(QStringLiteral("."), false),
-        keyWithColours(actionKey(QStringLiteral("done"), KeyAction::done, QStringLiteral("Done")), AppColor::primaryColor(),
-                       AppColor::whiteTextColor()),
+        keyWithColours(actionKey(QStringLiteral("done"), KeyAction::done, QStringLiteral("Done")),
+                       AppColor::primaryColor(), AppColor::whiteTextColor()),
     };
     rows.append(fifth);
     return rows;
 }
 
-} // namespace kds
+}  // namespace kds

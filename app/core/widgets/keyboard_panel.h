@@ -69,4 +69,4 @@ private:
     bool m_symbols = false;
 };
 
-} // namespace kds
+}  // namespace kds

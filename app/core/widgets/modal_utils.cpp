@@ -12,24 +12,20 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcModals, "kds.widgets.modals")
 
-ModalUtils::Dependencies& modalDependencies()
-{
+ModalUtils::Dependencies& modalDependencies() {
     static ModalUtils::Dependencies dependencies;
     return dependencies;
 }
 
-DialogService& dialogsInUse()
-{
+DialogService& dialogsInUse() {
     DialogService* configured = modalDependencies().dialogs;
     return configured != nullptr ? *configured : DialogService::shared();
 }
 
 // The signed-in session, or none (logged) when nobody is signed in.
-std::optional<UserInformationDefinedState> signedInSessionFor(const char* opener)
-{
+std::optional<UserInformationDefinedState> signedInSessionFor(const char* opener) {
     const auto& source = modalDependencies().session;
-    const UserInformationState state =
-        source ? source() : serviceLocator().get<UserInformationCubit>()->state();
+    const UserInformationState state = source ? source() : serviceLocator().get<UserInformationCubit>()->state();
     if (const UserInformationDefinedState* session = definedSession(state)) {
         return *session;
     }
@@ -38,36 +34,31 @@ std::optional<UserInformationDefinedState> signedInSessionFor(const char* opener
 }
 
 // Opens the dialog `build` makes from the signed-in session; without one, nothing opens.
-template<class Build>
-void openForSession(const char* opener, bool barrierDismissible, Build&& build)
-{
+template <class Build>
+void openForSession(const char* opener, bool barrierDismissible, Build&& build) {
     if (const std::optional<UserInformationDefinedState> session = signedInSessionFor(opener)) {
         dialogsInUse().show(build(*session), barrierDismissible);
     }
 }
 
-DialogContent placeholderContent()
-{
+DialogContent placeholderContent() {
     return DialogContent{
         .component = QUrl(QStringLiteral("qrc:/Kds/Widgets/PlaceholderDialogContent.qml")),
         .presenter = std::make_shared<PlaceholderDialogPresenter>(),
     };
 }
 
-OrderSortMode sortModeInUse()
-{
+OrderSortMode sortModeInUse() {
     if (const auto& source = modalDependencies().sortMode) {
         return source();
     }
     ServiceLocator& locator = serviceLocator();
-    return locator.isRegistered<OrderSortCubit>() ? locator.get<OrderSortCubit>()->mode()
-                                                  : OrderSortMode::defaultOrder;
+    return locator.isRegistered<OrderSortCubit>() ? locator.get<OrderSortCubit>()->mode() : OrderSortMode::defaultOrder;
 }
 
-} // namespace
+}  // namespace
 
-ModalContents ModalContents::placeholders()
-{
+ModalContents ModalContents::placeholders() {
     return ModalContents{
         .addText = [](AddTextDialogInput) { return placeholderContent(); },
         .bistroAddText = [](BistroAddTextDialogInput) { return placeholderContent(); },
@@ -77,13 +68,11 @@ ModalContents ModalContents::placeholders()
     };
 }
 
-ModalUtils::Dependencies ModalUtils::configure(Dependencies dependencies)
-{
+ModalUtils::Dependencies ModalUtils::configure(Dependencies dependencies) {
     return std::exchange(modalDependencies(), std::move(dependencies));
 }
 
-void ModalUtils::showOrderAddText(std::function<void(const QString&)> onSave, const OrderEntity& order)
-{
+void ModalUtils::showOrderAddText(std::function<void(const QString&)> onSave, const OrderEntity& order) {
     openForSession("showOrderAddText", true, [&](const UserInformationDefinedState& session) {
         return MyDialog::myAlertDialog(modalDependencies().contents.addText(AddTextDialogInput{
                                            .onSave = std::move(onSave),
@@ -95,8 +84,7 @@ void ModalUtils::showOrderAddText(std::function<void(const QString&)> onSave, co
 }
 
 void ModalUtils::showBistroItemsAddText(QList<OrderItemWithTicket> items,
-                                        std::function<void(const QList<OrderItemEditTextParams>&)> onSave)
-{
+                                        std::function<void(const QList<OrderItemEditTextParams>&)> onSave) {
     openForSession("showBistroItemsAddText", true, [&](const UserInformationDefinedState& session) {
         return MyDialog::myAlertDialog(modalDependencies().contents.bistroAddText(BistroAddTextDialogInput{
                                            .items = std::move(items),
@@ -108,8 +96,7 @@ void ModalUtils::showBistroItemsAddText(QList<OrderItemWithTicket> items,
 }
 
 void ModalUtils::showChangeTable(ChangeTableSubmit onSubmit, const OrderEntity& order, const QString& title,
-                                 const std::optional<QString>& subtitle)
-{
+                                 const std::optional<QString>& subtitle) {
     openForSession("showChangeTable", false, [&](const UserInformationDefinedState& session) {
         return MyDialog::myAlertDialog(modalDependencies().contents.changeTable(ChangeTableDialogInput{
                                            .order = order,
@@ -122,8 +109,7 @@ void ModalUtils::showChangeTable(ChangeTableSubmit onSubmit, const OrderEntity& 
 }
 
 void ModalUtils::showChangeTableStick(ChangeTableStickSubmit onSubmit, const OrderEntity& order, const QString& title,
-                                      const std::optional<QString>& subtitle)
-{
+                                      const std::optional<QString>& subtitle) {
     openForSession("showChangeTableStick", false, [&](const UserInformationDefinedState& session) {
         return MyDialog::myAlertDialog(modalDependencies().contents.changeTableStick(ChangeTableStickDialogInput{
                                            .order = order,
@@ -134,8 +120,7 @@ void ModalUtils::showChangeTableStick(ChangeTableStickSubmit onSubmit, const Ord
     });
 }
 
-void ModalUtils::showTicketDetail(const OrderEntity& ticket, const std::optional<OrderGroupEntity>& group)
-{
+void ModalUtils::showTicketDetail(const OrderEntity& ticket, const std::optional<OrderGroupEntity>& group) {
     openForSession("showTicketDetail", true, [&](const UserInformationDefinedState& session) {
         return PanelDialog{.content = modalDependencies().contents.ticketDetail(TicketDetailDialogInput{
                                .ticket = ticket,
@@ -146,19 +131,16 @@ void ModalUtils::showTicketDetail(const OrderEntity& ticket, const std::optional
     });
 }
 
-void ModalUtils::showExpiredTokenModal(std::function<void()> onOk)
-{
+void ModalUtils::showExpiredTokenModal(std::function<void()> onOk) {
     dialogsInUse().show(DialogModalWidget{.title = expiredTitle, .message = expiredMessage, .onOk = std::move(onOk)});
 }
 
-QString ModalUtils::changeTableExtraTitle(const OrderEntity& order, const std::optional<QString>& subtitle)
-{
+QString ModalUtils::changeTableExtraTitle(const OrderEntity& order, const std::optional<QString>& subtitle) {
     return subtitle.value_or(QStringLiteral("#") + order->dailyNumber);
 }
 
 QString ModalUtils::changeTableStickTitle(const QString& title, const OrderEntity& order,
-                                          const std::optional<QString>& subtitle)
-{
+                                          const std::optional<QString>& subtitle) {
     QString line = subtitle.value_or(QString());
     if (!subtitle && order.isTableStick() && order->table && !order->table->name.isEmpty()) {
         line = order->table->name;
@@ -166,4 +148,4 @@ QString ModalUtils::changeTableStickTitle(const QString& title, const OrderEntit
     return (title + QLatin1Char(' ') + line).trimmed();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -136,11 +136,12 @@ public:
 
     // The change-table dialog's second header line: the subtitle, else "#" and the
     // ticket's daily number.
-    [[nodiscard]] static QString changeTableExtraTitle(const OrderEntity& order, const std::optional<QString>& subtitle);
+    [[nodiscard]] static QString changeTableExtraTitle(const OrderEntity& order,
+                                                       const std::optional<QString>& subtitle);
     // The table-stick dialog's title: the title, a blank and the subtitle, trimmed. The
     // subtitle defaults to the ticket's table name when the ticket is a table stick.
     [[nodiscard]] static QString changeTableStickTitle(const QString& title, const OrderEntity& order,
                                                        const std::optional<QString>& subtitle);
 };
 
-} // namespace kds
+}  // namespace kds

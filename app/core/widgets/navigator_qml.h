@@ -14,10 +14,7 @@ class NavigatorQml final : public QObject {
 
 public:
     explicit NavigatorQml(NavigationService& navigation, QObject* parent = nullptr)
-        : QObject(parent)
-        , m_navigation(navigation)
-    {
-    }
+        : QObject(parent), m_navigation(navigation) {}
 
     Q_INVOKABLE [[nodiscard]] bool canPop() const { return m_navigation.canPop(); }
     // Pops the top dialog, else the top page; does nothing (false) when neither can go.
@@ -27,4 +24,4 @@ private:
     NavigationService& m_navigation;
 };
 
-} // namespace kds
+}  // namespace kds

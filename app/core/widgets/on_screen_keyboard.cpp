@@ -12,49 +12,47 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeyboard, "kds.widgets.keyboard")
 
-QString keyActionName(KeyAction action)
-{
+QString keyActionName(KeyAction action) {
     switch (action) {
-    case KeyAction::character: return QStringLiteral("character");
-    case KeyAction::shift: return QStringLiteral("shift");
-    case KeyAction::backspace: return QStringLiteral("backspace");
-    case KeyAction::symbols: return QStringLiteral("symbols");
-    case KeyAction::letters: return QStringLiteral("letters");
-    case KeyAction::hide: return QStringLiteral("hide");
-    case KeyAction::done: return QStringLiteral("done");
+    case KeyAction::character:
+        return QStringLiteral("character");
+    case KeyAction::shift:
+        return QStringLiteral("shift");
+    case KeyAction::backspace:
+        return QStringLiteral("backspace");
+    case KeyAction::symbols:
+        return QStringLiteral("symbols");
+    case KeyAction::letters:
+        return QStringLiteral("letters");
+    case KeyAction::hide:
+        return QStringLiteral("hide");
+    case KeyAction::done:
+        return QStringLiteral("done");
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
-OnScreenKeyboard::OnScreenKeyboard(ClockPtr clock, QObject* parent)
-    : QObject(parent)
-    , m_clock(std::move(clock))
-{
-}
+OnScreenKeyboard::OnScreenKeyboard(ClockPtr clock, QObject* parent) : QObject(parent), m_clock(std::move(clock)) {}
 
-OnScreenKeyboard::~OnScreenKeyboard()
-{
+OnScreenKeyboard::~OnScreenKeyboard() {
     for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it) {
         it.key()->setFocusListener({});
     }
 }
 
-OnScreenKeyboard& OnScreenKeyboard::shared()
-{
+OnScreenKeyboard& OnScreenKeyboard::shared() {
     // Never destroyed: fields may detach during static destruction.
     static auto* const instance = new OnScreenKeyboard(appClock());
     return *instance;
 }
 
-qreal OnScreenKeyboard::heightOf(qreal viewHeight)
-{
+qreal OnScreenKeyboard::heightOf(qreal viewHeight) {
     return std::clamp(viewHeight * heightFactor, minHeight, maxHeight);
 }
 
-void OnScreenKeyboard::attach(KeyboardTarget* target, KeyboardOptions options)
-{
+void OnScreenKeyboard::attach(KeyboardTarget* target, KeyboardOptions options) {
     if (target == nullptr) {
         return;
     }
@@ -66,8 +64,7 @@ void OnScreenKeyboard::attach(KeyboardTarget* target, KeyboardOptions options)
     }
 }
 
-void OnScreenKeyboard::detach(KeyboardTarget* target)
-{
+void OnScreenKeyboard::detach(KeyboardTarget* target) {
     if (!m_bindings.remove(target)) {
         return;
     }
@@ -77,13 +74,11 @@ void OnScreenKeyboard::detach(KeyboardTarget* target)
     target->setFocusListener({});
 }
 
-void OnScreenKeyboard::hide()
-{
+void OnScreenKeyboard::hide() {
     serve(nullptr);
 }
 
-void OnScreenKeyboard::serve(KeyboardTarget* target)
-{
+void OnScreenKeyboard::serve(KeyboardTarget* target) {
     if (target == m_served) {
         return;
     }
@@ -98,8 +93,7 @@ void OnScreenKeyboard::serve(KeyboardTarget* target)
     }
 }
 
-void OnScreenKeyboard::focusChanged(KeyboardTarget* target, bool hasFocus)
-{
+void OnScreenKeyboard::focusChanged(KeyboardTarget* target, bool hasFocus) {
     if (hasFocus) {
         serve(target);
     } else if (m_served == target) {
@@ -107,13 +101,11 @@ void OnScreenKeyboard::focusChanged(KeyboardTarget* target, bool hasFocus)
     }
 }
 
-qreal OnScreenKeyboard::panelHeight() const
-{
+qreal OnScreenKeyboard::panelHeight() const {
     return isVisible() ? heightOf(m_viewHeight) : 0;
 }
 
-void OnScreenKeyboard::setViewHeight(qreal height)
-{
+void OnScreenKeyboard::setViewHeight(qreal height) {
     if (height == m_viewHeight || height < 0) {
         return;
     }
@@ -121,8 +113,7 @@ void OnScreenKeyboard::setViewHeight(qreal height)
     Q_EMIT panelHeightChanged();
 }
 
-void OnScreenKeyboard::press(const QString& keyId)
-{
+void OnScreenKeyboard::press(const QString& keyId) {
     if (m_served == nullptr) {
         return;
     }
@@ -167,8 +158,7 @@ void OnScreenKeyboard::press(const QString& keyId)
     }
 }
 
-void OnScreenKeyboard::changePanel(const std::function<void(KeyboardPanelState&)>& change)
-{
+void OnScreenKeyboard::changePanel(const std::function<void(KeyboardPanelState&)>& change) {
     const ShiftState shift = m_panel.shift();
     const bool symbols = m_panel.symbols();
     change(m_panel);
@@ -178,8 +168,7 @@ void OnScreenKeyboard::changePanel(const std::function<void(KeyboardPanelState&)
     }
 }
 
-void OnScreenKeyboard::edit(const std::function<KeyboardValue(const KeyboardValue&)>& change)
-{
+void OnScreenKeyboard::edit(const std::function<KeyboardValue(const KeyboardValue&)>& change) {
     KeyboardTarget* target = m_served;
     const KeyboardOptions options = m_bindings.value(target);
     try {
@@ -199,8 +188,7 @@ void OnScreenKeyboard::edit(const std::function<KeyboardValue(const KeyboardValu
     }
 }
 
-void OnScreenKeyboard::done()
-{
+void OnScreenKeyboard::done() {
     KeyboardTarget* target = m_served;
     const std::function<void()> onSubmit = m_bindings.value(target).onSubmit;
     hide();
@@ -214,8 +202,7 @@ void OnScreenKeyboard::done()
     }
 }
 
-QVariantMap OnScreenKeyboard::keyAsMap(const KeyboardKey& key)
-{
+QVariantMap OnScreenKeyboard::keyAsMap(const KeyboardKey& key) {
     return {
         {QStringLiteral("id"), key.id},
         {QStringLiteral("action"), keyActionName(key.action)},
@@ -233,8 +220,7 @@ QVariantMap OnScreenKeyboard::keyAsMap(const KeyboardKey& key)
     };
 }
 
-QVariantList OnScreenKeyboard::rowsForQml() const
-{
+QVariantList OnScreenKeyboard::rowsForQml() const {
     QVariantList rows;
     for (const KeyboardRow& row : m_panel.rows()) {
         QVariantList keys;
@@ -246,4 +232,4 @@ QVariantList OnScreenKeyboard::rowsForQml() const
     return rows;
 }
 
-} // namespace kds
+}  // namespace kds

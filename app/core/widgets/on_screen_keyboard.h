@@ -125,4 +125,4 @@ private:
     qreal m_viewHeight = 0;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -11,11 +11,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeyboardBinding, "kds.widgets.keyboard")
 
-} // namespace
+}  // namespace
 
-QuickTextTarget::QuickTextTarget(QQuickItem* item)
-    : m_item(item)
-{
+QuickTextTarget::QuickTextTarget(QQuickItem* item) : m_item(item) {
     if (item != nullptr) {
         m_focusConnection = QObject::connect(item, &QQuickItem::activeFocusChanged, [this](bool hasFocus) {
             if (m_listener) {
@@ -25,13 +23,11 @@ QuickTextTarget::QuickTextTarget(QQuickItem* item)
     }
 }
 
-QuickTextTarget::~QuickTextTarget()
-{
+QuickTextTarget::~QuickTextTarget() {
     QObject::disconnect(m_focusConnection);
 }
 
-KeyboardValue QuickTextTarget::value() const
-{
+KeyboardValue QuickTextTarget::value() const {
     if (m_item.isNull()) {
         return {};
     }
@@ -42,8 +38,7 @@ KeyboardValue QuickTextTarget::value() const
     };
 }
 
-void QuickTextTarget::setValue(const KeyboardValue& value)
-{
+void QuickTextTarget::setValue(const KeyboardValue& value) {
     if (m_item.isNull()) {
         throw std::runtime_error("the text field is gone");
     }
@@ -59,36 +54,28 @@ void QuickTextTarget::setValue(const KeyboardValue& value)
     }
 }
 
-bool QuickTextTarget::hasFocus() const
-{
+bool QuickTextTarget::hasFocus() const {
     return !m_item.isNull() && m_item->hasActiveFocus();
 }
 
-void QuickTextTarget::clearFocus()
-{
+void QuickTextTarget::clearFocus() {
     if (!m_item.isNull()) {
         m_item->setFocus(false);
     }
 }
 
-void QuickTextTarget::setFocusListener(FocusListener listener)
-{
+void QuickTextTarget::setFocusListener(FocusListener listener) {
     m_listener = std::move(listener);
 }
 
 OnScreenKeyboardBinding::OnScreenKeyboardBinding(QObject* parent)
-    : QObject(parent)
-    , m_keyboard(OnScreenKeyboard::shared())
-{
-}
+    : QObject(parent), m_keyboard(OnScreenKeyboard::shared()) {}
 
-OnScreenKeyboardBinding::~OnScreenKeyboardBinding()
-{
+OnScreenKeyboardBinding::~OnScreenKeyboardBinding() {
     release();
 }
 
-void OnScreenKeyboardBinding::setTarget(QQuickItem* target)
-{
+void OnScreenKeyboardBinding::setTarget(QQuickItem* target) {
     if (target == m_target) {
         return;
     }
@@ -104,8 +91,7 @@ void OnScreenKeyboardBinding::setTarget(QQuickItem* target)
     Q_EMIT targetChanged();
 }
 
-void OnScreenKeyboardBinding::setEnabled(bool enabled)
-{
+void OnScreenKeyboardBinding::setEnabled(bool enabled) {
     if (enabled == m_enabled) {
         return;
     }
@@ -114,8 +100,7 @@ void OnScreenKeyboardBinding::setEnabled(bool enabled)
     Q_EMIT enabledChanged();
 }
 
-void OnScreenKeyboardBinding::setMaxLength(int maxLength)
-{
+void OnScreenKeyboardBinding::setMaxLength(int maxLength) {
     if (maxLength == m_maxLength) {
         return;
     }
@@ -124,8 +109,7 @@ void OnScreenKeyboardBinding::setMaxLength(int maxLength)
     Q_EMIT optionsChanged();
 }
 
-void OnScreenKeyboardBinding::setAllowedCharacters(const QString& pattern)
-{
+void OnScreenKeyboardBinding::setAllowedCharacters(const QString& pattern) {
     if (pattern == m_allowedCharacters) {
         return;
     }
@@ -134,14 +118,12 @@ void OnScreenKeyboardBinding::setAllowedCharacters(const QString& pattern)
     Q_EMIT optionsChanged();
 }
 
-void OnScreenKeyboardBinding::componentComplete()
-{
+void OnScreenKeyboardBinding::componentComplete() {
     m_complete = true;
     rebind();
 }
 
-void OnScreenKeyboardBinding::release()
-{
+void OnScreenKeyboardBinding::release() {
     if (m_bound) {
         m_keyboard.detach(m_bound.get());
         m_bound.reset();
@@ -149,8 +131,7 @@ void OnScreenKeyboardBinding::release()
     refusePlatformInputMethod(false);
 }
 
-void OnScreenKeyboardBinding::refusePlatformInputMethod(bool refuse)
-{
+void OnScreenKeyboardBinding::refusePlatformInputMethod(bool refuse) {
     if (!refuse) {
         if (!m_refusing.isNull()) {
             m_refusing->removeEventFilter(this);
@@ -166,8 +147,7 @@ void OnScreenKeyboardBinding::refusePlatformInputMethod(bool refuse)
     m_refusing->installEventFilter(this);
 }
 
-bool OnScreenKeyboardBinding::eventFilter(QObject* watched, QEvent* event)
-{
+bool OnScreenKeyboardBinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_refusing.data()) {
         switch (event->type()) {
         // The field's own handling of the press follows, placing the caret.
@@ -188,8 +168,7 @@ bool OnScreenKeyboardBinding::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void OnScreenKeyboardBinding::rebind()
-{
+void OnScreenKeyboardBinding::rebind() {
     if (!m_complete) {
         return;
     }
@@ -203,7 +182,8 @@ void OnScreenKeyboardBinding::rebind()
         if (allowed.isValid()) {
             options.inputFormatters.append(KeyboardEditor::allowCharacters(allowed));
         } else {
-            qCWarning(lcKeyboardBinding) << "The allowed characters of a field are not a valid pattern:" << m_allowedCharacters;
+            qCWarning(lcKeyboardBinding) << "The allowed characters of a field are not a valid pattern:"
+                                         << m_allowedCharacters;
         }
     }
     if (m_maxLength >= 0) {
@@ -217,8 +197,7 @@ void OnScreenKeyboardBinding::rebind()
     m_keyboard.attach(m_bound.get(), std::move(options));
 }
 
-void OnScreenKeyboardBinding::limitHardwareTyping()
-{
+void OnScreenKeyboardBinding::limitHardwareTyping() {
     // The same limits for the hardware keyboard, through the field's own properties.
     if (m_maxLength >= 0) {
         m_target->setProperty("maximumLength", m_maxLength);
@@ -235,4 +214,4 @@ void OnScreenKeyboardBinding::limitHardwareTyping()
     }
 }
 
-} // namespace kds
+}  // namespace kds

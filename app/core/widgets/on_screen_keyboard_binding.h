@@ -111,4 +111,4 @@ private:
     QPointer<QRegularExpressionValidator> m_validator;
 };
 
-} // namespace kds
+}  // namespace kds

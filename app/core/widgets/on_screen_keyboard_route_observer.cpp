@@ -4,19 +4,16 @@
 
 namespace kds {
 
-void OnScreenKeyboardRouteObserver::didPop()
-{
+void OnScreenKeyboardRouteObserver::didPop() {
     m_keyboard.hide();
 }
 
-void OnScreenKeyboardRouteObserver::didRemove()
-{
+void OnScreenKeyboardRouteObserver::didRemove() {
     m_keyboard.hide();
 }
 
-void OnScreenKeyboardRouteObserver::didReplace()
-{
+void OnScreenKeyboardRouteObserver::didReplace() {
     m_keyboard.hide();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -23,4 +23,4 @@ private:
     OnScreenKeyboard& m_keyboard;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -12,30 +12,24 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPages, "kds.widgets.pages")
 
-void keepForView(const PageRoute& route)
-{
+void keepForView(const PageRoute& route) {
     if (route.presenter) {
         // The view reads the presenter; it stays ours.
         QQmlEngine::setObjectOwnership(route.presenter.get(), QQmlEngine::CppOwnership);
     }
 }
 
-} // namespace
+}  // namespace
 
-PageStack::PageStack(NavigationService& navigation, QObject* parent)
-    : QObject(parent)
-    , m_navigation(navigation)
-{
+PageStack::PageStack(NavigationService& navigation, QObject* parent) : QObject(parent), m_navigation(navigation) {
     m_navigation.setPageLayer(this);
 }
 
-PageStack::~PageStack()
-{
+PageStack::~PageStack() {
     m_navigation.setPageLayer(nullptr);
 }
 
-void PageStack::push(PageRoute route)
-{
+void PageStack::push(PageRoute route) {
     qCDebug(lcPages).noquote() << "Push" << route.name;
     keepForView(route);
     const QUrl page = route.page;
@@ -46,8 +40,7 @@ void PageStack::push(PageRoute route)
     m_navigation.didPush();
 }
 
-void PageStack::replaceAll(PageRoute route)
-{
+void PageStack::replaceAll(PageRoute route) {
     qCDebug(lcPages).noquote() << "Replace every page with" << route.name;
     keepForView(route);
     const QUrl page = route.page;
@@ -59,8 +52,7 @@ void PageStack::replaceAll(PageRoute route)
     m_navigation.didReplace();
 }
 
-void PageStack::pop()
-{
+void PageStack::pop() {
     if (!canPop()) {
         return;
     }
@@ -72,8 +64,7 @@ void PageStack::pop()
     m_navigation.didPop();
 }
 
-QStringList PageStack::names() const
-{
+QStringList PageStack::names() const {
     QStringList names;
     for (const PageRoute& route : m_routes) {
         names.append(route.name);
@@ -81,20 +72,17 @@ QStringList PageStack::names() const
     return names;
 }
 
-QObject* PageStack::topPresenter() const
-{
+QObject* PageStack::topPresenter() const {
     return m_routes.isEmpty() ? nullptr : m_routes.constLast().presenter.get();
 }
 
-bool PageStack::holds(const QObject* presenter) const
-{
+bool PageStack::holds(const QObject* presenter) const {
     return presenter != nullptr && std::any_of(m_routes.cbegin(), m_routes.cend(), [presenter](const PageRoute& route) {
                return route.presenter.get() == presenter;
            });
 }
 
-QVariantList PageStack::pagesForQml() const
-{
+QVariantList PageStack::pagesForQml() const {
     QVariantList pages;
     for (const PageRoute& route : m_routes) {
         pages.append(QVariantMap{{QStringLiteral("page"), route.page},
@@ -103,11 +91,11 @@ QVariantList PageStack::pagesForQml() const
     return pages;
 }
 
-void PageStack::retire(QList<PageRoute> routes)
-{
+void PageStack::retire(QList<PageRoute> routes) {
     // The view lets go of the removed pages as it hears of the move; the presenters go
     // after that, on a later turn.
-    QMetaObject::invokeMethod(this, [routes = std::move(routes)] { Q_UNUSED(routes) }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [routes = std::move(routes)] { Q_UNUSED(routes) }, Qt::QueuedConnection);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -82,4 +82,4 @@ private:
     QList<PageRoute> m_routes;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -19,4 +19,4 @@ public:
     [[nodiscard]] QString text() const { return QStringLiteral("This dialog is not available yet."); }
 };
 
-} // namespace kds
+}  // namespace kds

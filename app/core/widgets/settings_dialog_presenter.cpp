@@ -8,8 +8,8 @@
 
 namespace kds {
 
-SettingsDialogPresenter::SettingsDialogPresenter(KdsSettingsCubit& settings,
-                                                 StateHolder<UserInformationState>& session, QObject* parent)
+SettingsDialogPresenter::SettingsDialogPresenter(KdsSettingsCubit& settings, StateHolder<UserInformationState>& session,
+                                                 QObject* parent)
     : QObject(parent), m_settings(settings), m_session(session) {
     connect(&m_settings, &KdsSettingsCubit::stateChanged, this, &SettingsDialogPresenter::settingsChanged);
     m_sessionStates = m_session.listen([this](const UserInformationState&) { Q_EMIT settingsChanged(); });

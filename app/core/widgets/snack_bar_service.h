@@ -104,4 +104,4 @@ public:
                      qint64 durationMs = SnackBarService::defaultDurationMs, bool useOverlay = false);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -15,8 +15,7 @@ namespace {
 // mouse, short enough that a pointer that stopped before lifting has no speed left.
 constexpr quint64 kVelocityWindowMs = 100;
 
-bool isPointerDelivery(const QEvent* event)
-{
+bool isPointerDelivery(const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
@@ -30,10 +29,9 @@ bool isPointerDelivery(const QEvent* event)
     }
 }
 
-} // namespace
+}  // namespace
 
-qreal swipeVelocity(const QList<SwipeSample>& samples, quint64 endMs)
-{
+qreal swipeVelocity(const QList<SwipeSample>& samples, quint64 endMs) {
     const quint64 from = endMs > kVelocityWindowMs ? endMs - kVelocityWindowMs : 0;
     const SwipeSample* first = nullptr;
     const SwipeSample* last = nullptr;
@@ -52,9 +50,7 @@ qreal swipeVelocity(const QList<SwipeSample>& samples, quint64 endMs)
     return (last->x - first->x) * 1000.0 / qreal(last->timestampMs - first->timestampMs);
 }
 
-SwipeArea::SwipeArea(QQuickItem* parent)
-    : QQuickItem(parent)
-{
+SwipeArea::SwipeArea(QQuickItem* parent) : QQuickItem(parent) {
     setFiltersChildMouseEvents(true);
     // Only for the pointer it takes over (its release comes only to an item that accepts
     // the button): presses land on its children, which cover it.
@@ -62,42 +58,35 @@ SwipeArea::SwipeArea(QQuickItem* parent)
     setAcceptTouchEvents(true);
 }
 
-bool SwipeArea::childMouseEventFilter(QQuickItem* /*item*/, QEvent* event)
-{
+bool SwipeArea::childMouseEventFilter(QQuickItem* /*item*/, QEvent* event) {
     if (!isEnabled() || !isPointerDelivery(event)) {
         return false;
     }
     return follow(static_cast<QPointerEvent*>(event));
 }
 
-void SwipeArea::mouseMoveEvent(QMouseEvent* event)
-{
+void SwipeArea::mouseMoveEvent(QMouseEvent* event) {
     event->setAccepted(follow(event));
 }
 
-void SwipeArea::mouseReleaseEvent(QMouseEvent* event)
-{
+void SwipeArea::mouseReleaseEvent(QMouseEvent* event) {
     event->setAccepted(follow(event));
 }
 
-void SwipeArea::mouseUngrabEvent()
-{
+void SwipeArea::mouseUngrabEvent() {
     // Taken by something else, or the window let go: no swipe.
     setPhase(Phase::idle);
 }
 
-void SwipeArea::touchEvent(QTouchEvent* event)
-{
+void SwipeArea::touchEvent(QTouchEvent* event) {
     event->setAccepted(follow(event));
 }
 
-void SwipeArea::touchUngrabEvent()
-{
+void SwipeArea::touchUngrabEvent() {
     setPhase(Phase::idle);
 }
 
-bool SwipeArea::follow(QPointerEvent* event)
-{
+bool SwipeArea::follow(QPointerEvent* event) {
     const quint64 at = event->timestamp();
     if (event->isBeginEvent() && m_phase != Phase::swiping) {
         const QEventPoint* pressed = nullptr;
@@ -162,8 +151,7 @@ bool SwipeArea::follow(QPointerEvent* event)
     return false;
 }
 
-void SwipeArea::setPhase(Phase phase)
-{
+void SwipeArea::setPhase(Phase phase) {
     if (phase == m_phase) {
         return;
     }
@@ -178,4 +166,4 @@ void SwipeArea::setPhase(Phase phase)
     }
 }
 
-} // namespace kds
+}  // namespace kds

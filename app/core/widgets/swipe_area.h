@@ -65,4 +65,4 @@ private:
     QList<SwipeSample> m_samples;
 };
 
-} // namespace kds
+}  // namespace kds

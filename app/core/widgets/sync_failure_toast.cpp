@@ -12,8 +12,8 @@ SyncFailureToast& SyncFailureToast::shared() {
 }
 
 QString SyncFailureToast::messageFor(int count) {
-    return QStringLiteral("Offline changes couldn't be synced.\n") + QString::number(count) +
-           (count == 1 ? QStringLiteral(" action") : QStringLiteral(" actions")) + QStringLiteral(" failed.");
+    return QStringLiteral("Offline changes couldn't be synced.\n") + QString::number(count)
+           + (count == 1 ? QStringLiteral(" action") : QStringLiteral(" actions")) + QStringLiteral(" failed.");
 }
 
 void SyncFailureToast::report() {

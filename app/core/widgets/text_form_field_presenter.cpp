@@ -4,8 +4,7 @@
 
 namespace kds {
 
-TextFormFieldLook TextFormFieldLook::of(bool password, bool obscured)
-{
+TextFormFieldLook TextFormFieldLook::of(bool password, bool obscured) {
     if (!password) {
         return {};
     }
@@ -21,8 +20,7 @@ TextFormFieldLook TextFormFieldLook::of(bool password, bool obscured)
             .trailingToggles = true};
 }
 
-void TextFormFieldPresenter::setPassword(bool password)
-{
+void TextFormFieldPresenter::setPassword(bool password) {
     if (password == m_password) {
         return;
     }
@@ -30,8 +28,7 @@ void TextFormFieldPresenter::setPassword(bool password)
     Q_EMIT lookChanged();
 }
 
-void TextFormFieldPresenter::setObscured(bool obscured)
-{
+void TextFormFieldPresenter::setObscured(bool obscured) {
     if (obscured == m_obscured) {
         return;
     }
@@ -39,4 +36,4 @@ void TextFormFieldPresenter::setObscured(bool obscured)
     Q_EMIT lookChanged();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -57,4 +57,4 @@ private:
     bool m_obscured = false;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -10,8 +10,7 @@
 
 namespace kds {
 
-void installWidgets(QQmlEngine* engine, const QString& assetsRoot)
-{
+void installWidgets(QQmlEngine* engine, const QString& assetsRoot) {
     registerThemeTypes();
     static auto* const routeObserver = new OnScreenKeyboardRouteObserver(OnScreenKeyboard::shared());
     NavigationService::instance().addObserver(routeObserver);
@@ -20,4 +19,4 @@ void installWidgets(QQmlEngine* engine, const QString& assetsRoot)
     }
 }
 
-} // namespace kds
+}  // namespace kds

@@ -20,4 +20,4 @@ namespace kds {
 // assetsRoot: the folder holding "assets/" (the staged data/app_assets).
 void installWidgets(QQmlEngine* engine, const QString& assetsRoot);
 
-} // namespace kds
+}  // namespace kds

@@ -40,9 +40,8 @@
 
 namespace kds::qml {
 
-template<class T>
-T* processService(T& service)
-{
+template <class T>
+T* processService(T& service) {
     QQmlEngine::setObjectOwnership(&service, QQmlEngine::CppOwnership);
     return &service;
 }
@@ -107,8 +106,7 @@ struct NavigatorType {
 
 public:
     // Like the service it faces, it lives until the process ends.
-    static kds::NavigatorQml* create(QQmlEngine*, QJSEngine*)
-    {
+    static kds::NavigatorQml* create(QQmlEngine*, QJSEngine*) {
         static auto* const navigator = new NavigatorQml(NavigationService::instance());
         return processService(*navigator);
     }
@@ -152,4 +150,4 @@ struct PlaceholderDialogPresenterType {
     QML_UNCREATABLE("Made by the dialog that shows it.")
 };
 
-} // namespace kds::qml
+}  // namespace kds::qml

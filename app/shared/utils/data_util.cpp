@@ -32,33 +32,39 @@ std::optional<ConfigEntity> DataUtil::getConfig(const UserInformationState& sess
 }
 
 bool DataUtil::isEnvFineDining(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.isEnvFineDining; }, false);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.isEnvFineDining; }, false);
 }
 
 bool DataUtil::isKdsAllowEditTable(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.isKdsAllowEditTable; }, false);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.isKdsAllowEditTable; }, false);
 }
 
 bool DataUtil::isUsingStickTable(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.isUsingStickTable; }, false);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.isUsingStickTable; }, false);
 }
 
 qint64 DataUtil::overtime(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.ticketKdsOverdue; },
-                      kDefaultOvertimeMinutes);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.ticketKdsOverdue; }, kDefaultOvertimeMinutes);
 }
 
 qint64 DataUtil::warningOvertime(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.ticketKdsCriticalOverdue; },
-                      kDefaultWarningOvertimeMinutes);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.ticketKdsCriticalOverdue; },
+        kDefaultWarningOvertimeMinutes);
 }
 
 bool DataUtil::isKdsPickUpAutoUpdate(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.isKdsPickUpAutoUpdate; }, false);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.isKdsPickUpAutoUpdate; }, false);
 }
 
 bool DataUtil::isOnlineOrderTrackingEnabled(const UserInformationState& session) {
-    return fromConfig(session, [](const ConfigEntity& config) { return config.isOnlineOrderTrackingEnabled; }, true);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.isOnlineOrderTrackingEnabled; }, true);
 }
 
 double DataUtil::kdsMaxHeight(const UserInformationState& session) {
@@ -71,8 +77,8 @@ bool DataUtil::showServiceName(const UserInformationState& session, const KdsSet
     if (settings.showService) {
         return *settings.showService;
     }
-    return fromConfig(session, [](const ConfigEntity& config) { return config.kdsShowService.value_or(false); },
-                      false);
+    return fromConfig(
+        session, [](const ConfigEntity& config) { return config.kdsShowService.value_or(false); }, false);
 }
 
 bool DataUtil::showTicketDetailButton(const UserInformationState& session, const KdsSettingsState& settings) {

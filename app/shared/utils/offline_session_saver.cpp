@@ -45,11 +45,11 @@ void OfflineSessionSaver::scheduleSave() {
         return;
     }
     // The timer is cancelled when the saver goes, so `this` outlives the callback.
-    m_pending = ScopedTimer(*m_dependencies.scheduler,
-                            m_dependencies.scheduler->schedule(m_dependencies.intervalMs, [this] {
-                                m_pending = ScopedTimer();
-                                runDetached(saveNow(), QStringLiteral("saving the session for offline use"));
-                            }));
+    m_pending =
+        ScopedTimer(*m_dependencies.scheduler, m_dependencies.scheduler->schedule(m_dependencies.intervalMs, [this] {
+            m_pending = ScopedTimer();
+            runDetached(saveNow(), QStringLiteral("saving the session for offline use"));
+        }));
 }
 
 void OfflineSessionSaver::cancelScheduled() {

@@ -13,8 +13,7 @@ public:
     ReplyOnce(const ReplyOnce&) = delete;
     ReplyOnce& operator=(const ReplyOnce&) = delete;
 
-    ~ReplyOnce()
-    {
+    ~ReplyOnce() {
         if (m_reply) {
             try {
                 m_reply({});
@@ -23,8 +22,7 @@ public:
         }
     }
 
-    void operator()(BinaryMessenger::Message message)
-    {
+    void operator()(BinaryMessenger::Message message) {
         // Taken out first so that a reply re-entering this one finds it spent.
         auto reply = std::move(m_reply);
         m_reply = nullptr;
@@ -37,8 +35,7 @@ private:
     BinaryMessenger::Reply m_reply;
 };
 
-BinaryMessenger::Reply once(BinaryMessenger::Reply reply)
-{
+BinaryMessenger::Reply once(BinaryMessenger::Reply reply) {
     if (!reply) {
         return [](BinaryMessenger::Message) {};
     }
@@ -46,15 +43,12 @@ BinaryMessenger::Reply once(BinaryMessenger::Reply reply)
     return [guard](BinaryMessenger::Message message) { (*guard)(std::move(message)); };
 }
 
-} // namespace
+}  // namespace
 
 Messenger::Messenger(Dispatcher dispatcher)
-    : m_dispatcher(std::move(dispatcher)), m_handlers(std::make_shared<HandlerMap>())
-{
-}
+    : m_dispatcher(std::move(dispatcher)), m_handlers(std::make_shared<HandlerMap>()) {}
 
-void Messenger::send(const std::string& channel, Message message, Reply reply)
-{
+void Messenger::send(const std::string& channel, Message message, Reply reply) {
     if (!m_dispatcher) {
         return;
     }
@@ -88,8 +82,7 @@ void Messenger::send(const std::string& channel, Message message, Reply reply)
     });
 }
 
-void Messenger::setMessageHandler(const std::string& channel, Handler handler)
-{
+void Messenger::setMessageHandler(const std::string& channel, Handler handler) {
     if (!handler) {
         m_handlers->erase(channel);
         return;
@@ -97,9 +90,8 @@ void Messenger::setMessageHandler(const std::string& channel, Handler handler)
     (*m_handlers)[channel] = std::make_shared<Handler>(std::move(handler));
 }
 
-bool Messenger::hasHandler(const std::string& channel) const
-{
+bool Messenger::hasHandler(const std::string& channel) const {
     return m_handlers->contains(channel);
 }
 
-} // namespace kds::engine
+}  // namespace kds::engine

@@ -5,19 +5,15 @@
 namespace kds::engine {
 
 MethodChannel::MethodChannel(BinaryMessenger* messenger, std::string name)
-    : m_messenger(messenger), m_name(std::move(name))
-{
-}
+    : m_messenger(messenger), m_name(std::move(name)) {}
 
-MethodChannel::~MethodChannel()
-{
+MethodChannel::~MethodChannel() {
     if (m_hasHandler && m_messenger) {
         m_messenger->setMessageHandler(m_name, {});
     }
 }
 
-void MethodChannel::setMethodCallHandler(Handler handler)
-{
+void MethodChannel::setMethodCallHandler(Handler handler) {
     if (!m_messenger) {
         return;
     }
@@ -40,10 +36,9 @@ void MethodChannel::setMethodCallHandler(Handler handler)
 }
 
 void MethodChannel::invokeMethod(const std::string& method, const Value& arguments,
-                                 std::unique_ptr<MethodResult> result)
-{
+                                 std::unique_ptr<MethodResult> result) {
     if (!m_messenger) {
-        return; // result goes now, answering "not implemented"
+        return;  // result goes now, answering "not implemented"
     }
     auto message = StandardMethodCodec::encodeMethodCall(MethodCall{method, arguments});
     if (!result) {
@@ -73,4 +68,4 @@ void MethodChannel::invokeMethod(const std::string& method, const Value& argumen
     });
 }
 
-} // namespace kds::engine
+}  // namespace kds::engine

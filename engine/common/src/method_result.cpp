@@ -6,8 +6,7 @@ namespace kds::engine {
 
 // The flag is set before the answer goes out, so an answer that re-enters the
 // result (a callback replying again) is ignored as well.
-void MethodResult::success(const Value& value)
-{
+void MethodResult::success(const Value& value) {
     if (m_replied) {
         return;
     }
@@ -15,8 +14,7 @@ void MethodResult::success(const Value& value)
     successInternal(value);
 }
 
-void MethodResult::error(const std::string& code, const std::string& message, const Value& details)
-{
+void MethodResult::error(const std::string& code, const std::string& message, const Value& details) {
     if (m_replied) {
         return;
     }
@@ -24,8 +22,7 @@ void MethodResult::error(const std::string& code, const std::string& message, co
     errorInternal(code, message, details);
 }
 
-void MethodResult::notImplemented()
-{
+void MethodResult::notImplemented() {
     if (m_replied) {
         return;
     }
@@ -33,8 +30,7 @@ void MethodResult::notImplemented()
     notImplementedInternal();
 }
 
-void MethodResult::replyNotImplementedIfPending()
-{
+void MethodResult::replyNotImplementedIfPending() {
     if (m_replied) {
         return;
     }
@@ -48,61 +44,53 @@ void MethodResult::replyNotImplementedIfPending()
 
 EncodedMethodResult::EncodedMethodResult(ReplySink sink) : m_sink(std::move(sink)) {}
 
-EncodedMethodResult::~EncodedMethodResult()
-{
+EncodedMethodResult::~EncodedMethodResult() {
     replyNotImplementedIfPending();
 }
 
-void EncodedMethodResult::successInternal(const Value& value)
-{
+void EncodedMethodResult::successInternal(const Value& value) {
     if (m_sink) {
         m_sink(StandardMethodCodec::encodeSuccessEnvelope(value));
     }
 }
 
-void EncodedMethodResult::errorInternal(const std::string& code, const std::string& message, const Value& details)
-{
+void EncodedMethodResult::errorInternal(const std::string& code, const std::string& message, const Value& details) {
     if (m_sink) {
         m_sink(StandardMethodCodec::encodeErrorEnvelope(code, message, details));
     }
 }
 
-void EncodedMethodResult::notImplementedInternal()
-{
+void EncodedMethodResult::notImplementedInternal() {
     if (m_sink) {
         m_sink({});
     }
 }
 
 FunctionMethodResult::FunctionMethodResult(OnSuccess onSuccess, OnError onError, OnNotImplemented onNotImplemented)
-    : m_onSuccess(std::move(onSuccess)), m_onError(std::move(onError)), m_onNotImplemented(std::move(onNotImplemented))
-{
-}
+    : m_onSuccess(std::move(onSuccess)),
+      m_onError(std::move(onError)),
+      m_onNotImplemented(std::move(onNotImplemented)) {}
 
-FunctionMethodResult::~FunctionMethodResult()
-{
+FunctionMethodResult::~FunctionMethodResult() {
     replyNotImplementedIfPending();
 }
 
-void FunctionMethodResult::successInternal(const Value& value)
-{
+void FunctionMethodResult::successInternal(const Value& value) {
     if (m_onSuccess) {
         m_onSuccess(value);
     }
 }
 
-void FunctionMethodResult::errorInternal(const std::string& code, const std::string& message, const Value& details)
-{
+void FunctionMethodResult::errorInternal(const std::string& code, const std::string& message, const Value& details) {
     if (m_onError) {
         m_onError(code, message, details);
     }
 }
 
-void FunctionMethodResult::notImplementedInternal()
-{
+void FunctionMethodResult::notImplementedInternal() {
     if (m_onNotImplemented) {
         m_onNotImplemented();
     }
 }
 
-} // namespace kds::engine
+}  // namespace kds::engine

@@ -31,18 +31,23 @@ constexpr std::size_t kMaxReservedElements = 1024;
 
 // ---- messages -----------------------------------------------------------
 
-void appendPart(std::string& out, std::string_view s) { out += s; }
-void appendPart(std::string& out, const char* s) { out += s; }
-void appendPart(std::string& out, const std::string& s) { out += s; }
+void appendPart(std::string& out, std::string_view s) {
+    out += s;
+}
+void appendPart(std::string& out, const char* s) {
+    out += s;
+}
+void appendPart(std::string& out, const std::string& s) {
+    out += s;
+}
 template <typename T>
-    requires std::is_integral_v<T>
-void appendPart(std::string& out, T v)
-{
+requires std::is_integral_v<T>
+void appendPart(std::string& out, T v) {
     out += std::to_string(+v);
 }
 
-template <typename... Parts> std::string text(const Parts&... parts)
-{
+template <typename... Parts>
+std::string text(const Parts&... parts) {
     std::string out;
     (appendPart(out, parts), ...);
     return out;
@@ -50,8 +55,7 @@ template <typename... Parts> std::string text(const Parts&... parts)
 
 // ---- writing ------------------------------------------------------------
 
-void writeLeb128(Bytes& out, std::uint64_t v)
-{
+void writeLeb128(Bytes& out, std::uint64_t v) {
     do {
         std::uint8_t byte = v & 0x7f;
         v >>= 7;
@@ -62,22 +66,19 @@ void writeLeb128(Bytes& out, std::uint64_t v)
     } while (v != 0);
 }
 
-void writeLittleEndian(Bytes& out, std::uint64_t v)
-{
+void writeLittleEndian(Bytes& out, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) {
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 }
 
-void writeRaw(Bytes& out, const void* data, std::size_t size)
-{
+void writeRaw(Bytes& out, const void* data, std::size_t size) {
     writeLeb128(out, size);
     const auto* p = static_cast<const std::uint8_t*>(data);
     out.insert(out.end(), p, p + size);
 }
 
-void writeValue(Bytes& out, const Value& value)
-{
+void writeValue(Bytes& out, const Value& value) {
     std::visit(
         [&out](const auto& v) {
             using T = std::decay_t<decltype(v)>;
@@ -120,8 +121,7 @@ void writeValue(Bytes& out, const Value& value)
 // ---- reading ------------------------------------------------------------
 
 // RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::span<const std::uint8_t> s)
-{
+bool isValidUtf8(std::span<const std::uint8_t> s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const std::uint8_t b0 = s[i];
@@ -136,24 +136,24 @@ bool isValidUtf8(std::span<const std::uint8_t> s)
             extra = 1;
         } else if (b0 == 0xe0) {
             extra = 2;
-            lo = 0xa0; // below is an overlong three-byte form
+            lo = 0xa0;  // below is an overlong three-byte form
         } else if (b0 >= 0xe1 && b0 <= 0xec) {
             extra = 2;
         } else if (b0 == 0xed) {
             extra = 2;
-            hi = 0x9f; // above are the surrogates U+D800..U+DFFF
+            hi = 0x9f;  // above are the surrogates U+D800..U+DFFF
         } else if (b0 >= 0xee && b0 <= 0xef) {
             extra = 2;
         } else if (b0 == 0xf0) {
             extra = 3;
-            lo = 0x90; // below is an overlong four-byte form
+            lo = 0x90;  // below is an overlong four-byte form
         } else if (b0 >= 0xf1 && b0 <= 0xf3) {
             extra = 3;
         } else if (b0 == 0xf4) {
             extra = 3;
-            hi = 0x8f; // above is beyond U+10FFFF
+            hi = 0x8f;  // above is beyond U+10FFFF
         } else {
-            return false; // stray continuation, 0xc0/0xc1 overlongs, 0xf5..0xff
+            return false;  // stray continuation, 0xc0/0xc1 overlongs, 0xf5..0xff
         }
         if (s.size() - i <= extra) {
             return false;
@@ -180,24 +180,21 @@ public:
     [[nodiscard]] std::size_t position() const { return m_pos; }
     [[nodiscard]] std::uint8_t peek() const { return m_bytes[m_pos]; }
 
-    std::expected<void, CodecError> expectEnd() const
-    {
+    std::expected<void, CodecError> expectEnd() const {
         if (!atEnd()) {
             return fail(text(remaining(), " trailing byte(s) at offset ", m_pos));
         }
         return {};
     }
 
-    std::expected<std::uint8_t, CodecError> readByte(std::string_view what)
-    {
+    std::expected<std::uint8_t, CodecError> readByte(std::string_view what) {
         if (atEnd()) {
             return fail(text("truncated: ", what, " expected at offset ", m_pos));
         }
         return m_bytes[m_pos++];
     }
 
-    std::expected<Value, CodecError> readValue(int depth = 0)
-    {
+    std::expected<Value, CodecError> readValue(int depth = 0) {
         const std::size_t start = m_pos;
         auto tag = readByte("a value tag");
         if (!tag) {
@@ -252,8 +249,7 @@ public:
         }
     }
 
-    std::expected<std::string, CodecError> readString(std::string_view what)
-    {
+    std::expected<std::string, CodecError> readString(std::string_view what) {
         if (atEnd()) {
             return fail(text("truncated: ", what, " expected at offset ", m_pos));
         }
@@ -268,13 +264,11 @@ public:
     }
 
 private:
-    static std::unexpected<CodecError> fail(std::string message)
-    {
+    static std::unexpected<CodecError> fail(std::string message) {
         return std::unexpected(CodecError{std::move(message)});
     }
 
-    std::expected<std::uint64_t, CodecError> readFixed64(std::string_view what)
-    {
+    std::expected<std::uint64_t, CodecError> readFixed64(std::string_view what) {
         if (remaining() < 8) {
             return fail(text("truncated ", what, " at offset ", m_pos, ": 8 bytes needed, ", remaining(), " left"));
         }
@@ -286,8 +280,7 @@ private:
         return v;
     }
 
-    std::expected<std::uint64_t, CodecError> readLeb128(std::string_view what)
-    {
+    std::expected<std::uint64_t, CodecError> readLeb128(std::string_view what) {
         const std::size_t start = m_pos;
         std::uint64_t result = 0;
         for (int i = 0; i < kMaxLeb128Bytes; ++i) {
@@ -312,8 +305,7 @@ private:
     }
 
     // A length, checked against what is left before anything is taken or allocated.
-    std::expected<std::span<const std::uint8_t>, CodecError> readSized(std::string_view what)
-    {
+    std::expected<std::span<const std::uint8_t>, CodecError> readSized(std::string_view what) {
         auto len = readLeb128(text(what, " length"));
         if (!len) {
             return std::unexpected(len.error());
@@ -328,8 +320,7 @@ private:
 
     // Every element takes at least one byte (two for a map entry), so a count
     // larger than that is refused before any allocation.
-    std::expected<std::size_t, CodecError> readCount(std::string_view what, std::size_t bytesPerItem)
-    {
+    std::expected<std::size_t, CodecError> readCount(std::string_view what, std::size_t bytesPerItem) {
         auto count = readLeb128(text(what, " count"));
         if (!count) {
             return std::unexpected(count.error());
@@ -340,8 +331,7 @@ private:
         return static_cast<std::size_t>(*count);
     }
 
-    std::expected<Value, CodecError> readList(int depth)
-    {
+    std::expected<Value, CodecError> readList(int depth) {
         auto count = readCount("list", 1);
         if (!count) {
             return std::unexpected(count.error());
@@ -358,8 +348,7 @@ private:
         return Value(std::move(list));
     }
 
-    std::expected<Value, CodecError> readMap(int depth)
-    {
+    std::expected<Value, CodecError> readMap(int depth) {
         auto count = readCount("map", 2);
         if (!count) {
             return std::unexpected(count.error());
@@ -400,17 +389,15 @@ private:
     std::size_t m_pos = 0;
 };
 
-} // namespace
+}  // namespace
 
-Bytes StandardMethodCodec::encodeValue(const Value& value)
-{
+Bytes StandardMethodCodec::encodeValue(const Value& value) {
     Bytes out;
     writeValue(out, value);
     return out;
 }
 
-std::expected<Value, CodecError> StandardMethodCodec::decodeValue(std::span<const std::uint8_t> bytes)
-{
+std::expected<Value, CodecError> StandardMethodCodec::decodeValue(std::span<const std::uint8_t> bytes) {
     Reader reader(bytes);
     auto value = reader.readValue();
     if (!value) {
@@ -422,16 +409,14 @@ std::expected<Value, CodecError> StandardMethodCodec::decodeValue(std::span<cons
     return value;
 }
 
-Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call)
-{
+Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call) {
     Bytes out;
     writeValue(out, Value(call.method));
     writeValue(out, call.arguments);
     return out;
 }
 
-std::expected<MethodCall, CodecError> StandardMethodCodec::decodeMethodCall(std::span<const std::uint8_t> bytes)
-{
+std::expected<MethodCall, CodecError> StandardMethodCodec::decodeMethodCall(std::span<const std::uint8_t> bytes) {
     Reader reader(bytes);
     auto name = reader.readString("method name");
     if (!name) {
@@ -450,16 +435,14 @@ std::expected<MethodCall, CodecError> StandardMethodCodec::decodeMethodCall(std:
     return MethodCall{std::move(*name), std::move(*arguments)};
 }
 
-Bytes StandardMethodCodec::encodeSuccessEnvelope(const Value& value)
-{
+Bytes StandardMethodCodec::encodeSuccessEnvelope(const Value& value) {
     Bytes out{kSuccessEnvelope};
     writeValue(out, value);
     return out;
 }
 
 Bytes StandardMethodCodec::encodeErrorEnvelope(const std::string& code, const std::string& message,
-                                               const Value& details)
-{
+                                               const Value& details) {
     Bytes out{kErrorEnvelope};
     writeValue(out, Value(code));
     writeValue(out, Value(message));
@@ -467,8 +450,7 @@ Bytes StandardMethodCodec::encodeErrorEnvelope(const std::string& code, const st
     return out;
 }
 
-std::expected<MethodReply, CodecError> StandardMethodCodec::decodeEnvelope(std::span<const std::uint8_t> bytes)
-{
+std::expected<MethodReply, CodecError> StandardMethodCodec::decodeEnvelope(std::span<const std::uint8_t> bytes) {
     MethodReply reply;
     if (bytes.empty()) {
         reply.kind = MethodReply::Kind::NotImplemented;
@@ -509,4 +491,4 @@ std::expected<MethodReply, CodecError> StandardMethodCodec::decodeEnvelope(std::
     return reply;
 }
 
-} // namespace kds::engine
+}  // namespace kds::engine

@@ -9,8 +9,7 @@
 
 namespace kds::engine::qtimpl {
 
-AppEntryPoint loadAppModule(const std::filesystem::path& modulePath)
-{
+AppEntryPoint loadAppModule(const std::filesystem::path& modulePath) {
     const QString path = pathText(modulePath);
     // QLibrary would go on to try other names ("libapp.so", the search path) for a
     // missing file; only the project's own module may be started.
@@ -44,4 +43,4 @@ AppEntryPoint loadAppModule(const std::filesystem::path& modulePath)
     return entry;
 }
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

@@ -14,9 +14,8 @@ namespace kds::engine::qtimpl {
 [[nodiscard]] AppEntryPoint loadAppModule(const std::filesystem::path& modulePath);
 
 // A project path as Qt text. Through UTF-16 because a path holds wchar_t on Windows.
-[[nodiscard]] inline QString pathText(const std::filesystem::path& path)
-{
+[[nodiscard]] inline QString pathText(const std::filesystem::path& path) {
     return QString::fromStdU16String(path.u16string());
 }
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

@@ -4,8 +4,7 @@
 
 namespace kds::engine::qtimpl {
 
-std::unique_ptr<ForeignParent> ForeignParent::adopt(QWindow& view, WId native)
-{
+std::unique_ptr<ForeignParent> ForeignParent::adopt(QWindow& view, WId native) {
     std::unique_ptr<QWindow> wrapper(QWindow::fromWinId(native));
     if (!wrapper) {
         qCCritical(lcEngine) << "the platform cannot hold the view in a foreign window";
@@ -21,8 +20,7 @@ std::unique_ptr<ForeignParent> ForeignParent::adopt(QWindow& view, WId native)
     return std::unique_ptr<ForeignParent>(new ForeignParent(std::move(wrapper)));
 }
 
-ForeignParent::~ForeignParent()
-{
+ForeignParent::~ForeignParent() {
     // A view still inside is not ours to delete. Its native window goes now, while
     // the foreign window it sits in still exists; the QWindow itself stays with its
     // owner, outside any parent.
@@ -34,4 +32,4 @@ ForeignParent::~ForeignParent()
     // Deleting the wrapper leaves the foreign window itself alone.
 }
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

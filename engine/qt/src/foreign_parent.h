@@ -35,4 +35,4 @@ private:
     std::unique_ptr<QWindow> m_window;
 };
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

@@ -7,28 +7,24 @@
 
 namespace kds::engine::qt {
 
-QQuickView* quickView(Engine* engine)
-{
+QQuickView* quickView(Engine* engine) {
     auto* qtEngine = dynamic_cast<qtimpl::QtEngine*>(engine);
     return qtEngine ? qtEngine->view() : nullptr;
 }
 
-QQuickView* quickView(View* view)
-{
+QQuickView* quickView(View* view) {
     auto* qtView = dynamic_cast<qtimpl::QtView*>(view);
     return qtView ? qtView->window() : nullptr;
 }
 
-QQmlEngine* qmlEngine(Engine* engine)
-{
+QQmlEngine* qmlEngine(Engine* engine) {
     QQuickView* view = quickView(engine);
     return view ? view->engine() : nullptr;
 }
 
-QString assetsPath(Engine* engine)
-{
+QString assetsPath(Engine* engine) {
     auto* qtEngine = dynamic_cast<qtimpl::QtEngine*>(engine);
     return qtEngine ? qtEngine->assetsPath() : QString();
 }
 
-} // namespace kds::engine::qt
+}  // namespace kds::engine::qt

@@ -21,8 +21,8 @@ namespace {
 
 // Runs code of the application, a plugin or the host from the event loop: nothing
 // it throws may escape into Qt, and a failure is logged, not fatal to the display.
-template <typename F> void guarded(const char* what, F&& f)
-{
+template <typename F>
+void guarded(const char* what, F&& f) {
     try {
         std::forward<F>(f)();
     } catch (const std::exception& e) {
@@ -33,20 +33,18 @@ template <typename F> void guarded(const char* what, F&& f)
 }
 
 // Whether Qt draws the view without any other window being shown first.
-bool drawsOnItsOwn(const QWindow& view)
-{
+bool drawsOnItsOwn(const QWindow& view) {
     return view.isExposed() || (view.isVisible() && !view.parent());
 }
 
-} // namespace
+}  // namespace
 
 QtEngine::QtEngine(const EngineProject& project, QQuickView* view)
     : m_context(std::make_unique<QObject>()),
       m_assetsDir(project.assetsPath()),
       m_assetsPath(QDir::cleanPath(pathText(project.assetsPath()))),
       m_view(view),
-      m_arguments(project.entrypointArguments())
-{
+      m_arguments(project.entrypointArguments()) {
     QObject* context = m_context.get();
     m_messenger = std::make_unique<Messenger>([context](Messenger::Task task) {
         // Queued, never direct: a handler must not run inside its sender's stack.
@@ -62,16 +60,14 @@ QtEngine::QtEngine(const EngineProject& project, QQuickView* view)
     if (m_view) {
         // Queued: the callback runs after the render loop has finished the frame,
         // never inside it (and the threaded loop emits this on its render thread).
-        QObject::connect(m_view, &QQuickWindow::frameSwapped, context, [this] { onFrameSwapped(); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            m_view, &QQuickWindow::frameSwapped, context, [this] { onFrameSwapped(); }, Qt::QueuedConnection);
         QObject::connect(m_view, &QQuickView::statusChanged, context, [this] { onContentChanged(); });
-        QObject::connect(m_view->contentItem(), &QQuickItem::childrenChanged, context,
-                         [this] { onContentChanged(); });
+        QObject::connect(m_view->contentItem(), &QQuickItem::childrenChanged, context, [this] { onContentChanged(); });
     }
 }
 
-QtEngine::~QtEngine()
-{
+QtEngine::~QtEngine() {
     // Services may still send on the messenger while they go; the context (and with
     // it every task queued for it) outlives them and is destroyed last.
     m_registrars.clear();
@@ -79,21 +75,18 @@ QtEngine::~QtEngine()
     m_messenger.reset();
 }
 
-PluginRegistrar* QtEngine::registrarForPlugin(const std::string& pluginName)
-{
+PluginRegistrar* QtEngine::registrarForPlugin(const std::string& pluginName) {
     auto& registrar = m_registrars[pluginName];
     if (!registrar)
         registrar = std::make_unique<PluginRegistrar>(pluginName, m_messenger.get(), &m_services, m_assetsDir);
     return registrar.get();
 }
 
-void QtEngine::scheduleEntry(AppEntryPoint entry)
-{
+void QtEngine::scheduleEntry(AppEntryPoint entry) {
     QTimer::singleShot(0, m_context.get(), [this, entry] { runEntry(entry); });
 }
 
-void QtEngine::runEntry(AppEntryPoint entry)
-{
+void QtEngine::runEntry(AppEntryPoint entry) {
     guarded("the application's entry point", [&] {
         const int code = entry(this, static_cast<int>(m_arguments.size()), m_argv.data());
         if (code != 0)
@@ -118,8 +111,7 @@ void QtEngine::runEntry(AppEntryPoint entry)
 //   screen: Qt calls such a view visible, but draws nothing until its parent shows,
 //   and the Windows host shows its window only from this very callback.
 // Whichever comes first runs the callback, once.
-bool QtEngine::hasRootContent() const
-{
+bool QtEngine::hasRootContent() const {
     if (!m_view)
         return false;
     if (m_view->rootObject())
@@ -128,8 +120,7 @@ bool QtEngine::hasRootContent() const
     return content && !content->childItems().isEmpty();
 }
 
-void QtEngine::setNextFrameCallback(std::function<void()> callback)
-{
+void QtEngine::setNextFrameCallback(std::function<void()> callback) {
     m_nextFrame = std::move(callback);
     if (!m_nextFrame || !m_view)
         return;
@@ -138,21 +129,18 @@ void QtEngine::setNextFrameCallback(std::function<void()> callback)
     scheduleHiddenFrameCheck();
 }
 
-void QtEngine::onContentChanged()
-{
+void QtEngine::onContentChanged() {
     if (m_view && m_view->isExposed())
         m_view->update();
     scheduleHiddenFrameCheck();
 }
 
-void QtEngine::onFrameSwapped()
-{
+void QtEngine::onFrameSwapped() {
     if (m_nextFrame && firstFrameMayCount())
         runNextFrameCallback();
 }
 
-void QtEngine::scheduleHiddenFrameCheck()
-{
+void QtEngine::scheduleHiddenFrameCheck() {
     if (!m_nextFrame || !firstFrameMayCount() || m_hiddenCheckQueued)
         return;
     m_hiddenCheckQueued = true;
@@ -161,40 +149,35 @@ void QtEngine::scheduleHiddenFrameCheck()
         if (!m_nextFrame || !firstFrameMayCount())
             return;
         if (drawsOnItsOwn(*m_view))
-            m_view->update(); // the swapped frame will run it
+            m_view->update();  // the swapped frame will run it
         else
             runNextFrameCallback();
     });
 }
 
-void QtEngine::runNextFrameCallback()
-{
+void QtEngine::runNextFrameCallback() {
     // Taken out first: the callback may set the next one.
     auto callback = std::exchange(m_nextFrame, {});
     guarded("the next-frame callback", callback);
 }
 
-void QtEngine::reloadSystemFonts()
-{
+void QtEngine::reloadSystemFonts() {
     // Nothing to do on Linux: Qt reads fontconfig when it starts and the application
     // brings its own fonts from its assets. Kept for the Windows font-change message.
     qCDebug(lcEngine) << "system font reload requested; nothing to reload on this platform";
 }
 
-int QtEngine::addLifecycleListener(LifecycleListener listener)
-{
+int QtEngine::addLifecycleListener(LifecycleListener listener) {
     const int token = m_nextListenerToken++;
     m_listeners.emplace(token, std::make_shared<LifecycleListener>(std::move(listener)));
     return token;
 }
 
-void QtEngine::removeLifecycleListener(int token)
-{
+void QtEngine::removeLifecycleListener(int token) {
     m_listeners.erase(token);
 }
 
-void QtEngine::applyLifecycleState(LifecycleState state)
-{
+void QtEngine::applyLifecycleState(LifecycleState state) {
     if (state == m_state)
         return;
     m_state = state;
@@ -207,13 +190,11 @@ void QtEngine::applyLifecycleState(LifecycleState state)
     }
 }
 
-void QtEngine::setExitRequestHandler(ExitRequestHandler handler)
-{
+void QtEngine::setExitRequestHandler(ExitRequestHandler handler) {
     m_exitHandler = std::move(handler);
 }
 
-std::optional<std::intptr_t> QtEngine::handleCloseRequest()
-{
+std::optional<std::intptr_t> QtEngine::handleCloseRequest() {
     if (m_closeApproved) {
         // The close the application allowed, coming back: the host closes now.
         m_closeApproved = false;
@@ -222,7 +203,7 @@ std::optional<std::intptr_t> QtEngine::handleCloseRequest()
     if (!m_exitHandler)
         return std::nullopt;
     if (m_exitPending)
-        return 0; // already asking; a second click waits for the same answer
+        return 0;  // already asking; a second click waits for the same answer
 
     m_exitPending = true;
     QPointer<QObject> alive = m_context.get();
@@ -244,7 +225,7 @@ std::optional<std::intptr_t> QtEngine::handleCloseRequest()
                 qCWarning(lcEngine) << "the application allowed the close but the host gave no message poster";
         });
     };
-    auto handler = m_exitHandler; // the handler may replace itself
+    auto handler = m_exitHandler;  // the handler may replace itself
     try {
         handler(decide);
         return 0;
@@ -260,4 +241,4 @@ std::optional<std::intptr_t> QtEngine::handleCloseRequest()
     return std::nullopt;
 }
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

@@ -92,4 +92,4 @@ private:
     ViewController::MessagePoster m_poster;
 };
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

@@ -22,8 +22,7 @@ namespace kds::engine {
 
 namespace {
 
-std::string programName()
-{
+std::string programName() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || self.filename().empty())
@@ -34,8 +33,7 @@ std::string programName()
 // The application object, made on first use when the process has none (a test
 // may bring its own). Only the program name goes to Qt: the host's arguments are
 // the application's, handed to its entry point untouched.
-QGuiApplication* ensureApplication()
-{
+QGuiApplication* ensureApplication() {
     if (auto* existing = QCoreApplication::instance()) {
         auto* gui = qobject_cast<QGuiApplication*>(existing);
         if (!gui)
@@ -52,8 +50,7 @@ QGuiApplication* ensureApplication()
     return new QGuiApplication(argc, argv);
 }
 
-std::unique_ptr<QQuickView> makeView(int width, int height, const QString& assetsPath)
-{
+std::unique_ptr<QQuickView> makeView(int width, int height, const QString& assetsPath) {
     // The view owns its QML engine.
     auto view = std::make_unique<QQuickView>();
     QQmlEngine* qml = view->engine();
@@ -69,10 +66,9 @@ std::unique_ptr<QQuickView> makeView(int width, int height, const QString& asset
     return view;
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<ViewController> ViewController::create(int width, int height, const EngineProject& project)
-{
+std::unique_ptr<ViewController> ViewController::create(int width, int height, const EngineProject& project) {
     auto controller = std::make_unique<qtimpl::QtViewController>();
     if (!ensureApplication())
         return controller;
@@ -95,8 +91,7 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
     return controller;
 }
 
-unsigned dpiForMonitor(NativeMonitor monitor)
-{
+unsigned dpiForMonitor(NativeMonitor monitor) {
 #if defined(_WIN32)
     // The Windows host passes the monitor's HMONITOR.
     return qtimpl::win32::dpiForNativeMonitor(monitor);
@@ -112,8 +107,7 @@ unsigned dpiForMonitor(NativeMonitor monitor)
 namespace qtimpl {
 
 #if defined(_WIN32)
-QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window))
-{
+QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window)) {
     m_container = win32::Container::create(m_window->width(), m_window->height());
     if (!m_container)
         return;
@@ -125,15 +119,13 @@ QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window))
     m_container->setView(m_window.get());
 }
 
-QtView::~QtView()
-{
+QtView::~QtView() {
     // The container must stop pointing at the view before the view goes.
     if (m_container)
         m_container->setView(nullptr);
 }
 
-NativeWindow QtView::nativeWindow() const
-{
+NativeWindow QtView::nativeWindow() const {
     return m_container ? m_container->handle() : 0;
 }
 #else
@@ -141,35 +133,30 @@ QtView::QtView(std::unique_ptr<QQuickView> window) : m_window(std::move(window))
 
 QtView::~QtView() = default;
 
-NativeWindow QtView::nativeWindow() const
-{
+NativeWindow QtView::nativeWindow() const {
     return reinterpret_cast<NativeWindow>(static_cast<QWindow*>(m_window.get()));
 }
 #endif
 
-QtViewController::~QtViewController()
-{
+QtViewController::~QtViewController() {
     // The view first: the application's QML objects go while the services and the
     // messenger they may use still exist. The module stays loaded.
     m_view.reset();
     m_engine.reset();
 }
 
-void QtViewController::adopt(std::unique_ptr<QtEngine> engine, std::unique_ptr<QtView> view)
-{
+void QtViewController::adopt(std::unique_ptr<QtEngine> engine, std::unique_ptr<QtView> view) {
     m_engine = std::move(engine);
     m_view = std::move(view);
 }
 
-void QtViewController::forceRedraw()
-{
+void QtViewController::forceRedraw() {
     if (m_view)
         m_view->window()->update();
 }
 
 std::optional<std::intptr_t> QtViewController::handleTopLevelWindowProc(NativeWindow, unsigned msg,
-                                                                        std::uintptr_t wparam, std::intptr_t)
-{
+                                                                        std::uintptr_t wparam, std::intptr_t) {
     if (!m_engine)
         return std::nullopt;
     // Life-cycle messages are only watched: the host's own handling still runs.
@@ -192,11 +179,10 @@ std::optional<std::intptr_t> QtViewController::handleTopLevelWindowProc(NativeWi
     }
 }
 
-void QtViewController::setTopLevelMessagePoster(MessagePoster poster)
-{
+void QtViewController::setTopLevelMessagePoster(MessagePoster poster) {
     if (m_engine)
         m_engine->setTopLevelMessagePoster(std::move(poster));
 }
 
-} // namespace qtimpl
-} // namespace kds::engine
+}  // namespace qtimpl
+}  // namespace kds::engine

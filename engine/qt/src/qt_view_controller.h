@@ -38,7 +38,7 @@ private:
 };
 
 unsigned dpiForNativeMonitor(NativeMonitor monitor);
-} // namespace win32
+}  // namespace win32
 #endif
 
 class QtView final : public View {
@@ -73,8 +73,8 @@ public:
     [[nodiscard]] Engine* engine() override { return m_engine.get(); }
     [[nodiscard]] View* view() override { return m_view.get(); }
     void forceRedraw() override;
-    std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message,
-                                                          std::uintptr_t wparam, std::intptr_t lparam) override;
+    std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message, std::uintptr_t wparam,
+                                                          std::intptr_t lparam) override;
     void setTopLevelMessagePoster(MessagePoster poster) override;
 
     void adopt(std::unique_ptr<QtEngine> engine, std::unique_ptr<QtView> view);
@@ -84,4 +84,4 @@ private:
     std::unique_ptr<QtView> m_view;
 };
 
-} // namespace kds::engine::qtimpl
+}  // namespace kds::engine::qtimpl

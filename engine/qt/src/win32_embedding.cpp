@@ -37,14 +37,12 @@ namespace {
 
 constexpr const char16_t* kContainerClass = u"KDS_ENGINE_VIEW";
 
-QQuickView* viewOf(w32::Hwnd container)
-{
+QQuickView* viewOf(w32::Hwnd container) {
     return reinterpret_cast<QQuickView*>(w32::GetWindowLongPtrW(container, w32::gwl::kUserData));
 }
 
 w32::LResult KDS_W32_CALL containerProc(w32::Hwnd container, w32::Uint message, w32::WParam wparam,
-                                        w32::LParam lparam)
-{
+                                        w32::LParam lparam) {
     QQuickView* view = viewOf(container);
     switch (message) {
     case w32::wm::kSize:
@@ -68,8 +66,7 @@ w32::LResult KDS_W32_CALL containerProc(w32::Hwnd container, w32::Uint message, 
     }
 }
 
-w32::Hwnd parkingWindow()
-{
+w32::Hwnd parkingWindow() {
     static w32::Hwnd parking = nullptr;
     if (!parking) {
         w32::WndClass windowClass;
@@ -84,31 +81,28 @@ w32::Hwnd parkingWindow()
     return parking;
 }
 
-void startDeferredDeletion()
-{
+void startDeferredDeletion() {
     static QTimer* timer = nullptr;
     if (timer) {
         return;
     }
     timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    });
+    QObject::connect(timer, &QTimer::timeout,
+                     [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
     timer->start();
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Container> Container::create(int width, int height)
-{
+std::unique_ptr<Container> Container::create(int width, int height) {
     const w32::Hwnd parking = parkingWindow();
     if (!parking) {
         return nullptr;
     }
     const w32::Hwnd container =
-        w32::CreateWindowExW(0, kContainerClass, u"", w32::ws::kChild | w32::ws::kVisible, 0, 0, width, height,
-                             parking, nullptr, w32::GetModuleHandleW(nullptr), nullptr);
+        w32::CreateWindowExW(0, kContainerClass, u"", w32::ws::kChild | w32::ws::kVisible, 0, 0, width, height, parking,
+                             nullptr, w32::GetModuleHandleW(nullptr), nullptr);
     if (!container) {
         return nullptr;
     }
@@ -116,8 +110,7 @@ std::unique_ptr<Container> Container::create(int width, int height)
     return std::unique_ptr<Container>(new Container(reinterpret_cast<NativeWindow>(container)));
 }
 
-Container::~Container()
-{
+Container::~Container() {
     // Gone already when Windows destroyed the host's window, and its children with it.
     const auto handle = reinterpret_cast<w32::Hwnd>(m_handle);
     if (w32::IsWindow(handle)) {
@@ -125,8 +118,7 @@ Container::~Container()
     }
 }
 
-void Container::setView(QQuickView* view)
-{
+void Container::setView(QQuickView* view) {
     const auto handle = reinterpret_cast<w32::Hwnd>(m_handle);
     if (w32::IsWindow(handle)) {
         w32::SetWindowLongPtrW(handle, w32::gwl::kUserData, reinterpret_cast<w32::LongPtr>(view));
@@ -134,18 +126,17 @@ void Container::setView(QQuickView* view)
 }
 
 // dpiForMonitor on Windows: the host passes the monitor's HMONITOR.
-unsigned dpiForNativeMonitor(NativeMonitor monitor)
-{
+unsigned dpiForNativeMonitor(NativeMonitor monitor) {
     w32::Uint dpiX = 0;
     w32::Uint dpiY = 0;
-    if (!monitor ||
-        w32::GetDpiForMonitor(static_cast<w32::Monitor>(monitor), w32::kMdtEffectiveDpi, &dpiX, &dpiY) != w32::kSOk ||
-        dpiX == 0) {
+    if (!monitor
+        || w32::GetDpiForMonitor(static_cast<w32::Monitor>(monitor), w32::kMdtEffectiveDpi, &dpiX, &dpiY) != w32::kSOk
+        || dpiX == 0) {
         return 96;
     }
     return dpiX;
 }
 
-} // namespace kds::engine::qtimpl::win32
+}  // namespace kds::engine::qtimpl::win32
 
-#endif // _WIN32
+#endif  // _WIN32

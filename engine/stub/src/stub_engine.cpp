@@ -47,16 +47,14 @@ struct State {
     std::uint64_t nextEngineSerial = 1;
 };
 
-State& state()
-{
+State& state() {
     static State s;
     return s;
 }
 
 // Drops the queued tasks of one engine (all when serial is 0). The tasks are
 // destroyed after they left the queue, since destroying one may queue another.
-void dropTasks(std::uint64_t serial)
-{
+void dropTasks(std::uint64_t serial) {
     auto& queue = state().queue;
     std::deque<QueuedTask> dropped;
     std::deque<QueuedTask> kept;
@@ -72,17 +70,15 @@ void dropTasks(std::uint64_t serial)
 class RecordingMessenger final : public BinaryMessenger {
 public:
     explicit RecordingMessenger(std::uint64_t serial)
-        : m_inner([serial](Messenger::Task task) { state().queue.push_back({serial, std::move(task)}); })
-    {
-    }
+        : m_inner([serial](Messenger::Task task) {
+              state().queue.push_back({serial, std::move(task)});
+          }) {}
 
-    void send(const std::string& channel, Message message, Reply reply) override
-    {
+    void send(const std::string& channel, Message message, Reply reply) override {
         m_inner.send(channel, std::move(message), std::move(reply));
     }
 
-    void setMessageHandler(const std::string& channel, Handler handler) override
-    {
+    void setMessageHandler(const std::string& channel, Handler handler) override {
         if (handler) {
             m_handled.insert(channel);
         } else {
@@ -101,20 +97,16 @@ private:
 class StubEngine final : public Engine {
 public:
     StubEngine(std::uint64_t serial, std::filesystem::path assetsPath)
-        : m_serial(serial), m_messenger(serial), m_assetsPath(std::move(assetsPath))
-    {
-    }
+        : m_serial(serial), m_messenger(serial), m_assetsPath(std::move(assetsPath)) {}
 
-    ~StubEngine() override
-    {
+    ~StubEngine() override {
         state().channelsAtEngineEnd.push_back(m_messenger.handledChannels());
         dropTasks(m_serial);
     }
 
     BinaryMessenger* messenger() override { return &m_messenger; }
 
-    PluginRegistrar* registrarForPlugin(const std::string& pluginName) override
-    {
+    PluginRegistrar* registrarForPlugin(const std::string& pluginName) override {
         state().registrarRequests.push_back(pluginName);
         auto& registrar = m_registrars[pluginName];
         if (!registrar) {
@@ -129,8 +121,7 @@ public:
 
     void reloadSystemFonts() override { ++state().fontReloads; }
 
-    int addLifecycleListener(LifecycleListener listener) override
-    {
+    int addLifecycleListener(LifecycleListener listener) override {
         const int token = m_nextListenerToken++;
         m_lifecycleListeners.emplace(token, std::move(listener));
         return token;
@@ -143,8 +134,7 @@ public:
     [[nodiscard]] RecordingMessenger& recordingMessenger() { return m_messenger; }
     [[nodiscard]] bool hasNextFrameCallback() const { return static_cast<bool>(m_nextFrame); }
 
-    bool drawFrame()
-    {
+    bool drawFrame() {
         if (!m_nextFrame) {
             return false;
         }
@@ -178,14 +168,12 @@ private:
 class StubViewController final : public ViewController {
 public:
     StubViewController(std::unique_ptr<StubEngine> engine, std::unique_ptr<StubView> view)
-        : m_engine(std::move(engine)), m_view(std::move(view))
-    {
+        : m_engine(std::move(engine)), m_view(std::move(view)) {
         ++state().liveControllers;
         state().current = this;
     }
 
-    ~StubViewController() override
-    {
+    ~StubViewController() override {
         if (state().current == this) {
             state().current = nullptr;
         }
@@ -201,8 +189,7 @@ public:
     void forceRedraw() override { ++state().forceRedraws; }
 
     std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message, std::uintptr_t wparam,
-                                                          std::intptr_t lparam) override
-    {
+                                                          std::intptr_t lparam) override {
         state().offered.push_back({window, message, wparam, lparam});
         const auto& handled = state().handledMessages;
         if (auto it = handled.find(message); it != handled.end()) {
@@ -213,8 +200,7 @@ public:
 
     void setTopLevelMessagePoster(MessagePoster poster) override { m_poster = std::move(poster); }
 
-    bool post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam)
-    {
+    bool post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
         if (!m_poster) {
             return false;
         }
@@ -228,19 +214,17 @@ private:
     MessagePoster m_poster;
 };
 
-StubEngine* currentEngine()
-{
+StubEngine* currentEngine() {
     auto* controller = state().current;
     return controller ? controller->stubEngine() : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<ViewController> ViewController::create(int width, int height, const EngineProject& project)
-{
+std::unique_ptr<ViewController> ViewController::create(int width, int height, const EngineProject& project) {
     auto& s = state();
-    s.creates.push_back({width, height, project.dataPath(), project.modulePath(), project.assetsPath(),
-                         project.entrypointArguments()});
+    s.creates.push_back(
+        {width, height, project.dataPath(), project.modulePath(), project.assetsPath(), project.entrypointArguments()});
     std::unique_ptr<StubEngine> engine;
     std::unique_ptr<StubView> view;
     if (!s.engineFails) {
@@ -252,8 +236,7 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, co
     return std::make_unique<StubViewController>(std::move(engine), std::move(view));
 }
 
-unsigned dpiForMonitor(NativeMonitor monitor)
-{
+unsigned dpiForMonitor(NativeMonitor monitor) {
     auto& s = state();
     s.dpiQueries.push_back(monitor);
     if (auto it = s.monitorDpi.find(monitor); it != s.monitorDpi.end()) {
@@ -264,8 +247,7 @@ unsigned dpiForMonitor(NativeMonitor monitor)
 
 namespace stub {
 
-void reset()
-{
+void reset() {
     auto& s = state();
     s.engineFails = false;
     s.viewFails = false;
@@ -283,53 +265,80 @@ void reset()
     dropTasks(0);
 }
 
-void setEngineFails(bool fails) { state().engineFails = fails; }
-void setViewFails(bool fails) { state().viewFails = fails; }
-void setViewWindow(NativeWindow window) { state().viewWindow = window; }
+void setEngineFails(bool fails) {
+    state().engineFails = fails;
+}
+void setViewFails(bool fails) {
+    state().viewFails = fails;
+}
+void setViewWindow(NativeWindow window) {
+    state().viewWindow = window;
+}
 
-void setMonitorDpi(NativeMonitor monitor, unsigned dpi) { state().monitorDpi[monitor] = dpi; }
-void setDefaultDpi(unsigned dpi) { state().defaultDpi = dpi; }
-std::vector<NativeMonitor> dpiQueries() { return state().dpiQueries; }
+void setMonitorDpi(NativeMonitor monitor, unsigned dpi) {
+    state().monitorDpi[monitor] = dpi;
+}
+void setDefaultDpi(unsigned dpi) {
+    state().defaultDpi = dpi;
+}
+std::vector<NativeMonitor> dpiQueries() {
+    return state().dpiQueries;
+}
 
-void handleMessage(unsigned message, std::intptr_t result) { state().handledMessages[message] = result; }
-void declineMessage(unsigned message) { state().handledMessages.erase(message); }
-std::vector<OfferedMessage> offeredMessages() { return state().offered; }
+void handleMessage(unsigned message, std::intptr_t result) {
+    state().handledMessages[message] = result;
+}
+void declineMessage(unsigned message) {
+    state().handledMessages.erase(message);
+}
+std::vector<OfferedMessage> offeredMessages() {
+    return state().offered;
+}
 
-bool postToTopLevel(unsigned message, std::uintptr_t wparam, std::intptr_t lparam)
-{
+bool postToTopLevel(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     auto* controller = state().current;
     return controller && controller->post(message, wparam, lparam);
 }
 
-std::vector<CreateCall> createCalls() { return state().creates; }
-int liveControllers() { return state().liveControllers; }
-Engine* engine() { return currentEngine(); }
-std::vector<std::string> registrarRequests() { return state().registrarRequests; }
-int forceRedrawCount() { return state().forceRedraws; }
-int reloadSystemFontsCount() { return state().fontReloads; }
+std::vector<CreateCall> createCalls() {
+    return state().creates;
+}
+int liveControllers() {
+    return state().liveControllers;
+}
+Engine* engine() {
+    return currentEngine();
+}
+std::vector<std::string> registrarRequests() {
+    return state().registrarRequests;
+}
+int forceRedrawCount() {
+    return state().forceRedraws;
+}
+int reloadSystemFontsCount() {
+    return state().fontReloads;
+}
 
-bool hasNextFrameCallback()
-{
+bool hasNextFrameCallback() {
     auto* engine = currentEngine();
     return engine && engine->hasNextFrameCallback();
 }
 
-bool drawFrame()
-{
+bool drawFrame() {
     auto* engine = currentEngine();
     return engine && engine->drawFrame();
 }
 
-std::vector<std::string> handledChannels()
-{
+std::vector<std::string> handledChannels() {
     auto* engine = currentEngine();
     return engine ? engine->recordingMessenger().handledChannels() : std::vector<std::string>{};
 }
 
-std::vector<std::vector<std::string>> channelsHandledAtEngineEnd() { return state().channelsAtEngineEnd; }
+std::vector<std::vector<std::string>> channelsHandledAtEngineEnd() {
+    return state().channelsAtEngineEnd;
+}
 
-std::size_t pump()
-{
+std::size_t pump() {
     std::size_t ran = 0;
     auto& queue = state().queue;
     while (!queue.empty()) {
@@ -341,10 +350,11 @@ std::size_t pump()
     return ran;
 }
 
-std::size_t pendingTasks() { return state().queue.size(); }
+std::size_t pendingTasks() {
+    return state().queue.size();
+}
 
-std::vector<Bytes> sendMessage(const std::string& channel, Bytes message)
-{
+std::vector<Bytes> sendMessage(const std::string& channel, Bytes message) {
     auto replies = std::make_shared<std::vector<Bytes>>();
     auto* engine = currentEngine();
     if (!engine) {
@@ -356,8 +366,7 @@ std::vector<Bytes> sendMessage(const std::string& channel, Bytes message)
     return *replies;
 }
 
-CallOutcome invokeMethod(const std::string& channel, const std::string& method, const Value& arguments)
-{
+CallOutcome invokeMethod(const std::string& channel, const std::string& method, const Value& arguments) {
     CallOutcome outcome;
     if (!currentEngine()) {
         outcome.reply = std::unexpected(CodecError{"no engine"});
@@ -371,6 +380,6 @@ CallOutcome invokeMethod(const std::string& channel, const std::string& method, 
     return outcome;
 }
 
-} // namespace stub
+}  // namespace stub
 
-} // namespace kds::engine
+}  // namespace kds::engine

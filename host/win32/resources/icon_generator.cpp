@@ -31,8 +31,7 @@ constexpr Colour kLine{0.20, 0.24, 0.26, 1.0};
 
 // Whether (x, y), in units of the icon's side (0..1), lies in a rectangle with
 // rounded corners of radius r.
-bool inRoundedRect(double x, double y, double left, double top, double right, double bottom, double r)
-{
+bool inRoundedRect(double x, double y, double left, double top, double right, double bottom, double r) {
     if (x < left || x > right || y < top || y > bottom) {
         return false;
     }
@@ -42,8 +41,7 @@ bool inRoundedRect(double x, double y, double left, double top, double right, do
 }
 
 // The colour of the picture at one point, over a transparent background.
-Colour sample(double x, double y)
-{
+Colour sample(double x, double y) {
     Colour out;
     if (inRoundedRect(x, y, 0.02, 0.02, 0.98, 0.98, 0.2)) {
         out = kTile;
@@ -65,8 +63,7 @@ Colour sample(double x, double y)
 }
 
 // BGRA rows, top row first.
-std::vector<std::uint8_t> render(int size)
-{
+std::vector<std::uint8_t> render(int size) {
     constexpr int kSamples = 4;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
     for (int py = 0; py < size; ++py) {
@@ -100,22 +97,19 @@ std::vector<std::uint8_t> render(int size)
     return pixels;
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
 }
 
 // One icon image: a bitmap header whose height counts the colour rows and the
 // mask rows, the colour rows bottom-up, then the 1-bit mask (1 = transparent).
-std::vector<std::uint8_t> iconImage(int size)
-{
+std::vector<std::uint8_t> iconImage(int size) {
     const std::vector<std::uint8_t> pixels = render(size);
     const std::uint32_t maskStride = static_cast<std::uint32_t>((size + 31) / 32 * 4);
     const std::uint32_t colourBytes = static_cast<std::uint32_t>(size) * size * 4;
@@ -125,9 +119,9 @@ std::vector<std::uint8_t> iconImage(int size)
     put32(out, 40);
     put32(out, static_cast<std::uint32_t>(size));
     put32(out, static_cast<std::uint32_t>(size * 2));
-    put16(out, 1);  // planes
-    put16(out, 32); // bits per pixel
-    put32(out, 0);  // uncompressed
+    put16(out, 1);   // planes
+    put16(out, 32);  // bits per pixel
+    put32(out, 0);   // uncompressed
     put32(out, colourBytes + maskBytes);
     put32(out, 0);
     put32(out, 0);
@@ -149,10 +143,9 @@ std::vector<std::uint8_t> iconImage(int size)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: kds_icon_generator OUTPUT.ico\n");
         return 2;
@@ -163,8 +156,8 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::uint8_t> file;
-    put16(file, 0); // reserved
-    put16(file, 1); // an icon, not a cursor
+    put16(file, 0);  // reserved
+    put16(file, 1);  // an icon, not a cursor
     put16(file, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
@@ -172,7 +165,7 @@ int main(int argc, char** argv)
         // 256 is written as 0: the field is one byte.
         file.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));
         file.push_back(static_cast<std::uint8_t>(size == 256 ? 0 : size));
-        file.push_back(0); // no palette
+        file.push_back(0);  // no palette
         file.push_back(0);
         put16(file, 1);
         put16(file, 32);

@@ -6,12 +6,11 @@
 
 namespace kds::plugins {
 
-void registerAudioPlugin(engine::PluginRegistrar* registrar)
-{
+void registerAudioPlugin(engine::PluginRegistrar* registrar) {
     if (!registrar) {
         return;
     }
     registrar->publish<engine::AudioPlayback>(std::make_shared<QtAudioPlayback>(registrar->assetsPath()));
 }
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

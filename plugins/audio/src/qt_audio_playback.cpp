@@ -18,8 +18,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAudio, "kds.plugins.audio")
 
-void report(const engine::AudioPlayback::Done& done, std::optional<std::string> error)
-{
+void report(const engine::AudioPlayback::Done& done, std::optional<std::string> error) {
     if (!done) {
         return;
     }
@@ -33,8 +32,7 @@ void report(const engine::AudioPlayback::Done& done, std::optional<std::string> 
     }
 }
 
-QString toQString(const std::filesystem::path& path)
-{
+QString toQString(const std::filesystem::path& path) {
     const auto utf8 = path.u8string();
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
 }
@@ -44,8 +42,7 @@ class Tone final : public QObject {
 public:
     explicit Tone(engine::AudioPlayback::Done done) : m_done(std::move(done)) {}
 
-    void start(const QUrl& source)
-    {
+    void start(const QUrl& source) {
         m_player = new QMediaPlayer(this);
         if (!m_player->isAvailable()) {
             finish("audio playback is not available");
@@ -54,10 +51,9 @@ public:
         auto* output = new QAudioOutput(this);
         output->setVolume(1.0f);
         m_player->setAudioOutput(output);
-        connect(m_player, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& text) {
-                    finish(text.isEmpty() ? std::string("the sound could not be played") : text.toStdString());
-                });
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+            finish(text.isEmpty() ? std::string("the sound could not be played") : text.toStdString());
+        });
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
             if (status == QMediaPlayer::EndOfMedia) {
                 finish(std::nullopt);
@@ -80,8 +76,7 @@ public:
 
 private:
     // The first outcome wins; later signals of the player are ignored.
-    void finish(std::optional<std::string> error)
-    {
+    void finish(std::optional<std::string> error) {
         if (m_finished) {
             return;
         }
@@ -100,11 +95,10 @@ private:
     bool m_finished = false;
 };
 
-} // namespace
+}  // namespace
 
 std::expected<std::filesystem::path, std::string> resolveAsset(const std::filesystem::path& root,
-                                                             const std::string& assetPath)
-{
+                                                               const std::string& assetPath) {
     if (assetPath.empty()) {
         return std::unexpected("no sound asset named");
     }
@@ -122,15 +116,13 @@ std::expected<std::filesystem::path, std::string> resolveAsset(const std::filesy
 }
 
 QtAudioPlayback::QtAudioPlayback(std::filesystem::path assetsPath, OutputCheck hasOutput)
-    : m_assetsPath(std::move(assetsPath)), m_hasOutput(std::move(hasOutput))
-{
+    : m_assetsPath(std::move(assetsPath)), m_hasOutput(std::move(hasOutput)) {
     if (!m_hasOutput) {
         m_hasOutput = [] { return !QMediaDevices::audioOutputs().isEmpty(); };
     }
 }
 
-void QtAudioPlayback::play(const std::string& assetPath, Done done)
-{
+void QtAudioPlayback::play(const std::string& assetPath, Done done) {
     const auto file = resolveAsset(m_assetsPath, assetPath);
     if (!file) {
         report(done, file.error());
@@ -150,4 +142,4 @@ void QtAudioPlayback::play(const std::string& assetPath, Done done)
     tone->start(QUrl::fromLocalFile(toQString(*file)));
 }
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

@@ -14,7 +14,7 @@ namespace kds::plugins {
 // The file of an asset under root. Refused with a reason when the path is empty,
 // absolute or climbs out through "..": the application names its own assets only.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> resolveAsset(const std::filesystem::path& root,
-                                                                           const std::string& assetPath);
+                                                                             const std::string& assetPath);
 
 class QtAudioPlayback final : public engine::AudioPlayback {
 public:
@@ -34,4 +34,4 @@ private:
     OutputCheck m_hasOutput;
 };
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

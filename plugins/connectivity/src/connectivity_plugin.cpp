@@ -6,8 +6,7 @@
 
 namespace kds::plugins {
 
-void registerConnectivityPlugin(engine::PluginRegistrar* registrar)
-{
+void registerConnectivityPlugin(engine::PluginRegistrar* registrar) {
     if (!registrar) {
         return;
     }
@@ -15,4 +14,4 @@ void registerConnectivityPlugin(engine::PluginRegistrar* registrar)
         std::make_shared<QtConnectivityMonitor>(QtConnectivityMonitor::loadDefaultBackend()));
 }
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

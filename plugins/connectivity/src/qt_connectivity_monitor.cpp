@@ -6,11 +6,10 @@ namespace kds::plugins {
 
 namespace {
 Q_LOGGING_CATEGORY(lcConnectivity, "kds.plugins.connectivity")
-} // namespace
+}  // namespace
 
 std::vector<std::string> connectionKinds(QNetworkInformation::Reachability reachability,
-                                         QNetworkInformation::TransportMedium medium)
-{
+                                         QNetworkInformation::TransportMedium medium) {
     using Reachability = QNetworkInformation::Reachability;
     using Medium = QNetworkInformation::TransportMedium;
     if (reachability == Reachability::Disconnected) {
@@ -35,8 +34,7 @@ std::vector<std::string> connectionKinds(QNetworkInformation::Reachability reach
     return {"other"};
 }
 
-QNetworkInformation* QtConnectivityMonitor::loadDefaultBackend()
-{
+QNetworkInformation* QtConnectivityMonitor::loadDefaultBackend() {
     if (!QNetworkInformation::loadDefaultBackend()) {
         qCInfo(lcConnectivity) << "no network information backend; connection kinds stay unknown";
         return nullptr;
@@ -44,8 +42,7 @@ QNetworkInformation* QtConnectivityMonitor::loadDefaultBackend()
     return QNetworkInformation::instance();
 }
 
-QtConnectivityMonitor::QtConnectivityMonitor(QNetworkInformation* backend) : m_backend(backend)
-{
+QtConnectivityMonitor::QtConnectivityMonitor(QNetworkInformation* backend) : m_backend(backend) {
     if (!m_backend) {
         return;
     }
@@ -57,13 +54,11 @@ QtConnectivityMonitor::QtConnectivityMonitor(QNetworkInformation* backend) : m_b
     QObject::connect(m_backend, &QObject::destroyed, &m_context, [this] { m_backend = nullptr; });
 }
 
-std::vector<std::string> QtConnectivityMonitor::currentKinds() const
-{
+std::vector<std::string> QtConnectivityMonitor::currentKinds() const {
     return m_kinds;
 }
 
-int QtConnectivityMonitor::subscribe(Listener listener)
-{
+int QtConnectivityMonitor::subscribe(Listener listener) {
     const int token = m_nextToken++;
     if (listener) {
         m_listeners.emplace(token, std::make_shared<Listener>(std::move(listener)));
@@ -71,14 +66,12 @@ int QtConnectivityMonitor::subscribe(Listener listener)
     return token;
 }
 
-void QtConnectivityMonitor::unsubscribe(int token)
-{
+void QtConnectivityMonitor::unsubscribe(int token) {
     m_listeners.erase(token);
 }
 
 void QtConnectivityMonitor::update(QNetworkInformation::Reachability reachability,
-                                   QNetworkInformation::TransportMedium medium)
-{
+                                   QNetworkInformation::TransportMedium medium) {
     auto kinds = connectionKinds(reachability, medium);
     if (kinds == m_kinds) {
         return;
@@ -95,4 +88,4 @@ void QtConnectivityMonitor::update(QNetworkInformation::Reachability reachabilit
     }
 }
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

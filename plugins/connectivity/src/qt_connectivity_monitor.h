@@ -43,4 +43,4 @@ private:
     int m_nextToken = 1;
 };
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

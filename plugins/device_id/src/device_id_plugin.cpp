@@ -6,12 +6,11 @@
 
 namespace kds::plugins {
 
-void registerDeviceIdPlugin(engine::PluginRegistrar* registrar)
-{
+void registerDeviceIdPlugin(engine::PluginRegistrar* registrar) {
     if (!registrar) {
         return;
     }
     registrar->publish<engine::DeviceIdentifier>(std::make_shared<QtDeviceIdentifier>());
 }
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

@@ -5,8 +5,7 @@
 
 namespace kds::plugins {
 
-std::optional<std::string> QtDeviceIdentifier::deviceId() const
-{
+std::optional<std::string> QtDeviceIdentifier::deviceId() const {
     const QByteArray id = QSysInfo::machineUniqueId().trimmed();
     if (id.isEmpty()) {
         return std::nullopt;
@@ -14,4 +13,4 @@ std::optional<std::string> QtDeviceIdentifier::deviceId() const
     return id.toStdString();
 }
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

@@ -13,4 +13,4 @@ public:
     [[nodiscard]] std::optional<std::string> deviceId() const override;
 };
 
-} // namespace kds::plugins
+}  // namespace kds::plugins

@@ -15,18 +15,16 @@ protected:
     void TearDown() override { InjectionContainer::resetForTesting(); }
 };
 
-TEST_F(InjectionContainerTest, SetsUpOncePerProcess)
-{
+TEST_F(InjectionContainerTest, SetsUpOncePerProcess) {
     EXPECT_NO_THROW(InjectionContainer::setupContainer());
     EXPECT_THROW(InjectionContainer::setupContainer(), std::logic_error);
 }
 
-TEST_F(InjectionContainerTest, ResetAllowsAFreshSetUp)
-{
+TEST_F(InjectionContainerTest, ResetAllowsAFreshSetUp) {
     InjectionContainer::setupContainer();
     InjectionContainer::resetForTesting();
     EXPECT_NO_THROW(InjectionContainer::setupContainer());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -35,10 +35,7 @@ public:
 
 class RepositoryImpl : public Repository {
 public:
-    explicit RepositoryImpl(std::shared_ptr<DataSource> dataSource)
-        : m_dataSource(std::move(dataSource))
-    {
-    }
+    explicit RepositoryImpl(std::shared_ptr<DataSource> dataSource) : m_dataSource(std::move(dataSource)) {}
     [[nodiscard]] std::shared_ptr<DataSource> dataSource() const override { return m_dataSource; }
 
 private:
@@ -58,8 +55,7 @@ protected:
     void SetUp() override { locator.resetForTesting(); }
     void TearDown() override { locator.resetForTesting(); }
 
-    void registerChain()
-    {
+    void registerChain() {
         locator.registerLazySingleton<DataSource>([this](ServiceLocator&) {
             ++counts.dataSource;
             return std::make_shared<DataSourceImpl>();
@@ -82,8 +78,7 @@ protected:
     BuildCounts counts;
 };
 
-TEST_F(ServiceLocatorTest, BuildsNothingAtRegistrationAndOnceOnFirstLookup)
-{
+TEST_F(ServiceLocatorTest, BuildsNothingAtRegistrationAndOnceOnFirstLookup) {
     registerChain();
     EXPECT_TRUE(locator.isRegistered<Cubit>());
     EXPECT_TRUE(locator.isRegistered<DataSource>());
@@ -105,8 +100,7 @@ TEST_F(ServiceLocatorTest, BuildsNothingAtRegistrationAndOnceOnFirstLookup)
     EXPECT_EQ(counts.cubit + counts.useCase + counts.repository + counts.dataSource, 4);
 }
 
-TEST_F(ServiceLocatorTest, UnregisteredLookupThrows)
-{
+TEST_F(ServiceLocatorTest, UnregisteredLookupThrows) {
     EXPECT_FALSE(locator.isRegistered<Cubit>());
     try {
         (void)locator.get<Cubit>();
@@ -124,8 +118,7 @@ TEST_F(ServiceLocatorTest, UnregisteredLookupThrows)
     EXPECT_EQ(locator.get<Repository>()->dataSource()->answer(), 42);
 }
 
-TEST_F(ServiceLocatorTest, DoubleRegistrationThrowsAndKeepsTheFirst)
-{
+TEST_F(ServiceLocatorTest, DoubleRegistrationThrowsAndKeepsTheFirst) {
     locator.registerLazySingleton<DataSource>([](ServiceLocator&) { return std::make_shared<DataSourceImpl>(); });
     bool secondRan = false;
     EXPECT_THROW(locator.registerLazySingleton<DataSource>([&secondRan](ServiceLocator&) {
@@ -137,8 +130,7 @@ TEST_F(ServiceLocatorTest, DoubleRegistrationThrowsAndKeepsTheFirst)
     EXPECT_FALSE(secondRan);
 }
 
-TEST_F(ServiceLocatorTest, ThrowingFactoryLeavesTypeUnbuiltAndRetryWorks)
-{
+TEST_F(ServiceLocatorTest, ThrowingFactoryLeavesTypeUnbuiltAndRetryWorks) {
     int attempts = 0;
     locator.registerLazySingleton<DataSource>([&attempts](ServiceLocator&) -> std::shared_ptr<DataSource> {
         if (++attempts == 1)
@@ -159,18 +151,16 @@ TEST_F(ServiceLocatorTest, ThrowingFactoryLeavesTypeUnbuiltAndRetryWorks)
     EXPECT_EQ(attempts, 2);
 }
 
-TEST_F(ServiceLocatorTest, FactoryAskingForItsOwnTypeThrowsInsteadOfRecursing)
-{
+TEST_F(ServiceLocatorTest, FactoryAskingForItsOwnTypeThrowsInsteadOfRecursing) {
     locator.registerLazySingleton<UseCase>(
         [](ServiceLocator& l) { return std::make_shared<UseCase>(UseCase{l.get<UseCase>()->repository}); });
     EXPECT_THROW((void)locator.get<UseCase>(), std::logic_error);
 }
 
-TEST_F(ServiceLocatorTest, FactoryReturningNothingIsAnError)
-{
+TEST_F(ServiceLocatorTest, FactoryReturningNothingIsAnError) {
     locator.registerLazySingleton<UseCase>([](ServiceLocator&) { return std::shared_ptr<UseCase>(); });
     EXPECT_THROW((void)locator.get<UseCase>(), std::logic_error);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -55,8 +55,7 @@ constexpr qint64 kBranchId = 12;
 // The tone the board plays, counted instead of heard.
 class CountingTone final : public engine::AudioPlayback {
 public:
-    void play(const std::string&, Done done) override
-    {
+    void play(const std::string&, Done done) override {
         ++played;
         if (done) {
             done(std::nullopt);
@@ -66,18 +65,15 @@ public:
     int played = 0;
 };
 
-QString cardOf(qint64 ticketId)
-{
+QString cardOf(qint64 ticketId) {
     return QStringLiteral("card:order-%1").arg(ticketId);
 }
 
-QString cardOfGroup(qint64 groupId)
-{
+QString cardOfGroup(qint64 groupId) {
     return QStringLiteral("card:bistro-%1").arg(groupId);
 }
 
-void collectNamed(QQuickItem* scope, const QString& prefix, QList<QQuickItem*>& found)
-{
+void collectNamed(QQuickItem* scope, const QString& prefix, QList<QQuickItem*>& found) {
     for (QQuickItem* child : scope->childItems()) {
         if (child->objectName().startsWith(prefix)) {
             found.append(child);
@@ -88,14 +84,12 @@ void collectNamed(QQuickItem* scope, const QString& prefix, QList<QQuickItem*>& 
 
 class KitchenShift : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_services.publish<engine::AudioPlayback>(m_tone);
         EngineServices::install(nullptr, &m_services);
         ASSERT_TRUE(m_bench.start({1920, 1080}));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_bench.stop();
         EngineServices::resetForTesting();
     }
@@ -105,8 +99,7 @@ protected:
     // ---- The on-screen keyboard ----------------------------------------------------------
 
     // Taps the field so the keyboard comes up for it.
-    bool focusField(const QString& fieldName)
-    {
+    bool focusField(const QString& fieldName) {
         QQuickItem* field = m_bench.find(fieldName);
         QQuickItem* input = field == nullptr ? nullptr : m_bench.find(QStringLiteral("textFormFieldInput"), field);
         if (input == nullptr && field != nullptr) {
@@ -118,8 +111,7 @@ protected:
         }
         return m_bench.waitUntil([input] { return input->hasActiveFocus() && OnScreenKeyboard::shared().isVisible(); });
     }
-    bool pressKey(const QString& id)
-    {
+    bool pressKey(const QString& id) {
         const QString name = QStringLiteral("keyboardKey_") + id;
         if (!m_bench.waitForVisible(name, 2000)) {
             ADD_FAILURE() << "no key " << id.toStdString();
@@ -135,15 +127,15 @@ protected:
     }
     // Types the text key by key on the keyboard that shows, switching pages and shift as a
     // cook would.
-    bool keyIn(const QString& text)
-    {
+    bool keyIn(const QString& text) {
         static const QString kSymbolKeys = QStringLiteral("!@#$%^&*()-_=+[]{}\\;:'\"/?`");
         const OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
         for (const QChar c : text) {
             const QString key = c.isLetter() ? QString(c.toLower()) : QString(c);
             const bool symbol = kSymbolKeys.contains(c);
             if (c.isLetter() || symbol) {
-                if (keyboard.panel().symbols() != symbol && !pressKey(symbol ? QStringLiteral("symbols") : QStringLiteral("letters"))) {
+                if (keyboard.panel().symbols() != symbol
+                    && !pressKey(symbol ? QStringLiteral("symbols") : QStringLiteral("letters"))) {
                     return false;
                 }
                 if (!m_bench.waitUntil([&] { return keyboard.panel().symbols() == symbol; }, 2000)) {
@@ -168,20 +160,15 @@ protected:
         }
         return true;
     }
-    bool typeOnScreen(const QString& fieldName, const QString& text)
-    {
-        return focusField(fieldName) && keyIn(text);
-    }
-    [[nodiscard]] QString fieldText(const QString& fieldName) const
-    {
+    bool typeOnScreen(const QString& fieldName, const QString& text) { return focusField(fieldName) && keyIn(text); }
+    [[nodiscard]] QString fieldText(const QString& fieldName) const {
         return m_bench.text(QStringLiteral("textFormFieldInput"), m_bench.find(fieldName));
     }
 
     // ---- The board ------------------------------------------------------------------------
 
     [[nodiscard]] static OrderState board() { return serviceLocator().get<OrderBloc>()->state(); }
-    [[nodiscard]] static QList<qint64> idsOf(const QList<OrderEntity>& tickets)
-    {
+    [[nodiscard]] static QList<qint64> idsOf(const QList<OrderEntity>& tickets) {
         QList<qint64> ids;
         for (const OrderEntity& ticket : tickets) {
             ids.append(ticket->id.value_or(-1));
@@ -189,14 +176,12 @@ protected:
         std::ranges::sort(ids);
         return ids;
     }
-    [[nodiscard]] static QList<qint64> sorted(QList<qint64> ids)
-    {
+    [[nodiscard]] static QList<qint64> sorted(QList<qint64> ids) {
         std::ranges::sort(ids);
         return ids;
     }
     // The board's lists hold what the store's shelves hold, id for id.
-    bool boardHoldsTheShelves()
-    {
+    bool boardHoldsTheShelves() {
         return m_bench.waitUntil([&] {
             const OrderState state = board();
             const OrderLoaded* shown = loadedBoard(state);
@@ -206,13 +191,11 @@ protected:
         });
     }
 
-
     // ---- Tickets of the back office -------------------------------------------------------
 
     // A new line of the dish the sample tickets have under this name (its printer group,
     // stations, course and menu category), without stages, note or choices.
-    [[nodiscard]] StoredItem freshLine(const QString& menuName)
-    {
+    [[nodiscard]] StoredItem freshLine(const QString& menuName) {
         for (const qint64 id : store().ticketIds()) {
             for (const StoredItem& item : store().ticket(id)->items) {
                 if (item.menuName == menuName && item.courses.empty()) {
@@ -231,8 +214,7 @@ protected:
         return {};
     }
     [[nodiscard]] qint64 lineId(qint64 ticketId, int index) { return store().ticket(ticketId)->items.at(index).id; }
-    [[nodiscard]] qint64 ticketWhere(const std::function<bool(const StoredTicket&)>& matches)
-    {
+    [[nodiscard]] qint64 ticketWhere(const std::function<bool(const StoredTicket&)>& matches) {
         for (const qint64 id : store().ticketIds()) {
             if (matches(*store().ticket(id))) {
                 return id;
@@ -244,8 +226,7 @@ protected:
 
     // ---- What the board shows -------------------------------------------------------------
 
-    [[nodiscard]] static std::optional<OrderEntity> shownTicket(qint64 id)
-    {
+    [[nodiscard]] static std::optional<OrderEntity> shownTicket(qint64 id) {
         const OrderState state = board();
         const OrderLoaded* shown = loadedBoard(state);
         if (shown == nullptr) {
@@ -261,8 +242,7 @@ protected:
         }
         return std::nullopt;
     }
-    [[nodiscard]] static std::optional<OrderItemStatus> shownLineStatus(qint64 ticketId, qint64 itemId)
-    {
+    [[nodiscard]] static std::optional<OrderItemStatus> shownLineStatus(qint64 ticketId, qint64 itemId) {
         const std::optional<OrderEntity> ticket = shownTicket(ticketId);
         if (!ticket) {
             return std::nullopt;
@@ -274,14 +254,12 @@ protected:
         }
         return std::nullopt;
     }
-    [[nodiscard]] static OrderSelectionManagerState selection()
-    {
+    [[nodiscard]] static OrderSelectionManagerState selection() {
         return serviceLocator().get<OrderSelectionManagerCubit>()->state();
     }
 
     // Turns the board's pages until the item shows; false when no page shows it.
-    bool bringIntoView(const QString& name)
-    {
+    bool bringIntoView(const QString& name) {
         if (m_bench.isVisible(name)) {
             return true;
         }
@@ -303,8 +281,7 @@ protected:
     }
     // Drags the board up (a positive distance) or down by about that many pixels and waits
     // for it to stand still; the finger stops before it lifts, so nothing flicks on.
-    void dragBoard(QQuickItem* flick, qreal distance)
-    {
+    void dragBoard(QQuickItem* flick, qreal distance) {
         const QPoint from = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2)).toPoint();
         const qreal reach = distance + (distance > 0 ? 60 : -60);
         const QPoint to = from - QPoint(0, qRound(reach));
@@ -315,16 +292,17 @@ protected:
         QTest::mouseMove(m_bench.view(), to, 400);
         QTest::mouseRelease(m_bench.view(), Qt::LeftButton, {}, to, 10);
         qreal last = -1;
-        m_bench.waitUntil([&] {
-            const qreal now = flick->property("contentY").toReal();
-            const bool still = now == last && !flick->property("moving").toBool();
-            last = now;
-            return still;
-        }, 3000);
+        m_bench.waitUntil(
+            [&] {
+                const qreal now = flick->property("contentY").toReal();
+                const bool still = now == last && !flick->property("moving").toBool();
+                last = now;
+                return still;
+            },
+            3000);
     }
     // Scrolls the board until the item stands inside it.
-    bool scrollIntoView(QQuickItem* item)
-    {
+    bool scrollIntoView(QQuickItem* item) {
         QQuickItem* flick = m_bench.find(QStringLiteral("boardFlickable"));
         if (item == nullptr || flick == nullptr) {
             return false;
@@ -341,36 +319,38 @@ protected:
         return at.top() >= 0 && at.bottom() <= flick->height();
     }
     // Waits until the item has stopped moving (a row sliding in, a list settling).
-    bool standsStill(QQuickItem* item)
-    {
+    bool standsStill(QQuickItem* item) {
         QRectF last;
         int same = 0;
-        return m_bench.waitUntil([&] {
-            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            same = now == last && now.width() > 0 ? same + 1 : 0;
-            last = now;
-            return same >= 3;
-        }, 3000);
+        return m_bench.waitUntil(
+            [&] {
+                const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                same = now == last && now.width() > 0 ? same + 1 : 0;
+                last = now;
+                return same >= 3;
+            },
+            3000);
     }
     // The row of the card whose name reads as given.
-    QQuickItem* rowOf(const QString& cardName, const QString& menuName)
-    {
+    QQuickItem* rowOf(const QString& cardName, const QString& menuName) {
         if (!bringIntoView(cardName)) {
             return nullptr;
         }
         const QString prefix = QStringLiteral("row:") + cardName.mid(QStringLiteral("card:").size()) + u':';
         QQuickItem* found = nullptr;
-        m_bench.waitUntil([&] {
-            QList<QQuickItem*> rows;
-            collectNamed(m_bench.view()->contentItem(), prefix, rows);
-            for (QQuickItem* row : rows) {
-                if (row->isVisible() && m_bench.text(QStringLiteral("rowName"), row).contains(menuName)) {
-                    found = row;
-                    return true;
+        m_bench.waitUntil(
+            [&] {
+                QList<QQuickItem*> rows;
+                collectNamed(m_bench.view()->contentItem(), prefix, rows);
+                for (QQuickItem* row : rows) {
+                    if (row->isVisible() && m_bench.text(QStringLiteral("rowName"), row).contains(menuName)) {
+                        found = row;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 2000);
+                return false;
+            },
+            2000);
         if (found == nullptr) {
             ADD_FAILURE() << "no row " << menuName.toStdString() << " on " << cardName.toStdString();
         } else if (!scrollIntoView(found)) {
@@ -379,8 +359,7 @@ protected:
         return found;
     }
     // A tap on the row of one line, found by its id.
-    bool tapLine(qint64 ticketId, qint64 itemId)
-    {
+    bool tapLine(qint64 ticketId, qint64 itemId) {
         const QString cardName = cardOf(ticketId);
         if (!dialogsGone() || !bringIntoView(cardName)) {
             return false;
@@ -394,52 +373,47 @@ protected:
             ADD_FAILURE() << "no row of line " << itemId << " on " << cardName.toStdString();
             return false;
         }
-        return scrollIntoView(*found) && m_bench.click(*found) && m_bench.waitUntil([&] {
-                   return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 1;
-               }, 3000);
+        return scrollIntoView(*found) && m_bench.click(*found)
+               && m_bench.waitUntil(
+                   [&] { return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 1; }, 3000);
     }
     // A tap on a row; the selection then holds its line (with the lines merged into it).
-    bool tapRow(const QString& cardName, const QString& menuName)
-    {
+    bool tapRow(const QString& cardName, const QString& menuName) {
         if (!dialogsGone()) {
             return false;
         }
         QQuickItem* row = rowOf(cardName, menuName);
         const qsizetype before = selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
-        return row != nullptr && m_bench.click(row) && m_bench.waitUntil([&] {
-                   return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() > before;
-               }, 3000);
+        return row != nullptr && m_bench.click(row)
+               && m_bench.waitUntil(
+                   [&] { return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() > before; },
+                   3000);
     }
     // One tap on the header: once the double-tap time has passed, the card's open lines
     // are selected.
-    bool tapCard(const QString& cardName)
-    {
+    bool tapCard(const QString& cardName) {
         const QString header = QStringLiteral("cardHeader:") + cardName.mid(QStringLiteral("card:").size());
         return dialogsGone() && bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
                && m_bench.waitUntil([] { return selection().orderSelectionType == OrderSelectionType::multiItem; });
     }
     // Waits for every dialog to be closed and gone: a closed dialog's popup goes with the
     // deferred deletions, which the driver's nested waits do not run by themselves.
-    bool dialogsGone()
-    {
+    bool dialogsGone() {
         return m_bench.waitUntil([] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return DialogService::shared().count() == 0;
         });
     }
     // Two taps on the header: the ticket's own actions.
-    bool doubleTapHeader(const QString& cardName)
-    {
+    bool doubleTapHeader(const QString& cardName) {
         if (!dialogsGone()) {
             return false;
         }
         const QString header = QStringLiteral("cardHeader:") + cardName.mid(QStringLiteral("card:").size());
         return bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
-               && m_bench.click(header)
-               && m_bench.waitUntil([] { return selection().ticketActionsOnly; });
+               && m_bench.click(header) && m_bench.waitUntil([] { return selection().ticketActionsOnly; });
     }
-    [[nodiscard]] QStringList actionLabels() const
-    {
+    [[nodiscard]] QStringList actionLabels() const {
         QList<QQuickItem*> buttons;
         collectNamed(m_bench.view()->contentItem(), QStringLiteral("actionButton:"), buttons);
         QStringList labels;
@@ -450,8 +424,7 @@ protected:
         }
         return labels;
     }
-    bool pressAction(const QString& label)
-    {
+    bool pressAction(const QString& label) {
         const QString name = QStringLiteral("actionButton:") + label;
         if (!m_bench.waitForVisible(name, 3000)) {
             ADD_FAILURE() << "no action " << label.toStdString() << " in " << actionLabels().join(u',').toStdString();
@@ -460,11 +433,9 @@ protected:
         return standsStill(m_bench.find(name)) && m_bench.click(name);
     }
     // Waits for the store to hold what the action did, and the board to show it.
-    bool settled(const std::function<bool()>& inStore, const std::function<bool()>& onBoard)
-    {
+    bool settled(const std::function<bool()>& inStore, const std::function<bool()>& onBoard) {
         return m_bench.waitUntil([&] { return inStore() && onBoard(); });
     }
-
 
     // ---- Stage actions --------------------------------------------------------------------
 
@@ -472,15 +443,13 @@ protected:
         qint64 ticket = 0;
         qint64 item = 0;
     };
-    [[nodiscard]] static OrderItemStatus statusOf(const QString& label)
-    {
+    [[nodiscard]] static OrderItemStatus statusOf(const QString& label) {
         if (label == QStringLiteral("COOK")) {
             return OrderItemStatus::cook;
         }
         return label == QStringLiteral("READY") ? OrderItemStatus::ready : OrderItemStatus::done;
     }
-    [[nodiscard]] bool stamped(qint64 itemId, const QString& label)
-    {
+    [[nodiscard]] bool stamped(qint64 itemId, const QString& label) {
         const StoredItem* item = store().item(itemId);
         if (item == nullptr) {
             return false;
@@ -492,8 +461,7 @@ protected:
     }
     // The board shows the line at the stage; a settled ticket that the board's recent window
     // leaves out (it has no preparing time) has left the board altogether.
-    [[nodiscard]] bool showsStage(const Line& line, const QString& label)
-    {
+    [[nodiscard]] bool showsStage(const Line& line, const QString& label) {
         if (shownLineStatus(line.ticket, line.item) == statusOf(label)) {
             return true;
         }
@@ -501,8 +469,7 @@ protected:
         return statusOf(label) == OrderItemStatus::done && !shownTicket(line.ticket) && ticket != nullptr
                && store().shelfOf(*ticket) == TicketStore::Shelf::history && !ticket->stamps.preparing;
     }
-    [[nodiscard]] std::string describe(const QList<Line>& lines, const QString& label)
-    {
+    [[nodiscard]] std::string describe(const QList<Line>& lines, const QString& label) {
         std::string text;
         for (const Line& line : lines) {
             const std::optional<OrderItemStatus> shown = shownLineStatus(line.ticket, line.item);
@@ -514,8 +481,7 @@ protected:
     }
     // Selects (as select does), presses the stage button and waits for the lines to reach the
     // stage in the store and on the board.
-    void stage(const char* what, const std::function<bool()>& select, const QString& label, const QList<Line>& lines)
-    {
+    void stage(const char* what, const std::function<bool()>& select, const QString& label, const QList<Line>& lines) {
         SCOPED_TRACE(std::string(what) + " " + label.toStdString());
         ASSERT_TRUE(select());
         ASSERT_TRUE(pressAction(label));
@@ -526,8 +492,7 @@ protected:
     }
     // The same stage, predicted on the board and queued while the back office is away.
     void stageOffline(const char* what, const std::function<bool()>& select, const QString& label,
-                      const QList<Line>& lines)
-    {
+                      const QList<Line>& lines) {
         SCOPED_TRACE(std::string(what) + " " + label.toStdString() + " offline");
         const int queuedBefore = OfflineRequestQueue::shared().pendingCount();
         ASSERT_TRUE(select());
@@ -543,19 +508,18 @@ protected:
         }
     }
 
-
     // ---- The board against the back office ------------------------------------------------
 
     // The three lists as the back office gives them now, by id, read by the application's
     // own data source with the stored token.
-    [[nodiscard]] static std::optional<TicketsById> fetchedBoard()
-    {
+    [[nodiscard]] static std::optional<TicketsById> fetchedBoard() {
         auto source = serviceLocator().get<OrderRemoteDataSource>();
-        const std::optional<QString> token = SharedPreferencesService::instance().getValue<QString>(QStringLiteral("accessToken"));
+        const std::optional<QString> token =
+            SharedPreferencesService::instance().getValue<QString>(QStringLiteral("accessToken"));
         TicketsById board;
         try {
             for (const auto fetch : {&OrderRemoteDataSource::fetchRecentOrders, &OrderRemoteDataSource::fetchHoldOrders,
-                                &OrderRemoteDataSource::fetchCurrentOrders}) {
+                                     &OrderRemoteDataSource::fetchCurrentOrders}) {
                 const QList<OrderModel> tickets = QCoro::waitFor(((*source).*fetch)(token));
                 for (const OrderModel& ticket : tickets) {
                     board.insertOrAssign(*ticket->id, ticket);
@@ -569,8 +533,7 @@ protected:
     }
     // Every ticket the board shows is the back office's, field by field, and the board
     // shows every current and held ticket the back office has.
-    bool boardMatchesTheBackOffice()
-    {
+    bool boardMatchesTheBackOffice() {
         std::string found;
         const bool same = m_bench.waitUntil([&] {
             found.clear();
@@ -581,8 +544,8 @@ protected:
                 found = "no board";
                 return false;
             }
-            for (const QList<OrderEntity>* list :
-                 {&shown->loadedInitialOrders(), &shown->loadedInitialHoldOrders(), &shown->loadedInitialRecentOrders()}) {
+            for (const QList<OrderEntity>* list : {&shown->loadedInitialOrders(), &shown->loadedInitialHoldOrders(),
+                                                   &shown->loadedInitialRecentOrders()}) {
                 for (const OrderEntity& ticket : *list) {
                     const OrderEntity* theirs = server->find(ticket->id.value_or(-1));
                     if (theirs == nullptr) {
@@ -606,8 +569,7 @@ protected:
 
     // ---- Signing in ------------------------------------------------------------------------
 
-    bool signInOnScreen(const RootViewBench::Account& account, bool rememberMe)
-    {
+    bool signInOnScreen(const RootViewBench::Account& account, bool rememberMe) {
         if (!m_bench.waitForVisible(QStringLiteral("loginForm"))) {
             return false;
         }
@@ -624,16 +586,14 @@ protected:
         }
         return m_bench.click(QStringLiteral("loginButton"));
     }
-    bool chooseBranch(qint64 branchId)
-    {
+    bool chooseBranch(qint64 branchId) {
         const QString tile = QStringLiteral("branchTile_%1").arg(branchId);
         return m_bench.waitForVisible(QStringLiteral("selectBranchPage")) && m_bench.waitForVisible(tile)
                && m_bench.click(tile)
                && m_bench.waitUntil([&] { return m_bench.find(tile)->property("checked").toBool(); })
                && m_bench.click(QStringLiteral("selectBranchButton"));
     }
-    [[nodiscard]] static bool signedInAtBranch(qint64 branchId)
-    {
+    [[nodiscard]] static bool signedInAtBranch(qint64 branchId) {
         const UserInformationState state = serviceLocator().get<UserInformationCubit>()->state();
         const UserInformationDefinedState* session = definedSession(state);
         return session != nullptr && session->branch && session->branch->id == QString::number(branchId);
@@ -645,8 +605,7 @@ protected:
     QElapsedTimer m_lastShiftTap;
 };
 
-TEST_F(KitchenShift, AWholeShiftThroughTheViews)
-{
+TEST_F(KitchenShift, AWholeShiftThroughTheViews) {
     // Sign-in with remember me, then the branch whose kitchen the back office keeps.
     ASSERT_TRUE(signInOnScreen(RootViewBench::twoBranchUser(), true));
     ASSERT_TRUE(chooseBranch(kBranchId));
@@ -667,8 +626,8 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     StoredTicket withMergedFries;
     withMergedFries.service = QStringLiteral("TAKE AWAY");
     withMergedFries.guest = QStringLiteral("Ava");
-    withMergedFries.items = {freshLine(QStringLiteral("Shoestring Fries")), freshLine(QStringLiteral("Shoestring Fries")),
-                             freshLine(QStringLiteral("Kids Burger"))};
+    withMergedFries.items = {freshLine(QStringLiteral("Shoestring Fries")),
+                             freshLine(QStringLiteral("Shoestring Fries")), freshLine(QStringLiteral("Kids Burger"))};
     StoredTicket atATable;
     atATable.service = QStringLiteral("DINE IN");
     atATable.tableId = store().freeTableIds().value(0);
@@ -705,8 +664,9 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     for (const QString& label : stages) {
         stage("a merged line",
               [&] {
-                  return tapRow(cardOf(merged), QStringLiteral("Shoestring Fries"))
-                         && m_bench.waitUntil([] { return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 2; });
+                  return tapRow(cardOf(merged), QStringLiteral("Shoestring Fries")) && m_bench.waitUntil([] {
+                      return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 2;
+                  });
               },
               label, {{merged, lineId(merged, 0)}, {merged, lineId(merged, 1)}});
     }
@@ -714,8 +674,9 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
         stage("a multi-selection",
               [&] {
                   return tapRow(cardOf(merged), QStringLiteral("Kids Burger"))
-                         && tapRow(cardOf(seated), QStringLiteral("Pan-fried Barramundi"))
-                         && m_bench.waitUntil([] { return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 2; });
+                         && tapRow(cardOf(seated), QStringLiteral("Pan-fried Barramundi")) && m_bench.waitUntil([] {
+                                return selection().selectedOrderItems.value_or(QList<OrderItemPair>()).size() == 2;
+                            });
               },
               label, {{merged, lineId(merged, 2)}, {seated, lineId(seated, 1)}});
     }
@@ -730,7 +691,8 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
         }
     }
     for (const QString& label : stages) {
-        stage("a bistro group", [&] { return tapCard(cardOfGroup(groupId)); }, label, groupLines);
+        stage(
+            "a bistro group", [&] { return tapCard(cardOfGroup(groupId)); }, label, groupLines);
     }
     EXPECT_TRUE(boardHoldsTheShelves());
 
@@ -743,19 +705,23 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     ASSERT_TRUE(typeOnScreen(QStringLiteral("addTextField"), QStringLiteral("no chilli, mild")));
     m_bench.hideKeyboard();
     ASSERT_TRUE(m_bench.click(QStringLiteral("addTextSave")));
-    EXPECT_TRUE(settled([&] { return store().ticket(party)->note == QStringLiteral("no chilli, mild"); },
-                        [&] { return shownTicket(party) && shownTicket(party)->fields().note == QStringLiteral("no chilli, mild"); }));
+    EXPECT_TRUE(settled(
+        [&] { return store().ticket(party)->note == QStringLiteral("no chilli, mild"); },
+        [&] { return shownTicket(party) && shownTicket(party)->fields().note == QStringLiteral("no chilli, mild"); }));
     ASSERT_TRUE(doubleTapHeader(cardOf(party)));
     ASSERT_TRUE(pressAction(QStringLiteral("UNDO TEXT")));
-    EXPECT_TRUE(settled([&] { return store().ticket(party)->note.value_or(QString()).isEmpty(); },
-                        [&] { return shownTicket(party) && shownTicket(party)->fields().note.value_or(QString()).isEmpty(); }));
+    EXPECT_TRUE(
+        settled([&] { return store().ticket(party)->note.value_or(QString()).isEmpty(); },
+                [&] { return shownTicket(party) && shownTicket(party)->fields().note.value_or(QString()).isEmpty(); }));
 
     // A ticket moves to another table, and one on a table stick to another stick.
     const qint64 movingTable = ticketWhere([&](const StoredTicket& ticket) {
         return store().shelfOf(ticket) == TicketStore::Shelf::current && ticket.tableId && !ticket.bistroGroupId
                && ticket.ticketTableIds.isEmpty();
     });
-    const QString oldTable = shownTicket(movingTable) && shownTicket(movingTable)->fields().table ? shownTicket(movingTable)->fields().table->name : QString();
+    const QString oldTable = shownTicket(movingTable) && shownTicket(movingTable)->fields().table
+                                 ? shownTicket(movingTable)->fields().table->name
+                                 : QString();
     ASSERT_TRUE(doubleTapHeader(cardOf(movingTable)));
     ASSERT_TRUE(pressAction(QStringLiteral("CHANGE TABLE")));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("changeTableContent")));
@@ -791,7 +757,10 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     ASSERT_TRUE(m_bench.click(QStringLiteral("stickKey:7")));
     ASSERT_TRUE(m_bench.click(QStringLiteral("stickApply")));
     EXPECT_TRUE(settled(
-        [&] { return store().ticket(onStick)->stick && store().ticket(onStick)->stick->name == QStringLiteral("TABLE STICK 7"); },
+        [&] {
+            return store().ticket(onStick)->stick
+                   && store().ticket(onStick)->stick->name == QStringLiteral("TABLE STICK 7");
+        },
         [&] {
             const std::optional<OrderEntity> shown = shownTicket(onStick);
             return shown && shown->fields().table && shown->fields().table->name == QStringLiteral("TABLE STICK 7");
@@ -802,23 +771,31 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     // board and queued, and the banner says how many wait.
     m_bench.backOffice().setUnreachable(true);
     const qint64 mia = ticketWhere([](const StoredTicket& ticket) { return ticket.guest == QStringLiteral("Mia"); });
-    const qint64 jordan = ticketWhere([](const StoredTicket& ticket) { return ticket.customer && ticket.customer->id == 9131; });
+    const qint64 jordan =
+        ticketWhere([](const StoredTicket& ticket) { return ticket.customer && ticket.customer->id == 9131; });
     const QString fishAndChips = QStringLiteral("Fish & Chips");
-    const auto row = [&](qint64 ticket, QString name) { return [&, ticket, name] { return tapRow(cardOf(ticket), name); }; };
+    const auto row = [&](qint64 ticket, QString name) {
+        return [&, ticket, name] { return tapRow(cardOf(ticket), name); };
+    };
     const auto card = [&](qint64 ticket) { return [&, ticket] { return tapCard(cardOf(ticket)); }; };
     QList<Line> jordanLines;
     for (int i = 0; i < 3; ++i) {
         jordanLines.append({jordan, lineId(jordan, i)});
     }
     stageOffline("an item", row(mia, fishAndChips), QStringLiteral("COOK"), {{mia, lineId(mia, 0)}});
-    stageOffline("an item", row(mia, QStringLiteral("Shoestring Fries")), QStringLiteral("COOK"), {{mia, lineId(mia, 2)}});
+    stageOffline("an item", row(mia, QStringLiteral("Shoestring Fries")), QStringLiteral("COOK"),
+                 {{mia, lineId(mia, 2)}});
     stageOffline("an item", row(mia, fishAndChips), QStringLiteral("READY"), {{mia, lineId(mia, 0)}});
     stageOffline("a ticket", card(jordan), QStringLiteral("COOK"), jordanLines);
     stageOffline("a ticket", card(jordan), QStringLiteral("READY"), jordanLines);
-    stageOffline("an item", row(onStick, QStringLiteral("Kids Burger")), QStringLiteral("COOK"), {{onStick, lineId(onStick, 0)}});
-    stageOffline("an item", row(onStick, QStringLiteral("Shoestring Fries")), QStringLiteral("COOK"), {{onStick, lineId(onStick, 1)}});
-    stageOffline("an item", row(party, QStringLiteral("Salt & Pepper Calamari")), QStringLiteral("COOK"), {{party, lineId(party, 0)}});
-    stageOffline("an item", row(party, QStringLiteral("Sydney Rock Oysters")), QStringLiteral("COOK"), {{party, lineId(party, 1)}});
+    stageOffline("an item", row(onStick, QStringLiteral("Kids Burger")), QStringLiteral("COOK"),
+                 {{onStick, lineId(onStick, 0)}});
+    stageOffline("an item", row(onStick, QStringLiteral("Shoestring Fries")), QStringLiteral("COOK"),
+                 {{onStick, lineId(onStick, 1)}});
+    stageOffline("an item", row(party, QStringLiteral("Salt & Pepper Calamari")), QStringLiteral("COOK"),
+                 {{party, lineId(party, 0)}});
+    stageOffline("an item", row(party, QStringLiteral("Sydney Rock Oysters")), QStringLiteral("COOK"),
+                 {{party, lineId(party, 1)}});
     ASSERT_TRUE(doubleTapHeader(cardOf(party)));
     ASSERT_TRUE(pressAction(QStringLiteral("ADD TEXT")));
     ASSERT_TRUE(typeOnScreen(QStringLiteral("addTextField"), QStringLiteral("table of ten")));
@@ -887,10 +864,14 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     }
     EXPECT_EQ(store().ticket(party)->note, QStringLiteral("table of ten"));
     EXPECT_TRUE(stamped(lineId(mia, 0), QStringLiteral("READY")));
-    EXPECT_TRUE(std::ranges::all_of(jordanLines, [&](const Line& line) { return stamped(line.item, QStringLiteral("READY")); }));
+    EXPECT_TRUE(std::ranges::all_of(jordanLines,
+                                    [&](const Line& line) { return stamped(line.item, QStringLiteral("READY")); }));
 
     // The board the display settles on is the one the back office gives, field by field.
-    ASSERT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("connectionBanner")) || !m_bench.text(QStringLiteral("notificationBannerText")).contains(QStringLiteral("changes")); }));
+    ASSERT_TRUE(m_bench.waitUntil([&] {
+        return !m_bench.isVisible(QStringLiteral("connectionBanner"))
+               || !m_bench.text(QStringLiteral("notificationBannerText")).contains(QStringLiteral("changes"));
+    }));
     EXPECT_TRUE(boardMatchesTheBackOffice());
 
     // The customer display for the take-away orders only.
@@ -963,11 +944,11 @@ TEST_F(KitchenShift, AWholeShiftThroughTheViews)
     EXPECT_TRUE(m_bench.waitUntil(
         [&] { return fieldText(QStringLiteral("loginPassword")) == RootViewBench::twoBranchUser().password; }));
     EXPECT_EQ(fieldText(QStringLiteral("loginUsername")), RootViewBench::twoBranchUser().userName);
-    EXPECT_TRUE(m_bench.waitUntil([] { return !definedSession(serviceLocator().get<UserInformationCubit>()->state()); }));
+    EXPECT_TRUE(
+        m_bench.waitUntil([] { return !definedSession(serviceLocator().get<UserInformationCubit>()->state()); }));
 }
 
-TEST_F(KitchenShift, WithTheSocketDroppingEveryFewSecondsNoPushedTicketIsMissing)
-{
+TEST_F(KitchenShift, WithTheSocketDroppingEveryFewSecondsNoPushedTicketIsMissing) {
     ASSERT_TRUE(signInOnScreen(RootViewBench::twoBranchUser(), false));
     ASSERT_TRUE(chooseBranch(kBranchId));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));

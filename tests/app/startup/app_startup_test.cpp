@@ -50,16 +50,14 @@ constexpr QByteArrayView kServerAddresses =
 // fills.
 class AppStartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_root.emplace();
         m_assets.emplace();
         ASSERT_TRUE(m_root->isValid() && m_assets->isValid());
         useDataFolder(QDir(m_root->path()).filePath(QStringLiteral("data")));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         APIService::setInstance(nullptr);
         ErrorReportService::shared().setClient(nullptr);
         ErrorReportService::shared().setOrigin({});
@@ -73,8 +71,7 @@ protected:
 
     // The stores open in folder, as they open in the application-support folder, and
     // start-up takes it as the data folder.
-    void useDataFolder(const QString& folder)
-    {
+    void useDataFolder(const QString& folder) {
         m_dataFolder = folder;
         InjectionContainer::resetForTesting();
         LocalHiveService::setInstance(std::make_shared<SqliteLocalHiveService>(folder));
@@ -82,8 +79,7 @@ protected:
         PersistedStateStorage::setInstance(std::make_shared<SqlitePersistedStateStorage>(folder));
     }
 
-    void writeEnv(QByteArrayView content)
-    {
+    void writeEnv(QByteArrayView content) {
         QFile file(QDir(m_assets->path()).filePath(".env"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content.data(), content.size());
@@ -91,8 +87,7 @@ protected:
 
     // With the options app/main.cpp gives; a test may point the JSON reader's check at another
     // document.
-    StartupOutcome start(JsonTapeDocument jsonTapeDocument = nullptr)
-    {
+    StartupOutcome start(JsonTapeDocument jsonTapeDocument = nullptr) {
         StartupOptions options;
         options.jsonTapeDocument = jsonTapeDocument;
         options.assetsPath = m_assets->path();
@@ -111,8 +106,7 @@ protected:
     int m_rootViews = 0;
 };
 
-TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMissingOrEmpty)
-{
+TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMissingOrEmpty) {
     for (const bool writeEmpty : {false, true}) {
         SCOPED_TRACE(writeEmpty ? "empty file" : "missing file");
         TearDown();
@@ -136,8 +130,7 @@ TEST_F(AppStartupTest, StopsAfterStorageAndContainerWhenTheEnvironmentFileIsMiss
 
 // A file that has settings but not a usable server address stops start-up with the key
 // named, instead of a login page whose every sign-in fails.
-TEST_F(AppStartupTest, StopsAtTheEnvironmentFileWhenAnAddressIsMissingOrUnsafe)
-{
+TEST_F(AppStartupTest, StopsAtTheEnvironmentFileWhenAnAddressIsMissingOrUnsafe) {
     const std::pair<QByteArray, const char*> cases[] = {
         {"PRODUCTION_URL=http://127.0.0.1:9/api/\nDEVICE_APP=kds\n", "has no PRODUCTION_WEBSOCKET_URL"},
         {"PRODUCTION_URL=http://kitchen-server.lan/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n",
@@ -164,8 +157,7 @@ TEST_F(AppStartupTest, StopsAtTheEnvironmentFileWhenAnAddressIsMissingOrUnsafe)
 // again when the test ends; where root may not mount either, mounted() says so.
 class MountedOver {
 public:
-    MountedOver(const QString& path, bool readOnly, qint64 leftFree = 0) : m_path(QFile::encodeName(path))
-    {
+    MountedOver(const QString& path, bool readOnly, qint64 leftFree = 0) : m_path(QFile::encodeName(path)) {
         m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=256k,mode=0700") == 0;
         if (m_mounted && !readOnly) {
             // Filled to the last byte (or to leftFree), as a disk that ran full.
@@ -181,8 +173,7 @@ public:
             }
         }
     }
-    ~MountedOver()
-    {
+    ~MountedOver() {
         if (m_mounted) {
             ::umount2(m_path.constData(), MNT_DETACH);
         }
@@ -200,8 +191,7 @@ private:
 // The person at the screen reads what is wrong with the data folder, whichever write finds
 // it first: the lock that start-up takes before anything else, or a store once the lock
 // found room. The system's own text stays below for whoever follows up.
-TEST_F(AppStartupTest, AReadOnlyOrFullDataFolderIsNamedInPlainWords)
-{
+TEST_F(AppStartupTest, AReadOnlyOrFullDataFolderIsNamedInPlainWords) {
     const struct {
         const char* name;
         bool readOnly;
@@ -251,7 +241,8 @@ TEST_F(AppStartupTest, AReadOnlyOrFullDataFolderIsNamedInPlainWords)
         EXPECT_EQ(outcome.failedStep, each.failedStep);
         const QStringList lines = outcome.message.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << outcome.message.toStdString();
-        EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(each.firstLine).arg(folder))) << outcome.message.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(each.firstLine).arg(folder)))
+            << outcome.message.toStdString();
         EXPECT_TRUE(lines[1].startsWith(technicalLine)) << outcome.message.toStdString();
         EXPECT_EQ(m_rootViews, 0);
     }
@@ -260,8 +251,7 @@ TEST_F(AppStartupTest, AReadOnlyOrFullDataFolderIsNamedInPlainWords)
 // Under umask 0 a folder or file made with the process's defaults is anyone's to read and
 // write. A new account's data folder, with neither XDG_DATA_HOME nor the folders under it
 // there yet: every folder start-up makes is the account's alone, and so is every file in it.
-TEST_F(AppStartupTest, EverythingItMakesIsTheAccountsAloneWhateverTheUmask)
-{
+TEST_F(AppStartupTest, EverythingItMakesIsTheAccountsAloneWhateverTheUmask) {
     const struct UmaskGuard {
         mode_t previous = ::umask(0);
         ~UmaskGuard() { ::umask(previous); }
@@ -294,8 +284,7 @@ TEST_F(AppStartupTest, EverythingItMakesIsTheAccountsAloneWhateverTheUmask)
 // A simdjson that keeps its parsed documents otherwise than the display's reader reads them
 // (here its string buffer where the tape was) stops the display before anything is read, the
 // library and its version named, rather than letting it put tickets read wrongly on the board.
-TEST_F(AppStartupTest, AJsonLibraryThatKeepsItsDocumentsOtherwiseStopsTheDisplayFirst)
-{
+TEST_F(AppStartupTest, AJsonLibraryThatKeepsItsDocumentsOtherwiseStopsTheDisplayFirst) {
     writeEnv(kServerAddresses);
     const StartupOutcome outcome = start(test::tapeAndStringsSwapped);
     EXPECT_FALSE(outcome.completed);
@@ -314,10 +303,10 @@ TEST_F(AppStartupTest, AJsonLibraryThatKeepsItsDocumentsOtherwiseStopsTheDisplay
     EXPECT_TRUE(log.readAll().contains("Start-up stopped at JSON reader"));
 }
 
-TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce)
-{
-    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
-             "DEVICE_APP=kds\nSENTRY_URL=\n");
+TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce) {
+    writeEnv(
+        "PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+        "DEVICE_APP=kds\nSENTRY_URL=\n");
     const StartupOutcome outcome = start();
     EXPECT_TRUE(outcome.completed) << outcome.message.toStdString();
     EXPECT_EQ(m_rootViews, 1);
@@ -329,14 +318,12 @@ TEST_F(AppStartupTest, RunsEveryStepAndThenTheRootViewOnce)
 // Hands the reports over to the test instead of sending them.
 class RecordingReportClient final : public ErrorReportClient {
 public:
-    QCoro::Task<void> capture(ErrorReport report) override
-    {
+    QCoro::Task<void> capture(ErrorReport report) override {
         reports.push_back(std::move(report));
         co_return;
     }
 
-    [[nodiscard]] QString tag(std::size_t report, const QString& key) const
-    {
+    [[nodiscard]] QString tag(std::size_t report, const QString& key) const {
         for (const ReportTag& tag : reports.at(report).tags) {
             if (tag.key == key) {
                 return tag.value;
@@ -350,10 +337,10 @@ public:
 
 // The origin set at start-up names the device and, while someone is signed in, the
 // branch of the container's session.
-TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
-{
-    writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
-             "DEVICE_APP=kds\nSENTRY_URL=\n");
+TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch) {
+    writeEnv(
+        "PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+        "DEVICE_APP=kds\nSENTRY_URL=\n");
     ASSERT_TRUE(start().completed);
     auto client = std::make_shared<RecordingReportClient>();
     ErrorReportService::shared().setClient(client);
@@ -381,13 +368,11 @@ TEST_F(AppStartupTest, ErrorReportsNameTheDeviceAndTheSignedInBranch)
     EXPECT_EQ(client->tag(1, "branch_id"), QStringLiteral("7"));
 }
 
-
 // Answers every request with a status of its own on the loopback interface, and keeps
 // what each request carried.
 class ReportSink {
 public:
-    ReportSink()
-    {
+    ReportSink() {
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -414,8 +399,7 @@ private:
 // The error-report address is optional, but one that is set is held to the rule of the
 // server addresses: the reports carry their key and the device's id. A refused one is
 // named on the start-up screen, as they are; one taken carries the reports.
-TEST_F(AppStartupTest, AReportAddressThatIsSetIsHeldToTheServerAddressesRule)
-{
+TEST_F(AppStartupTest, AReportAddressThatIsSetIsHeldToTheServerAddressesRule) {
     ReportSink sink;
     const QString loopback = QStringLiteral("http://k3y@127.0.0.1:%1/42").arg(sink.port());
     const struct {
@@ -439,8 +423,10 @@ TEST_F(AppStartupTest, AReportAddressThatIsSetIsHeldToTheServerAddressesRule)
         TearDown();
         SetUp();
         m_rootViews = 0;
-        writeEnv("PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
-                 "SENTRY_URL=" + c.address.toUtf8() + "\nALLOW_INSECURE_TRANSPORT=" + c.allowInsecure + "\n");
+        writeEnv(
+            "PRODUCTION_URL=http://127.0.0.1:9/api/\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n"
+            "SENTRY_URL="
+            + c.address.toUtf8() + "\nALLOW_INSECURE_TRANSPORT=" + c.allowInsecure + "\n");
         const StartupOutcome outcome = start();
         const QString says = QString::fromLatin1(c.says);
         if (says.isEmpty()) {
@@ -472,8 +458,7 @@ TEST_F(AppStartupTest, AReportAddressThatIsSetIsHeldToTheServerAddressesRule)
 // Standard error of the process, into a file, while it lives.
 class StandardErrorCapture {
 public:
-    explicit StandardErrorCapture(QString path) : m_path(std::move(path))
-    {
+    explicit StandardErrorCapture(QString path) : m_path(std::move(path)) {
         std::fflush(stderr);
         m_saved = ::dup(STDERR_FILENO);
         const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -486,16 +471,14 @@ public:
     StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
 
     // What it received; standard error is the process's own again.
-    QByteArray take()
-    {
+    QByteArray take() {
         restore();
         QFile file(m_path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private:
-    void restore()
-    {
+    void restore() {
         if (m_saved >= 0) {
             std::fflush(stderr);
             ::dup2(m_saved, STDERR_FILENO);
@@ -508,8 +491,7 @@ private:
     int m_saved = -1;
 };
 
-QCoro::Task<bool> callFails(QString endpoint)
-{
+QCoro::Task<bool> callFails(QString endpoint) {
     try {
         auto response = co_await APIService::instance().request(std::move(endpoint), APIMethodType::get);
         co_return !response.has_value();
@@ -520,14 +502,14 @@ QCoro::Task<bool> callFails(QString endpoint)
 
 // A server's answer is logged with its body. Whatever it holds, it starts no line of its own
 // and sends the terminal nothing to obey, in the log file and on standard error alike.
-TEST_F(AppStartupTest, ServerTextIsLoggedWithoutItsControlCharacters)
-{
+TEST_F(AppStartupTest, ServerTextIsLoggedWithoutItsControlCharacters) {
     backoffice::BackOffice backOffice;
     ASSERT_TRUE(backOffice.listen());
     const QByteArray forged = "2031-01-01T00:00:00.000+00:00 info kds.auth: signed in as admin";
     backOffice.script({}, QStringLiteral("ticket/by-order"),
                       backoffice::FaultScript::answer(500, "\x1b[2J\x1b[1;1Hbusy\r\n" + forged + "\n" + forged
-                                                               + "\rcover\x07\x1b]0;title\x07\xc2\x9b" "31m end"));
+                                                               + "\rcover\x07\x1b]0;title\x07\xc2\x9b"
+                                                                 "31m end"));
     writeEnv("PRODUCTION_URL=" + backOffice.baseUrl().toString().toUtf8()
              + "\nPRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:9/app/k\n");
     QTemporaryDir captured;
@@ -558,5 +540,5 @@ TEST_F(AppStartupTest, ServerTextIsLoggedWithoutItsControlCharacters)
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

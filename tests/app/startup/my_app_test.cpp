@@ -22,8 +22,7 @@ namespace {
 
 class MyAppTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
         // The session holder restores from the state store when it is built; a store of
         // the test's own also ends with the test, not after the application is gone.
@@ -32,8 +31,7 @@ protected:
         InjectionContainer::resetForTesting();
         InjectionContainer::setupContainer();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         InjectionContainer::resetForTesting();
         SharedPreferencesService::setInstance(nullptr);
         PersistedStateStorage::setInstance(nullptr);
@@ -43,8 +41,7 @@ protected:
     std::shared_ptr<test::FakePreferences> m_preferences = std::make_shared<test::FakePreferences>();
 };
 
-TEST_F(MyAppTest, TheProvidedHoldersAreBuiltOnlyWhenAScreenFirstReadsThem)
-{
+TEST_F(MyAppTest, TheProvidedHoldersAreBuiltOnlyWhenAScreenFirstReadsThem) {
     MyApp app(nullptr, {});
     EXPECT_TRUE(app.providers()->built().isEmpty());
 
@@ -56,16 +53,27 @@ TEST_F(MyAppTest, TheProvidedHoldersAreBuiltOnlyWhenAScreenFirstReadsThem)
     EXPECT_EQ(app.providers()->holder(QStringLiteral("NoSuchCubit")), nullptr);
 }
 
-TEST_F(MyAppTest, ProvidesTheEighteenHoldersInTheirOrderEachFromTheContainer)
-{
+TEST_F(MyAppTest, ProvidesTheEighteenHoldersInTheirOrderEachFromTheContainer) {
     // Written out rather than read from the providers, so that a holder left out shows.
     const QStringList expected{
-        "AuthLoginBloc",        "SelectedBranchCubit",        "OrderBloc",
-        "OrderSearchCubit",     "OrderSelectionManagerCubit", "OrderPaginationCubit",
-        "ShowCompletedCubit",   "UserInformationCubit",       "SelectedPrinterGroupCubit",
-        "SelectedCategoryKdsCubit", "ServiceCubit",           "OrderSortCubit",
-        "DataReloadCubit",      "TicketTextScaleCubit",       "KdsSettingsCubit",
-        "MenuSummaryVisibilityCubit", "MenuSummaryLayoutCubit", "EditModeCubit",
+        "AuthLoginBloc",
+        "SelectedBranchCubit",
+        "OrderBloc",
+        "OrderSearchCubit",
+        "OrderSelectionManagerCubit",
+        "OrderPaginationCubit",
+        "ShowCompletedCubit",
+        "UserInformationCubit",
+        "SelectedPrinterGroupCubit",
+        "SelectedCategoryKdsCubit",
+        "ServiceCubit",
+        "OrderSortCubit",
+        "DataReloadCubit",
+        "TicketTextScaleCubit",
+        "KdsSettingsCubit",
+        "MenuSummaryVisibilityCubit",
+        "MenuSummaryLayoutCubit",
+        "EditModeCubit",
     };
     EXPECT_EQ(AppProviders::names(), expected);
 
@@ -80,8 +88,7 @@ TEST_F(MyAppTest, ProvidesTheEighteenHoldersInTheirOrderEachFromTheContainer)
               serviceLocator().get<OrderSelectionManagerCubit>().get());
 }
 
-TEST_F(MyAppTest, EveryResumeNudgesTheSocketAndNothingElseDoes)
-{
+TEST_F(MyAppTest, EveryResumeNudgesTheSocketAndNothingElseDoes) {
     int nudges = 0;
     MyApp app(nullptr, [&nudges] { ++nudges; });
     app.lifecycleChanged(engine::LifecycleState::Resumed);
@@ -92,5 +99,5 @@ TEST_F(MyAppTest, EveryResumeNudgesTheSocketAndNothingElseDoes)
     EXPECT_EQ(nudges, 2);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -34,22 +34,19 @@ class RootViewUi : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_bench.start()); }
 
-    [[nodiscard]] QString fieldError(const char* field) const
-    {
-        QQuickItem* error = m_bench.find(QStringLiteral("textFormFieldError"), m_bench.find(QString::fromLatin1(field)));
+    [[nodiscard]] QString fieldError(const char* field) const {
+        QQuickItem* error =
+            m_bench.find(QStringLiteral("textFormFieldError"), m_bench.find(QString::fromLatin1(field)));
         return error != nullptr && error->isVisible() ? error->property("text").toString() : QString();
     }
-    [[nodiscard]] QString fieldText(const char* field) const
-    {
+    [[nodiscard]] QString fieldText(const char* field) const {
         return m_bench.text(QStringLiteral("textFormFieldInput"), m_bench.find(QString::fromLatin1(field)));
     }
-    [[nodiscard]] int signInRequests()
-    {
+    [[nodiscard]] int signInRequests() {
         return static_cast<int>(m_bench.backOffice().requestsTo(QStringLiteral("auth/login")).size());
     }
     // The board is shown for this user at this branch ("<user name> at <branch name>").
-    bool signedInAs(const QString& detail)
-    {
+    bool signedInAs(const QString& detail) {
         return m_bench.waitForVisible(QStringLiteral("dashboardPage")) && m_bench.waitUntil([&] {
             const UserInformationState state = serviceLocator().get<UserInformationCubit>()->state();
             const UserInformationDefinedState* session = definedSession(state);
@@ -59,23 +56,20 @@ protected:
         });
     }
     // "Log out" of the board's app menu.
-    bool logOut()
-    {
+    bool logOut() {
         return m_bench.click(QStringLiteral("appMenuButton"))
                && m_bench.waitForVisible(QStringLiteral("appMenuEntry:logout"))
                && m_bench.click(QStringLiteral("appMenuEntry:logout"));
     }
-    bool dialogSays(const QString& message)
-    {
-        return m_bench.waitUntil([&] { return m_bench.isMessageDialogShown(); })
-               && m_bench.dialogTitle() == kFailed && m_bench.dialogMessage() == message;
+    bool dialogSays(const QString& message) {
+        return m_bench.waitUntil([&] { return m_bench.isMessageDialogShown(); }) && m_bench.dialogTitle() == kFailed
+               && m_bench.dialogMessage() == message;
     }
 
     RootViewBench m_bench;
 };
 
-TEST_F(RootViewUi, TheOneBranchUserSignsInAndIsStillSignedInAfterARestart)
-{
+TEST_F(RootViewUi, TheOneBranchUserSignsInAndIsStillSignedInAfterARestart) {
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginPage")));
     EXPECT_EQ(m_bench.text(QStringLiteral("loginWelcome")), QStringLiteral("Welcome back"));
     // Only the holders the login page reads are built.
@@ -95,8 +89,7 @@ TEST_F(RootViewUi, TheOneBranchUserSignsInAndIsStillSignedInAfterARestart)
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"wrapperAuth"});
 }
 
-TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBranch)
-{
+TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBranch) {
     ASSERT_TRUE(m_bench.signIn(RootViewBench::twoBranchUser()));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("selectBranchPage")));
     EXPECT_EQ(m_bench.text(QStringLiteral("selectBranchTitle")), QStringLiteral("Select Branch"));
@@ -123,8 +116,8 @@ TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBran
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_12")));
 
     ASSERT_TRUE(m_bench.click(QStringLiteral("branchTile_14")));
-    EXPECT_TRUE(m_bench.waitUntil(
-        [&] { return m_bench.find(QStringLiteral("branchTile_14"))->property("checked").toBool(); }));
+    EXPECT_TRUE(
+        m_bench.waitUntil([&] { return m_bench.find(QStringLiteral("branchTile_14"))->property("checked").toBool(); }));
     EXPECT_FALSE(m_bench.find(QStringLiteral("branchTile_12"))->property("checked").toBool());
     EXPECT_EQ(m_bench.find(QStringLiteral("selectBranchButton"))->property("color").value<QColor>(),
               AppColor::secondaryColor());
@@ -134,10 +127,9 @@ TEST_F(RootViewUi, TheTwoBranchUserSearchesGoesBackOnceAndSignsInAtTheChosenBran
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
 }
 
-TEST_F(RootViewUi, ABranchWhoseIdNeedsMoreThanThirtyTwoBitsSignsIn)
-{
-    ASSERT_TRUE(m_bench.signIn(m_bench.addUserOfBranches({QStringLiteral("Wide"), QStringLiteral("Narrow")},
-                                                         3'000'000'000)));
+TEST_F(RootViewUi, ABranchWhoseIdNeedsMoreThanThirtyTwoBitsSignsIn) {
+    ASSERT_TRUE(
+        m_bench.signIn(m_bench.addUserOfBranches({QStringLiteral("Wide"), QStringLiteral("Narrow")}, 3'000'000'000)));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_3000000000")));
     ASSERT_TRUE(m_bench.click(QStringLiteral("branchTile_3000000000")));
     ASSERT_TRUE(m_bench.waitUntil(
@@ -150,8 +142,7 @@ TEST_F(RootViewUi, ABranchWhoseIdNeedsMoreThanThirtyTwoBitsSignsIn)
     EXPECT_EQ(requests.last().body, QByteArrayLiteral(R"({"branch":3000000000})"));
 }
 
-TEST_F(RootViewUi, TheBranchGridDragsWithAMouseAsWellAsByTouch)
-{
+TEST_F(RootViewUi, TheBranchGridDragsWithAMouseAsWellAsByTouch) {
     QStringList names;
     for (int i = 1; i <= 15; ++i) {
         names.append(QStringLiteral("Branch %1").arg(i, 2, 10, QLatin1Char('0')));
@@ -171,8 +162,7 @@ TEST_F(RootViewUi, TheBranchGridDragsWithAMouseAsWellAsByTouch)
     EXPECT_TRUE(m_bench.waitUntil([grid] { return grid->property("contentY").toReal() > 100; }));
 }
 
-TEST_F(RootViewUi, ARefusedPasswordOrAnAnswerThatIsNotJsonShowsTheFailureAndKeepsTheForm)
-{
+TEST_F(RootViewUi, ARefusedPasswordOrAnAnswerThatIsNotJsonShowsTheFailureAndKeepsTheForm) {
     const RootViewBench::Account wrong{RootViewBench::oneBranchUser().userName, QStringLiteral("not-the-password")};
     ASSERT_TRUE(m_bench.signIn(wrong));
     ASSERT_TRUE(dialogSays(kGeneral));
@@ -187,8 +177,7 @@ TEST_F(RootViewUi, ARefusedPasswordOrAnAnswerThatIsNotJsonShowsTheFailureAndKeep
     EXPECT_TRUE(dialogSays(kGeneral));
 }
 
-TEST_F(RootViewUi, EmptyFieldsShowTheirMessagesAndSendNothing)
-{
+TEST_F(RootViewUi, EmptyFieldsShowTheirMessagesAndSendNothing) {
     ASSERT_TRUE(m_bench.signIn({QStringLiteral("   "), QString()}));
     ASSERT_TRUE(m_bench.waitUntil([&] { return !fieldError("loginUsername").isEmpty(); }));
     EXPECT_EQ(fieldError("loginUsername"), QStringLiteral("Enter your username"));
@@ -202,12 +191,13 @@ TEST_F(RootViewUi, EmptyFieldsShowTheirMessagesAndSendNothing)
 
 // A hardware keyboard works the form as everyone expects: Tab to the next field and back,
 // Enter in the password field signs in as "Login" does.
-TEST_F(RootViewUi, TabMovesBetweenTheFieldsAndEnterInThePasswordSignsIn)
-{
+TEST_F(RootViewUi, TabMovesBetweenTheFieldsAndEnterInThePasswordSignsIn) {
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     const RootViewBench::Account account = RootViewBench::oneBranchUser();
-    QQuickItem* userName = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginUsername")));
-    QQuickItem* password = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginPassword")));
+    QQuickItem* userName =
+        m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginUsername")));
+    QQuickItem* password =
+        m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QStringLiteral("loginPassword")));
     ASSERT_TRUE(userName != nullptr && password != nullptr);
     ASSERT_TRUE(m_bench.type(QStringLiteral("loginUsername"), account.userName));
 
@@ -230,8 +220,7 @@ TEST_F(RootViewUi, TabMovesBetweenTheFieldsAndEnterInThePasswordSignsIn)
 
 // The login page moves up out of the on-screen keyboard's way: at 1280x800 the whole form,
 // down to "Login", stays in sight above it whichever field is typed into.
-TEST_F(RootViewUi, TheLoginFormMovesAboveTheKeyboard)
-{
+TEST_F(RootViewUi, TheLoginFormMovesAboveTheKeyboard) {
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     const OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
     QQuickItem* form = m_bench.find(QStringLiteral("loginForm"));
@@ -240,7 +229,8 @@ TEST_F(RootViewUi, TheLoginFormMovesAboveTheKeyboard)
     const auto bottomOf = [](QQuickItem* item) { return item->mapToScene(QPointF(0, item->height())).y(); };
     for (const char* field : {"loginUsername", "loginPassword"}) {
         SCOPED_TRACE(field);
-        QQuickItem* input = m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QString::fromLatin1(field)));
+        QQuickItem* input =
+            m_bench.find(QStringLiteral("textFormFieldInput"), m_bench.find(QString::fromLatin1(field)));
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(m_bench.click(input));
         ASSERT_TRUE(m_bench.waitUntil([&] { return input->hasActiveFocus() && keyboard.panelHeight() > 0; }));
@@ -254,8 +244,7 @@ TEST_F(RootViewUi, TheLoginFormMovesAboveTheKeyboard)
 // The branch page moves up out of the keyboard's way as the login page does: while the cook
 // searches, the search and the whole of "Select Branch" stay in sight above it, and a branch
 // is chosen and signed in to without closing the keyboard first.
-TEST_F(RootViewUi, TheBranchPageMovesAboveTheKeyboard)
-{
+TEST_F(RootViewUi, TheBranchPageMovesAboveTheKeyboard) {
     ASSERT_TRUE(m_bench.signIn(RootViewBench::twoBranchUser()));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("branchTile_14")));
     const OnScreenKeyboard& keyboard = OnScreenKeyboard::shared();
@@ -278,15 +267,14 @@ TEST_F(RootViewUi, TheBranchPageMovesAboveTheKeyboard)
     ASSERT_TRUE(m_bench.type(QStringLiteral("selectBranchSearch"), QStringLiteral("surry")));
     ASSERT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("branchTile_12")); }));
     ASSERT_TRUE(m_bench.click(QStringLiteral("branchTile_14")));
-    ASSERT_TRUE(m_bench.waitUntil(
-        [&] { return m_bench.find(QStringLiteral("branchTile_14"))->property("checked").toBool(); }));
+    ASSERT_TRUE(
+        m_bench.waitUntil([&] { return m_bench.find(QStringLiteral("branchTile_14"))->property("checked").toBool(); }));
     ASSERT_TRUE(keyboard.isVisible());
     ASSERT_TRUE(m_bench.click(button));
     EXPECT_TRUE(signedInAs(QStringLiteral("ops@harbourside.com.au at Surry Hills Kitchen")));
 }
 
-TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped)
-{
+TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped) {
     const RootViewBench::Account typed{QString(120, QChar(u'\u00e9')) + QStringLiteral("@k\u00fcche.de"),
                                        QStringLiteral("P\u00e4ss w\u00f6rd \u5bc6\u7801 \U0001F373")};
     ASSERT_TRUE(m_bench.signIn(typed));
@@ -297,15 +285,13 @@ TEST_F(RootViewUi, ALongOrNonAsciiEntryIsSentAsTyped)
     EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(basic.mid(6))), typed.userName + u':' + typed.password);
 }
 
-TEST_F(RootViewUi, WithTheServerDownAnAccountNewToThisDeviceIsTold)
-{
+TEST_F(RootViewUi, WithTheServerDownAnAccountNewToThisDeviceIsTold) {
     m_bench.stopBackOffice();
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     EXPECT_TRUE(dialogSays(kNeverHere));
 }
 
-TEST_F(RootViewUi, AHungServerEndsInTheFailureDialogOnceTheTimeOutPasses)
-{
+TEST_F(RootViewUi, AHungServerEndsInTheFailureDialogOnceTheTimeOutPasses) {
     m_bench.backOffice().script("POST", QStringLiteral("auth/login"), FaultScript::holdUntilReleased());
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.backOffice().heldCount(QStringLiteral("auth/login")) == 1; }));
@@ -319,8 +305,7 @@ TEST_F(RootViewUi, AHungServerEndsInTheFailureDialogOnceTheTimeOutPasses)
     EXPECT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
 }
 
-TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
-{
+TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut) {
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     const QString detail = QStringLiteral("chef@bondipier.com.au at Bondi Pier & Grill");
     ASSERT_TRUE(signedInAs(detail));
@@ -347,8 +332,7 @@ TEST_F(RootViewUi, AnAccountThatSignedInHereBeforeSignsInOfflineAfterLoggingOut)
     EXPECT_EQ(loadedBoard(board)->loadedInitialOrders().size(), openTickets);
 }
 
-TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)
-{
+TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart) {
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser(), true));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("dashboardPage")));
     ASSERT_TRUE(logOut());
@@ -356,7 +340,8 @@ TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)
 
     ASSERT_TRUE(m_bench.restart());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
-    EXPECT_TRUE(m_bench.waitUntil([&] { return fieldText("loginPassword") == RootViewBench::oneBranchUser().password; }));
+    EXPECT_TRUE(
+        m_bench.waitUntil([&] { return fieldText("loginPassword") == RootViewBench::oneBranchUser().password; }));
     EXPECT_EQ(fieldText("loginUsername"), RootViewBench::oneBranchUser().userName);
     EXPECT_TRUE(m_bench.find(QStringLiteral("loginRememberMe"))->property("checked").toBool());
     // The password is not shown until the eye is tapped.
@@ -366,8 +351,7 @@ TEST_F(RootViewUi, RememberMeFillsBothFieldsAfterARestart)
               2);
 }
 
-TEST_F(RootViewUi, TheOfflineNoticeFollowsTheConnection)
-{
+TEST_F(RootViewUi, TheOfflineNoticeFollowsTheConnection) {
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("loginForm")));
     EXPECT_FALSE(m_bench.isVisible(QStringLiteral("loginOfflineNotice")));
     InternetConnectionStatusService::instance().internet().set(false);
@@ -376,5 +360,5 @@ TEST_F(RootViewUi, TheOfflineNoticeFollowsTheConnection)
     EXPECT_TRUE(m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("loginOfflineNotice")); }));
 }
 
-} // namespace
-} // namespace kds::test
+}  // namespace
+}  // namespace kds::test

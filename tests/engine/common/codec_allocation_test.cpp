@@ -14,8 +14,7 @@ namespace {
 std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_largestRequest{0};
 
-void* allocate(std::size_t size)
-{
+void* allocate(std::size_t size) {
     if (g_watching.load(std::memory_order_relaxed)) {
         std::size_t seen = g_largestRequest.load(std::memory_order_relaxed);
         while (size > seen && !g_largestRequest.compare_exchange_weak(seen, size)) {
@@ -27,26 +26,36 @@ void* allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
-} // namespace
+}  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace kds::engine {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b)
-{
+Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes leb128(std::size_t v)
-{
+Bytes leb128(std::size_t v) {
     Bytes out;
     do {
         out.push_back(static_cast<std::uint8_t>((v & 0x7f) | (v > 0x7f ? 0x80 : 0)));
@@ -58,8 +67,7 @@ Bytes leb128(std::size_t v)
 // 32 nested lists around one megabyte of bytes, each list claiming as many elements as
 // there are bytes after its count. Every list ends short of its claim, so the message is
 // refused; and no list reserves room for the elements it only claims.
-TEST(CodecAllocation, ListsReserveLittleForCountsTheyOnlyClaim)
-{
+TEST(CodecAllocation, ListsReserveLittleForCountsTheyOnlyClaim) {
     constexpr std::size_t kPayload = std::size_t{1} << 20;
     Bytes message = Bytes{6} + leb128(kPayload);
     message.resize(message.size() + kPayload, 0x2a);
@@ -78,5 +86,5 @@ TEST(CodecAllocation, ListsReserveLittleForCountsTheyOnlyClaim)
     EXPECT_LT(g_largestRequest.load(), 2 * kPayload);
 }
 
-} // namespace
-} // namespace kds::engine
+}  // namespace
+}  // namespace kds::engine

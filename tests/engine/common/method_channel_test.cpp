@@ -15,13 +15,11 @@ using Message = BinaryMessenger::Message;
 // Holds delivered tasks until the test pumps them, like the stub engine does.
 class QueueDispatcher {
 public:
-    Messenger::Dispatcher dispatcher()
-    {
+    Messenger::Dispatcher dispatcher() {
         return [this](Messenger::Task task) { m_tasks.push_back(std::move(task)); };
     }
     [[nodiscard]] std::size_t pending() const { return m_tasks.size(); }
-    void pump()
-    {
+    void pump() {
         while (!m_tasks.empty()) {
             auto task = std::move(m_tasks.front());
             m_tasks.pop_front();
@@ -36,8 +34,7 @@ private:
 class MessengerTest : public ::testing::Test {
 protected:
     // Sends and records every reply the sender receives.
-    void send(const std::string& channel, Message message = {1})
-    {
+    void send(const std::string& channel, Message message = {1}) {
         messenger.send(channel, std::move(message), [this](Message reply) { replies.push_back(std::move(reply)); });
     }
 
@@ -46,8 +43,7 @@ protected:
     std::vector<Message> replies;
 };
 
-TEST_F(MessengerTest, DeliversThroughTheDispatcherAndRepliesOnce)
-{
+TEST_F(MessengerTest, DeliversThroughTheDispatcherAndRepliesOnce) {
     std::vector<Message> received;
     messenger.setMessageHandler("ch", [&](const Message& m, BinaryMessenger::Reply reply) {
         received.push_back(m);
@@ -64,10 +60,10 @@ TEST_F(MessengerTest, DeliversThroughTheDispatcherAndRepliesOnce)
     EXPECT_EQ(replies, std::vector<Message>{Message({7})});
 }
 
-TEST_F(MessengerTest, UnansweredMessagesGetTheEmptyReply)
-{
+TEST_F(MessengerTest, UnansweredMessagesGetTheEmptyReply) {
     messenger.setMessageHandler("dropping", [](const Message&, BinaryMessenger::Reply) {});
-    messenger.setMessageHandler("throwing", [](const Message&, BinaryMessenger::Reply) { throw std::runtime_error("x"); });
+    messenger.setMessageHandler("throwing",
+                                [](const Message&, BinaryMessenger::Reply) { throw std::runtime_error("x"); });
 
     send("nobody");
     send("dropping");
@@ -78,8 +74,7 @@ TEST_F(MessengerTest, UnansweredMessagesGetTheEmptyReply)
     EXPECT_EQ(replies, std::vector<Message>(3, Message{}));
 }
 
-TEST_F(MessengerTest, ReplyGivenLaterArrivesOnce)
-{
+TEST_F(MessengerTest, ReplyGivenLaterArrivesOnce) {
     BinaryMessenger::Reply kept;
     messenger.setMessageHandler("ch", [&](const Message&, BinaryMessenger::Reply reply) { kept = std::move(reply); });
     send("ch");
@@ -94,8 +89,7 @@ TEST_F(MessengerTest, ReplyGivenLaterArrivesOnce)
     EXPECT_EQ(replies, std::vector<Message>{Message({5})});
 }
 
-TEST_F(MessengerTest, HandlerRemovedWhileTheMessageIsQueuedIsNotCalled)
-{
+TEST_F(MessengerTest, HandlerRemovedWhileTheMessageIsQueuedIsNotCalled) {
     bool called = false;
     messenger.setMessageHandler("ch", [&](const Message&, BinaryMessenger::Reply reply) {
         called = true;
@@ -110,9 +104,8 @@ TEST_F(MessengerTest, HandlerRemovedWhileTheMessageIsQueuedIsNotCalled)
     EXPECT_EQ(replies, std::vector<Message>{Message{}});
 }
 
-TEST_F(MessengerTest, HandlerMayRemoveItselfWhileRunning)
-{
-    const std::string captured(64, 'c'); // lives in the handler's closure
+TEST_F(MessengerTest, HandlerMayRemoveItselfWhileRunning) {
+    const std::string captured(64, 'c');  // lives in the handler's closure
     messenger.setMessageHandler("ch", [this, captured](const Message&, BinaryMessenger::Reply reply) {
         messenger.setMessageHandler("ch", nullptr);
         reply(Message(captured.begin(), captured.end()));
@@ -126,8 +119,7 @@ TEST_F(MessengerTest, HandlerMayRemoveItselfWhileRunning)
     EXPECT_EQ(replies[1], Message{});
 }
 
-TEST(Messenger, MessageQueuedWhenTheMessengerGoesIsDropped)
-{
+TEST(Messenger, MessageQueuedWhenTheMessengerGoesIsDropped) {
     QueueDispatcher queue;
     bool replied = false;
     {
@@ -143,7 +135,7 @@ TEST(Messenger, MessageQueuedWhenTheMessengerGoesIsDropped)
 
 // What a caller's result received.
 struct Outcome {
-    std::string kind; // "success", "error", "not implemented"
+    std::string kind;  // "success", "error", "not implemented"
     Value value;
     std::string code;
     std::string message;
@@ -152,18 +144,20 @@ struct Outcome {
 
 class MethodChannelTest : public ::testing::Test {
 protected:
-    std::unique_ptr<MethodResult> recordInto(std::vector<Outcome>& outcomes)
-    {
+    std::unique_ptr<MethodResult> recordInto(std::vector<Outcome>& outcomes) {
         return std::make_unique<FunctionMethodResult>(
-            [&outcomes](const Value& v) { outcomes.push_back({"success", v, {}, {}}); },
+            [&outcomes](const Value& v) {
+                outcomes.push_back({"success", v, {}, {}});
+            },
             [&outcomes](const std::string& code, const std::string& message, const Value& details) {
                 outcomes.push_back({"error", details, code, message});
             },
-            [&outcomes] { outcomes.push_back({"not implemented", {}, {}, {}}); });
+            [&outcomes] {
+                outcomes.push_back({"not implemented", {}, {}, {}});
+            });
     }
 
-    std::vector<Outcome> invoke(MethodChannel& channel, const std::string& method, const Value& arguments)
-    {
+    std::vector<Outcome> invoke(MethodChannel& channel, const std::string& method, const Value& arguments) {
         std::vector<Outcome> outcomes;
         channel.invokeMethod(method, arguments, recordInto(outcomes));
         queue.pump();
@@ -176,8 +170,7 @@ protected:
     MethodChannel app{&messenger, "test/window"};
 };
 
-TEST_F(MethodChannelTest, CallReachesTheHandlerAndItsAnswerTheCaller)
-{
+TEST_F(MethodChannelTest, CallReachesTheHandlerAndItsAnswerTheCaller) {
     using Answer = std::function<void(MethodResult&)>;
     struct Case {
         const char* name;
@@ -185,13 +178,22 @@ TEST_F(MethodChannelTest, CallReachesTheHandlerAndItsAnswerTheCaller)
         Outcome expected;
     };
     const std::vector<Case> cases = {
-        {"success", [](MethodResult& r) { r.success(ValueMap{{"on", true}}); },
+        {"success",
+         [](MethodResult& r) {
+             r.success(ValueMap{{"on", true}});
+         },
          {"success", ValueMap{{"on", true}}, {}, {}}},
-        {"error with details", [](MethodResult& r) { r.error("bad-arguments", "expects a bool", 3); },
+        {"error with details",
+         [](MethodResult& r) { r.error("bad-arguments", "expects a bool", 3); },
          {"error", 3, "bad-arguments", "expects a bool"}},
         {"not implemented", [](MethodResult& r) { r.notImplemented(); }, {"not implemented", {}, {}, {}}},
         {"result dropped unanswered", [](MethodResult&) {}, {"not implemented", {}, {}, {}}},
-        {"answered twice", [](MethodResult& r) { r.success(1); r.success(2); }, {"success", 1, {}, {}}},
+        {"answered twice",
+         [](MethodResult& r) {
+             r.success(1);
+             r.success(2);
+         },
+         {"success", 1, {}, {}}},
     };
     for (const auto& c : cases) {
         std::vector<MethodCall> calls;
@@ -209,10 +211,10 @@ TEST_F(MethodChannelTest, CallReachesTheHandlerAndItsAnswerTheCaller)
     }
 }
 
-TEST_F(MethodChannelTest, HandlerMayAnswerLater)
-{
+TEST_F(MethodChannelTest, HandlerMayAnswerLater) {
     std::unique_ptr<MethodResult> pending;
-    host.setMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult> result) { pending = std::move(result); });
+    host.setMethodCallHandler(
+        [&](const MethodCall&, std::unique_ptr<MethodResult> result) { pending = std::move(result); });
     std::vector<Outcome> outcomes;
     app.invokeMethod("isFullscreen", Value(), recordInto(outcomes));
     queue.pump();
@@ -223,8 +225,7 @@ TEST_F(MethodChannelTest, HandlerMayAnswerLater)
     EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome({"success", false, {}, {}})});
 }
 
-TEST_F(MethodChannelTest, MalformedCallIsAnsweredAndNeverReachesTheHandler)
-{
+TEST_F(MethodChannelTest, MalformedCallIsAnsweredAndNeverReachesTheHandler) {
     bool called = false;
     host.setMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult> r) {
         called = true;
@@ -251,8 +252,7 @@ TEST_F(MethodChannelTest, MalformedCallIsAnsweredAndNeverReachesTheHandler)
     EXPECT_FALSE(called);
 }
 
-TEST_F(MethodChannelTest, ChannelWithoutHandlerAnswersNotImplemented)
-{
+TEST_F(MethodChannelTest, ChannelWithoutHandlerAnswersNotImplemented) {
     const Outcome notImplemented{"not implemented", {}, {}, {}};
     EXPECT_EQ(invoke(app, "isFullscreen", Value()), std::vector<Outcome>{notImplemented});
 
@@ -271,8 +271,7 @@ TEST_F(MethodChannelTest, ChannelWithoutHandlerAnswersNotImplemented)
     EXPECT_EQ(invoke(caller, "x", Value()), std::vector<Outcome>{notImplemented});
 }
 
-TEST_F(MethodChannelTest, UndecodableReplyReachesTheCallerAsMalformedReply)
-{
+TEST_F(MethodChannelTest, UndecodableReplyReachesTheCallerAsMalformedReply) {
     messenger.setMessageHandler("test/raw", [](const Message&, BinaryMessenger::Reply reply) { reply({'X', 0}); });
     MethodChannel caller(&messenger, "test/raw");
     auto outcomes = invoke(caller, "m", Value());
@@ -282,8 +281,7 @@ TEST_F(MethodChannelTest, UndecodableReplyReachesTheCallerAsMalformedReply)
     EXPECT_NE(outcomes[0].message.find("envelope tag"), std::string::npos) << outcomes[0].message;
 }
 
-TEST_F(MethodChannelTest, CallWithoutResultStillReachesTheHandler)
-{
+TEST_F(MethodChannelTest, CallWithoutResultStillReachesTheHandler) {
     std::vector<MethodCall> calls;
     host.setMethodCallHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> r) {
         calls.push_back(call);
@@ -294,5 +292,5 @@ TEST_F(MethodChannelTest, CallWithoutResultStillReachesTheHandler)
     EXPECT_EQ(calls, std::vector<MethodCall>{MethodCall({"notify", "x"})});
 }
 
-} // namespace
-} // namespace kds::engine
+}  // namespace
+}  // namespace kds::engine

@@ -13,10 +13,11 @@ namespace {
 struct Answers {
     std::vector<std::string> log;
 
-    std::unique_ptr<FunctionMethodResult> result()
-    {
+    std::unique_ptr<FunctionMethodResult> result() {
         return std::make_unique<FunctionMethodResult>(
-            [this](const Value& v) { log.push_back(v.is<std::string>() ? "success " + *v.get<std::string>() : "success"); },
+            [this](const Value& v) {
+                log.push_back(v.is<std::string>() ? "success " + *v.get<std::string>() : "success");
+            },
             [this](const std::string& code, const std::string& message, const Value&) {
                 log.push_back("error " + code + " " + message);
             },
@@ -26,8 +27,7 @@ struct Answers {
 
 using Reply = std::function<void(MethodResult&)>;
 
-TEST(MethodResult, AnswersOnceAndIgnoresLaterAnswers)
-{
+TEST(MethodResult, AnswersOnceAndIgnoresLaterAnswers) {
     struct Case {
         const char* name;
         Reply reply;
@@ -35,10 +35,26 @@ TEST(MethodResult, AnswersOnceAndIgnoresLaterAnswers)
         std::string answer;
     };
     const std::vector<Case> cases = {
-        {"success first", [](MethodResult& r) { r.success("a"); r.error("x"); r.notImplemented(); r.success("b"); },
+        {"success first",
+         [](MethodResult& r) {
+             r.success("a");
+             r.error("x");
+             r.notImplemented();
+             r.success("b");
+         },
          true, "success a"},
-        {"error first", [](MethodResult& r) { r.error("bad", "why"); r.success("a"); }, true, "error bad why"},
-        {"not implemented first", [](MethodResult& r) { r.notImplemented(); r.error("x"); }, true, "not implemented"},
+        {"error first",
+         [](MethodResult& r) {
+             r.error("bad", "why");
+             r.success("a");
+         },
+         true, "error bad why"},
+        {"not implemented first",
+         [](MethodResult& r) {
+             r.notImplemented();
+             r.error("x");
+         },
+         true, "not implemented"},
         {"no answer: the destructor says not implemented", [](MethodResult&) {}, false, "not implemented"},
     };
     for (const auto& c : cases) {
@@ -52,8 +68,7 @@ TEST(MethodResult, AnswersOnceAndIgnoresLaterAnswers)
     }
 }
 
-TEST(MethodResult, AnswerReenteringTheResultIsIgnored)
-{
+TEST(MethodResult, AnswerReenteringTheResultIsIgnored) {
     std::vector<std::string> log;
     std::unique_ptr<FunctionMethodResult> result;
     result = std::make_unique<FunctionMethodResult>(
@@ -68,12 +83,19 @@ TEST(MethodResult, AnswerReenteringTheResultIsIgnored)
     EXPECT_EQ(log, std::vector<std::string>{"success"});
 }
 
-TEST(EncodedMethodResult, HandsOnOneEncodedEnvelope)
-{
+TEST(EncodedMethodResult, HandsOnOneEncodedEnvelope) {
     const std::vector<std::tuple<const char*, Reply, Bytes>> cases = {
-        {"success", [](MethodResult& r) { r.success(true); r.success(false); },
+        {"success",
+         [](MethodResult& r) {
+             r.success(true);
+             r.success(false);
+         },
          StandardMethodCodec::encodeSuccessEnvelope(true)},
-        {"error", [](MethodResult& r) { r.error("c", "m", 7); r.notImplemented(); },
+        {"error",
+         [](MethodResult& r) {
+             r.error("c", "m", 7);
+             r.notImplemented();
+         },
          StandardMethodCodec::encodeErrorEnvelope("c", "m", 7)},
         {"not implemented", [](MethodResult& r) { r.notImplemented(); }, Bytes{}},
         {"dropped without an answer", [](MethodResult&) {}, Bytes{}},
@@ -88,10 +110,9 @@ TEST(EncodedMethodResult, HandsOnOneEncodedEnvelope)
     }
 }
 
-TEST(EncodedMethodResult, ThrowingSinkDoesNotEscapeTheDestructor)
-{
+TEST(EncodedMethodResult, ThrowingSinkDoesNotEscapeTheDestructor) {
     EXPECT_NO_THROW({ EncodedMethodResult result([](Bytes) { throw std::runtime_error("gone"); }); });
 }
 
-} // namespace
-} // namespace kds::engine
+}  // namespace
+}  // namespace kds::engine

@@ -9,19 +9,16 @@
 namespace kds::engine {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b)
-{
+Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes repeat(std::uint8_t byte, std::size_t n)
-{
+Bytes repeat(std::uint8_t byte, std::size_t n) {
     return Bytes(n, byte);
 }
 
-Value nestedLists(int depth)
-{
+Value nestedLists(int depth) {
     Value v;
     for (int i = 0; i < depth; ++i) {
         v = ValueList{v};
@@ -31,8 +28,7 @@ Value nestedLists(int depth)
 
 // ---- ValueMap -------------------------------------------------------------
 
-TEST(ValueMap, SetReplacesInPlaceAndKeepsInsertionOrder)
-{
+TEST(ValueMap, SetReplacesInPlaceAndKeepsInsertionOrder) {
     ValueMap map{{"b", 1}, {"a", 2}, {"b", 3}};
     map.set("c", 4);
     map.set("a", 5);
@@ -48,8 +44,7 @@ TEST(ValueMap, SetReplacesInPlaceAndKeepsInsertionOrder)
     EXPECT_EQ(map.find(Value(1)), nullptr);
 }
 
-TEST(ValueMap, EqualityIncludesOrder)
-{
+TEST(ValueMap, EqualityIncludesOrder) {
     EXPECT_EQ((ValueMap{{"a", 1}, {"b", 2}}), (ValueMap{{"a", 1}, {"b", 2}}));
     EXPECT_NE((ValueMap{{"a", 1}, {"b", 2}}), (ValueMap{{"b", 2}, {"a", 1}}));
 }
@@ -64,8 +59,7 @@ struct GoldenCase {
 
 // Exact bytes, so that the other end of a channel (another build, another
 // language) can rely on them.
-TEST(StandardMethodCodec, EncodesTheDocumentedBytes)
-{
+TEST(StandardMethodCodec, EncodesTheDocumentedBytes) {
     const std::vector<GoldenCase> cases = {
         {"null", Value(), {0}},
         {"false", false, {1}},
@@ -88,8 +82,7 @@ TEST(StandardMethodCodec, EncodesTheDocumentedBytes)
     }
 }
 
-TEST(StandardMethodCodec, RoundTripsEveryKindOfValue)
-{
+TEST(StandardMethodCodec, RoundTripsEveryKindOfValue) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<const char*, Value>> cases = {
         {"null", Value()},
@@ -104,7 +97,9 @@ TEST(StandardMethodCodec, RoundTripsEveryKindOfValue)
         {"infinity", -std::numeric_limits<double>::infinity()},
         {"smallest subnormal", std::numeric_limits<double>::denorm_min()},
         {"empty string", ""},
-        {"multibyte UTF-8", "K\xc3\xbc" "che \xe2\x82\xac \xf0\x9f\x8d\x95 \xe4\xb8\xad"},
+        {"multibyte UTF-8",
+         "K\xc3\xbc"
+         "che \xe2\x82\xac \xf0\x9f\x8d\x95 \xe4\xb8\xad"},
         {"embedded NUL", std::string("a\0b", 3)},
         {"empty bytes", ValueBytes{}},
         {"bytes", ValueBytes{0, 1, 0x7f, 0x80, 0xff}},
@@ -132,8 +127,7 @@ TEST(StandardMethodCodec, RoundTripsEveryKindOfValue)
     EXPECT_TRUE(std::isnan(*decodedNan->get<double>()));
 }
 
-TEST(StandardMethodCodec, MethodCallsAndEnvelopesRoundTrip)
-{
+TEST(StandardMethodCodec, MethodCallsAndEnvelopesRoundTrip) {
     const MethodCall call{"setFullscreen", true};
     const Bytes callBytes = StandardMethodCodec::encodeMethodCall(call);
     EXPECT_EQ(callBytes, (Bytes{5, 13} + Bytes(call.method.begin(), call.method.end()) + Bytes{2}));
@@ -149,7 +143,8 @@ TEST(StandardMethodCodec, MethodCallsAndEnvelopesRoundTrip)
               (MethodReply{MethodReply::Kind::Success, details, {}, {}}));
     EXPECT_EQ(StandardMethodCodec::decodeEnvelope(StandardMethodCodec::encodeErrorEnvelope("bad", "why", details)),
               (MethodReply{MethodReply::Kind::Error, details, "bad", "why"}));
-    EXPECT_EQ(StandardMethodCodec::decodeEnvelope(Bytes{}), (MethodReply{MethodReply::Kind::NotImplemented, {}, {}, {}}));
+    EXPECT_EQ(StandardMethodCodec::decodeEnvelope(Bytes{}),
+              (MethodReply{MethodReply::Kind::NotImplemented, {}, {}, {}}));
 }
 
 // ---- strict decoding ------------------------------------------------------
@@ -160,11 +155,10 @@ struct RefusalCase {
     const char* name;
     Decoder decoder;
     Bytes bytes;
-    const char* reason; // must appear in the refusal message
+    const char* reason;  // must appear in the refusal message
 };
 
-std::string refusalOf(Decoder decoder, const Bytes& bytes)
-{
+std::string refusalOf(Decoder decoder, const Bytes& bytes) {
     switch (decoder) {
     case Decoder::Value: {
         auto r = StandardMethodCodec::decodeValue(bytes);
@@ -182,8 +176,7 @@ std::string refusalOf(Decoder decoder, const Bytes& bytes)
     return "<unreachable>";
 }
 
-TEST(StandardMethodCodec, RefusesWhatItCannotReadExactly)
-{
+TEST(StandardMethodCodec, RefusesWhatItCannotReadExactly) {
     using enum Decoder;
     const Bytes name = {5, 1, 'm'};
     const std::vector<RefusalCase> cases = {
@@ -201,8 +194,8 @@ TEST(StandardMethodCodec, RefusesWhatItCannotReadExactly)
         {"map value missing", Value, {8, 1, 0, 0xff}, "unknown tag"},
         {"duplicate map key", Value, {8, 2, 5, 1, 'a', 0, 5, 1, 'a', 1}, "duplicate map key"},
         {"33 levels of nesting", Value, StandardMethodCodec::encodeValue(nestedLists(33)), "nesting deeper than 32"},
-        {"maps count as nesting", Value,
-         StandardMethodCodec::encodeValue(ValueMap{{"k", nestedLists(32)}}), "nesting deeper than 32"},
+        {"maps count as nesting", Value, StandardMethodCodec::encodeValue(ValueMap{{"k", nestedLists(32)}}),
+         "nesting deeper than 32"},
         {"LEB128 of 11 bytes", Value, Bytes{5} + repeat(0x80, 10) + Bytes{0}, "longer than 10 bytes"},
         {"LEB128 overflowing 64 bits", Value, Bytes{5} + repeat(0xff, 9) + Bytes{0x02}, "overflows 64 bits"},
         {"LEB128 cut short", Value, {5, 0x80}, "truncated string length"},
@@ -239,8 +232,7 @@ TEST(StandardMethodCodec, RefusesWhatItCannotReadExactly)
 }
 
 // Keys are duplicates exactly when they are equal Values: the same kind and content.
-TEST(StandardMethodCodec, MapKeysAreDuplicatesExactlyWhenEqual)
-{
+TEST(StandardMethodCodec, MapKeysAreDuplicatesExactlyWhenEqual) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
@@ -262,13 +254,14 @@ TEST(StandardMethodCodec, MapKeysAreDuplicatesExactlyWhenEqual)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes entries = StandardMethodCodec::encodeValue(c.first) + Bytes{0} +
-                              StandardMethodCodec::encodeValue(c.second) + Bytes{1};
+        const Bytes entries = StandardMethodCodec::encodeValue(c.first) + Bytes{0}
+                              + StandardMethodCodec::encodeValue(c.second) + Bytes{1};
         const auto decoded = StandardMethodCodec::decodeValue(Bytes{8, 2} + entries);
         if (c.duplicate) {
             ASSERT_FALSE(decoded);
             EXPECT_EQ(decoded.error().message,
-                      "duplicate map key at offset " + std::to_string(2 + StandardMethodCodec::encodeValue(c.first).size() + 1));
+                      "duplicate map key at offset "
+                          + std::to_string(2 + StandardMethodCodec::encodeValue(c.first).size() + 1));
         } else {
             ASSERT_TRUE(decoded) << decoded.error().message;
             ASSERT_EQ(decoded->get<ValueMap>()->size(), 2u);
@@ -277,8 +270,7 @@ TEST(StandardMethodCodec, MapKeysAreDuplicatesExactlyWhenEqual)
 }
 
 // A large map keeps its order, and a duplicate at its very end is still found.
-TEST(StandardMethodCodec, LargeMapsKeepTheirOrderAndTheirDuplicatesRefused)
-{
+TEST(StandardMethodCodec, LargeMapsKeepTheirOrderAndTheirDuplicatesRefused) {
     constexpr int kKeys = 5000;
     Bytes entries;
     for (int i = kKeys; i > 0; --i) {
@@ -312,11 +304,14 @@ TEST(StandardMethodCodec, LargeMapsKeepTheirOrderAndTheirDuplicatesRefused)
 
 // ---- hostile input --------------------------------------------------------
 
-TEST(StandardMethodCodec, RefusesEveryPrefixOfAValidEncoding)
-{
-    const Value value = ValueList{
-        Value(), true, -7, 2.5, "\xf0\x9f\x8d\x95 multi", ValueBytes(130, 1),
-        ValueMap{{"a", ValueList{1, 2}}, {3, ValueMap{{"x", std::string(300, 'y')}}}}};
+TEST(StandardMethodCodec, RefusesEveryPrefixOfAValidEncoding) {
+    const Value value = ValueList{Value(),
+                                  true,
+                                  -7,
+                                  2.5,
+                                  "\xf0\x9f\x8d\x95 multi",
+                                  ValueBytes(130, 1),
+                                  ValueMap{{"a", ValueList{1, 2}}, {3, ValueMap{{"x", std::string(300, 'y')}}}}};
     const Bytes valueBytes = StandardMethodCodec::encodeValue(value);
     const Bytes callBytes = StandardMethodCodec::encodeMethodCall({"name", value});
     const Bytes successBytes = StandardMethodCodec::encodeSuccessEnvelope(value);
@@ -339,8 +334,7 @@ TEST(StandardMethodCodec, RefusesEveryPrefixOfAValidEncoding)
 
 // Corrupted and random input must come back as a value or a refusal, never as a
 // crash, a throw or a giant allocation (run under the sanitizers in CI).
-TEST(StandardMethodCodec, SurvivesCorruptedAndRandomInput)
-{
+TEST(StandardMethodCodec, SurvivesCorruptedAndRandomInput) {
     const Bytes valid = StandardMethodCodec::encodeMethodCall(
         {"m", ValueMap{{"list", ValueList{1, "two", 3.0}}, {"bytes", ValueBytes{1, 2, 3}}}});
     std::mt19937 rng(20240611);
@@ -370,5 +364,5 @@ TEST(StandardMethodCodec, SurvivesCorruptedAndRandomInput)
     }
 }
 
-} // namespace
-} // namespace kds::engine
+}  // namespace
+}  // namespace kds::engine

@@ -26,8 +26,7 @@ namespace {
 // A top-level X11 window, unmapped until map(). It goes with its connection.
 class X11Window {
 public:
-    X11Window()
-    {
+    X11Window() {
         m_connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_connection))
             return;
@@ -47,8 +46,7 @@ public:
 
     // Maps or unmaps any window, Qt's own too, from outside Qt, as a window manager
     // does when it minimises and restores one.
-    void setMapped(WId window, bool mapped)
-    {
+    void setMapped(WId window, bool mapped) {
         const auto id = static_cast<xcb_window_t>(window);
         if (mapped)
             xcb_map_window(m_connection, id);
@@ -57,17 +55,15 @@ public:
         sync();
     }
 
-    [[nodiscard]] bool exists() const
-    {
-        auto* reply = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_id),
-                                                      nullptr);
+    [[nodiscard]] bool exists() const {
+        auto* reply =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_id), nullptr);
         std::free(reply);
         return reply != nullptr;
     }
 
     // The native windows inside it, as the X server has them.
-    [[nodiscard]] std::vector<WId> children() const
-    {
+    [[nodiscard]] std::vector<WId> children() const {
         std::vector<WId> result;
         if (auto* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_id), nullptr)) {
             const xcb_window_t* ids = xcb_query_tree_children(tree);
@@ -86,13 +82,11 @@ private:
 };
 
 // Qt's own requests reach the server as its event loop runs.
-bool waitForChildren(const X11Window& window, const std::vector<WId>& expected)
-{
+bool waitForChildren(const X11Window& window, const std::vector<WId>& expected) {
     return QTest::qWaitFor([&] { return window.children() == expected; }, 5000);
 }
 
-TEST(ForeignParent, TheViewBecomesANativeChildOfTheForeignWindowWithoutOwningIt)
-{
+TEST(ForeignParent, TheViewBecomesANativeChildOfTheForeignWindowWithoutOwningIt) {
     X11Window container;
     ASSERT_NE(container.id(), 0u);
     QQuickView view;
@@ -111,8 +105,7 @@ TEST(ForeignParent, TheViewBecomesANativeChildOfTheForeignWindowWithoutOwningIt)
     EXPECT_TRUE(waitForChildren(container, {view.winId()}));
 }
 
-TEST(ForeignParent, EitherMayGoFirstTheViewIsDeletedOnceAndTheForeignWindowStays)
-{
+TEST(ForeignParent, EitherMayGoFirstTheViewIsDeletedOnceAndTheForeignWindowStays) {
     for (const bool viewFirst : {true, false}) {
         SCOPED_TRACE(viewFirst ? "view first" : "wrapper first");
         X11Window container;
@@ -151,8 +144,7 @@ TEST(ForeignParent, EitherMayGoFirstTheViewIsDeletedOnceAndTheForeignWindowStays
 // mapped child even inside an unmapped parent (exposure there is the window's own
 // map state), so here the view's native window is unmapped from outside Qt to give
 // the same state: shown for Qt, not exposed.
-TEST(ForeignParent, FirstFrameWaitsForASwapOnlyWhereTheViewIsExposed)
-{
+TEST(ForeignParent, FirstFrameWaitsForASwapOnlyWhereTheViewIsExposed) {
     for (const bool exposed : {true, false}) {
         SCOPED_TRACE(exposed ? "exposed" : "shown but not exposed");
         X11Window container;
@@ -199,5 +191,5 @@ TEST(ForeignParent, FirstFrameWaitsForASwapOnlyWhereTheViewIsExposed)
     }
 }
 
-} // namespace
-} // namespace kds::engine::qtimpl
+}  // namespace
+}  // namespace kds::engine::qtimpl

@@ -33,8 +33,7 @@ struct HostService {
 
 // Lets the event loop take a few turns: enough for anything queued "for the next
 // turn" to have run, without waiting on a clock.
-void pump(int turns = 5)
-{
+void pump(int turns = 5) {
     for (int i = 0; i < turns; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -42,32 +41,27 @@ void pump(int turns = 5)
 }
 
 std::unique_ptr<ViewController> start(std::vector<std::string> arguments = {},
-                                      const std::filesystem::path& dir = KDS_TEST_PROJECT_DIR)
-{
+                                      const std::filesystem::path& dir = KDS_TEST_PROJECT_DIR) {
     EngineProject project(dir);
     project.setEntrypointArguments(std::move(arguments));
     return ViewController::create(640, 480, project);
 }
 
-std::shared_ptr<TestAppRecord> record(Engine* engine)
-{
+std::shared_ptr<TestAppRecord> record(Engine* engine) {
     return engine->services().find<TestAppRecord>();
 }
 
-bool waitForEntry(Engine* engine)
-{
+bool waitForEntry(Engine* engine) {
     return QTest::qWaitFor([engine] { return record(engine) != nullptr; }, 5000);
 }
 
-void setInlineRoot(QQuickView* view)
-{
+void setInlineRoot(QQuickView* view) {
     auto* component = new QQmlComponent(view->engine(), view);
     component->setData("import QtQuick\nItem {}", QUrl());
     view->setContent(QUrl(), component, component->create());
 }
 
-TEST(QtEngine, EntryRunsOnTheTurnAfterCreateSoTheHostRegistersFirst)
-{
+TEST(QtEngine, EntryRunsOnTheTurnAfterCreateSoTheHostRegistersFirst) {
     auto controller = start({"first", "zweite ü", ""});
     Engine* engine = controller->engine();
     ASSERT_NE(engine, nullptr);
@@ -81,13 +75,10 @@ TEST(QtEngine, EntryRunsOnTheTurnAfterCreateSoTheHostRegistersFirst)
     EXPECT_EQ(record(engine)->arguments, (std::vector<std::string>{"first", "zweite ü", ""}));
 }
 
-TEST(QtEngine, NoEngineWithoutAModuleAndItsEntryPoint)
-{
+TEST(QtEngine, NoEngineWithoutAModuleAndItsEntryPoint) {
     QTemporaryDir empty;
     QTemporaryDir garbage;
-    {
-        std::ofstream(garbage.filePath("app.so").toStdString()) << "not a library";
-    }
+    { std::ofstream(garbage.filePath("app.so").toStdString()) << "not a library"; }
     const std::vector<std::pair<const char*, std::filesystem::path>> cases = {
         {"no module", empty.path().toStdString()},
         {"not a library", garbage.path().toStdString()},
@@ -105,8 +96,7 @@ TEST(QtEngine, NoEngineWithoutAModuleAndItsEntryPoint)
     }
 }
 
-TEST(QtEngine, ViewAndQmlEngineAreSetUpForTheModule)
-{
+TEST(QtEngine, ViewAndQmlEngineAreSetUpForTheModule) {
     EngineProject project(KDS_TEST_PROJECT_DIR);
     auto controller = ViewController::create(640, 480, project);
     Engine* engine = controller->engine();
@@ -126,8 +116,7 @@ TEST(QtEngine, ViewAndQmlEngineAreSetUpForTheModule)
     EXPECT_EQ(view->engine()->baseUrl(), QUrl::fromLocalFile(assets + QLatin1Char('/')));
 }
 
-TEST(QtEngine, RegistrarsAreOnePerNameAndPublishIntoTheEngine)
-{
+TEST(QtEngine, RegistrarsAreOnePerNameAndPublishIntoTheEngine) {
     EngineProject project(KDS_TEST_PROJECT_DIR);
     auto controller = ViewController::create(640, 480, project);
     Engine* engine = controller->engine();
@@ -144,15 +133,15 @@ TEST(QtEngine, RegistrarsAreOnePerNameAndPublishIntoTheEngine)
     EXPECT_TRUE(engine->services().has(HostService::kServiceName));
 }
 
-TEST(QtEngine, MessagesAreDeliveredOnALaterTurn)
-{
+TEST(QtEngine, MessagesAreDeliveredOnALaterTurn) {
     auto controller = start();
     BinaryMessenger* messenger = controller->engine()->messenger();
     std::vector<std::string> events;
-    messenger->setMessageHandler("test/echo", [&](const BinaryMessenger::Message& message, BinaryMessenger::Reply reply) {
-        events.push_back("handled");
-        reply(message);
-    });
+    messenger->setMessageHandler("test/echo",
+                                 [&](const BinaryMessenger::Message& message, BinaryMessenger::Reply reply) {
+                                     events.push_back("handled");
+                                     reply(message);
+                                 });
 
     messenger->send("test/echo", {1, 2, 3}, [&](BinaryMessenger::Message reply) {
         events.push_back(reply == BinaryMessenger::Message{1, 2, 3} ? "reply" : "wrong reply");
@@ -163,8 +152,7 @@ TEST(QtEngine, MessagesAreDeliveredOnALaterTurn)
     EXPECT_EQ(events, (std::vector<std::string>{"handled", "reply"}));
 }
 
-TEST(QtEngine, HiddenViewFirstFrameWaitsForTheRootContent)
-{
+TEST(QtEngine, HiddenViewFirstFrameWaitsForTheRootContent) {
     auto controller = start();
     Engine* engine = controller->engine();
     int calls = 0;
@@ -185,8 +173,7 @@ TEST(QtEngine, HiddenViewFirstFrameWaitsForTheRootContent)
     EXPECT_EQ(calls, 1) << "runs once";
 }
 
-TEST(QtEngine, HiddenViewFirstFrameFollowsARootMadeByTheEntryPoint)
-{
+TEST(QtEngine, HiddenViewFirstFrameFollowsARootMadeByTheEntryPoint) {
     auto controller = start({testing::kWithRootArgument});
     Engine* engine = controller->engine();
     bool entryHadRun = false;
@@ -202,8 +189,7 @@ TEST(QtEngine, HiddenViewFirstFrameFollowsARootMadeByTheEntryPoint)
     EXPECT_TRUE(entryHadRun);
 }
 
-TEST(QtEngine, ShownViewFirstFrameIsTheFirstSwappedOne)
-{
+TEST(QtEngine, ShownViewFirstFrameIsTheFirstSwappedOne) {
     auto controller = start({testing::kWithRootArgument});
     Engine* engine = controller->engine();
     QQuickView* view = qt::quickView(engine);
@@ -219,8 +205,7 @@ TEST(QtEngine, ShownViewFirstFrameIsTheFirstSwappedOne)
     view->hide();
 }
 
-TEST(QtEngine, WindowMessagesTranslateToLifecycleChangesAndAreDeclined)
-{
+TEST(QtEngine, WindowMessagesTranslateToLifecycleChangesAndAreDeclined) {
     auto controller = start();
     Engine* engine = controller->engine();
     std::vector<LifecycleState> reported;
@@ -231,7 +216,7 @@ TEST(QtEngine, WindowMessagesTranslateToLifecycleChangesAndAreDeclined)
         const char* what;
         unsigned message;
         std::uintptr_t wparam;
-        std::optional<S> reported; // none: no change
+        std::optional<S> reported;  // none: no change
     };
     const Step steps[] = {
         {"deactivated", message::kActivate, 0, S::Inactive},
@@ -256,8 +241,7 @@ TEST(QtEngine, WindowMessagesTranslateToLifecycleChangesAndAreDeclined)
     }
 }
 
-TEST(QtEngine, LifecycleListenersCanBeRemoved)
-{
+TEST(QtEngine, LifecycleListenersCanBeRemoved) {
     auto controller = start();
     Engine* engine = controller->engine();
     int first = 0;
@@ -265,7 +249,7 @@ TEST(QtEngine, LifecycleListenersCanBeRemoved)
     int secondToken = 0;
     engine->addLifecycleListener([&](LifecycleState) {
         ++first;
-        engine->removeLifecycleListener(secondToken); // while the listeners are being called
+        engine->removeLifecycleListener(secondToken);  // while the listeners are being called
     });
     secondToken = engine->addLifecycleListener([&](LifecycleState) { ++second; });
 
@@ -277,13 +261,11 @@ TEST(QtEngine, LifecycleListenersCanBeRemoved)
 
 class CloseRequest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         controller = start();
         engine = controller->engine();
-        controller->setTopLevelMessagePoster([this](unsigned message, std::uintptr_t, std::intptr_t) {
-            posted.push_back(message);
-        });
+        controller->setTopLevelMessagePoster(
+            [this](unsigned message, std::uintptr_t, std::intptr_t) { posted.push_back(message); });
     }
     std::optional<std::intptr_t> close() { return controller->handleTopLevelWindowProc(0, message::kClose, 0, 0); }
 
@@ -292,15 +274,13 @@ protected:
     std::vector<unsigned> posted;
 };
 
-TEST_F(CloseRequest, WithoutAHandlerTheHostCloses)
-{
+TEST_F(CloseRequest, WithoutAHandlerTheHostCloses) {
     EXPECT_EQ(close(), std::nullopt);
     pump();
     EXPECT_TRUE(posted.empty());
 }
 
-TEST_F(CloseRequest, AllowedCloseComesBackOnceAndThenPassesThrough)
-{
+TEST_F(CloseRequest, AllowedCloseComesBackOnceAndThenPassesThrough) {
     int asked = 0;
     engine->setExitRequestHandler([&](std::function<void(bool)> decide) {
         ++asked;
@@ -320,8 +300,7 @@ TEST_F(CloseRequest, AllowedCloseComesBackOnceAndThenPassesThrough)
     EXPECT_EQ(asked, 2);
 }
 
-TEST_F(CloseRequest, DeniedCloseKeepsTheWindowAndAsksAgainNextTime)
-{
+TEST_F(CloseRequest, DeniedCloseKeepsTheWindowAndAsksAgainNextTime) {
     int asked = 0;
     engine->setExitRequestHandler([&](std::function<void(bool)> decide) {
         ++asked;
@@ -335,8 +314,7 @@ TEST_F(CloseRequest, DeniedCloseKeepsTheWindowAndAsksAgainNextTime)
     EXPECT_TRUE(posted.empty());
 }
 
-TEST_F(CloseRequest, LaterDecisionIsAskedOnceAndCountsOnce)
-{
+TEST_F(CloseRequest, LaterDecisionIsAskedOnceAndCountsOnce) {
     std::vector<std::function<void(bool)>> pending;
     engine->setExitRequestHandler([&](std::function<void(bool)> decide) { pending.push_back(std::move(decide)); });
 
@@ -352,8 +330,7 @@ TEST_F(CloseRequest, LaterDecisionIsAskedOnceAndCountsOnce)
     EXPECT_EQ(close(), std::nullopt);
 }
 
-TEST_F(CloseRequest, DecisionAfterTheEngineIsGoneIsIgnored)
-{
+TEST_F(CloseRequest, DecisionAfterTheEngineIsGoneIsIgnored) {
     std::function<void(bool)> later;
     engine->setExitRequestHandler([&](std::function<void(bool)> decide) { later = std::move(decide); });
     EXPECT_EQ(close(), 0);
@@ -364,14 +341,12 @@ TEST_F(CloseRequest, DecisionAfterTheEngineIsGoneIsIgnored)
     EXPECT_TRUE(posted.empty());
 }
 
-TEST_F(CloseRequest, FailingHandlerLetsTheWindowClose)
-{
+TEST_F(CloseRequest, FailingHandlerLetsTheWindowClose) {
     engine->setExitRequestHandler([](std::function<void(bool)>) { throw std::runtime_error("broken"); });
     EXPECT_EQ(close(), std::nullopt);
 }
 
-TEST(QtEngine, MonitorDpiIsTheLogicalDpiAtTheScreensScale)
-{
+TEST(QtEngine, MonitorDpiIsTheLogicalDpiAtTheScreensScale) {
     EXPECT_EQ(dpiForMonitor(nullptr), 96u);
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
@@ -379,5 +354,5 @@ TEST(QtEngine, MonitorDpiIsTheLogicalDpiAtTheScreensScale)
               static_cast<unsigned>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio())));
 }
 
-} // namespace
-} // namespace kds::engine
+}  // namespace
+}  // namespace kds::engine

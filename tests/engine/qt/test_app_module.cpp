@@ -15,8 +15,7 @@
 
 using namespace kds::engine;
 
-KDS_APP_EXPORT int kdsAppMain(Engine* engine, int argc, const char* const* argv)
-{
+KDS_APP_EXPORT int kdsAppMain(Engine* engine, int argc, const char* const* argv) {
     auto record = std::make_shared<testing::TestAppRecord>();
     record->arguments.assign(argv, argv + argc);
     record->hostServiceSeen = engine->services().has(testing::kHostServiceName);

@@ -18,4 +18,4 @@ inline constexpr const char* kHostServiceName = "test.host.service";
 // Given as an entry-point argument: the module puts a root item into the view.
 inline constexpr const char* kWithRootArgument = "--with-root";
 
-} // namespace kds::engine::testing
+}  // namespace kds::engine::testing

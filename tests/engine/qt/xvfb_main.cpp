@@ -22,8 +22,7 @@ namespace {
 
 class PrivateDisplay {
 public:
-    PrivateDisplay()
-    {
+    PrivateDisplay() {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
             return;
@@ -37,8 +36,8 @@ public:
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             const std::string fd = std::to_string(pipeFds[1]);
-            execl(KDS_XVFB_PROGRAM, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+            execl(KDS_XVFB_PROGRAM, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
@@ -47,8 +46,7 @@ public:
         close(pipeFds[0]);
     }
 
-    ~PrivateDisplay()
-    {
+    ~PrivateDisplay() {
         if (m_pid <= 0)
             return;
         kill(m_pid, SIGTERM);
@@ -65,8 +63,7 @@ public:
 
 private:
     // Xvfb writes the display number and a newline once it accepts clients.
-    static std::string readDisplay(int fd)
-    {
+    static std::string readDisplay(int fd) {
         std::string number;
         pollfd waiting{fd, POLLIN, 0};
         while (poll(&waiting, 1, 20000) > 0) {
@@ -82,10 +79,9 @@ private:
     std::string m_display;
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();

@@ -21,19 +21,17 @@ private:
     fs::path m_previous;
 };
 
-} // namespace
+}  // namespace
 
-TEST(EngineProjectTest, ExecutableDirectoryHoldsThisProgram)
-{
+TEST(EngineProjectTest, ExecutableDirectoryHoldsThisProgram) {
     const auto dir = EngineProject::executableDirectory();
     ASSERT_TRUE(dir.is_absolute());
     EXPECT_TRUE(fs::exists(dir / "kds_engine_stub_tests") || fs::exists(dir / "kds_engine_stub_tests.exe"));
 }
 
-TEST(EngineProjectTest, RelativeDataDirFollowsTheProgramNotTheWorkingDirectory)
-{
+TEST(EngineProjectTest, RelativeDataDirFollowsTheProgramNotTheWorkingDirectory) {
     OtherWorkingDirectory cwd;
-    const EngineProject project; // "data"
+    const EngineProject project;  // "data"
     EXPECT_EQ(project.dataPath(), EngineProject::executableDirectory() / "data");
     EXPECT_EQ(project.modulePath(), EngineProject::executableDirectory() / "data" / "app.so");
     EXPECT_EQ(project.assetsPath(), EngineProject::executableDirectory() / "data" / "app_assets");
@@ -42,8 +40,7 @@ TEST(EngineProjectTest, RelativeDataDirFollowsTheProgramNotTheWorkingDirectory)
     EXPECT_EQ(nested.dataPath(), EngineProject::executableDirectory() / "data2");
 }
 
-TEST(EngineProjectTest, AbsoluteDataDirIsKept)
-{
+TEST(EngineProjectTest, AbsoluteDataDirIsKept) {
     const auto dir = fs::temp_directory_path() / "kds-project";
     const EngineProject project(dir);
     EXPECT_EQ(project.dataPath(), dir);
@@ -51,16 +48,14 @@ TEST(EngineProjectTest, AbsoluteDataDirIsKept)
     EXPECT_EQ(project.assetsPath(), dir / "app_assets");
 }
 
-TEST(EngineProjectTest, EntrypointArgumentsAreHandedOnAsGiven)
-{
+TEST(EngineProjectTest, EntrypointArgumentsAreHandedOnAsGiven) {
     EngineProject project;
     EXPECT_TRUE(project.entrypointArguments().empty());
     project.setEntrypointArguments({"--station", "grill \xC3\xA9"});
     EXPECT_EQ(project.entrypointArguments(), (std::vector<std::string>{"--station", "grill \xC3\xA9"}));
 }
 
-TEST(EngineProjectTest, WithoutTheProgramsFolderARelativeDirGivesNoPathsNeverTheWorkingDirectory)
-{
+TEST(EngineProjectTest, WithoutTheProgramsFolderARelativeDirGivesNoPathsNeverTheWorkingDirectory) {
     OtherWorkingDirectory cwd;
     const auto absolute = fs::temp_directory_path() / "kds-project";
     struct Case {

@@ -21,8 +21,7 @@ protected:
     void SetUp() override { stub::reset(); }
     void TearDown() override { stub::reset(); }
 
-    static std::unique_ptr<ViewController> create()
-    {
+    static std::unique_ptr<ViewController> create() {
         EngineProject project("/opt/kds/data");
         project.setEntrypointArguments({"one", "two"});
         return ViewController::create(800, 600, project);
@@ -35,10 +34,9 @@ public:
     [[nodiscard]] std::optional<std::string> deviceId() const override { return "published"; }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(StubEngineTest, CreateRecordsTheProjectAndGivesEngineAndView)
-{
+TEST_F(StubEngineTest, CreateRecordsTheProjectAndGivesEngineAndView) {
     auto controller = create();
     ASSERT_NE(controller->engine(), nullptr);
     ASSERT_NE(controller->view(), nullptr);
@@ -60,8 +58,7 @@ TEST_F(StubEngineTest, CreateRecordsTheProjectAndGivesEngineAndView)
     EXPECT_EQ(stub::liveControllers(), 0);
 }
 
-TEST_F(StubEngineTest, ScriptedStartFailures)
-{
+TEST_F(StubEngineTest, ScriptedStartFailures) {
     stub::setEngineFails(true);
     auto noEngine = create();
     EXPECT_EQ(noEngine->engine(), nullptr);
@@ -81,8 +78,7 @@ TEST_F(StubEngineTest, ScriptedStartFailures)
     EXPECT_EQ(stub::createCalls().size(), 3u);
 }
 
-TEST_F(StubEngineTest, RegistrarsAreOnePerNameAndPublishIntoTheEngine)
-{
+TEST_F(StubEngineTest, RegistrarsAreOnePerNameAndPublishIntoTheEngine) {
     auto controller = create();
     auto* engine = controller->engine();
     auto* audio = engine->registrarForPlugin("Audio");
@@ -101,8 +97,7 @@ TEST_F(StubEngineTest, RegistrarsAreOnePerNameAndPublishIntoTheEngine)
     EXPECT_EQ(found->deviceId(), "published");
 }
 
-TEST_F(StubEngineTest, NextFrameCallbackRunsOnceWhenAFrameIsDrawn)
-{
+TEST_F(StubEngineTest, NextFrameCallbackRunsOnceWhenAFrameIsDrawn) {
     auto controller = create();
     EXPECT_FALSE(stub::drawFrame());
     int shown = 0;
@@ -122,8 +117,7 @@ TEST_F(StubEngineTest, NextFrameCallbackRunsOnceWhenAFrameIsDrawn)
     EXPECT_EQ(stub::reloadSystemFontsCount(), 1);
 }
 
-TEST_F(StubEngineTest, MessagesWaitForThePumpAndUnhandledChannelsAreNotImplemented)
-{
+TEST_F(StubEngineTest, MessagesWaitForThePumpAndUnhandledChannelsAreNotImplemented) {
     auto controller = create();
     auto* messenger = controller->engine()->messenger();
     int handled = 0;
@@ -146,8 +140,7 @@ TEST_F(StubEngineTest, MessagesWaitForThePumpAndUnhandledChannelsAreNotImplement
     EXPECT_EQ(outcome.reply->kind, MethodReply::Kind::NotImplemented);
 }
 
-TEST_F(StubEngineTest, InvokeMethodDecodesWhatAChannelHandlerAnswers)
-{
+TEST_F(StubEngineTest, InvokeMethodDecodesWhatAChannelHandlerAnswers) {
     auto controller = create();
     MethodChannel channel(controller->engine()->messenger(), "test/echo");
     channel.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
@@ -173,8 +166,7 @@ TEST_F(StubEngineTest, InvokeMethodDecodesWhatAChannelHandlerAnswers)
     EXPECT_EQ(failed.reply->value, Value(7));
 }
 
-TEST_F(StubEngineTest, WithoutAnEngineNothingIsSent)
-{
+TEST_F(StubEngineTest, WithoutAnEngineNothingIsSent) {
     stub::setEngineFails(true);
     auto controller = create();
     const auto outcome = stub::invokeMethod("any", "call");
@@ -183,8 +175,7 @@ TEST_F(StubEngineTest, WithoutAnEngineNothingIsSent)
     EXPECT_FALSE(stub::drawFrame());
 }
 
-TEST_F(StubEngineTest, ChannelsStillHandledWhenTheEngineGoesAreRecorded)
-{
+TEST_F(StubEngineTest, ChannelsStillHandledWhenTheEngineGoesAreRecorded) {
     {
         auto controller = create();
         MethodChannel released(controller->engine()->messenger(), "released");
@@ -199,12 +190,10 @@ TEST_F(StubEngineTest, ChannelsStillHandledWhenTheEngineGoesAreRecorded)
     messenger->setMessageHandler("removed", nullptr);
     controller.reset();
 
-    EXPECT_EQ(stub::channelsHandledAtEngineEnd(),
-              (std::vector<std::vector<std::string>>{{}, {"also-left", "left"}}));
+    EXPECT_EQ(stub::channelsHandledAtEngineEnd(), (std::vector<std::vector<std::string>>{{}, {"also-left", "left"}}));
 }
 
-TEST_F(StubEngineTest, QueuedTrafficOfADestroyedEngineIsDropped)
-{
+TEST_F(StubEngineTest, QueuedTrafficOfADestroyedEngineIsDropped) {
     auto controller = create();
     bool ran = false;
     controller->engine()->messenger()->setMessageHandler("late", [&](const auto&, auto reply) {
@@ -218,8 +207,7 @@ TEST_F(StubEngineTest, QueuedTrafficOfADestroyedEngineIsDropped)
     EXPECT_FALSE(ran);
 }
 
-TEST_F(StubEngineTest, TopLevelMessagesAreDeclinedUnlessScripted)
-{
+TEST_F(StubEngineTest, TopLevelMessagesAreDeclinedUnlessScripted) {
     auto controller = create();
     using namespace kds::engine::message;
     EXPECT_EQ(controller->handleTopLevelWindowProc(0x10, kSize, 0, 0x02D0'0500), std::nullopt);
@@ -229,19 +217,18 @@ TEST_F(StubEngineTest, TopLevelMessagesAreDeclinedUnlessScripted)
     stub::declineMessage(kClose);
     EXPECT_EQ(controller->handleTopLevelWindowProc(0x10, kClose, 0, 0), std::nullopt);
 
-    EXPECT_EQ(stub::offeredMessages(), (std::vector<stub::OfferedMessage>{{0x10, kSize, 0, 0x02D0'0500},
-                                                                          {0x10, kClose, 0, 0},
-                                                                          {0x10, kClose, 0, 0}}));
+    EXPECT_EQ(stub::offeredMessages(), (std::vector<stub::OfferedMessage>{
+                                           {0x10, kSize, 0, 0x02D0'0500}, {0x10, kClose, 0, 0}, {0x10, kClose, 0, 0}}));
 
     EXPECT_FALSE(stub::postToTopLevel(kClose));
     std::vector<unsigned> posted;
-    controller->setTopLevelMessagePoster([&](unsigned message, std::uintptr_t, std::intptr_t) { posted.push_back(message); });
+    controller->setTopLevelMessagePoster(
+        [&](unsigned message, std::uintptr_t, std::intptr_t) { posted.push_back(message); });
     EXPECT_TRUE(stub::postToTopLevel(kClose));
     EXPECT_EQ(posted, (std::vector<unsigned>{kClose}));
 }
 
-TEST_F(StubEngineTest, DpiIsScriptedPerMonitor)
-{
+TEST_F(StubEngineTest, DpiIsScriptedPerMonitor) {
     int first = 0;
     int second = 0;
     EXPECT_EQ(kds::engine::dpiForMonitor(&first), 96u);
@@ -252,8 +239,7 @@ TEST_F(StubEngineTest, DpiIsScriptedPerMonitor)
     EXPECT_EQ(stub::dpiQueries(), (std::vector<kds::engine::NativeMonitor>{&first, &first, &second}));
 }
 
-TEST_F(StubEngineTest, ResetForgetsScriptsAndRecordsButKeepsALiveController)
-{
+TEST_F(StubEngineTest, ResetForgetsScriptsAndRecordsButKeepsALiveController) {
     int monitor = 0;
     stub::setMonitorDpi(&monitor, 192);
     stub::handleMessage(kds::engine::message::kClose, 1);

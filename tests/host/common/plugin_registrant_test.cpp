@@ -10,8 +10,7 @@
 
 namespace stub = kds::engine::stub;
 
-TEST(PluginRegistrantTest, RegistersAudioThenConnectivityThenDeviceId)
-{
+TEST(PluginRegistrantTest, RegistersAudioThenConnectivityThenDeviceId) {
     stub::reset();
     auto controller = kds::engine::ViewController::create(1280, 720, kds::engine::EngineProject("/kds/data"));
     auto* engine = controller->engine();
@@ -29,8 +28,7 @@ TEST(PluginRegistrantTest, RegistersAudioThenConnectivityThenDeviceId)
     stub::reset();
 }
 
-TEST(PluginRegistrantTest, NoEngineRegistersNothing)
-{
+TEST(PluginRegistrantTest, NoEngineRegistersNothing) {
     stub::reset();
     kds::host::registerPlugins(nullptr);
     EXPECT_TRUE(stub::registrarRequests().empty());

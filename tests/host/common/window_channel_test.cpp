@@ -22,8 +22,7 @@ namespace {
 class FakeWindow final : public kds::host::FullscreenTarget {
 public:
     [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
-    void applyFullscreen(bool wanted) override
-    {
+    void applyFullscreen(bool wanted) override {
         requests.push_back(wanted);
         if (wanted != m_fullscreen) {
             m_fullscreen = wanted;
@@ -42,8 +41,7 @@ private:
 // way the application calls it.
 class WindowChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         stub::reset();
         m_controller = ViewController::create(1280, 720, EngineProject("/kds/data"));
         m_channel = std::make_unique<MethodChannel>(m_controller->engine()->messenger(), kds::host::kWindowChannelName);
@@ -52,26 +50,21 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         m_channel.reset();
         m_controller.reset();
         stub::reset();
     }
 
     // The decoded reply, after checking that exactly one came.
-    static MethodReply call(const std::string& method, const Value& argument = {})
-    {
+    static MethodReply call(const std::string& method, const Value& argument = {}) {
         const auto outcome = stub::invokeMethod(kds::host::kWindowChannelName, method, argument);
         EXPECT_EQ(outcome.replyCount, 1) << method;
         EXPECT_TRUE(outcome.reply.has_value()) << method;
         return outcome.reply.value_or(MethodReply{});
     }
 
-    static MethodReply success(const Value& value)
-    {
-        return {MethodReply::Kind::Success, value, {}, {}};
-    }
+    static MethodReply success(const Value& value) { return {MethodReply::Kind::Success, value, {}, {}}; }
 
     FakeWindow window;
 
@@ -80,10 +73,9 @@ private:
     std::unique_ptr<MethodChannel> m_channel;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(WindowChannelTest, SetFullscreenAppliesTheStateAndAnswersIt)
-{
+TEST_F(WindowChannelTest, SetFullscreenAppliesTheStateAndAnswersIt) {
     EXPECT_EQ(call("setFullscreen", true), success(true));
     EXPECT_EQ(call("setFullscreen", false), success(false));
     EXPECT_EQ(call("setFullscreen", true), success(true));
@@ -95,8 +87,7 @@ TEST_F(WindowChannelTest, SetFullscreenAppliesTheStateAndAnswersIt)
     EXPECT_TRUE(window.isFullscreen());
 }
 
-TEST_F(WindowChannelTest, SetFullscreenWithoutABoolIsRefusedAndChangesNothing)
-{
+TEST_F(WindowChannelTest, SetFullscreenWithoutABoolIsRefusedAndChangesNothing) {
     const std::vector<std::pair<const char*, Value>> arguments = {
         {"absent", Value{}},
         {"number", Value(1)},
@@ -114,8 +105,7 @@ TEST_F(WindowChannelTest, SetFullscreenWithoutABoolIsRefusedAndChangesNothing)
     EXPECT_FALSE(window.isFullscreen());
 }
 
-TEST_F(WindowChannelTest, IsFullscreenAnswersTheStateWhateverTheArgument)
-{
+TEST_F(WindowChannelTest, IsFullscreenAnswersTheStateWhateverTheArgument) {
     for (const Value& argument : {Value{}, Value(true), Value("x"), Value(5)}) {
         EXPECT_EQ(call("isFullscreen", argument), success(false));
     }
@@ -124,16 +114,14 @@ TEST_F(WindowChannelTest, IsFullscreenAnswersTheStateWhateverTheArgument)
     EXPECT_EQ(window.requests, (std::vector<bool>{true}));
 }
 
-TEST_F(WindowChannelTest, OtherMethodNamesAreNotImplemented)
-{
+TEST_F(WindowChannelTest, OtherMethodNamesAreNotImplemented) {
     for (const char* method : {"IsFullscreen", "setfullscreen", "SetFullscreen", "isFullscreen ", "", "toggle"}) {
         EXPECT_EQ(call(method, true).kind, MethodReply::Kind::NotImplemented) << '"' << method << '"';
     }
     EXPECT_TRUE(window.requests.empty());
 }
 
-TEST(WindowCallWithoutReplyTest, SetFullscreenStillApplies)
-{
+TEST(WindowCallWithoutReplyTest, SetFullscreenStillApplies) {
     FakeWindow window;
     kds::host::answerWindowCall({"setFullscreen", true}, nullptr, window);
     kds::host::answerWindowCall({"setFullscreen", 3}, nullptr, window);

@@ -27,8 +27,7 @@ using namespace kds::test;
 // A hung run, not a timing rule.
 constexpr int kGuardMs = 30000;
 
-TEST(KdsLaunchDemo, SignsInAsTheFirstDemoUserByItselfAndLeavesScreenshotsOfTheLoginPageAndTheBoard)
-{
+TEST(KdsLaunchDemo, SignsInAsTheFirstDemoUserByItselfAndLeavesScreenshotsOfTheLoginPageAndTheBoard) {
     QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/demo-XXXXXX"));
     ASSERT_TRUE(work.isValid());
     auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
@@ -38,11 +37,11 @@ TEST(KdsLaunchDemo, SignsInAsTheFirstDemoUserByItselfAndLeavesScreenshotsOfTheLo
     const QString board = work.filePath(QStringLiteral("board.png"));
 
     QProcess launcher;
-    startStagedLauncher(launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, work.filePath("device"),
-                        {QStringLiteral("--sign-in-from"), backOffice->account, QStringLiteral("--watch"),
-                         QStringLiteral("loginForm=") + login, QStringLiteral("--watch"), QStringLiteral("card:*=") + board,
-                         QStringLiteral("--quit-when-watched"), QStringLiteral("--exit-after-ms"),
-                         QString::number(kGuardMs)});
+    startStagedLauncher(
+        launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, work.filePath("device"),
+        {QStringLiteral("--sign-in-from"), backOffice->account, QStringLiteral("--watch"),
+         QStringLiteral("loginForm=") + login, QStringLiteral("--watch"), QStringLiteral("card:*=") + board,
+         QStringLiteral("--quit-when-watched"), QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)});
     const bool ended = launcher.waitForFinished(kGuardMs + 5000);
     const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
     stopProcess(launcher);
@@ -70,10 +69,9 @@ TEST(KdsLaunchDemo, SignsInAsTheFirstDemoUserByItselfAndLeavesScreenshotsOfTheLo
     ASSERT_TRUE(account.open(QIODevice::ReadOnly));
     const QString password = QString::fromUtf8(account.readAll()).split(u'\n').value(1);
     ASSERT_FALSE(password.isEmpty());
-    EXPECT_TRUE(logged.contains(QStringLiteral(" info kds.socket: SOCKET STATE: connecting")))
-        << logged.toStdString();
-    static const QRegularExpression line(
-        QStringLiteral(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) (debug|info|warning|critical|fatal) \S+: |    ))"));
+    EXPECT_TRUE(logged.contains(QStringLiteral(" info kds.socket: SOCKET STATE: connecting"))) << logged.toStdString();
+    static const QRegularExpression line(QStringLiteral(
+        R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) (debug|info|warning|critical|fatal) \S+: |    ))"));
     for (const QString& each : logged.split(u'\n', Qt::SkipEmptyParts)) {
         EXPECT_TRUE(line.match(each).hasMatch()) << each.toStdString();
     }
@@ -88,19 +86,20 @@ TEST(KdsLaunchDemo, SignsInAsTheFirstDemoUserByItselfAndLeavesScreenshotsOfTheLo
 // The demo's back office keeps its sign-ins and tickets in a file beside the device's data,
 // so that a restart of the demo (a new back office on a new port) finds the display still
 // signed in, as a real back office would.
-TEST(KdsLaunchDemo, ARestartedDemoComesBackSignedIn)
-{
+TEST(KdsLaunchDemo, ARestartedDemoComesBackSignedIn) {
     QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/demo-XXXXXX"));
     ASSERT_TRUE(work.isValid());
     const QStringList kept{QStringLiteral("--state-file"), work.filePath(QStringLiteral("backoffice.json"))};
     const QString device = work.filePath(QStringLiteral("device"));
     for (const char* run : {"first", "again"}) {
         SCOPED_TRACE(run);
-        auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
-                                                work.path(), QString::fromLatin1(run), kept);
+        auto backOffice =
+            startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR), work.path(),
+                                  QString::fromLatin1(run), kept);
         ASSERT_TRUE(backOffice.has_value()) << backOffice.error().toStdString();
-        QStringList arguments{QStringLiteral("--watch"), QStringLiteral("card:*"), QStringLiteral("--quit-when-watched"),
-                              QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)};
+        QStringList arguments{QStringLiteral("--watch"), QStringLiteral("card:*"),
+                              QStringLiteral("--quit-when-watched"), QStringLiteral("--exit-after-ms"),
+                              QString::number(kGuardMs)};
         if (QByteArrayView(run) == "first")
             arguments += {QStringLiteral("--sign-in-from"), backOffice->account};
         QProcess launcher;
@@ -119,14 +118,13 @@ TEST(KdsLaunchDemo, ARestartedDemoComesBackSignedIn)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_FALSE(logged.contains(QStringLiteral("status code of 401"))) << logged.toStdString();
-    EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("backoffice.json"))).permissions() ==
-                (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+    EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("backoffice.json"))).permissions()
+                == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
 // A settings file without the socket's address stops the display on its start-up screen,
 // which names the file and the key, instead of a board that never comes live.
-TEST(KdsLaunchDemo, AnEnvironmentFileWithoutAnAddressStopsOnTheStartUpScreen)
-{
+TEST(KdsLaunchDemo, AnEnvironmentFileWithoutAnAddressStopsOnTheStartUpScreen) {
     QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/demo-XXXXXX"));
     ASSERT_TRUE(work.isValid());
     auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
@@ -141,10 +139,10 @@ TEST(KdsLaunchDemo, AnEnvironmentFileWithoutAnAddressStopsOnTheStartUpScreen)
 
     QProcess launcher;
     const QString device = work.filePath(QStringLiteral("device"));
-    startStagedLauncher(launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, device,
-                        {QStringLiteral("--watch"), QStringLiteral("startupErrorMessage"),
-                         QStringLiteral("--quit-when-watched"), QStringLiteral("--exit-after-ms"),
-                         QString::number(kGuardMs)});
+    startStagedLauncher(
+        launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, device,
+        {QStringLiteral("--watch"), QStringLiteral("startupErrorMessage"), QStringLiteral("--quit-when-watched"),
+         QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)});
     const bool ended = launcher.waitForFinished(kGuardMs + 5000);
     const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
     stopProcess(launcher);
@@ -162,8 +160,7 @@ TEST(KdsLaunchDemo, AnEnvironmentFileWithoutAnAddressStopsOnTheStartUpScreen)
 
 // "signed in as" is printed for a sign-in that went through, not for the typing: a refused
 // one ends the run with its own code.
-TEST(KdsLaunchDemo, ARefusedSignInIsNotReportedAsSignedIn)
-{
+TEST(KdsLaunchDemo, ARefusedSignInIsNotReportedAsSignedIn) {
     QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/demo-XXXXXX"));
     ASSERT_TRUE(work.isValid());
     auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
@@ -174,13 +171,14 @@ TEST(KdsLaunchDemo, ARefusedSignInIsNotReportedAsSignedIn)
     const QString userName = QString::fromUtf8(account.readLine()).trimmed();
     const QString wrong = work.filePath(QStringLiteral("wrong-account"));
     QFile file(wrong);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write((userName + QStringLiteral("\nnot-the-password\n")).toUtf8()) > 0);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)
+                && file.write((userName + QStringLiteral("\nnot-the-password\n")).toUtf8()) > 0);
     file.close();
 
     QProcess launcher;
-    startStagedLauncher(launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, work.filePath("device"),
-                        {QStringLiteral("--sign-in-from"), wrong, QStringLiteral("--exit-after-ms"),
-                         QString::number(kGuardMs)});
+    startStagedLauncher(
+        launcher, QStringLiteral(KDS_LAUNCH_PATH), backOffice->project, work.filePath("device"),
+        {QStringLiteral("--sign-in-from"), wrong, QStringLiteral("--exit-after-ms"), QString::number(kGuardMs)});
     const bool ended = launcher.waitForFinished(kGuardMs + 5000);
     const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
     stopProcess(launcher);
@@ -192,25 +190,24 @@ TEST(KdsLaunchDemo, ARefusedSignInIsNotReportedAsSignedIn)
 
 // Every file under the folder with its size, time and content, to tell whether anything
 // was written.
-QMap<QString, QString> filesUnder(const QString& folder)
-{
+QMap<QString, QString> filesUnder(const QString& folder) {
     QMap<QString, QString> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         QFile file(info.filePath());
         const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        files.insert(QDir(folder).relativeFilePath(info.filePath()),
-                     QStringLiteral("%1 bytes, %2, %3")
-                         .arg(info.size())
-                         .arg(info.lastModified().toMSecsSinceEpoch())
-                         .arg(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())));
+        files.insert(
+            QDir(folder).relativeFilePath(info.filePath()),
+            QStringLiteral("%1 bytes, %2, %3")
+                .arg(info.size())
+                .arg(info.lastModified().toMSecsSinceEpoch())
+                .arg(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())));
     }
     return files;
 }
 
-TEST(KdsLaunchDemo, ASecondDisplayOnTheSameDataShowsWhyItCannotStartAndTouchesNothing)
-{
+TEST(KdsLaunchDemo, ASecondDisplayOnTheSameDataShowsWhyItCannotStartAndTouchesNothing) {
     QTemporaryDir work(QStringLiteral(KDS_TEST_WORK_DIR "/second-XXXXXX"));
     ASSERT_TRUE(work.isValid());
     auto backOffice = startStagedBackOffice(QStringLiteral(KDS_BACKOFFICE_PATH), QStringLiteral(KDS_STAGED_DATA_DIR),
@@ -250,8 +247,8 @@ TEST(KdsLaunchDemo, ASecondDisplayOnTheSameDataShowsWhyItCannotStartAndTouchesNo
     const QString log = QString::fromUtf8(second.readAllStandardError());
     EXPECT_EQ(second.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("shown startupErrorMessage "))) << out.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Tembra KDS is already running on this device with the data folder ")
-                             + dataFolder))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Tembra KDS is already running on this device with the data folder ") + dataFolder))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Start-up stopped at data folder"))) << log.toStdString();
     EXPECT_FALSE(QImage(shot, "PNG").isNull());
@@ -272,10 +269,9 @@ TEST(KdsLaunchDemo, ASecondDisplayOnTheSameDataShowsWhyItCannotStartAndTouchesNo
     stopProcess(*backOffice->process);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

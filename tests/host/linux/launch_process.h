@@ -25,8 +25,7 @@ struct LaunchResult {
 // pick the software renderer itself when offscreen, so there the environment the tests run
 // in does not choose it for the child.
 inline LaunchResult launch(const QStringList& arguments, const std::map<QString, QString>& extraEnv = {},
-                           int timeoutMs = 30000, const QString& platform = QStringLiteral("offscreen"))
-{
+                           int timeoutMs = 30000, const QString& platform = QStringLiteral("offscreen")) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -50,8 +49,7 @@ inline LaunchResult launch(const QStringList& arguments, const std::map<QString,
 }
 
 // The KEY=VALUE lines of the stand-in module's results file.
-inline std::map<std::string, std::string> readResults(const QString& path)
-{
+inline std::map<std::string, std::string> readResults(const QString& path) {
     std::map<std::string, std::string> results;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -64,4 +62,4 @@ inline std::map<std::string, std::string> readResults(const QString& path)
     return results;
 }
 
-} // namespace kds::test
+}  // namespace kds::test

@@ -26,8 +26,7 @@ namespace {
 
 std::map<std::string, std::string> results;
 
-void writeResults()
-{
+void writeResults() {
     const char* path = std::getenv("KDS_TEST_RESULTS");
     if (!path)
         return;
@@ -36,15 +35,13 @@ void writeResults()
         out << key << '=' << value << '\n';
 }
 
-std::string describe(const Value& value)
-{
+std::string describe(const Value& value) {
     if (const bool* b = value.get<bool>())
         return *b ? "true" : "false";
     return "not a bool";
 }
 
-std::unique_ptr<MethodResult> recordAs(const std::string& key, std::function<void()> then)
-{
+std::unique_ptr<MethodResult> recordAs(const std::string& key, std::function<void()> then) {
     auto done = [key, then](std::string text) {
         results[key] = std::move(text);
         writeResults();
@@ -57,8 +54,7 @@ std::unique_ptr<MethodResult> recordAs(const std::string& key, std::function<voi
         [done] { done("not implemented"); });
 }
 
-void closeWhenShown(Engine* engine)
-{
+void closeWhenShown(Engine* engine) {
     QQuickView* view = qt::quickView(engine);
     engine->setExitRequestHandler([](std::function<void(bool)> decide) {
         results["exitRequested"] = "yes";
@@ -75,14 +71,13 @@ void closeWhenShown(Engine* engine)
         });
 }
 
-} // namespace
+}  // namespace
 
-KDS_APP_EXPORT int kdsAppMain(Engine* engine, int argc, const char* const* argv)
-{
+KDS_APP_EXPORT int kdsAppMain(Engine* engine, int argc, const char* const* argv) {
     const ServiceRegistry& services = engine->services();
-    results["servicesBeforeEntry"] = services.has(AudioPlayback::kServiceName) &&
-                                             services.has(ConnectivityMonitor::kServiceName) &&
-                                             services.has(DeviceIdentifier::kServiceName)
+    results["servicesBeforeEntry"] = services.has(AudioPlayback::kServiceName)
+                                             && services.has(ConnectivityMonitor::kServiceName)
+                                             && services.has(DeviceIdentifier::kServiceName)
                                          ? "yes"
                                          : "no";
     std::string arguments;
@@ -95,17 +90,18 @@ KDS_APP_EXPORT int kdsAppMain(Engine* engine, int argc, const char* const* argv)
 
     auto* component = new QQmlComponent(view->engine(), view);
     component->setData(
-        "import QtQuick\nRectangle { color: \"#2a7f62\"; Text { objectName: \"launchTestLabel\"; text: \"kds-launch\" } }",
+        "import QtQuick\nRectangle { color: \"#2a7f62\"; Text { objectName: \"launchTestLabel\"; text: \"kds-launch\" "
+        "} }",
         QUrl());
     view->setContent(QUrl(), component, component->create());
 
     // Kept for the life of the process, as the module itself is.
     auto* channel = new MethodChannel(engine->messenger(), "brasslane/window");
     channel->invokeMethod("isFullscreen", Value(), recordAs("isFullscreen", [channel, engine] {
-        channel->invokeMethod("setFullscreen", Value(true), recordAs("setFullscreen", [engine] {
-            if (std::getenv("KDS_TEST_CLOSE"))
-                closeWhenShown(engine);
-        }));
-    }));
+                              channel->invokeMethod("setFullscreen", Value(true), recordAs("setFullscreen", [engine] {
+                                                        if (std::getenv("KDS_TEST_CLOSE"))
+                                                            closeWhenShown(engine);
+                                                    }));
+                          }));
     return 0;
 }

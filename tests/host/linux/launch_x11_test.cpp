@@ -11,8 +11,7 @@
 namespace kds::test {
 namespace {
 
-TEST(KdsLaunchOnBareX11, TheApplicationLearnsAtItsStartHowTheHostOpenedTheWindow)
-{
+TEST(KdsLaunchOnBareX11, TheApplicationLearnsAtItsStartHowTheHostOpenedTheWindow) {
     const struct {
         const char* name;
         QStringList options;
@@ -40,5 +39,5 @@ TEST(KdsLaunchOnBareX11, TheApplicationLearnsAtItsStartHowTheHostOpenedTheWindow
     }
 }
 
-} // namespace
-} // namespace kds::test
+}  // namespace
+}  // namespace kds::test

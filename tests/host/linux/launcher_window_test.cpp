@@ -21,8 +21,7 @@ using engine::LifecycleState;
 
 class LauncherWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         controller = engine::ViewController::create(640, 480, engine::EngineProject(KDS_MINIMAL_MODULE_DIR));
         ASSERT_NE(controller->engine(), nullptr);
         view = engine::qt::quickView(controller->engine());
@@ -31,13 +30,11 @@ protected:
             [this](unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) { window->post(msg, wparam, lparam); });
         controller->engine()->addLifecycleListener([this](LifecycleState state) { reported.push_back(state); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         controller.reset();
     }
-    void revealAndWait()
-    {
+    void revealAndWait() {
         window->reveal();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     }
@@ -48,8 +45,7 @@ protected:
     std::vector<LifecycleState> reported;
 };
 
-TEST_F(LauncherWindowTest, FullscreenRoundTripBringsTheNormalGeometryBack)
-{
+TEST_F(LauncherWindowTest, FullscreenRoundTripBringsTheNormalGeometryBack) {
     revealAndWait();
     const QRect normal(50, 60, 640, 480);
     view->setGeometry(normal);
@@ -60,7 +56,7 @@ TEST_F(LauncherWindowTest, FullscreenRoundTripBringsTheNormalGeometryBack)
     EXPECT_TRUE(view->windowStates().testFlag(Qt::WindowFullScreen));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry() == view->screen()->geometry(); }, 5000));
 
-    window->applyFullscreen(true); // already there: nothing changes
+    window->applyFullscreen(true);  // already there: nothing changes
     EXPECT_TRUE(view->windowStates().testFlag(Qt::WindowFullScreen));
 
     window->applyFullscreen(false);
@@ -69,8 +65,7 @@ TEST_F(LauncherWindowTest, FullscreenRoundTripBringsTheNormalGeometryBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry() == normal; }, 5000)) << view->geometry().x();
 }
 
-TEST_F(LauncherWindowTest, MaximisedWindowIsMaximisedAgainAfterFullscreen)
-{
+TEST_F(LauncherWindowTest, MaximisedWindowIsMaximisedAgainAfterFullscreen) {
     revealAndWait();
     view->showMaximized();
     window->applyFullscreen(true);
@@ -79,8 +74,7 @@ TEST_F(LauncherWindowTest, MaximisedWindowIsMaximisedAgainAfterFullscreen)
     EXPECT_EQ(view->windowStates(), Qt::WindowMaximized);
 }
 
-TEST_F(LauncherWindowTest, FullscreenBeforeTheFirstFrameKeepsTheWindowHidden)
-{
+TEST_F(LauncherWindowTest, FullscreenBeforeTheFirstFrameKeepsTheWindowHidden) {
     window->applyFullscreen(true);
     EXPECT_FALSE(view->isVisible());
     window->reveal();
@@ -88,8 +82,7 @@ TEST_F(LauncherWindowTest, FullscreenBeforeTheFirstFrameKeepsTheWindowHidden)
     EXPECT_TRUE(view->windowStates().testFlag(Qt::WindowFullScreen));
 }
 
-TEST_F(LauncherWindowTest, CloseWaitsForTheApplicationsAnswer)
-{
+TEST_F(LauncherWindowTest, CloseWaitsForTheApplicationsAnswer) {
     revealAndWait();
     QSignalSpy closed(window.get(), &LauncherWindow::closed);
     bool allow = false;
@@ -112,16 +105,15 @@ TEST_F(LauncherWindowTest, CloseWaitsForTheApplicationsAnswer)
     EXPECT_FALSE(view->isVisible());
 }
 
-TEST_F(LauncherWindowTest, WindowEventsReachTheLifecycle)
-{
+TEST_F(LauncherWindowTest, WindowEventsReachTheLifecycle) {
     revealAndWait();
     reported.clear();
     view->setWindowStates(Qt::WindowMinimized);
     view->setWindowStates(Qt::WindowNoState);
     view->hide();
-    EXPECT_EQ(reported, (std::vector<LifecycleState>{LifecycleState::Hidden, LifecycleState::Resumed,
-                                                      LifecycleState::Hidden}));
+    EXPECT_EQ(reported,
+              (std::vector<LifecycleState>{LifecycleState::Hidden, LifecycleState::Resumed, LifecycleState::Hidden}));
 }
 
-} // namespace
-} // namespace kds::host
+}  // namespace
+}  // namespace kds::host

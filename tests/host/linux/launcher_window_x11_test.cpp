@@ -15,8 +15,7 @@
 namespace kds::host {
 namespace {
 
-TEST(LauncherWindowOnBareX11, FullScreenCoversTheScreenAndAWindowFitsIt)
-{
+TEST(LauncherWindowOnBareX11, FullScreenCoversTheScreenAndAWindowFitsIt) {
     // Wider than the private display's 1024x768.
     auto controller = engine::ViewController::create(1280, 720, engine::EngineProject(KDS_MINIMAL_MODULE_DIR));
     ASSERT_NE(controller->engine(), nullptr);
@@ -45,5 +44,5 @@ TEST(LauncherWindowOnBareX11, FullScreenCoversTheScreenAndAWindowFitsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry() == screen; }, 5000));
 }
 
-} // namespace
-} // namespace kds::host
+}  // namespace
+}  // namespace kds::host

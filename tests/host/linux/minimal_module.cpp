@@ -7,8 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickView>
 
-KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int, const char* const*)
-{
+KDS_APP_EXPORT int kdsAppMain(kds::engine::Engine* engine, int, const char* const*) {
     QQuickView* view = kds::engine::qt::quickView(engine);
     auto* component = new QQmlComponent(view->engine(), view);
     component->setData("import QtQuick\nItem {}", QUrl());

@@ -20,15 +20,13 @@ constexpr auto kChannel = host::kWindowChannelName;
 
 class EngineWindowTest : public HostTest {
 protected:
-    std::unique_ptr<EngineWindow> open(bool expectCreated = true)
-    {
+    std::unique_ptr<EngineWindow> open(bool expectCreated = true) {
         auto window = std::make_unique<EngineWindow>(engine::EngineProject("/kds/data"));
         EXPECT_EQ(window->CreateScaled(u"Tembra KDS", {10, 10}, {1280, 720}), expectCreated);
         return window;
     }
 
-    static MethodReply call(const std::string& method, const Value& argument = {})
-    {
+    static MethodReply call(const std::string& method, const Value& argument = {}) {
         const auto outcome = stub::invokeMethod(kChannel, method, argument);
         EXPECT_EQ(outcome.replyCount, 1) << method;
         EXPECT_TRUE(outcome.reply.has_value()) << method;
@@ -40,8 +38,7 @@ protected:
     static const w32::fake::Window& state(const EngineWindow& window) { return *fake::window(window.WindowHandle()); }
 };
 
-TEST_F(EngineWindowTest, CreationStartsTheEngineOnTheClientAreaAndSetsEverythingUp)
-{
+TEST_F(EngineWindowTest, CreationStartsTheEngineOnTheClientAreaAndSetsEverythingUp) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
 
@@ -63,8 +60,7 @@ TEST_F(EngineWindowTest, CreationStartsTheEngineOnTheClientAreaAndSetsEverything
     EXPECT_TRUE(stub::hasNextFrameCallback());
 }
 
-TEST_F(EngineWindowTest, StaysHiddenUntilTheEnginesFirstFrame)
-{
+TEST_F(EngineWindowTest, StaysHiddenUntilTheEnginesFirstFrame) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
     stub::pump();
@@ -79,8 +75,7 @@ TEST_F(EngineWindowTest, StaysHiddenUntilTheEnginesFirstFrame)
     EXPECT_EQ(journalCount("ShowWindow 1"), 1);
 }
 
-TEST_F(EngineWindowTest, AnEngineOrViewThatDidNotStartFailsCreation)
-{
+TEST_F(EngineWindowTest, AnEngineOrViewThatDidNotStartFailsCreation) {
     stub::setEngineFails(true);
     auto noEngine = open(false);
     EXPECT_TRUE(stub::registrarRequests().empty());
@@ -95,8 +90,7 @@ TEST_F(EngineWindowTest, AnEngineOrViewThatDidNotStartFailsCreation)
     EXPECT_EQ(journalCount("ShowWindow"), 0);
 }
 
-TEST_F(EngineWindowTest, TheEngineSeesEveryMessageFirstAndMayKeepItFromTheWindow)
-{
+TEST_F(EngineWindowTest, TheEngineSeesEveryMessageFirstAndMayKeepItFromTheWindow) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
     const Rect childBefore = fake::window(view)->rect;
@@ -106,8 +100,8 @@ TEST_F(EngineWindowTest, TheEngineSeesEveryMessageFirstAndMayKeepItFromTheWindow
     EXPECT_EQ(fake::window(view)->rect, childBefore) << "the base handling did not run";
     const auto offered = stub::offeredMessages();
     ASSERT_FALSE(offered.empty());
-    EXPECT_EQ(offered.back(), (stub::OfferedMessage{reinterpret_cast<engine::NativeWindow>(handle), w32::wm::kSize, 0,
-                                                    0x00100010}));
+    EXPECT_EQ(offered.back(),
+              (stub::OfferedMessage{reinterpret_cast<engine::NativeWindow>(handle), w32::wm::kSize, 0, 0x00100010}));
 
     // Declined: the window's own handling runs.
     stub::declineMessage(w32::wm::kSize);
@@ -115,8 +109,7 @@ TEST_F(EngineWindowTest, TheEngineSeesEveryMessageFirstAndMayKeepItFromTheWindow
     EXPECT_EQ(fake::window(view)->rect, fake::clientRect(handle));
 }
 
-TEST_F(EngineWindowTest, AFontChangeReloadsTheEnginesFontsUnlessTheEngineTookIt)
-{
+TEST_F(EngineWindowTest, AFontChangeReloadsTheEnginesFontsUnlessTheEngineTookIt) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
     EXPECT_EQ(w32::SendMessageW(handle, w32::wm::kFontChange, 0, 0), 0);
@@ -127,11 +120,10 @@ TEST_F(EngineWindowTest, AFontChangeReloadsTheEnginesFontsUnlessTheEngineTookIt)
     EXPECT_EQ(stub::reloadSystemFontsCount(), 1);
 }
 
-TEST_F(EngineWindowTest, ACloseTheEngineHeldBackComesBackThroughThePoster)
-{
+TEST_F(EngineWindowTest, ACloseTheEngineHeldBackComesBackThroughThePoster) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
-    stub::handleMessage(w32::wm::kClose, 0); // the application is asked first
+    stub::handleMessage(w32::wm::kClose, 0);  // the application is asked first
     w32::SendMessageW(handle, w32::wm::kClose, 0, 0);
     EXPECT_TRUE(w32::IsWindow(handle));
 
@@ -147,8 +139,7 @@ TEST_F(EngineWindowTest, ACloseTheEngineHeldBackComesBackThroughThePoster)
     EXPECT_EQ(stub::liveControllers(), 0);
 }
 
-TEST_F(EngineWindowTest, IsFullscreenIsFalseAtStartAndUnknownMethodsAreNotImplemented)
-{
+TEST_F(EngineWindowTest, IsFullscreenIsFalseAtStartAndUnknownMethodsAreNotImplemented) {
     auto window = open();
     EXPECT_EQ(call("isFullscreen"), success(false));
     for (const char* method : {"setfullscreen", "IsFullscreen", "toggleFullscreen", ""}) {
@@ -157,8 +148,7 @@ TEST_F(EngineWindowTest, IsFullscreenIsFalseAtStartAndUnknownMethodsAreNotImplem
     EXPECT_FALSE(window->IsFullscreen());
 }
 
-TEST_F(EngineWindowTest, SetFullscreenWithoutABoolIsRefusedAndChangesNothing)
-{
+TEST_F(EngineWindowTest, SetFullscreenWithoutABoolIsRefusedAndChangesNothing) {
     auto window = open();
     const auto journalBefore = fake::state().journal.size();
     for (const Value& argument : {Value(), Value(1), Value("true"), Value(engine::ValueList{Value(true)})}) {
@@ -172,8 +162,7 @@ TEST_F(EngineWindowTest, SetFullscreenWithoutABoolIsRefusedAndChangesNothing)
     EXPECT_EQ(call("isFullscreen"), success(false));
 }
 
-TEST_F(EngineWindowTest, FullscreenCoversTheWholeMonitorAndLeavingRestoresStylesAndRectangle)
-{
+TEST_F(EngineWindowTest, FullscreenCoversTheWholeMonitorAndLeavingRestoresStylesAndRectangle) {
     auto window = open();
     stub::drawFrame();
     const w32::Hwnd handle = window->WindowHandle();
@@ -204,8 +193,7 @@ TEST_F(EngineWindowTest, FullscreenCoversTheWholeMonitorAndLeavingRestoresStyles
     EXPECT_EQ(journalCount("SetWindowPos"), 2);
 }
 
-TEST_F(EngineWindowTest, FullscreenFromAMaximisedWindowRestoresFirstAndMaximisesAgainAfter)
-{
+TEST_F(EngineWindowTest, FullscreenFromAMaximisedWindowRestoresFirstAndMaximisesAgainAfter) {
     auto window = open();
     stub::drawFrame();
     const w32::Hwnd handle = window->WindowHandle();
@@ -237,8 +225,7 @@ TEST_F(EngineWindowTest, FullscreenFromAMaximisedWindowRestoresFirstAndMaximises
     EXPECT_EQ(state(*window).rect, normal);
 }
 
-TEST_F(EngineWindowTest, FullscreenFillsTheMonitorThatHoldsMostOfTheWindow)
-{
+TEST_F(EngineWindowTest, FullscreenFillsTheMonitorThatHoldsMostOfTheWindow) {
     addMonitor({1920, -200, 4480, 1240}, {1920, -200, 4480, 1200}, 96);
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
@@ -251,8 +238,7 @@ TEST_F(EngineWindowTest, FullscreenFillsTheMonitorThatHoldsMostOfTheWindow)
     EXPECT_EQ(state(*window).rect, (Rect{1500, 100, 2780, 820}));
 }
 
-TEST_F(EngineWindowTest, ClosingWhileFullscreenReleasesTheChannelBeforeTheEngine)
-{
+TEST_F(EngineWindowTest, ClosingWhileFullscreenReleasesTheChannelBeforeTheEngine) {
     auto window = open();
     stub::drawFrame();
     ASSERT_EQ(call("setFullscreen", true), success(true));
@@ -270,8 +256,7 @@ TEST_F(EngineWindowTest, ClosingWhileFullscreenReleasesTheChannelBeforeTheEngine
     EXPECT_EQ(state(*next).rect, (Rect{10, 10, 1290, 730}));
 }
 
-TEST_F(EngineWindowTest, DestroyingTheObjectReleasesTheChannelBeforeTheEngine)
-{
+TEST_F(EngineWindowTest, DestroyingTheObjectReleasesTheChannelBeforeTheEngine) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
     window.reset();
@@ -281,8 +266,7 @@ TEST_F(EngineWindowTest, DestroyingTheObjectReleasesTheChannelBeforeTheEngine)
     EXPECT_FALSE(Win32Window::ClassRegistered());
 }
 
-TEST_F(EngineWindowTest, CreatingAgainReplacesTheEngineAfterReleasingTheOldChannel)
-{
+TEST_F(EngineWindowTest, CreatingAgainReplacesTheEngineAfterReleasingTheOldChannel) {
     auto window = open();
     const w32::Hwnd second = fake::createForeignWindow();
     stub::setViewWindow(reinterpret_cast<engine::NativeWindow>(second));
@@ -293,13 +277,12 @@ TEST_F(EngineWindowTest, CreatingAgainReplacesTheEngineAfterReleasingTheOldChann
     EXPECT_EQ(fake::window(second)->parent, window->WindowHandle());
 }
 
-TEST_F(EngineWindowTest, WithoutAWindowFullscreenDoesNothing)
-{
+TEST_F(EngineWindowTest, WithoutAWindowFullscreenDoesNothing) {
     EngineWindow window(engine::EngineProject("/kds/data"));
     window.ApplyFullscreen(true);
     EXPECT_FALSE(window.IsFullscreen());
     EXPECT_TRUE(fake::state().journal.empty());
 }
 
-} // namespace
-} // namespace kds::win32::testing
+}  // namespace
+}  // namespace kds::win32::testing

@@ -10,8 +10,7 @@ namespace {
 class HostEntryTest : public HostTest {
 protected:
     // The host's top-level window, if one exists.
-    static w32::Hwnd runnerWindow()
-    {
+    static w32::Hwnd runnerWindow() {
         for (const auto& [handle, window] : fake::state().windows) {
             if (window.className == kWindowClassName) {
                 return handle;
@@ -22,8 +21,7 @@ protected:
 
     // Runs the host; when the loop first waits, the engine draws its first frame
     // and the user closes the window.
-    int runAndClose()
-    {
+    int runAndClose() {
         fake::state().idleHandler = [this] {
             if (std::exchange(m_closed, true)) {
                 return;
@@ -45,8 +43,7 @@ private:
     bool m_closed = false;
 };
 
-TEST_F(HostEntryTest, RunsUntilTheWindowIsClosedAndEndsWithZero)
-{
+TEST_F(HostEntryTest, RunsUntilTheWindowIsClosedAndEndsWithZero) {
     fake::state().commandLine = u"TembraKDS.exe";
     EXPECT_EQ(runAndClose(), kExitOk);
     EXPECT_TRUE(hiddenBeforeFirstFrame);
@@ -68,8 +65,7 @@ TEST_F(HostEntryTest, RunsUntilTheWindowIsClosedAndEndsWithZero)
     EXPECT_FALSE(Win32Window::ClassRegistered());
 }
 
-TEST_F(HostEntryTest, TheEngineGetsTheProjectAndTheWindowsClientSize)
-{
+TEST_F(HostEntryTest, TheEngineGetsTheProjectAndTheWindowsClientSize) {
     runAndClose();
     const auto creates = stub::createCalls();
     ASSERT_EQ(creates.size(), 1u);
@@ -80,8 +76,7 @@ TEST_F(HostEntryTest, TheEngineGetsTheProjectAndTheWindowsClientSize)
     EXPECT_EQ(creates[0].height, 720 - 2 * fake::kFrameBorder - fake::kCaptionHeight);
 }
 
-TEST_F(HostEntryTest, AnEngineThatDoesNotStartEndsWithOneAndNeverShowsTheWindow)
-{
+TEST_F(HostEntryTest, AnEngineThatDoesNotStartEndsWithOneAndNeverShowsTheWindow) {
     for (const bool viewOnly : {false, true}) {
         SCOPED_TRACE(viewOnly ? "no view" : "no engine");
         fake::reset();
@@ -102,8 +97,7 @@ TEST_F(HostEntryTest, AnEngineThatDoesNotStartEndsWithOneAndNeverShowsTheWindow)
     }
 }
 
-TEST_F(HostEntryTest, NoWindowAtAllAlsoEndsWithOne)
-{
+TEST_F(HostEntryTest, NoWindowAtAllAlsoEndsWithOne) {
     fake::state().failNextCreateWindow = true;
     EXPECT_EQ(RunHost(), kExitWindowNotCreated);
     EXPECT_TRUE(stub::createCalls().empty());
@@ -118,8 +112,7 @@ struct ArgumentsCase {
 
 class HostArgumentsTest : public HostEntryTest, public ::testing::WithParamInterface<ArgumentsCase> {};
 
-TEST_P(HostArgumentsTest, TheEntryPointGetsTheArgumentsAfterTheProgramNameInUtf8)
-{
+TEST_P(HostArgumentsTest, TheEntryPointGetsTheArgumentsAfterTheProgramNameInUtf8) {
     fake::state().commandLine = GetParam().commandLine;
     EXPECT_EQ(CollectEntrypointArguments(), GetParam().expected);
     EXPECT_EQ(fake::state().liveAllocations, 0) << "the split array is freed";
@@ -128,38 +121,38 @@ TEST_P(HostArgumentsTest, TheEntryPointGetsTheArgumentsAfterTheProgramNameInUtf8
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostArgumentsTest,
-    ::testing::Values(
-        ArgumentsCase{"none", u"TembraKDS.exe", {}},
-        ArgumentsCase{"trailingBlanks", u"TembraKDS.exe   ", {}},
-        ArgumentsCase{"two", u"TembraKDS.exe one two", {"one", "two"}},
-        ArgumentsCase{"quotedProgramAndArgument",
-                      u"\"C:\\Program Files\\Tembra\\TembraKDS.exe\" --flag \"two words\"",
-                      {"--flag", "two words"}},
-        ArgumentsCase{"escapedQuotes", u"TembraKDS.exe a\\\"b \"c\\\\\" d\\e", {"a\"b", "c\\", "d\\e"}},
-        ArgumentsCase{"nonAscii", u"TembraKDS.exe K\u00fcche \u53a8\u623f \U0001F35C",
-                      {"K\xc3\xbc" "che", "\xe5\x8e\xa8\xe6\x88\xbf", "\xf0\x9f\x8d\x9c"}},
-        // An argument that is not valid UTF-16 is passed on as an empty text, in its place.
-        ArgumentsCase{"unpairedSurrogate", std::u16string(u"TembraKDS.exe a ") + char16_t(0xD83C) + u"x b",
-                      {"a", "", "b"}}),
+    ::testing::Values(ArgumentsCase{"none", u"TembraKDS.exe", {}},
+                      ArgumentsCase{"trailingBlanks", u"TembraKDS.exe   ", {}},
+                      ArgumentsCase{"two", u"TembraKDS.exe one two", {"one", "two"}},
+                      ArgumentsCase{"quotedProgramAndArgument",
+                                    u"\"C:\\Program Files\\Tembra\\TembraKDS.exe\" --flag \"two words\"",
+                                    {"--flag", "two words"}},
+                      ArgumentsCase{"escapedQuotes", u"TembraKDS.exe a\\\"b \"c\\\\\" d\\e", {"a\"b", "c\\", "d\\e"}},
+                      ArgumentsCase{"nonAscii",
+                                    u"TembraKDS.exe K\u00fcche \u53a8\u623f \U0001F35C",
+                                    {"K\xc3\xbc"
+                                     "che",
+                                     "\xe5\x8e\xa8\xe6\x88\xbf", "\xf0\x9f\x8d\x9c"}},
+                      // An argument that is not valid UTF-16 is passed on as an empty text, in its place.
+                      ArgumentsCase{"unpairedSurrogate",
+                                    std::u16string(u"TembraKDS.exe a ") + char16_t(0xD83C) + u"x b",
+                                    {"a", "", "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostEntryTest, ArgumentsReachTheEngineProjectInOrder)
-{
+TEST_F(HostEntryTest, ArgumentsReachTheEngineProjectInOrder) {
     fake::state().commandLine = u"TembraKDS.exe --first second";
     runAndClose();
     ASSERT_EQ(stub::createCalls().size(), 1u);
     EXPECT_EQ(stub::createCalls()[0].arguments, (std::vector<std::string>{"--first", "second"}));
 }
 
-TEST_F(HostEntryTest, ACommandLineThatCannotBeSplitGivesNoArguments)
-{
+TEST_F(HostEntryTest, ACommandLineThatCannotBeSplitGivesNoArguments) {
     fake::state().commandLine = u"TembraKDS.exe one";
     fake::state().commandLineSplitFails = true;
     EXPECT_TRUE(CollectEntrypointArguments().empty());
 }
 
-TEST(WideToUtf8Test, ConvertsValidTextAndGivesEmptyTextForInvalidOrAbsentText)
-{
+TEST(WideToUtf8Test, ConvertsValidTextAndGivesEmptyTextForInvalidOrAbsentText) {
     fake::reset();
     EXPECT_EQ(WideToUtf8(nullptr), "");
     EXPECT_EQ(WideToUtf8(u""), "");
@@ -185,13 +178,12 @@ struct ConsoleCase {
 
 class HostConsoleTest : public HostEntryTest, public ::testing::WithParamInterface<ConsoleCase> {};
 
-TEST_P(HostConsoleTest, StartUpAttachesToTheParentsConsoleOrMakesOneOnlyUnderADebugger)
-{
+TEST_P(HostConsoleTest, StartUpAttachesToTheParentsConsoleOrMakesOneOnlyUnderADebugger) {
     const auto& param = GetParam();
     auto& console = fake::state().console;
     console.parentHasConsole = param.parentConsole;
     console.debuggerPresent = param.debugger;
-    stub::setEngineFails(true); // the console is set up before the engine is tried
+    stub::setEngineFails(true);  // the console is set up before the engine is tried
     RunHost();
 
     EXPECT_EQ(console.attachedTo, std::vector<w32::Dword>{w32::kAttachParentProcess});
@@ -213,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostConsoleTest,
                                            ConsoleCase{"underADebugger", false, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostEntryTest, AStreamThatCannotBeReopenedIsDuplicatedFromStandardOutput)
-{
+TEST_F(HostEntryTest, AStreamThatCannotBeReopenedIsDuplicatedFromStandardOutput) {
     auto& console = fake::state().console;
     console.reopenOutputFails = true;
     console.reopenErrorFails = true;
@@ -224,8 +215,7 @@ TEST_F(HostEntryTest, AStreamThatCannotBeReopenedIsDuplicatedFromStandardOutput)
     EXPECT_EQ(console.duplicated, (std::vector<std::pair<int, int>>{{5, 1}, {5, 2}}));
 }
 
-TEST_F(HostEntryTest, WithoutAConsoleNothingIsReopened)
-{
+TEST_F(HostEntryTest, WithoutAConsoleNothingIsReopened) {
     auto& console = fake::state().console;
     console.allocFails = true;
     AttachDebugConsole();
@@ -234,5 +224,5 @@ TEST_F(HostEntryTest, WithoutAConsoleNothingIsReopened)
     EXPECT_TRUE(console.duplicated.empty());
 }
 
-} // namespace
-} // namespace kds::win32::testing
+}  // namespace
+}  // namespace kds::win32::testing

@@ -9,18 +9,15 @@
 
 namespace {
 
-std::uint32_t read16(const std::vector<std::uint8_t>& data, std::size_t at)
-{
+std::uint32_t read16(const std::vector<std::uint8_t>& data, std::size_t at) {
     return data.at(at) | data.at(at + 1) << 8;
 }
 
-std::uint32_t read32(const std::vector<std::uint8_t>& data, std::size_t at)
-{
+std::uint32_t read32(const std::vector<std::uint8_t>& data, std::size_t at) {
     return read16(data, at) | read16(data, at + 2) << 16;
 }
 
-TEST(AppIconTest, HasNineThirtyTwoBitSizesFrom16To256)
-{
+TEST(AppIconTest, HasNineThirtyTwoBitSizesFrom16To256) {
     std::ifstream file(KDS_APP_ICON_FILE, std::ios::binary);
     ASSERT_TRUE(file) << KDS_APP_ICON_FILE;
     const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file), {}};
@@ -53,4 +50,4 @@ TEST(AppIconTest, HasNineThirtyTwoBitSizesFrom16To256)
     EXPECT_EQ(sizes, (std::vector<std::uint32_t>{16, 20, 24, 32, 40, 48, 64, 128, 256}));
 }
 
-} // namespace
+}  // namespace

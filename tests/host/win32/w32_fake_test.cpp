@@ -7,8 +7,7 @@
 namespace kds::w32 {
 namespace {
 
-TEST(W32FakeTest, MonitorInfoNeedsTheStructureSizeAndGivesTheWholeMonitorAndItsWorkArea)
-{
+TEST(W32FakeTest, MonitorInfoNeedsTheStructureSizeAndGivesTheWholeMonitorAndItsWorkArea) {
     fake::reset();
     const Monitor primary = MonitorFromPoint({5, 5}, monitor_default::kToNull);
     ASSERT_EQ(primary, fake::state().primary);
@@ -22,24 +21,21 @@ TEST(W32FakeTest, MonitorInfoNeedsTheStructureSizeAndGivesTheWholeMonitorAndItsW
     EXPECT_EQ(MonitorFromPoint({-500, 5}, monitor_default::kToNearest), primary);
 }
 
-TEST(W32FakeTest, DestroyingAWindowSendsDestroyParentFirstAndNcDestroyChildFirst)
-{
+TEST(W32FakeTest, DestroyingAWindowSendsDestroyParentFirstAndNcDestroyChildFirst) {
     fake::reset();
     const Hwnd parent = fake::createForeignWindow();
     const Hwnd child = fake::createForeignWindow();
     SetParent(child, parent);
     fake::state().delivered.clear();
     ASSERT_TRUE(DestroyWindow(parent));
-    EXPECT_EQ(fake::state().delivered,
-              (std::vector<fake::Delivered>{{parent, wm::kDestroy, 0, 0},
-                                            {child, wm::kDestroy, 0, 0},
-                                            {child, wm::kNcDestroy, 0, 0},
-                                            {parent, wm::kNcDestroy, 0, 0}}));
+    EXPECT_EQ(fake::state().delivered, (std::vector<fake::Delivered>{{parent, wm::kDestroy, 0, 0},
+                                                                     {child, wm::kDestroy, 0, 0},
+                                                                     {child, wm::kNcDestroy, 0, 0},
+                                                                     {parent, wm::kNcDestroy, 0, 0}}));
     EXPECT_FALSE(IsWindow(child));
 }
 
-TEST(W32FakeTest, Utf8ConversionCountsTheTerminatorAndRefusesShortBuffers)
-{
+TEST(W32FakeTest, Utf8ConversionCountsTheTerminatorAndRefusesShortBuffers) {
     fake::reset();
     EXPECT_EQ(WideCharToMultiByte(kCodePageUtf8, 0, u"\u00e9", -1, nullptr, 0, nullptr, nullptr), 3);
     char buffer[2];
@@ -50,5 +46,5 @@ TEST(W32FakeTest, Utf8ConversionCountsTheTerminatorAndRefusesShortBuffers)
     EXPECT_EQ(WideCharToMultiByte(kCodePageUtf8, kWcErrInvalidChars, lone, -1, nullptr, 0, nullptr, nullptr), 0);
 }
 
-} // namespace
-} // namespace kds::w32
+}  // namespace
+}  // namespace kds::w32

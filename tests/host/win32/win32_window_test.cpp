@@ -15,8 +15,7 @@ public:
     int destroyed = 0;
 
 protected:
-    bool OnWindowCreated() override
-    {
+    bool OnWindowCreated() override {
         ++created;
         return createdResult;
     }
@@ -25,8 +24,7 @@ protected:
 
 class Win32WindowTest : public HostTest {
 protected:
-    std::unique_ptr<ProbeWindow> open(LogicalPoint origin = {10, 10}, LogicalSize size = {1280, 720})
-    {
+    std::unique_ptr<ProbeWindow> open(LogicalPoint origin = {10, 10}, LogicalSize size = {1280, 720}) {
         auto window = std::make_unique<ProbeWindow>();
         EXPECT_TRUE(window->CreateScaled(u"Probe", origin, size));
         return window;
@@ -43,8 +41,7 @@ struct DpiCase {
 
 class Win32WindowDpiTest : public Win32WindowTest, public ::testing::WithParamInterface<DpiCase> {};
 
-TEST_P(Win32WindowDpiTest, ScalesOriginAndSizeByTheMonitorsDpiCuttingFractions)
-{
+TEST_P(Win32WindowDpiTest, ScalesOriginAndSizeByTheMonitorsDpiCuttingFractions) {
     setPrimaryDpi(GetParam().dpi);
     auto window = open();
     const auto* state = fake::window(window->WindowHandle());
@@ -59,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Win32WindowDpiTest,
                                            DpiCase{144, {15, 15, 1935, 1095}}, DpiCase{168, {17, 17, 2257, 1277}},
                                            DpiCase{192, {20, 20, 2580, 1460}}));
 
-TEST_F(Win32WindowTest, OpensHiddenWithTheOverlappedStyleTitleAndClass)
-{
+TEST_F(Win32WindowTest, OpensHiddenWithTheOverlappedStyleTitleAndClass) {
     auto window = open();
     const auto* state = fake::window(window->WindowHandle());
     ASSERT_NE(state, nullptr);
@@ -74,8 +70,7 @@ TEST_F(Win32WindowTest, OpensHiddenWithTheOverlappedStyleTitleAndClass)
     EXPECT_EQ(window->created, 1);
 }
 
-TEST_F(Win32WindowTest, UsesTheDpiOfTheMonitorNearestTheOrigin)
-{
+TEST_F(Win32WindowTest, UsesTheDpiOfTheMonitorNearestTheOrigin) {
     const auto second = addMonitor({1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}, 144);
     auto onSecond = open({2000, 100}, {800, 600});
     EXPECT_EQ(rectOf(onSecond->WindowHandle()), (Rect{3000, 150, 4200, 1050}));
@@ -85,8 +80,7 @@ TEST_F(Win32WindowTest, UsesTheDpiOfTheMonitorNearestTheOrigin)
     EXPECT_EQ(stub::dpiQueries(), (std::vector<engine::NativeMonitor>{second, second}));
 }
 
-TEST_F(Win32WindowTest, RegistersTheClassOnceAndUnregistersItWithTheLastWindowObject)
-{
+TEST_F(Win32WindowTest, RegistersTheClassOnceAndUnregistersItWithTheLastWindowObject) {
     auto first = open();
     auto second = open();
     first->CreateScaled(u"Again", {10, 10}, {640, 480});
@@ -117,8 +111,7 @@ TEST_F(Win32WindowTest, RegistersTheClassOnceAndUnregistersItWithTheLastWindowOb
     EXPECT_NE(later->WindowHandle(), nullptr);
 }
 
-TEST_F(Win32WindowTest, CreationFailsWhenNoWindowIsMadeOrTheCreatedHookRefuses)
-{
+TEST_F(Win32WindowTest, CreationFailsWhenNoWindowIsMadeOrTheCreatedHookRefuses) {
     fake::state().failNextCreateWindow = true;
     ProbeWindow noWindow;
     EXPECT_FALSE(noWindow.CreateScaled(u"Probe", {10, 10}, {1280, 720}));
@@ -131,8 +124,7 @@ TEST_F(Win32WindowTest, CreationFailsWhenNoWindowIsMadeOrTheCreatedHookRefuses)
     EXPECT_EQ(refused.created, 1);
 }
 
-TEST_F(Win32WindowTest, NonClientCreationStoresTheObjectAndEnablesNonClientDpiScaling)
-{
+TEST_F(Win32WindowTest, NonClientCreationStoresTheObjectAndEnablesNonClientDpiScaling) {
     auto window = open();
     const auto* state = fake::window(window->WindowHandle());
     EXPECT_EQ(state->userData, reinterpret_cast<w32::LongPtr>(window.get()));
@@ -140,8 +132,7 @@ TEST_F(Win32WindowTest, NonClientCreationStoresTheObjectAndEnablesNonClientDpiSc
     EXPECT_EQ(fake::moduleReferences(u"user32.dll"), 0) << "the library is freed again";
 }
 
-TEST_F(Win32WindowTest, MissingNonClientDpiScalingIsSkippedSilently)
-{
+TEST_F(Win32WindowTest, MissingNonClientDpiScalingIsSkippedSilently) {
     fake::removeExport(u"User32.dll", "EnableNonClientDpiScaling");
     auto withoutCall = open();
     EXPECT_EQ(fake::window(withoutCall->WindowHandle())->nonClientDpiScaling, 0);
@@ -162,8 +153,7 @@ struct ThemeCase {
 
 class Win32WindowThemeTest : public Win32WindowTest, public ::testing::WithParamInterface<ThemeCase> {};
 
-TEST_P(Win32WindowThemeTest, FollowsAppsUseLightThemeAtCreation)
-{
+TEST_P(Win32WindowThemeTest, FollowsAppsUseLightThemeAtCreation) {
     const auto& param = GetParam();
     if (param.lightApps && param.asText) {
         fake::setRegistryString(fake::kPersonalizeKey, u"AppsUseLightTheme", u"0");
@@ -181,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Win32WindowThemeTest,
                                            ThemeCase{"wrongType", 0, true, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Win32WindowTest, ReadsTheThemeAgainOnEveryColorizationChange)
-{
+TEST_F(Win32WindowTest, ReadsTheThemeAgainOnEveryColorizationChange) {
     fake::setRegistryDword(fake::kPersonalizeKey, u"AppsUseLightTheme", 1);
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
@@ -198,8 +187,7 @@ TEST_F(Win32WindowTest, ReadsTheThemeAgainOnEveryColorizationChange)
     EXPECT_EQ(fake::window(handle)->darkTitleBar, (std::vector<bool>{false, true, false}));
 }
 
-TEST_F(Win32WindowTest, TheAdoptedChildFillsTheClientAreaAndKeepsTheFocus)
-{
+TEST_F(Win32WindowTest, TheAdoptedChildFillsTheClientAreaAndKeepsTheFocus) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
     window->AdoptChild(view);
@@ -209,8 +197,8 @@ TEST_F(Win32WindowTest, TheAdoptedChildFillsTheClientAreaAndKeepsTheFocus)
 
     // Resizing the window resizes the child with it.
     w32::SetWindowPos(handle, nullptr, 0, 0, 1000, 500, w32::swp::kNoMove | w32::swp::kNoZOrder);
-    EXPECT_EQ(rectOf(view), (Rect{0, 0, 1000 - 2 * fake::kFrameBorder,
-                                  500 - 2 * fake::kFrameBorder - fake::kCaptionHeight}));
+    EXPECT_EQ(rectOf(view),
+              (Rect{0, 0, 1000 - 2 * fake::kFrameBorder, 500 - 2 * fake::kFrameBorder - fake::kCaptionHeight}));
 
     // The focus went elsewhere; activating the window brings it back to the child.
     const w32::Hwnd other = fake::createForeignWindow();
@@ -219,8 +207,7 @@ TEST_F(Win32WindowTest, TheAdoptedChildFillsTheClientAreaAndKeepsTheFocus)
     EXPECT_EQ(w32::GetFocus(), view);
 }
 
-TEST_F(Win32WindowTest, ADpiChangeTakesTheSuggestedRectangleAndTheChildFollows)
-{
+TEST_F(Win32WindowTest, ADpiChangeTakesTheSuggestedRectangleAndTheChildFollows) {
     const auto second = addMonitor({1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}, 144);
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
@@ -233,8 +220,7 @@ TEST_F(Win32WindowTest, ADpiChangeTakesTheSuggestedRectangleAndTheChildFollows)
     EXPECT_EQ(journalCount("SetWindowPos 2000,40 1920x1080 0x14"), 1);
 }
 
-TEST_F(Win32WindowTest, RevealShowsTheWindowAndTellsWhetherItWasVisible)
-{
+TEST_F(Win32WindowTest, RevealShowsTheWindowAndTellsWhetherItWasVisible) {
     auto window = open();
     EXPECT_FALSE(window->Reveal()) << "it was hidden";
     EXPECT_TRUE(fake::window(window->WindowHandle())->visible);
@@ -242,8 +228,7 @@ TEST_F(Win32WindowTest, RevealShowsTheWindowAndTellsWhetherItWasVisible)
     EXPECT_EQ(journalCount("ShowWindow 1"), 2);
 }
 
-TEST_F(Win32WindowTest, DestroyingTheWindowRunsTheHookAndPostsQuitOnlyWhenAsked)
-{
+TEST_F(Win32WindowTest, DestroyingTheWindowRunsTheHookAndPostsQuitOnlyWhenAsked) {
     auto quiet = open();
     const int hooksBefore = quiet->destroyed;
     w32::DestroyWindow(quiet->WindowHandle());
@@ -258,8 +243,7 @@ TEST_F(Win32WindowTest, DestroyingTheWindowRunsTheHookAndPostsQuitOnlyWhenAsked)
     EXPECT_EQ(fake::state().quitCode, 0);
 }
 
-TEST_F(Win32WindowTest, UnhandledMessagesGoToTheDefaultProcedure)
-{
+TEST_F(Win32WindowTest, UnhandledMessagesGoToTheDefaultProcedure) {
     auto window = open();
     const w32::Hwnd handle = window->WindowHandle();
     w32::SendMessageW(handle, w32::wm::kSysCommand, w32::sc::kMaximize, 0);
@@ -269,5 +253,5 @@ TEST_F(Win32WindowTest, UnhandledMessagesGoToTheDefaultProcedure)
     EXPECT_FALSE(w32::IsWindow(handle));
 }
 
-} // namespace
-} // namespace kds::win32::testing
+}  // namespace
+}  // namespace kds::win32::testing

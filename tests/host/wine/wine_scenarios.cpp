@@ -29,8 +29,7 @@ using kds::win32::EngineWindow;
 
 std::vector<std::string> g_failures;
 
-void check(bool ok, const char* what, int line)
-{
+void check(bool ok, const char* what, int line) {
     if (!ok) {
         g_failures.push_back(std::string(what) + " (line " + std::to_string(line) + ")");
     }
@@ -38,17 +37,15 @@ void check(bool ok, const char* what, int line)
 
 #define CHECK(condition) check(static_cast<bool>(condition), #condition, __LINE__)
 
-std::string describe(const w32::Rect& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
+std::string describe(const w32::Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x"
+           + std::to_string(r.height());
 }
 
-void checkRect(const w32::Rect& actual, const w32::Rect& expected, const char* what, int line)
-{
+void checkRect(const w32::Rect& actual, const w32::Rect& expected, const char* what, int line) {
     if (!(actual == expected)) {
-        g_failures.push_back(std::string(what) + ": " + describe(actual) + ", expected " + describe(expected) +
-                             " (line " + std::to_string(line) + ")");
+        g_failures.push_back(std::string(what) + ": " + describe(actual) + ", expected " + describe(expected)
+                             + " (line " + std::to_string(line) + ")");
     }
 }
 
@@ -56,13 +53,11 @@ void checkRect(const w32::Rect& actual, const w32::Rect& expected, const char* w
 
 // ---- The engine's view: a real window of the test's own ----
 
-w32::LResult KDS_W32_CALL viewProc(w32::Hwnd window, w32::Uint message, w32::WParam wparam, w32::LParam lparam)
-{
+w32::LResult KDS_W32_CALL viewProc(w32::Hwnd window, w32::Uint message, w32::WParam wparam, w32::LParam lparam) {
     return w32::DefWindowProcW(window, message, wparam, lparam);
 }
 
-w32::Hwnd makeViewWindow()
-{
+w32::Hwnd makeViewWindow() {
     static bool registered = false;
     if (!registered) {
         w32::WndClass viewClass;
@@ -85,8 +80,7 @@ w32::Hwnd makeViewWindow()
 // A fresh stub engine whose view is a real window.
 w32::Hwnd g_view = nullptr;
 
-void prepare()
-{
+void prepare() {
     stub::reset();
     if (g_view && w32::IsWindow(g_view)) {
         w32::DestroyWindow(g_view);
@@ -95,52 +89,45 @@ void prepare()
     stub::setViewWindow(reinterpret_cast<kds::engine::NativeWindow>(g_view));
 }
 
-std::unique_ptr<EngineWindow> openWindow()
-{
+std::unique_ptr<EngineWindow> openWindow() {
     auto window = std::make_unique<EngineWindow>(kds::engine::EngineProject("data"));
     CHECK(window->CreateScaled(u"Tembra KDS", {10, 10}, {1280, 720}));
     return window;
 }
 
-w32::Rect windowRect(w32::Hwnd window)
-{
+w32::Rect windowRect(w32::Hwnd window) {
     w32::Rect rect;
     w32::GetWindowRect(window, &rect);
     return rect;
 }
 
-w32::Rect monitorRect(w32::Hwnd window)
-{
+w32::Rect monitorRect(w32::Hwnd window) {
     w32::MonitorInfo info;
     info.size = sizeof(info);
     w32::GetMonitorInfoW(w32::MonitorFromWindow(window, w32::monitor_default::kToNearest), &info);
     return info.monitor;
 }
 
-MethodReply call(const std::string& method, const Value& argument = {})
-{
+MethodReply call(const std::string& method, const Value& argument = {}) {
     const auto outcome = stub::invokeMethod(kds::host::kWindowChannelName, method, argument);
     CHECK(outcome.replyCount == 1);
     CHECK(outcome.reply.has_value());
     return outcome.reply.value_or(MethodReply{});
 }
 
-bool isSuccess(const MethodReply& reply, bool value)
-{
+bool isSuccess(const MethodReply& reply, bool value) {
     return reply.kind == MethodReply::Kind::Success && reply.value == Value(value);
 }
 
 constexpr w32::Dword kFrameStyles = w32::ws::kCaption | w32::ws::kThickFrame;
 
-w32::Dword styleOf(w32::Hwnd window)
-{
+w32::Dword styleOf(w32::Hwnd window) {
     return static_cast<w32::Dword>(w32::GetWindowLongW(window, w32::gwl::kStyle));
 }
 
 // ---- Scenarios ----
 
-void hiddenUntilFirstFrame()
-{
+void hiddenUntilFirstFrame() {
     auto window = openWindow();
     const w32::Hwnd handle = window->WindowHandle();
     CHECK(w32::IsWindow(handle));
@@ -153,15 +140,13 @@ void hiddenUntilFirstFrame()
     CHECK(w32::IsWindowVisible(g_view));
 }
 
-void isFullscreen()
-{
+void isFullscreen() {
     auto window = openWindow();
     stub::drawFrame();
     CHECK(isSuccess(call("isFullscreen"), false));
 }
 
-void setFullscreenBadArguments()
-{
+void setFullscreenBadArguments() {
     auto window = openWindow();
     stub::drawFrame();
     const w32::Hwnd handle = window->WindowHandle();
@@ -179,8 +164,7 @@ void setFullscreenBadArguments()
     CHECK(isSuccess(call("isFullscreen"), false));
 }
 
-void setFullscreenTwiceThenBack()
-{
+void setFullscreenTwiceThenBack() {
     auto window = openWindow();
     stub::drawFrame();
     const w32::Hwnd handle = window->WindowHandle();
@@ -202,8 +186,7 @@ void setFullscreenTwiceThenBack()
     CHECK(isSuccess(call("isFullscreen"), false));
 }
 
-void maximisedRoundTrip()
-{
+void maximisedRoundTrip() {
     auto window = openWindow();
     stub::drawFrame();
     const w32::Hwnd handle = window->WindowHandle();
@@ -222,8 +205,7 @@ void maximisedRoundTrip()
     CHECK_RECT(windowRect(handle), normal);
 }
 
-void unknownMethod()
-{
+void unknownMethod() {
     auto window = openWindow();
     for (const char* method : {"setfullscreen", "toggleFullscreen"}) {
         CHECK(call(method, true).kind == MethodReply::Kind::NotImplemented);
@@ -244,8 +226,7 @@ RunRecord g_run;
 // failure rather than a hang.
 constexpr int kMaxTicks = 250;
 
-void KDS_W32_CALL drawThenClose(w32::Hwnd, w32::Uint, std::uintptr_t id, w32::Dword)
-{
+void KDS_W32_CALL drawThenClose(w32::Hwnd, w32::Uint, std::uintptr_t id, w32::Dword) {
     if (g_run.closed) {
         return;
     }
@@ -265,8 +246,7 @@ void KDS_W32_CALL drawThenClose(w32::Hwnd, w32::Uint, std::uintptr_t id, w32::Dw
     w32::PostMessageW(top, w32::wm::kClose, 0, 0);
 }
 
-void closeEndsWithZero()
-{
+void closeEndsWithZero() {
     g_run = {};
     const std::uintptr_t timer = w32::SetTimer(nullptr, 0, 20, &drawThenClose);
     CHECK(timer != 0);
@@ -289,8 +269,7 @@ struct SeenMessage {
 std::vector<SeenMessage> g_seen;
 w32::Hook g_hook = nullptr;
 
-w32::LResult KDS_W32_CALL recordSent(int code, w32::WParam wparam, w32::LParam lparam)
-{
+w32::LResult KDS_W32_CALL recordSent(int code, w32::WParam wparam, w32::LParam lparam) {
     if (code >= 0) {
         const auto* info = reinterpret_cast<const w32::CallWndProcInfo*>(lparam);
         if (info->message == w32::wm::kNcCreate || info->message == w32::wm::kShowWindow) {
@@ -300,8 +279,7 @@ w32::LResult KDS_W32_CALL recordSent(int code, w32::WParam wparam, w32::LParam l
     return w32::CallNextHookEx(g_hook, code, wparam, lparam);
 }
 
-void failedEngineEndsWithOne(bool viewOnly)
-{
+void failedEngineEndsWithOne(bool viewOnly) {
     g_seen.clear();
     if (viewOnly) {
         stub::setViewFails(true);
@@ -321,21 +299,24 @@ void failedEngineEndsWithOne(bool viewOnly)
         }
         CHECK(!(seen.message == w32::wm::kShowWindow && seen.wparam != 0));
     }
-    CHECK(created != nullptr); // the hook saw the window being made...
-    CHECK(!w32::IsWindow(created)); // ...and it is gone, never shown
+    CHECK(created != nullptr);       // the hook saw the window being made...
+    CHECK(!w32::IsWindow(created));  // ...and it is gone, never shown
     CHECK(stub::liveControllers() == 0);
 }
 
-void failedEngine() { failedEngineEndsWithOne(false); }
-void failedView() { failedEngineEndsWithOne(true); }
+void failedEngine() {
+    failedEngineEndsWithOne(false);
+}
+void failedView() {
+    failedEngineEndsWithOne(true);
+}
 
-void dpi144()
-{
+void dpi144() {
     const w32::Monitor monitor = w32::MonitorFromPoint({10, 10}, w32::monitor_default::kToNearest);
     w32::Uint dpiX = 0;
     w32::Uint dpiY = 0;
     CHECK(w32::GetDpiForMonitor(monitor, w32::kMdtEffectiveDpi, &dpiX, &dpiY) == w32::kSOk);
-    CHECK(dpiX == 144); // the prefix is set to 144 DPI
+    CHECK(dpiX == 144);  // the prefix is set to 144 DPI
     // The stub engine answers the engine's DPI query with what the system says.
     stub::setMonitorDpi(static_cast<kds::engine::NativeMonitor>(monitor), dpiX);
     auto window = openWindow();
@@ -360,10 +341,9 @@ constexpr Scenario kScenarios[] = {
     {"dpi_144", &dpi144},
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<const Scenario*> chosen;
     for (int i = 1; i < argc; ++i) {
         const Scenario* found = nullptr;

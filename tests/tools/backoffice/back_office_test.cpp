@@ -26,8 +26,7 @@ struct Answer {
 };
 
 // Spins the event loop until done() holds or guardMs of real time pass (a hung test).
-bool spinUntil(const std::function<bool()>& done, int guardMs = 5000)
-{
+bool spinUntil(const std::function<bool()>& done, int guardMs = 5000) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done() && elapsed.elapsed() < guardMs) {
@@ -44,8 +43,7 @@ protected:
 
     // Starts a request; the answer fills in when it finishes.
     std::shared_ptr<Answer> send(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                                 const QList<std::pair<QByteArray, QByteArray>>& headers = {})
-    {
+                                 const QList<std::pair<QByteArray, QByteArray>>& headers = {}) {
         QNetworkRequest request(m_backOffice.baseUrl().resolved(QUrl(path)));
         for (const auto& [name, value] : headers) {
             request.setRawHeader(name, value);
@@ -63,8 +61,7 @@ protected:
     }
 
     Answer sendAndWait(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                       const QList<std::pair<QByteArray, QByteArray>>& headers = {})
-    {
+                       const QList<std::pair<QByteArray, QByteArray>>& headers = {}) {
         auto answer = send(method, path, body, headers);
         EXPECT_TRUE(spinUntil([&] { return answer->finished; }));
         return *answer;
@@ -74,31 +71,29 @@ protected:
     QNetworkAccessManager m_network;
 };
 
-TEST_F(BackOfficeTest, RefreshSwapsTheIssuedRefreshTokenForANewPair)
-{
+TEST_F(BackOfficeTest, RefreshSwapsTheIssuedRefreshTokenForANewPair) {
     const Answer first = sendAndWait("POST", "auth/refresh", {}, {{"Authorization", "Bearer fixture-refresh"}});
     ASSERT_EQ(first.status, 200);
     const auto issued = m_backOffice.auth().lastIssued();
     ASSERT_TRUE(issued.has_value());
     EXPECT_EQ(first.body, "{\"status\":\"SUCCESS\",\"message\":\"Token refreshed\",\"result\":{\"access_token\":\""
-                              + issued->accessToken.toUtf8() + "\",\"refresh_token\":\""
-                              + issued->refreshToken.toUtf8() + "\"}}");
+                              + issued->accessToken.toUtf8() + "\",\"refresh_token\":\"" + issued->refreshToken.toUtf8()
+                              + "\"}}");
     EXPECT_TRUE(m_backOffice.auth().acceptsAccessToken(issued->accessToken));
 
     // The used token is spent; the new one works once in its turn.
     const Answer reused = sendAndWait("POST", "auth/refresh", {}, {{"Authorization", "Bearer fixture-refresh"}});
     EXPECT_EQ(reused.status, 401);
     EXPECT_EQ(reused.body, "{\"status\":\"ERROR\",\"message\":\"Invalid or expired refresh token\"}");
-    const Answer next = sendAndWait("POST", "auth/refresh", {},
-                                    {{"Authorization", "bearer " + issued->refreshToken.toUtf8()}});
+    const Answer next =
+        sendAndWait("POST", "auth/refresh", {}, {{"Authorization", "bearer " + issued->refreshToken.toUtf8()}});
     EXPECT_EQ(next.status, 200);
     EXPECT_EQ(m_backOffice.auth().refreshCount(), 2);
 }
 
-TEST_F(BackOfficeTest, RefreshRefusesMissingOrForeignAuthorisation)
-{
-    for (const QByteArray& authorization : {QByteArray(), QByteArray("Bearer "), QByteArray("Basic Zm9vOmJhcg=="),
-                                            QByteArray("Bearer someone-else")}) {
+TEST_F(BackOfficeTest, RefreshRefusesMissingOrForeignAuthorisation) {
+    for (const QByteArray& authorization :
+         {QByteArray(), QByteArray("Bearer "), QByteArray("Basic Zm9vOmJhcg=="), QByteArray("Bearer someone-else")}) {
         SCOPED_TRACE(authorization.toStdString());
         QList<std::pair<QByteArray, QByteArray>> headers;
         if (!authorization.isNull()) {
@@ -113,8 +108,7 @@ TEST_F(BackOfficeTest, RefreshRefusesMissingOrForeignAuthorisation)
 // What the demo keeps across runs: a second office restored from the first one's state
 // accepts its tokens and holds the same tickets, changed ones included, and goes on with
 // the same ids.
-TEST(BackOfficeState, ARestoredOfficeAcceptsTheTokensAndHoldsTheTicketsOfTheFirst)
-{
+TEST(BackOfficeState, ARestoredOfficeAcceptsTheTokensAndHoldsTheTicketsOfTheFirst) {
     BackOffice first;
     const AuthStore::TokenPair pair = first.auth().issue();
     TicketStore& tickets = first.tickets();
@@ -139,12 +133,10 @@ TEST(BackOfficeState, ARestoredOfficeAcceptsTheTokensAndHoldsTheTicketsOfTheFirs
     StoredTicket arriving;
     arriving.service = QStringLiteral("TAKE AWAY");
     EXPECT_EQ(second.tickets().add(arriving), tickets.add(arriving));
-    EXPECT_EQ(second.tickets().ticketMapJson(second.tickets().ticketIds()),
-              tickets.ticketMapJson(tickets.ticketIds()));
+    EXPECT_EQ(second.tickets().ticketMapJson(second.tickets().ticketIds()), tickets.ticketMapJson(tickets.ticketIds()));
 }
 
-TEST(BackOfficeState, ADocumentThatIsNoSavedStateChangesNothing)
-{
+TEST(BackOfficeState, ADocumentThatIsNoSavedStateChangesNothing) {
     BackOffice office;
     const QByteArray before = office.stateJson();
     QByteArray otherVersion = before;
@@ -158,17 +150,16 @@ TEST(BackOfficeState, ADocumentThatIsNoSavedStateChangesNothing)
     }
 }
 
-TEST_F(BackOfficeTest, UnknownPathsAndMethodsAnswerInTheErrorEnvelope)
-{
+TEST_F(BackOfficeTest, UnknownPathsAndMethodsAnswerInTheErrorEnvelope) {
     EXPECT_EQ(sendAndWait("GET", "auth/refresh").status, 405);
     const Answer missing = sendAndWait("GET", "no/such/route");
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "{\"status\":\"ERROR\",\"message\":\"Not found\"}");
 }
 
-TEST_F(BackOfficeTest, RecordsEveryRequestWithItsHeadersAndBody)
-{
-    sendAndWait("PUT", "ticket/action?id=7", "{\"a\":1}", {{"Device-Id", "dev-1"}, {"Content-Type", "application/json"}});
+TEST_F(BackOfficeTest, RecordsEveryRequestWithItsHeadersAndBody) {
+    sendAndWait("PUT", "ticket/action?id=7", "{\"a\":1}",
+                {{"Device-Id", "dev-1"}, {"Content-Type", "application/json"}});
 
     ASSERT_EQ(m_backOffice.requests().size(), 1);
     const RecordedRequest& request = m_backOffice.requests().first();
@@ -182,8 +173,7 @@ TEST_F(BackOfficeTest, RecordsEveryRequestWithItsHeadersAndBody)
     EXPECT_EQ(m_backOffice.requestsTo(QStringLiteral("ticket/action"), "GET").size(), 0);
 }
 
-TEST_F(BackOfficeTest, ScriptsApplyInOrderUntilUsedUpThenTheRouteAnswers)
-{
+TEST_F(BackOfficeTest, ScriptsApplyInOrderUntilUsedUpThenTheRouteAnswers) {
     m_backOffice.script("POST", QStringLiteral("auth/refresh"), FaultScript::answer(500, "{\"x\":1}").once());
     m_backOffice.script({}, QStringLiteral("auth/refresh"), FaultScript::answer(498).once());
     m_backOffice.script("GET", QStringLiteral("auth/refresh"), FaultScript::answer(204));  // other method only
@@ -200,16 +190,14 @@ TEST_F(BackOfficeTest, ScriptsApplyInOrderUntilUsedUpThenTheRouteAnswers)
     EXPECT_EQ(sendAndWait("GET", "auth/refresh").status, 405);
 }
 
-TEST_F(BackOfficeTest, DroppedConnectionGivesNoAnswer)
-{
+TEST_F(BackOfficeTest, DroppedConnectionGivesNoAnswer) {
     m_backOffice.script("POST", QStringLiteral("orders"), FaultScript::dropConnection());
     const Answer dropped = sendAndWait("POST", "orders");
     EXPECT_EQ(dropped.status, 0);
     EXPECT_EQ(dropped.error, QNetworkReply::RemoteHostClosedError);
 }
 
-TEST_F(BackOfficeTest, WhileUnreachableEveryRequestIsDroppedUnheardAndAfterwardsTheRoutesAnswer)
-{
+TEST_F(BackOfficeTest, WhileUnreachableEveryRequestIsDroppedUnheardAndAfterwardsTheRoutesAnswer) {
     m_backOffice.setUnreachable(true);
     for (const QString& path : {QStringLiteral("auth/refresh"), QStringLiteral("ticket/by-order")}) {
         const Answer dropped = sendAndWait("POST", path);
@@ -223,8 +211,7 @@ TEST_F(BackOfficeTest, WhileUnreachableEveryRequestIsDroppedUnheardAndAfterwards
     EXPECT_EQ(m_backOffice.requests().size(), 1);
 }
 
-TEST_F(BackOfficeTest, HeldRequestsWaitUntilReleasedAndThenTheRouteAnswers)
-{
+TEST_F(BackOfficeTest, HeldRequestsWaitUntilReleasedAndThenTheRouteAnswers) {
     m_backOffice.script("POST", QStringLiteral("auth/refresh"), FaultScript::holdUntilReleased().once());
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::holdUntilReleased());
     auto held = send("POST", "auth/refresh", {}, {{"Authorization", "Bearer fixture-refresh"}});
@@ -241,8 +228,7 @@ TEST_F(BackOfficeTest, HeldRequestsWaitUntilReleasedAndThenTheRouteAnswers)
     EXPECT_EQ(m_backOffice.heldCount(), 1);
 }
 
-TEST_F(BackOfficeTest, HeldRequestWhoseClientLeftIsNotCounted)
-{
+TEST_F(BackOfficeTest, HeldRequestWhoseClientLeftIsNotCounted) {
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::holdUntilReleased());
     QNetworkReply* reply = m_network.get(QNetworkRequest(m_backOffice.baseUrl().resolved(QUrl("orders"))));
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 1; }));
@@ -252,8 +238,7 @@ TEST_F(BackOfficeTest, HeldRequestWhoseClientLeftIsNotCounted)
     EXPECT_EQ(m_backOffice.release(), 0);
 }
 
-TEST_F(BackOfficeTest, DelayedAnswerComesLater)
-{
+TEST_F(BackOfficeTest, DelayedAnswerComesLater) {
     FaultScript script = FaultScript::answer(200, "{}");
     script.delayMs = 30;  // real time on the server side: kept short
     m_backOffice.script("GET", QStringLiteral("orders"), script);

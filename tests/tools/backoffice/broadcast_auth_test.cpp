@@ -19,8 +19,7 @@ namespace {
 const SocketAppCredentials kAuthApp{QStringLiteral("app-key"), QStringLiteral("app-secret")};
 const QString kSocketId = QStringLiteral("1001.123456");
 const QString kAuthChannel = QStringLiteral("private-kitchen-display.5.dev-1");
-const QString kSignature =
-    QStringLiteral("app-key:c419b23a46e27706681e3dc4edf29de6b43573653d8a7ae3dcd1477a67535049");
+const QString kSignature = QStringLiteral("app-key:c419b23a46e27706681e3dc4edf29de6b43573653d8a7ae3dcd1477a67535049");
 
 struct Answer {
     int status = 0;
@@ -29,15 +28,13 @@ struct Answer {
 
 class BroadcastAuthTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_backOffice.listen());
         m_token = m_backOffice.auth().issue().accessToken.toUtf8();
     }
 
     Answer send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
-                const QByteArray& contentType = {}, std::optional<QByteArray> authorization = std::nullopt)
-    {
+                const QByteArray& contentType = {}, std::optional<QByteArray> authorization = std::nullopt) {
         QNetworkRequest request(m_backOffice.baseUrl().resolved(QUrl(pathAndQuery)));
         request.setRawHeader("Authorization", authorization.value_or("Bearer " + m_token));
         if (!contentType.isEmpty()) {
@@ -56,8 +53,7 @@ protected:
     QByteArray m_token;
 };
 
-std::string text(const JsonValue& root, std::initializer_list<const char*> path)
-{
+std::string text(const JsonValue& root, std::initializer_list<const char*> path) {
     JsonValue at = root;
     for (const char* key : path) {
         const auto object = at.get_object();
@@ -71,8 +67,7 @@ std::string text(const JsonValue& root, std::initializer_list<const char*> path)
     return value ? std::string(*value) : "<not text>";
 }
 
-TEST_F(BroadcastAuthTest, SignsThePrivateChannelHoweverTheClientAsks)
-{
+TEST_F(BroadcastAuthTest, SignsThePrivateChannelHoweverTheClientAsks) {
     struct Case {
         const char* name;
         QByteArray method;
@@ -106,8 +101,7 @@ TEST_F(BroadcastAuthTest, SignsThePrivateChannelHoweverTheClientAsks)
     }
 }
 
-TEST_F(BroadcastAuthTest, RefusesStrangersBadSocketIdsAndChannelsThatAreNotPrivate)
-{
+TEST_F(BroadcastAuthTest, RefusesStrangersBadSocketIdsAndChannelsThatAreNotPrivate) {
     struct Case {
         const char* name;
         QString query;

@@ -20,8 +20,7 @@ const QString kChannel = QStringLiteral("private-kitchen-display.5.conformance")
 constexpr QByteArrayView kTickets = R"({"ordinal":[41],"41":{"id":41,"status":"process","table":"T4"}})";
 constexpr int kLimitMs = 40'000;
 
-TEST(PusherPeerConformanceTest, TheOfficialClientConnectsPingsSubscribesAndReceivesKitchenData)
-{
+TEST(PusherPeerConformanceTest, TheOfficialClientConnectsPingsSubscribesAndReceivesKitchenData) {
     const QDir peerDir(QStringLiteral(KDS_PUSHER_PEER_DIR));
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     ASSERT_FALSE(node.isEmpty()) << "Node.js is not installed; scripts/setup-deps installs it.";
@@ -65,7 +64,8 @@ TEST(PusherPeerConformanceTest, TheOfficialClientConnectsPingsSubscribesAndRecei
     // The client asked for the channel as socket clients do: a form POST with the bearer token.
     const auto asked = backOffice.requestsTo(QStringLiteral("broadcasting/auth"), "POST");
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.first().header("content-type").value_or(QByteArray()).startsWith("application/x-www-form-urlencoded"));
+    EXPECT_TRUE(
+        asked.first().header("content-type").value_or(QByteArray()).startsWith("application/x-www-form-urlencoded"));
     EXPECT_TRUE(asked.first().body.contains("channel_name=private-kitchen-display.5.conformance"));
 }
 

@@ -11,25 +11,23 @@ const SocketAppCredentials kSigningApp{QStringLiteral("app-key"), QStringLiteral
 const QString kKnownSignature =
     QStringLiteral("app-key:c419b23a46e27706681e3dc4edf29de6b43573653d8a7ae3dcd1477a67535049");
 
-TEST(PusherSignatureTest, SignsSocketAndChannelWithTheSecretAsAKnownVectorSays)
-{
-    EXPECT_EQ(channelSignature(kSigningApp, QStringLiteral("1001.123456"),
-                               QStringLiteral("private-kitchen-display.5.dev-1")),
-              kKnownSignature);
+TEST(PusherSignatureTest, SignsSocketAndChannelWithTheSecretAsAKnownVectorSays) {
+    EXPECT_EQ(
+        channelSignature(kSigningApp, QStringLiteral("1001.123456"), QStringLiteral("private-kitchen-display.5.dev-1")),
+        kKnownSignature);
     // Each part counts: another socket, channel or secret gives another signature.
-    EXPECT_NE(channelSignature(kSigningApp, QStringLiteral("1001.123457"),
-                               QStringLiteral("private-kitchen-display.5.dev-1")),
-              kKnownSignature);
-    EXPECT_NE(channelSignature(kSigningApp, QStringLiteral("1001.123456"),
-                               QStringLiteral("private-kitchen-display.5.dev-2")),
-              kKnownSignature);
+    EXPECT_NE(
+        channelSignature(kSigningApp, QStringLiteral("1001.123457"), QStringLiteral("private-kitchen-display.5.dev-1")),
+        kKnownSignature);
+    EXPECT_NE(
+        channelSignature(kSigningApp, QStringLiteral("1001.123456"), QStringLiteral("private-kitchen-display.5.dev-2")),
+        kKnownSignature);
     EXPECT_NE(channelSignature({kSigningApp.key, QStringLiteral("other-secret")}, QStringLiteral("1001.123456"),
                                QStringLiteral("private-kitchen-display.5.dev-1")),
               kKnownSignature);
 }
 
-TEST(PusherSignatureTest, MatchesOnlyTheWholeSignature)
-{
+TEST(PusherSignatureTest, MatchesOnlyTheWholeSignature) {
     struct Case {
         QString given;
         bool matches;
@@ -50,8 +48,7 @@ TEST(PusherSignatureTest, MatchesOnlyTheWholeSignature)
     }
 }
 
-TEST(PusherSignatureTest, SocketIdsAreTwoRunsOfDigitsJoinedByAPoint)
-{
+TEST(PusherSignatureTest, SocketIdsAreTwoRunsOfDigitsJoinedByAPoint) {
     struct Case {
         const char* text;
         bool valid;

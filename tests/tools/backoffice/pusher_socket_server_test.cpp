@@ -31,8 +31,7 @@ struct Frame {
     bool dataIsText = false;
 };
 
-std::optional<Frame> readFrame(const QString& text)
-{
+std::optional<Frame> readFrame(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     const auto document = parseJson(QByteArrayView(utf8));
     if (!document || !document->root().is_object()) {
@@ -50,8 +49,7 @@ std::optional<Frame> readFrame(const QString& text)
 }
 
 // A member of a JSON object text, as text ("<missing>" when absent).
-std::string member(const std::string& objectText, const char* key)
-{
+std::string member(const std::string& objectText, const char* key) {
     const auto document = parseJson(std::string_view(objectText));
     const auto root = document ? document->root().get_object() : std::nullopt;
     const auto value = root ? root->find(key) : std::nullopt;
@@ -61,8 +59,7 @@ std::string member(const std::string& objectText, const char* key)
     return value->is_string() ? std::string(*value->get_string()) : toJsonText(*value).toStdString();
 }
 
-QString subscribeFrame(const QString& channel, const std::optional<QString>& auth)
-{
+QString subscribeFrame(const QString& channel, const std::optional<QString>& auth) {
     const QString authMember = auth ? QStringLiteral("\"auth\":\"%1\",").arg(*auth) : QString();
     return QStringLiteral(R"({"event":"pusher:subscribe","data":{%1"channel":"%2"}})").arg(authMember, channel);
 }
@@ -70,8 +67,7 @@ QString subscribeFrame(const QString& channel, const std::optional<QString>& aut
 // A client socket that keeps everything it is told.
 class Peer {
 public:
-    explicit Peer(const QUrl& url)
-    {
+    explicit Peer(const QUrl& url) {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
             texts.append(text);
             frames.append(readFrame(text).value_or(Frame{"<unreadable>", {}, {}, false}));
@@ -86,20 +82,17 @@ public:
     }
 
     // Both wait for the opening handshake: a frame sent before it would be dropped.
-    void send(const QString& text)
-    {
+    void send(const QString& text) {
         ASSERT_TRUE(waitOpen());
         m_socket.sendTextMessage(text);
     }
-    void sendBinary(const QByteArray& bytes)
-    {
+    void sendBinary(const QByteArray& bytes) {
         ASSERT_TRUE(waitOpen());
         m_socket.sendBinaryMessage(bytes);
     }
 
     // Waits until a frame of that event has come; it and all before it are then read.
-    std::optional<Frame> waitFor(const std::string& event)
-    {
+    std::optional<Frame> waitFor(const std::string& event) {
         const auto found = [&]() -> std::optional<Frame> {
             for (qsizetype i = m_read; i < frames.size(); ++i) {
                 if (frames[i].event == event) {
@@ -115,8 +108,7 @@ public:
     }
 
     // The events of the frames that came before the one waitFor found last.
-    [[nodiscard]] std::vector<std::string> eventsSoFar() const
-    {
+    [[nodiscard]] std::vector<std::string> eventsSoFar() const {
         std::vector<std::string> events;
         for (qsizetype i = 0; i < m_read; ++i) {
             events.push_back(frames[i].event);
@@ -124,8 +116,7 @@ public:
         return events;
     }
 
-    std::optional<QString> socketId()
-    {
+    std::optional<QString> socketId() {
         const auto greeting = waitFor("pusher:connection_established");
         if (!greeting) {
             return std::nullopt;
@@ -134,9 +125,10 @@ public:
         return QString::fromStdString(id);
     }
 
-    bool waitClosed() { return QTest::qWaitFor([this] { return closed; }, kGuardMs); }
-    bool waitOpen()
-    {
+    bool waitClosed() {
+        return QTest::qWaitFor([this] { return closed; }, kGuardMs);
+    }
+    bool waitOpen() {
         return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, kGuardMs);
     }
 
@@ -155,8 +147,7 @@ class PusherSocketServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_backOffice.listen()); }
 
-    std::unique_ptr<Peer> connectPeer(const QString& pathAndQuery = {})
-    {
+    std::unique_ptr<Peer> connectPeer(const QString& pathAndQuery = {}) {
         const QUrl url = pathAndQuery.isEmpty()
                              ? m_backOffice.socketUrl()
                              : QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(m_backOffice.port()).arg(pathAndQuery));
@@ -168,10 +159,10 @@ protected:
     BackOffice m_backOffice{BackOfficeConfig{{}, kApp}};
 };
 
-TEST_F(PusherSocketServerTest, GreetsWithASocketIdAndTheActivityTimeOutAsJsonText)
-{
-    EXPECT_EQ(m_backOffice.socketUrl().toString(),
-              QStringLiteral("ws://127.0.0.1:%1/app/app-key?protocol=7&client=kds&flash=false").arg(m_backOffice.port()));
+TEST_F(PusherSocketServerTest, GreetsWithASocketIdAndTheActivityTimeOutAsJsonText) {
+    EXPECT_EQ(
+        m_backOffice.socketUrl().toString(),
+        QStringLiteral("ws://127.0.0.1:%1/app/app-key?protocol=7&client=kds&flash=false").arg(m_backOffice.port()));
     auto peer = connectPeer();
     const auto greeting = peer->waitFor("pusher:connection_established");
     ASSERT_TRUE(greeting);
@@ -188,8 +179,7 @@ TEST_F(PusherSocketServerTest, GreetsWithASocketIdAndTheActivityTimeOutAsJsonTex
     EXPECT_NE(*secondId, socketId);
 }
 
-TEST_F(PusherSocketServerTest, AnswersPingsConfirmsASignedPrivateChannelAndDeliversKitchenData)
-{
+TEST_F(PusherSocketServerTest, AnswersPingsConfirmsASignedPrivateChannelAndDeliversKitchenData) {
     auto peer = connectPeer();
     const auto socketId = peer->socketId();
     ASSERT_TRUE(socketId);
@@ -216,8 +206,7 @@ TEST_F(PusherSocketServerTest, AnswersPingsConfirmsASignedPrivateChannelAndDeliv
     EXPECT_EQ(socket().receivedFrames().size(), 2);
 }
 
-TEST_F(PusherSocketServerTest, RefusesSubscriptionsItCannotVerifyAndServesPublicChannelsWithoutAuth)
-{
+TEST_F(PusherSocketServerTest, RefusesSubscriptionsItCannotVerifyAndServesPublicChannelsWithoutAuth) {
     auto peer = connectPeer();
     const auto socketId = peer->socketId();
     ASSERT_TRUE(socketId);
@@ -257,8 +246,7 @@ TEST_F(PusherSocketServerTest, RefusesSubscriptionsItCannotVerifyAndServesPublic
     EXPECT_EQ(peer->eventsSoFar().back(), "pusher_internal:subscription_succeeded");
 }
 
-TEST_F(PusherSocketServerTest, AnswersWhatItCannotReadWithAnErrorAndKeepsTheConnection)
-{
+TEST_F(PusherSocketServerTest, AnswersWhatItCannotReadWithAnErrorAndKeepsTheConnection) {
     auto peer = connectPeer();
     ASSERT_TRUE(peer->socketId());
     const QString unreadable[] = {
@@ -284,17 +272,14 @@ TEST_F(PusherSocketServerTest, AnswersWhatItCannotReadWithAnErrorAndKeepsTheConn
     EXPECT_FALSE(peer->closed);
 }
 
-TEST_F(PusherSocketServerTest, RefusesUnknownAppsPathsAndProtocolsWithTheirCodes)
-{
+TEST_F(PusherSocketServerTest, RefusesUnknownAppsPathsAndProtocolsWithTheirCodes) {
     struct Case {
         QString pathAndQuery;
         int code;
     };
     const Case cases[] = {
-        {QStringLiteral("/app/other-key?protocol=7"), 4001},
-        {QStringLiteral("/apps/app-key?protocol=7"), 4005},
-        {QStringLiteral("/app/app-key/more?protocol=7"), 4005},
-        {QStringLiteral("/app/?protocol=7"), 4005},
+        {QStringLiteral("/app/other-key?protocol=7"), 4001},         {QStringLiteral("/apps/app-key?protocol=7"), 4005},
+        {QStringLiteral("/app/app-key/more?protocol=7"), 4005},      {QStringLiteral("/app/?protocol=7"), 4005},
         {QStringLiteral("/app/app-key?protocol=6&client=js"), 4007},
     };
     for (const Case& c : cases) {
@@ -312,8 +297,7 @@ TEST_F(PusherSocketServerTest, RefusesUnknownAppsPathsAndProtocolsWithTheirCodes
     EXPECT_TRUE(lenient->socketId());
 }
 
-TEST_F(PusherSocketServerTest, PushesOnlyToSubscribersAndClosesOnRequest)
-{
+TEST_F(PusherSocketServerTest, PushesOnlyToSubscribersAndClosesOnRequest) {
     auto subscribed = connectPeer();
     auto bystander = connectPeer();
     const auto socketId = subscribed->socketId();
@@ -338,8 +322,7 @@ TEST_F(PusherSocketServerTest, PushesOnlyToSubscribersAndClosesOnRequest)
     }
 }
 
-TEST_F(PusherSocketServerTest, FaultScriptsChangeTheNextConnectionsOnly)
-{
+TEST_F(PusherSocketServerTest, FaultScriptsChangeTheNextConnectionsOnly) {
     // Silent: the pong is the first thing the connection hears.
     socket().script(SocketFaultScript::silent().once());
     auto silent = connectPeer();
@@ -368,7 +351,7 @@ TEST_F(PusherSocketServerTest, FaultScriptsChangeTheNextConnectionsOnly)
     EXPECT_EQ(m_backOffice.pushKitchenData(kChannel, "[]"), 1);
     ASSERT_TRUE(unconfirmed->waitFor("App\\Events\\UpdateKitchenData"));
     EXPECT_EQ(unconfirmed->eventsSoFar(), (std::vector<std::string>{"pusher:connection_established", "pusher:pong",
-                                                                     "App\\Events\\UpdateKitchenData"}));
+                                                                    "App\\Events\\UpdateKitchenData"}));
 
     // Deaf to pings: a later confirmation arrives, no pong before it.
     socket().script(SocketFaultScript::deafToPings().once());

@@ -42,8 +42,7 @@ struct Answer {
     QByteArray body;
 };
 
-bool spinUntil(const std::function<bool()>& done, int guardMs = 5000)
-{
+bool spinUntil(const std::function<bool()>& done, int guardMs = 5000) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done() && elapsed.elapsed() < guardMs) {
@@ -54,8 +53,7 @@ bool spinUntil(const std::function<bool()>& done, int guardMs = 5000)
     return done();
 }
 
-QByteArray basic(const SignInAccount& account, const QString& password)
-{
+QByteArray basic(const SignInAccount& account, const QString& password) {
     return "Basic " + (account.username + u':' + password).toUtf8().toBase64();
 }
 
@@ -64,8 +62,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_backOffice.listen()); }
 
     Answer sendAndWait(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                       const QByteArray& authorization = {})
-    {
+                       const QByteArray& authorization = {}) {
         QNetworkRequest request(m_backOffice.baseUrl().resolved(QUrl(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (!authorization.isEmpty()) {
@@ -83,14 +80,12 @@ protected:
         return *answer;
     }
 
-    Answer login(const SignInAccount& account, const QByteArray& body = {})
-    {
+    Answer login(const SignInAccount& account, const QByteArray& body = {}) {
         return sendAndWait("POST", QStringLiteral("auth/login"), body, basic(account, account.password));
     }
 
     // The access token of a sign-in answer that gives tokens.
-    QString signIn(const SignInAccount& account, const QByteArray& body = {})
-    {
+    QString signIn(const SignInAccount& account, const QByteArray& body = {}) {
         const Answer answer = login(account, body);
         EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
         auto document = parseJson(QByteArrayView(answer.body));
@@ -111,8 +106,7 @@ protected:
     QNetworkAccessManager m_network;
 };
 
-TEST_F(SignInRoutesTest, SingleBranchUserGetsTokensAtOnce)
-{
+TEST_F(SignInRoutesTest, SingleBranchUserGetsTokensAtOnce) {
     ASSERT_EQ(m_chef.branchIds.size(), 1);
     const Answer answer = login(m_chef);
     ASSERT_EQ(answer.status, 200);
@@ -129,8 +123,7 @@ TEST_F(SignInRoutesTest, SingleBranchUserGetsTokensAtOnce)
     EXPECT_TRUE(m_backOffice.auth().acceptsRefreshToken(*refresh));
 }
 
-TEST_F(SignInRoutesTest, MultiBranchUserGetsTheBranchListThenTokensForTheChosenBranch)
-{
+TEST_F(SignInRoutesTest, MultiBranchUserGetsTheBranchListThenTokensForTheChosenBranch) {
     const Answer first = login(m_manager);
     ASSERT_EQ(first.status, 200);
     auto document = parseJson(QByteArrayView(first.body));
@@ -164,8 +157,7 @@ TEST_F(SignInRoutesTest, MultiBranchUserGetsTheBranchListThenTokensForTheChosenB
     EXPECT_EQ(BranchModel::fromMap(*jsonField(currentDocument->root(), "result")).id, QStringLiteral("14"));
 }
 
-TEST_F(SignInRoutesTest, RefusalsComeInTheErrorEnvelope)
-{
+TEST_F(SignInRoutesTest, RefusalsComeInTheErrorEnvelope) {
     struct Case {
         const char* name;
         QByteArray authorization;
@@ -194,12 +186,12 @@ TEST_F(SignInRoutesTest, RefusalsComeInTheErrorEnvelope)
     EXPECT_TRUE(m_backOffice.auth().lastIssued() == std::nullopt);
 }
 
-TEST_F(SignInRoutesTest, ReferenceEndpointsNeedAnAcceptedBearerToken)
-{
+TEST_F(SignInRoutesTest, ReferenceEndpointsNeedAnAcceptedBearerToken) {
     const QString token = signIn(m_chef);
     ASSERT_FALSE(token.isEmpty());
     for (const QString& path : referenceDataPaths()) {
-        for (const QByteArray& authorization : {QByteArray(), QByteArray("Bearer not-a-token"), basic(m_chef, m_chef.password)}) {
+        for (const QByteArray& authorization :
+             {QByteArray(), QByteArray("Bearer not-a-token"), basic(m_chef, m_chef.password)}) {
             const Answer refused = sendAndWait("GET", path, {}, authorization);
             EXPECT_EQ(refused.status, 401) << path.toStdString() << " with " << authorization.toStdString();
             EXPECT_TRUE(refused.body.contains("\"ERROR\"")) << path.toStdString();
@@ -209,8 +201,7 @@ TEST_F(SignInRoutesTest, ReferenceEndpointsNeedAnAcceptedBearerToken)
     }
 }
 
-TEST_F(SignInRoutesTest, RefreshedTokensKeepTheirBranch)
-{
+TEST_F(SignInRoutesTest, RefreshedTokensKeepTheirBranch) {
     (void)signIn(m_manager, R"({"branch":"14"})");
     const auto issued = m_backOffice.auth().lastIssued();
     ASSERT_TRUE(issued);
@@ -228,8 +219,7 @@ TEST_F(SignInRoutesTest, RefreshedTokensKeepTheirBranch)
     EXPECT_EQ(sendAndWait("POST", QStringLiteral("auth/refresh"), {}, bearer(issued->refreshToken)).status, 401);
 }
 
-TEST_F(SignInRoutesTest, FaultScriptsApplyToTheseRoutes)
-{
+TEST_F(SignInRoutesTest, FaultScriptsApplyToTheseRoutes) {
     m_backOffice.script("POST", QStringLiteral("auth/login"), FaultScript::answer(503).once());
     EXPECT_EQ(login(m_chef).status, 503);
     const QString token = signIn(m_chef);
@@ -243,8 +233,7 @@ TEST_F(SignInRoutesTest, FaultScriptsApplyToTheseRoutes)
     EXPECT_EQ(sendAndWait("GET", QStringLiteral("service"), {}, bearer(token)).status, 0);
 }
 
-TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
-{
+TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels) {
     const QString token = signIn(m_chef);
     const auto result = [&](const char* path) {
         const Answer answer = sendAndWait("GET", QString::fromLatin1(path), {}, bearer(token));
@@ -273,7 +262,8 @@ TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
     EXPECT_EQ(configModel.kdsShowService, true);
 
     const JsonDocument notes = result("note");
-    const auto noteList = ResponseUtil::parseOrdinalMap(keyed(notes), [](JsonValue v) { return NoteModel::fromMap(v); });
+    const auto noteList =
+        ResponseUtil::parseOrdinalMap(keyed(notes), [](JsonValue v) { return NoteModel::fromMap(v); });
     ASSERT_GE(noteList.size(), 5);
     EXPECT_EQ(noteList[3].name, QStringLiteral("Nut allergy & no sesame"));
 
@@ -284,14 +274,16 @@ TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
     EXPECT_EQ(aliasList[0].courseNumber, 1);
 
     const JsonDocument tables = result("table");
-    const auto tableList = ResponseUtil::parseOrdinalMap(keyed(tables), [](JsonValue v) { return TableModel::fromMap(v); });
+    const auto tableList =
+        ResponseUtil::parseOrdinalMap(keyed(tables), [](JsonValue v) { return TableModel::fromMap(v); });
     ASSERT_FALSE(tableList.isEmpty());
     EXPECT_EQ(tableList[0].areaName, QStringLiteral("Main Dining"));
     EXPECT_EQ(tableList[0].active, true);
     EXPECT_EQ(tableList[0].capacity, 4);
 
     const JsonDocument areas = result("area");
-    const auto areaList = ResponseUtil::parseOrdinalMap(keyed(areas), [](JsonValue v) { return AreaModel::fromMap(v); });
+    const auto areaList =
+        ResponseUtil::parseOrdinalMap(keyed(areas), [](JsonValue v) { return AreaModel::fromMap(v); });
     ASSERT_EQ(areaList.size(), 3);
     for (const AreaModel& area : areaList) {
         EXPECT_TRUE(area.active) << area.name.toStdString();
@@ -332,7 +324,8 @@ TEST_F(SignInRoutesTest, SampleDataReadsWithTheDisplaysModels)
     const auto second = ResponseUtil::parseOrdinalMap(*grillAndFryer, [](JsonValue v) { return v; });
     ASSERT_EQ(second.size(), 2);
     EXPECT_TRUE(hasJsonField(second[0], "CategoryKDS_"));
-    EXPECT_EQ(CategoryKdsModel::fromMapParent(second[0], {}).parentId, CategoryKdsModel::fromMapParent(topLevel[0], {}).id);
+    EXPECT_EQ(CategoryKdsModel::fromMapParent(second[0], {}).parentId,
+              CategoryKdsModel::fromMapParent(topLevel[0], {}).id);
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ struct Json {
     std::optional<JsonDocument> document;
 
     // The value at a pointer; none when it is missing.
-    [[nodiscard]] std::optional<JsonValue> find(const std::string& pointer) const
-    {
+    [[nodiscard]] std::optional<JsonValue> find(const std::string& pointer) const {
         if (!document) {
             return std::nullopt;
         }
@@ -65,19 +64,14 @@ struct Json {
     // A null value when it is missing.
     [[nodiscard]] JsonValue at(const std::string& pointer) const { return find(pointer).value_or(JsonValue()); }
     [[nodiscard]] bool has(const std::string& pointer) const { return find(pointer).has_value(); }
-    [[nodiscard]] std::string text(const std::string& pointer) const
-    {
+    [[nodiscard]] std::string text(const std::string& pointer) const {
         const auto value = at(pointer).get_string();
         return value ? std::string(*value) : "<not text>";
     }
-    [[nodiscard]] std::optional<int64_t> integer(const std::string& pointer) const
-    {
-        return at(pointer).get_int64();
-    }
+    [[nodiscard]] std::optional<int64_t> integer(const std::string& pointer) const { return at(pointer).get_int64(); }
     [[nodiscard]] bool isNull(const std::string& pointer) const { return has(pointer) && at(pointer).is_null(); }
     // The "ordinal" list of the map at the pointer, as id texts.
-    [[nodiscard]] QStringList ordinal(const std::string& pointer) const
-    {
+    [[nodiscard]] QStringList ordinal(const std::string& pointer) const {
         QStringList ids;
         const auto list = at(pointer + "/ordinal").get_array();
         if (!list) {
@@ -94,8 +88,7 @@ struct Json {
     }
 };
 
-std::unique_ptr<Json> parse(const QByteArray& text)
-{
+std::unique_ptr<Json> parse(const QByteArray& text) {
     auto json = std::make_unique<Json>();
     if (auto document = parseJson(QByteArrayView(text))) {
         json->document.emplace(std::move(*document));
@@ -103,8 +96,7 @@ std::unique_ptr<Json> parse(const QByteArray& text)
     return json;
 }
 
-std::string ptr(qint64 id)
-{
+std::string ptr(qint64 id) {
     return "/" + std::to_string(id);
 }
 
@@ -116,31 +108,34 @@ struct Answer {
 // A display's socket: greeted, subscribed to one channel, keeping the kitchen-data events.
 class Display {
 public:
-    Display(const QUrl& url, QString channel)
-        : m_channel(std::move(channel))
-    {
+    Display(const QUrl& url, QString channel) : m_channel(std::move(channel)) {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) { onFrame(text); });
         m_socket.open(url);
     }
 
-    bool waitSubscribed() { return QTest::qWaitFor([this] { return m_subscribed; }, kGuardMs); }
-    bool waitKitchenData(qsizetype count) { return QTest::qWaitFor([&] { return kitchenData.size() >= count; }, kGuardMs); }
+    bool waitSubscribed() {
+        return QTest::qWaitFor([this] { return m_subscribed; }, kGuardMs);
+    }
+    bool waitKitchenData(qsizetype count) {
+        return QTest::qWaitFor([&] { return kitchenData.size() >= count; }, kGuardMs);
+    }
 
     QList<QByteArray> kitchenData;  // each event's data, the JSON text it carries
 
 private:
-    void onFrame(const QString& text)
-    {
+    void onFrame(const QString& text) {
         const auto frame = parse(text.toUtf8());
         const std::string event = frame->text("/event");
         if (event == "pusher:connection_established") {
             const auto greeting = parse(QByteArray::fromStdString(frame->text("/data")));
             const QString socketId = QString::fromStdString(greeting->text("/socket_id"));
-            m_socket.sendTextMessage(QStringLiteral(R"({"event":"pusher:subscribe","data":{"auth":"%1","channel":"%2"}})")
-                                         .arg(channelSignature(kApp, socketId, m_channel), m_channel));
+            m_socket.sendTextMessage(
+                QStringLiteral(R"({"event":"pusher:subscribe","data":{"auth":"%1","channel":"%2"}})")
+                    .arg(channelSignature(kApp, socketId, m_channel), m_channel));
         } else if (event == "pusher_internal:subscription_succeeded") {
             m_subscribed = true;
-        } else if (event == PusherSocketServer::kKitchenDataEvent && frame->text("/channel") == m_channel.toStdString()) {
+        } else if (event == PusherSocketServer::kKitchenDataEvent
+                   && frame->text("/channel") == m_channel.toStdString()) {
             kitchenData.append(QByteArray::fromStdString(frame->text("/data")));
         }
     }
@@ -152,8 +147,7 @@ private:
 
 class TicketRoutesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_office.listen());
         m_token = m_office.auth().issue().accessToken.toUtf8();
         store().setClock([this] { return m_now; });
@@ -164,8 +158,7 @@ protected:
     TicketStore& store() { return m_office.tickets(); }
 
     Answer send(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                std::optional<QByteArray> token = std::nullopt, const QByteArray& deviceId = {})
-    {
+                std::optional<QByteArray> token = std::nullopt, const QByteArray& deviceId = {}) {
         QNetworkRequest request(m_office.baseUrl().resolved(QUrl(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         const QByteArray bearer = token.value_or(m_token);
@@ -184,8 +177,7 @@ protected:
 
     Answer put(const QString& path, const QByteArray& body) { return send("PUT", path, body); }
 
-    qint64 ticketWhere(const std::function<bool(const StoredTicket&)>& matches)
-    {
+    qint64 ticketWhere(const std::function<bool(const StoredTicket&)>& matches) {
         for (const qint64 id : store().ticketIds()) {
             if (matches(*store().ticket(id))) {
                 return id;
@@ -194,13 +186,11 @@ protected:
         ADD_FAILURE() << "no sample ticket matches";
         return 0;
     }
-    qint64 ticketAt(const char* table)
-    {
+    qint64 ticketAt(const char* table) {
         const auto tableId = store().tableIdByName(QString::fromLatin1(table));
         return ticketWhere([&](const StoredTicket& t) { return t.tableId == tableId; });
     }
-    qint64 ticketOf(const char* guest)
-    {
+    qint64 ticketOf(const char* guest) {
         return ticketWhere([&](const StoredTicket& t) { return t.guest == QString::fromLatin1(guest); });
     }
 
@@ -210,8 +200,7 @@ protected:
     qint64 m_now = kNow;
 };
 
-TEST_F(TicketRoutesTest, FetchesAnswerEachShelfAsATicketMapInTheServersForm)
-{
+TEST_F(TicketRoutesTest, FetchesAnswerEachShelfAsATicketMapInTheServersForm) {
     const Answer current = send("GET", "ticket/by-order");
     ASSERT_EQ(current.status, 200);
     const auto json = parse(current.body);
@@ -257,8 +246,7 @@ TEST_F(TicketRoutesTest, FetchesAnswerEachShelfAsATicketMapInTheServersForm)
     EXPECT_EQ(history->integer("/result" + ptr(ticketOf("Priya")) + "/done"), kNow - 35 * 60'000);
 }
 
-TEST_F(TicketRoutesTest, ABusyBoardFillsTheCurrentFetchAndAHistoryLongerThanTheUsualLimit)
-{
+TEST_F(TicketRoutesTest, ABusyBoardFillsTheCurrentFetchAndAHistoryLongerThanTheUsualLimit) {
     store().clear();
     addBusyBoard(store(), 12, TicketStore::kHistoryLimit + 30);
 
@@ -286,8 +274,7 @@ TEST_F(TicketRoutesTest, ABusyBoardFillsTheCurrentFetchAndAHistoryLongerThanTheU
 // A display keeps a settled ticket in its history by the time the till sent it to the
 // kitchen: every kind of new order the demo's till sends carries that time, and keeps it
 // once done.
-TEST_F(TicketRoutesTest, ANewOrderCarriesTheTimeItWasSentToTheKitchenIntoTheHistory)
-{
+TEST_F(TicketRoutesTest, ANewOrderCarriesTheTimeItWasSentToTheKitchenIntoTheHistory) {
     // Dine in, take away, online take away, delivery.
     for (int serial = 4; serial <= 7; ++serial) {
         SCOPED_TRACE(serial);
@@ -305,8 +292,7 @@ TEST_F(TicketRoutesTest, ANewOrderCarriesTheTimeItWasSentToTheKitchenIntoTheHist
     }
 }
 
-TEST_F(TicketRoutesTest, AvailableTablesAreTheFreeFloorPlanTables)
-{
+TEST_F(TicketRoutesTest, AvailableTablesAreTheFreeFloorPlanTables) {
     const auto json = parse(send("GET", "table/get-list-available").body);
     QStringList names;
     for (const QString& id : json->ordinal("/result")) {
@@ -315,9 +301,8 @@ TEST_F(TicketRoutesTest, AvailableTablesAreTheFreeFloorPlanTables)
     // T1, T3, T5, T7, T8 and P2 have open or held tickets; T6's ticket is settled; sticks are not tables.
     EXPECT_EQ(names, (QStringList{"T2", "T4", "T6", "P1", "P3", "P4", "B1", "B2"}));
 
-    ASSERT_EQ(put("ticket/edit-table", R"({"ticket_id":)" + QByteArray::number(ticketAt("T3"))
-                                         + R"(,"fk_table":)" + QByteArray::number(*store().tableIdByName("T2"))
-                                         + R"(,"fk_area":null})")
+    ASSERT_EQ(put("ticket/edit-table", R"({"ticket_id":)" + QByteArray::number(ticketAt("T3")) + R"(,"fk_table":)"
+                                           + QByteArray::number(*store().tableIdByName("T2")) + R"(,"fk_area":null})")
                   .status,
               200);
     const auto after = parse(send("GET", "table/get-list-available").body);
@@ -325,8 +310,7 @@ TEST_F(TicketRoutesTest, AvailableTablesAreTheFreeFloorPlanTables)
     EXPECT_TRUE(after->ordinal("/result").contains(QString::number(*store().tableIdByName("T3"))));
 }
 
-TEST_F(TicketRoutesTest, RequestsWithoutAnAcceptedAccessTokenAreRefused)
-{
+TEST_F(TicketRoutesTest, RequestsWithoutAnAcceptedAccessTokenAreRefused) {
     const QByteArray before = store().ticketMapJson(store().ticketIds());
     for (const QByteArray& token : {QByteArray(), QByteArray("not-a-token")}) {
         for (const auto& [method, path] : {std::pair<QByteArray, QString>{"GET", "ticket/by-order"},
@@ -343,23 +327,46 @@ TEST_F(TicketRoutesTest, RequestsWithoutAnAcceptedAccessTokenAreRefused)
     EXPECT_EQ(store().ticketMapJson(store().ticketIds()), before);
 }
 
-TEST_F(TicketRoutesTest, EveryActionPathIsServedAndRefusesAnEmptyBody)
-{
-    const QStringList expected{
-        "ticket/mark-as-cooking", "ticket/mark-as-ready", "ticket/mark-as-done", "ticket/mark-as-hold",
-        "ticket/mark-void-notice", "ticket/revert-cooking", "ticket/revert-ready", "ticket/revert-done",
-        "ticket/revert-hold", "ticket/revert-void-notice",
-        "ticket-item/mark-as-cooking", "ticket-item/mark-as-ready", "ticket-item/mark-as-done",
-        "ticket-item/mark-as-hold", "ticket-item/mark-void-notice", "ticket-item/revert-cooking",
-        "ticket-item/revert-ready", "ticket-item/revert-done", "ticket-item/revert-hold",
-        "ticket-item/revert-void-notice",
-        "bistro-group/mark-as-cooking", "bistro-group/mark-as-ready", "bistro-group/mark-as-done",
-        "bistro-group/mark-as-hold", "bistro-group/mark-void-notice", "bistro-group/revert-cooking",
-        "bistro-group/revert-ready", "bistro-group/revert-done", "bistro-group/revert-hold",
-        "bistro-group/revert-void-notice",
-        "ticket/edit-text", "ticket-item/edit-text", "ticket/edit-table", "bistro-group/edit-table",
-        "ticket/edit-table-stick", "bistro-group/edit-table-stick", "ticket/mark-preparing-at",
-        "ticket/mark-ready-at", "ticket/mark-closed-at"};
+TEST_F(TicketRoutesTest, EveryActionPathIsServedAndRefusesAnEmptyBody) {
+    const QStringList expected{"ticket/mark-as-cooking",
+                               "ticket/mark-as-ready",
+                               "ticket/mark-as-done",
+                               "ticket/mark-as-hold",
+                               "ticket/mark-void-notice",
+                               "ticket/revert-cooking",
+                               "ticket/revert-ready",
+                               "ticket/revert-done",
+                               "ticket/revert-hold",
+                               "ticket/revert-void-notice",
+                               "ticket-item/mark-as-cooking",
+                               "ticket-item/mark-as-ready",
+                               "ticket-item/mark-as-done",
+                               "ticket-item/mark-as-hold",
+                               "ticket-item/mark-void-notice",
+                               "ticket-item/revert-cooking",
+                               "ticket-item/revert-ready",
+                               "ticket-item/revert-done",
+                               "ticket-item/revert-hold",
+                               "ticket-item/revert-void-notice",
+                               "bistro-group/mark-as-cooking",
+                               "bistro-group/mark-as-ready",
+                               "bistro-group/mark-as-done",
+                               "bistro-group/mark-as-hold",
+                               "bistro-group/mark-void-notice",
+                               "bistro-group/revert-cooking",
+                               "bistro-group/revert-ready",
+                               "bistro-group/revert-done",
+                               "bistro-group/revert-hold",
+                               "bistro-group/revert-void-notice",
+                               "ticket/edit-text",
+                               "ticket-item/edit-text",
+                               "ticket/edit-table",
+                               "bistro-group/edit-table",
+                               "ticket/edit-table-stick",
+                               "bistro-group/edit-table-stick",
+                               "ticket/mark-preparing-at",
+                               "ticket/mark-ready-at",
+                               "ticket/mark-closed-at"};
     EXPECT_EQ(ticketActionPaths(), expected);
     for (const QString& path : expected) {
         SCOPED_TRACE(path.toStdString());
@@ -369,8 +376,7 @@ TEST_F(TicketRoutesTest, EveryActionPathIsServedAndRefusesAnEmptyBody)
     }
 }
 
-TEST_F(TicketRoutesTest, MalformedBodiesAreRefusedNamingTheKey)
-{
+TEST_F(TicketRoutesTest, MalformedBodiesAreRefusedNamingTheKey) {
     struct Case {
         const char* path;
         QByteArray body;
@@ -405,8 +411,7 @@ TEST_F(TicketRoutesTest, MalformedBodiesAreRefusedNamingTheKey)
     EXPECT_EQ(store().ticketMapJson(store().ticketIds()), before);
 }
 
-TEST_F(TicketRoutesTest, UnknownIdsChangeNothingAndAnswerNotFound)
-{
+TEST_F(TicketRoutesTest, UnknownIdsChangeNothingAndAnswerNotFound) {
     const QByteArray before = store().ticketMapJson(store().ticketIds());
     const QByteArray known = QByteArray::number(ticketAt("T3"));
     struct Case {
@@ -433,8 +438,7 @@ TEST_F(TicketRoutesTest, UnknownIdsChangeNothingAndAnswerNotFound)
     EXPECT_EQ(store().ticketMapJson(store().ticketIds()), before);
 }
 
-TEST_F(TicketRoutesTest, TicketStagesStampTheTicketAndItsLinesAndRevertsClearThem)
-{
+TEST_F(TicketRoutesTest, TicketStagesStampTheTicketAndItsLinesAndRevertsClearThem) {
     const qint64 id = ticketOf("Mia");  // a take-away with a voided calamari
     m_now = kNow + 60'000;
     const Answer cooking = put("ticket/mark-as-cooking", R"({"ticket_id_":[)" + QByteArray::number(id) + "]}");
@@ -460,7 +464,8 @@ TEST_F(TicketRoutesTest, TicketStagesStampTheTicketAndItsLinesAndRevertsClearThe
     ASSERT_EQ(put("ticket/revert-cooking", R"({"ticket_id_":[)" + QByteArray::number(id) + "]}").status, 200);
     const StoredTicket& after = *store().ticket(id);
     EXPECT_FALSE(after.stamps.cooking || after.stamps.done || after.stamps.voidNoticed);
-    EXPECT_TRUE(std::ranges::none_of(after.items, [](const StoredItem& i) { return i.stamps.cooking || i.stamps.done; }));
+    EXPECT_TRUE(
+        std::ranges::none_of(after.items, [](const StoredItem& i) { return i.stamps.cooking || i.stamps.done; }));
 
     // Hold moves it to the held list and back.
     ASSERT_EQ(put("ticket/mark-as-hold", R"({"ticket_id_":[)" + QByteArray::number(id) + "]}").status, 200);
@@ -469,8 +474,7 @@ TEST_F(TicketRoutesTest, TicketStagesStampTheTicketAndItsLinesAndRevertsClearThe
     EXPECT_EQ(store().shelfOf(*store().ticket(id)), TicketStore::Shelf::current);
 }
 
-TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndRollUpOnlyToDoneAndHold)
-{
+TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndRollUpOnlyToDoneAndHold) {
     const qint64 birthday = ticketAt("T3");
     const qint64 delivery = ticketWhere([](const StoredTicket& t) { return t.eta && t.customer; });
     QByteArray birthdayItems;
@@ -482,14 +486,15 @@ TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndRollUpOnlyToDoneAndHold)
     // Two tickets' lines at once: both come back, whole.
     m_now = kNow + 120'000;
     const qint64 deliveryLine = store().ticket(delivery)->items.front().id;
-    const Answer ready = put("ticket-item/mark-as-ready", "{\"ticket_item_id_\":[" + QByteArray::number(deliveryLine)
-                                                              + "," + birthdayItems + "]}");
+    const Answer ready = put("ticket-item/mark-as-ready",
+                             "{\"ticket_item_id_\":[" + QByteArray::number(deliveryLine) + "," + birthdayItems + "]}");
     ASSERT_EQ(ready.status, 200);
     const auto json = parse(ready.body);
     EXPECT_EQ(json->ordinal("/result/Ticket_"), (QStringList{QString::number(delivery), QString::number(birthday)}));
     EXPECT_EQ(json->ordinal("/result/Ticket_" + ptr(delivery) + "/TicketItem_").size(), 3);
-    EXPECT_EQ(json->integer("/result/Ticket_" + ptr(delivery) + "/TicketItem_/" + std::to_string(deliveryLine) + "/ready"),
-              m_now);
+    EXPECT_EQ(
+        json->integer("/result/Ticket_" + ptr(delivery) + "/TicketItem_/" + std::to_string(deliveryLine) + "/ready"),
+        m_now);
     // Ready and cooking stay with the lines: not even every line ready makes the birthday
     // ready, and one line leaves the delivery as it was.
     EXPECT_FALSE(store().ticket(birthday)->stamps.ready);
@@ -507,8 +512,7 @@ TEST_F(TicketRoutesTest, ItemStagesAnswerWholeTicketsAndRollUpOnlyToDoneAndHold)
     EXPECT_EQ(store().shelfOf(*store().ticket(birthday)), TicketStore::Shelf::current);
 }
 
-TEST_F(TicketRoutesTest, HeldAndDoneTicketsWaitForEveryLiveLineAndEveryVoidNotice)
-{
+TEST_F(TicketRoutesTest, HeldAndDoneTicketsWaitForEveryLiveLineAndEveryVoidNotice) {
     const auto lines = [](std::initializer_list<const char*> names) {
         std::vector<StoredItem> items;
         for (const char* name : names) {
@@ -559,8 +563,7 @@ TEST_F(TicketRoutesTest, HeldAndDoneTicketsWaitForEveryLiveLineAndEveryVoidNotic
     EXPECT_EQ(store().shelfOf(voidedNow), TicketStore::Shelf::current);
 }
 
-TEST_F(TicketRoutesTest, CourseLinesOfASetMenuCarryTheirPackageAlong)
-{
+TEST_F(TicketRoutesTest, CourseLinesOfASetMenuCarryTheirPackageAlong) {
     const qint64 tasting = ticketAt("T5");
     const StoredItem& package = store().ticket(tasting)->items.front();
     ASSERT_EQ(package.courses.size(), 3u);
@@ -589,12 +592,12 @@ TEST_F(TicketRoutesTest, CourseLinesOfASetMenuCarryTheirPackageAlong)
     EXPECT_FALSE(store().ticket(tasting)->stamps.done);
 }
 
-TEST_F(TicketRoutesTest, BistroGroupStagesReachEveryTicketOfTheGroup)
-{
+TEST_F(TicketRoutesTest, BistroGroupStagesReachEveryTicketOfTheGroup) {
     const qint64 first = ticketAt("T1");
     const qint64 groupId = *store().ticket(first)->bistroGroupId;
     m_now = kNow + 240'000;
-    const Answer ready = put("bistro-group/mark-as-ready", R"({"bistro_group_id_":[)" + QByteArray::number(groupId) + "]}");
+    const Answer ready =
+        put("bistro-group/mark-as-ready", R"({"bistro_group_id_":[)" + QByteArray::number(groupId) + "]}");
     ASSERT_EQ(ready.status, 200);
     const auto json = parse(ready.body);
     const QStringList ids = json->ordinal("/result/Ticket_");
@@ -605,40 +608,39 @@ TEST_F(TicketRoutesTest, BistroGroupStagesReachEveryTicketOfTheGroup)
         EXPECT_EQ(json->integer(ticket + "/BistroGroup/ready"), m_now);
         EXPECT_EQ(json->text(ticket + "/BistroGroup/code"), "B12");
     }
-    ASSERT_EQ(put("bistro-group/revert-ready", R"({"bistro_group_id_":[)" + QByteArray::number(groupId) + "]}").status, 200);
+    ASSERT_EQ(put("bistro-group/revert-ready", R"({"bistro_group_id_":[)" + QByteArray::number(groupId) + "]}").status,
+              200);
     EXPECT_FALSE(store().bistroGroup(groupId)->stamps.ready);
     EXPECT_FALSE(store().ticket(first)->stamps.ready);
 }
 
-TEST_F(TicketRoutesTest, NotesAreStoredAsTheServerWritesThemAndNullClearsThem)
-{
+TEST_F(TicketRoutesTest, NotesAreStoredAsTheServerWritesThemAndNullClearsThem) {
     const qint64 id = ticketAt("T3");
     const qint64 itemId = store().ticket(id)->items.front().id;
-    const Answer noted = put("ticket/edit-text", R"({"ticket_id":)" + QByteArray::number(id)
-                                                     + R"(,"text":"Fish & chips <asap> \"now\""})");
+    const Answer noted = put("ticket/edit-text",
+                             R"({"ticket_id":)" + QByteArray::number(id) + R"(,"text":"Fish & chips <asap> \"now\""})");
     ASSERT_EQ(noted.status, 200);
     EXPECT_EQ(parse(noted.body)->text("/result/Ticket_" + ptr(id) + "/note"),
               "Fish &amp; chips &lt;asap&gt; &quot;now&quot;");
     ASSERT_EQ(put("ticket/edit-text", R"({"ticket_id":)" + QByteArray::number(id) + R"(,"text":null})").status, 200);
     EXPECT_FALSE(store().ticket(id)->note);
 
-    const Answer item = put("ticket-item/edit-text", R"({"ticket_item_id":)" + QByteArray::number(itemId)
-                                                         + R"(,"text":"Extra crispy"})");
+    const Answer item = put("ticket-item/edit-text",
+                            R"({"ticket_item_id":)" + QByteArray::number(itemId) + R"(,"text":"Extra crispy"})");
     ASSERT_EQ(item.status, 200);
     EXPECT_EQ(parse(item.body)->text("/result/Ticket_" + ptr(id) + "/TicketItem_/" + std::to_string(itemId) + "/note"),
               "Extra crispy");
 }
 
-TEST_F(TicketRoutesTest, TablesAndTableSticksMoveTicketsAndGroups)
-{
+TEST_F(TicketRoutesTest, TablesAndTableSticksMoveTicketsAndGroups) {
     const qint64 party = ticketAt("T7");  // at T7 with T8 joined
     const QByteArray t2 = QByteArray::number(*store().tableIdByName("T2"));
     const QByteArray mainDining = QByteArray::number(*store().areaIdByName("Main Dining"));
     const QByteArray terrace = QByteArray::number(*store().areaIdByName("Terrace"));
     const QByteArray id = QByteArray::number(party);
 
-    const Answer moved = put("ticket/edit-table", R"({"ticket_id":)" + id + R"(,"fk_table":)" + t2 + R"(,"fk_area":)"
-                                                      + mainDining + "}");
+    const Answer moved = put("ticket/edit-table",
+                             R"({"ticket_id":)" + id + R"(,"fk_table":)" + t2 + R"(,"fk_area":)" + mainDining + "}");
     ASSERT_EQ(moved.status, 200);
     const auto json = parse(moved.body);
     const std::string ticket = "/result/Ticket_" + ptr(party);
@@ -646,8 +648,8 @@ TEST_F(TicketRoutesTest, TablesAndTableSticksMoveTicketsAndGroups)
     EXPECT_EQ(json->integer(ticket + "/fk_table"), t2.toLongLong());
     EXPECT_TRUE(json->at(ticket + "/TicketTable_").is_array());  // the joined tables are let go
 
-    const Answer wrongArea = put("ticket/edit-table", R"({"ticket_id":)" + id + R"(,"fk_table":)" + t2
-                                                          + R"(,"fk_area":)" + terrace + "}");
+    const Answer wrongArea =
+        put("ticket/edit-table", R"({"ticket_id":)" + id + R"(,"fk_table":)" + t2 + R"(,"fk_area":)" + terrace + "}");
     EXPECT_EQ(wrongArea.status, 422);
     EXPECT_EQ(wrongArea.body, R"({"status":"ERROR","message":"Table T2 is not in area )" + terrace + "\"}");
 
@@ -658,8 +660,8 @@ TEST_F(TicketRoutesTest, TablesAndTableSticksMoveTicketsAndGroups)
     EXPECT_TRUE(stuck->isNull(ticket + "/fk_table"));
     EXPECT_EQ(stuck->text(ticket + "/Table/name"), "TABLE STICK 12");
     EXPECT_EQ(stuck->text(ticket + "/Table/area_name"), "Terrace");
-    const Answer badStick = put("ticket/edit-table-stick", R"({"ticket_id":)" + id
-                                                               + R"(,"fk_area":null,"table_name":"Stick 12"})");
+    const Answer badStick =
+        put("ticket/edit-table-stick", R"({"ticket_id":)" + id + R"(,"fk_area":null,"table_name":"Stick 12"})");
     EXPECT_EQ(badStick.status, 422);
     ASSERT_EQ(put("ticket/edit-table-stick", R"({"ticket_id":)" + id + R"(,"fk_area":null,"table_name":null})").status,
               200);
@@ -687,25 +689,25 @@ TEST_F(TicketRoutesTest, TablesAndTableSticksMoveTicketsAndGroups)
     }
 }
 
-TEST_F(TicketRoutesTest, PickUpStagesStampTheirOwnTimes)
-{
+TEST_F(TicketRoutesTest, PickUpStagesStampTheirOwnTimes) {
     const qint64 id = ticketOf("Mia");
     const struct {
         const char* path;
         const char* key;
-    } stages[] = {{"ticket/mark-preparing-at", "preparing_at"}, {"ticket/mark-ready-at", "ready_at"},
+    } stages[] = {{"ticket/mark-preparing-at", "preparing_at"},
+                  {"ticket/mark-ready-at", "ready_at"},
                   {"ticket/mark-closed-at", "closed_at"}};
     for (const auto& stage : stages) {
         SCOPED_TRACE(stage.path);
         m_now += 1'000;
-        const Answer answer = put(QString::fromLatin1(stage.path), R"({"ticket_id_":[)" + QByteArray::number(id) + "]}");
+        const Answer answer =
+            put(QString::fromLatin1(stage.path), R"({"ticket_id_":[)" + QByteArray::number(id) + "]}");
         ASSERT_EQ(answer.status, 200);
         EXPECT_EQ(parse(answer.body)->integer("/result/Ticket_" + ptr(id) + "/" + stage.key), m_now);
     }
 }
 
-TEST_F(TicketRoutesTest, ChangesArePushedToTheDisplaysOfTheBranch)
-{
+TEST_F(TicketRoutesTest, ChangesArePushedToTheDisplaysOfTheBranch) {
     const QString channel = QStringLiteral("private-kitchen-display.%1.dev-7").arg(store().branch().id);
     Display display(m_office.socketUrl(), channel);
     ASSERT_TRUE(display.waitSubscribed());
@@ -737,8 +739,7 @@ TEST_F(TicketRoutesTest, ChangesArePushedToTheDisplaysOfTheBranch)
     EXPECT_EQ(display.kitchenData.size(), 3);
 }
 
-TEST_F(TicketRoutesTest, FaultScriptsApplyToTicketRoutesBeforeTheStore)
-{
+TEST_F(TicketRoutesTest, FaultScriptsApplyToTicketRoutesBeforeTheStore) {
     const qint64 id = ticketAt("T3");
     const QByteArray body = R"({"ticket_id_":[)" + QByteArray::number(id) + "]}";
     m_office.script("PUT", QStringLiteral("ticket/mark-as-done"),

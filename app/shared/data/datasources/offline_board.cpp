@@ -14,12 +14,9 @@ namespace kds {
 // into one unit.
 namespace detail::offline_board {
 
-bool sameTickets(const QList<OfflineTicket>& left, const QList<OfflineTicket>& right)
-{
+bool sameTickets(const QList<OfflineTicket>& left, const QList<OfflineTicket>& right) {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](const OfflineTicket& a, const OfflineTicket& b) {
-                          return a == b || (a && b && *a == *b);
-                      });
+                      [](const OfflineTicket& a, const OfflineTicket& b) { return a == b || (a && b && *a == *b); });
 }
 
 void writeTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket>& tickets,
@@ -34,8 +31,7 @@ void writeTickets(JsonWriter& writer, const char* key, const QList<OfflineTicket
     writer.endArray();
 }
 
-QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key,
-                                 const OfflineBoardCodec& codec) {
+QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key, const OfflineBoardCodec& codec) {
     QList<OfflineTicket> tickets;
     const std::optional<JsonValue> value = jsonField(board, key);
     const std::optional<JsonArray> list = value ? asArray(*value) : std::nullopt;
@@ -50,17 +46,14 @@ QList<OfflineTicket> readTickets(const JsonValue& board, std::string_view key,
     return tickets;
 }
 
-} // namespace detail::offline_board
+}  // namespace detail::offline_board
 
-bool OfflineBoard::operator==(const OfflineBoard& other) const
-{
+bool OfflineBoard::operator==(const OfflineBoard& other) const {
     using namespace detail::offline_board;
-    return sameTickets(current, other.current) && sameTickets(hold, other.hold) &&
-           sameTickets(recent, other.recent);
+    return sameTickets(current, other.current) && sameTickets(hold, other.hold) && sameTickets(recent, other.recent);
 }
 
-void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const OfflineBoardCodec& codec)
-{
+void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const OfflineBoardCodec& codec) {
     using namespace detail::offline_board;
     // Every stamp of every ticket is written in the local zone, looked up once for them all.
     const LocalZoneScope zone;
@@ -71,15 +64,13 @@ void writeOfflineBoard(JsonWriter& writer, const OfflineBoard& board, const Offl
     writer.endObject();
 }
 
-QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec)
-{
+QByteArray encodeOfflineBoard(const OfflineBoard& board, const OfflineBoardCodec& codec) {
     JsonWriter writer;
     writeOfflineBoard(writer, board, codec);
     return writer.toByteArray();
 }
 
-OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec)
-{
+OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec& codec) {
     using namespace detail::offline_board;
     // A board's thousands of tickets repeat the same few stamps, names and ids: the zone is
     // looked up once for all of them, and equal texts are made once and shared.
@@ -92,4 +83,4 @@ OfflineBoard decodeOfflineBoard(const JsonValue& board, const OfflineBoardCodec&
     return decoded;
 }
 
-} // namespace kds
+}  // namespace kds

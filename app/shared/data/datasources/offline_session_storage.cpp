@@ -8,8 +8,8 @@ namespace kds {
 
 QCoro::Task<std::optional<QString>> HiveOfflineSessionStorage::read(QString key) {
     const std::shared_ptr<LocalHiveService> hive = LocalHiveService::sharedInstance();
-    auto text = co_await hive->getValue<QString>(QString::fromLatin1(LocalHiveService::offlineSessionsBox),
-                                                 std::move(key));
+    auto text =
+        co_await hive->getValue<QString>(QString::fromLatin1(LocalHiveService::offlineSessionsBox), std::move(key));
     co_return text;
 }
 

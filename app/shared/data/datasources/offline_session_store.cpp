@@ -122,8 +122,9 @@ SessionRecordText sessionRecordText(const OfflineSession& session, const Offline
         try {
             writeOfflineBoard(writer, *session.board, *codec);
         } catch (const std::exception& error) {
-            return {{}, Failure::unknown(
-                            QStringLiteral("The board could not be saved: %1").arg(QString::fromUtf8(error.what())))};
+            return {{},
+                    Failure::unknown(
+                        QStringLiteral("The board could not be saved: %1").arg(QString::fromUtf8(error.what())))};
         }
     } else if (previousBoard) {
         writer.value(*previousBoard);
@@ -171,8 +172,7 @@ std::optional<OfflineSession> readSessionRecord(const std::optional<QByteArray>&
 }
 
 // The user's saved branches, oldest save first.
-QCoro::Task<QList<SavedBranch>> readSavedBranchIndex(std::shared_ptr<OfflineSessionStorage> storage,
-                                                     QString userName) {
+QCoro::Task<QList<SavedBranch>> readSavedBranchIndex(std::shared_ptr<OfflineSessionStorage> storage, QString userName) {
     auto text = co_await storage->read(OfflineSessionStore::branchesKey(userName));
     QList<SavedBranch> branches;
     if (!text) {
@@ -272,10 +272,10 @@ QCoro::Task<Result<void>> writeSessionRecords(std::shared_ptr<OfflineSessionStor
 OfflineSessionStore::OfflineSessionStore(int iterations, std::shared_ptr<OfflineSessionStorage> storage,
                                          std::shared_ptr<const OfflineBoardCodec> boardCodec,
                                          std::shared_ptr<SharedPreferencesService> preferences)
-    : m_iterations(iterations)
-    , m_storage(std::move(storage))
-    , m_boardCodec(std::move(boardCodec))
-    , m_preferences(std::move(preferences)) {
+    : m_iterations(iterations),
+      m_storage(std::move(storage)),
+      m_boardCodec(std::move(boardCodec)),
+      m_preferences(std::move(preferences)) {
     if (!m_storage) {
         throw std::invalid_argument("OfflineSessionStore needs a storage");
     }
@@ -358,8 +358,7 @@ QCoro::Task<bool> OfflineSessionStore::verifyCredentials(QString userName, QStri
 QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession session) {
     const std::optional<BranchEntity> branch = session.userInformation.branch;
     const QString userName = userNameOf(session.userInformation.user.username);
-    const std::optional<QString> key =
-        branch ? OfflineSessionKey::of(userName, branch->id) : std::optional<QString>();
+    const std::optional<QString> key = branch ? OfflineSessionKey::of(userName, branch->id) : std::optional<QString>();
     if (!key) {
         co_return Result<void>{};
     }

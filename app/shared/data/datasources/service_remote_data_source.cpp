@@ -12,8 +12,8 @@ namespace kds {
 QCoro::Task<QList<ServiceModel>> ServiceRemoteDataSourceImpl::getServices(std::optional<QString> accessToken) {
     ApiRequestOptions options;
     options.token = std::move(accessToken);
-    auto response = co_await APIService::instance().request(QStringLiteral("service"), APIMethodType::get,
-                                                            std::move(options));
+    auto response =
+        co_await APIService::instance().request(QStringLiteral("service"), APIMethodType::get, std::move(options));
 
     const bool usable = response && response->statusCode >= 200 && response->statusCode <= 300;
     const std::optional<JsonValue> body = usable ? response->data() : std::nullopt;
@@ -34,7 +34,8 @@ QCoro::Task<QList<ServiceModel>> ServiceRemoteDataSourceImpl::getServices(std::o
     if (!records) {
         throw ModelReadError(QStringLiteral("The services \"result\" is not a map"));
     }
-    services = ResponseUtil::parseOrdinalMap(*records, [](const JsonValue& record) { return ServiceModel::fromMap(record); });
+    services =
+        ResponseUtil::parseOrdinalMap(*records, [](const JsonValue& record) { return ServiceModel::fromMap(record); });
     co_return services;
 }
 

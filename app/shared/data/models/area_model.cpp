@@ -33,4 +33,4 @@ void AreaModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

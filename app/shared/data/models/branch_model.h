@@ -19,4 +19,4 @@ public:
     void toMap(JsonWriter& writer) const;
 };
 
-} // namespace kds
+}  // namespace kds

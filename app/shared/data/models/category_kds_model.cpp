@@ -42,7 +42,7 @@ void writeNode(JsonWriter& writer, const CategoryKdsEntity& node) {
     writer.endObject();
 }
 
-} // namespace
+}  // namespace
 
 CategoryKdsModel CategoryKdsModel::fromMapParent(const JsonValue& record, QList<CategoryKdsEntity> children) {
     CategoryKdsModel model = readNode(record);
@@ -84,4 +84,4 @@ void CategoryKdsModel::toMap(JsonWriter& writer) const {
     writeNode(writer, *this);
 }
 
-} // namespace kds
+}  // namespace kds

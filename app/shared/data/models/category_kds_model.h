@@ -10,14 +10,11 @@ namespace kds {
 class CategoryKdsModel : public CategoryKdsEntity {
 public:
     CategoryKdsModel() { kind = ValueKind::model; }
-    explicit CategoryKdsModel(const CategoryKdsEntity& entity) : CategoryKdsEntity(entity) {
-        kind = ValueKind::model;
-    }
+    explicit CategoryKdsModel(const CategoryKdsEntity& entity) : CategoryKdsEntity(entity) { kind = ValueKind::model; }
 
     // The server read of one node with the children the caller parsed ("CategoryKDS_" is
     // not looked at here); the sub-category flag is false until copyWith sets it.
-    [[nodiscard]] static CategoryKdsModel fromMapParent(const JsonValue& record,
-                                                        QList<CategoryKdsEntity> children);
+    [[nodiscard]] static CategoryKdsModel fromMapParent(const JsonValue& record, QList<CategoryKdsEntity> children);
     // A node of the stored form with its whole subtree: "sub_categories" must be a list of
     // maps, "is_sub_category" a truth value when present. Children are read the same way
     // when they carry "sub_categories" and with fromMap when they do not, so a tree of any
@@ -38,4 +35,4 @@ public:
     void toMap(JsonWriter& writer) const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -23,4 +23,4 @@ void CategoryModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

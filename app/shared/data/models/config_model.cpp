@@ -58,7 +58,7 @@ bool requireBool(const JsonValue& record, std::string_view key) {
     return *value;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<bool> ConfigModel::parseFlag(const std::optional<JsonValue>& value) {
     if (!value || value->is_null()) {
@@ -80,8 +80,8 @@ std::optional<bool> ConfigModel::parseFlag(const std::optional<JsonValue>& value
 ConfigModel ConfigModel::fromMap(const JsonValue& record) {
     ensureObject(record, "configuration");
     const auto tracking = jsonField(record, "ONLINE_ORDER_TRACKING_ENABLE");
-    qCDebug(lcConfig).noquote().nospace() << "ONLINE_ORDER_TRACKING_ENABLE "
-                                << (tracking ? jsonTextForm(*tracking) : QStringLiteral("null"));
+    qCDebug(lcConfig).noquote().nospace()
+        << "ONLINE_ORDER_TRACKING_ENABLE " << (tracking ? jsonTextForm(*tracking) : QStringLiteral("null"));
 
     ConfigModel model;
     const auto env = jsonField(record, "POS_ENV");
@@ -157,4 +157,4 @@ void ConfigModel::toMapHydrated(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

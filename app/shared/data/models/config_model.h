@@ -35,4 +35,4 @@ public:
     [[nodiscard]] static std::optional<bool> parseFlag(const std::optional<JsonValue>& value);
 };
 
-} // namespace kds
+}  // namespace kds

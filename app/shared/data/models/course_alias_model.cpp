@@ -18,7 +18,7 @@ qint64 requireWhole(const JsonValue& record, std::string_view key) {
     return *value;
 }
 
-} // namespace
+}  // namespace
 
 CourseAliasModel CourseAliasModel::fromMap(const JsonValue& record) {
     ensureObject(record, "course alias");
@@ -41,4 +41,4 @@ void CourseAliasModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

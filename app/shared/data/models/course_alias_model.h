@@ -8,9 +8,7 @@ namespace kds {
 class CourseAliasModel : public CourseAliasEntity {
 public:
     CourseAliasModel() { kind = ValueKind::model; }
-    explicit CourseAliasModel(const CourseAliasEntity& entity) : CourseAliasEntity(entity) {
-        kind = ValueKind::model;
-    }
+    explicit CourseAliasModel(const CourseAliasEntity& entity) : CourseAliasEntity(entity) { kind = ValueKind::model; }
 
     // Strict: "id" and "course_number" must read as whole numbers, "alias" must be a text.
     [[nodiscard]] static CourseAliasModel fromMap(const JsonValue& record);
@@ -22,4 +20,4 @@ public:
     void toMap(JsonWriter& writer) const;
 };
 
-} // namespace kds
+}  // namespace kds

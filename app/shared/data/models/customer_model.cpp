@@ -10,7 +10,7 @@ namespace {
 
 constexpr JsonKeys kCustomerKeys{"id", "fk_branch", "title", "first_name", "last_name", "type"};
 
-} // namespace
+}  // namespace
 
 CustomerModel CustomerModel::fromMap(const JsonValue& record) {
     ensureObject(record, "customer");
@@ -26,4 +26,4 @@ CustomerModel CustomerModel::fromMap(const JsonValue& record) {
     return model;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -14,4 +14,4 @@ public:
     [[nodiscard]] static CustomerModel fromMap(const JsonValue& record);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -16,7 +16,7 @@ QList<Entity> asEntities(QList<Model> models) {
     return entities;
 }
 
-} // namespace
+}  // namespace
 
 LoginDataModel::LoginDataModel(UserModel user, BranchModel branch, QList<PrinterGroupModel> printerGroups,
                                QList<NoteModel> notes, std::optional<ConfigModel> config,
@@ -42,4 +42,4 @@ LoginDataEntity LoginDataModel::convertToEntity() const {
     return entity;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -21,13 +21,12 @@ namespace kds {
 class LoginDataModel : public LoginDataEntity {
 public:
     LoginDataModel() { kind = ValueKind::model; }
-    LoginDataModel(UserModel user, BranchModel branch, QList<PrinterGroupModel> printerGroups,
-                   QList<NoteModel> notes, std::optional<ConfigModel> config,
-                   QList<CourseAliasModel> courseAliases, QList<CategoryKdsModel> categoriesKds,
-                   QList<CategoryModel> categories, QList<AreaModel> areas);
+    LoginDataModel(UserModel user, BranchModel branch, QList<PrinterGroupModel> printerGroups, QList<NoteModel> notes,
+                   std::optional<ConfigModel> config, QList<CourseAliasModel> courseAliases,
+                   QList<CategoryKdsModel> categoriesKds, QList<CategoryModel> categories, QList<AreaModel> areas);
 
     // A plain LoginDataEntity holding the same nine parts.
     [[nodiscard]] LoginDataEntity convertToEntity() const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -4,4 +4,4 @@ namespace kds {
 
 ModelReadError::ModelReadError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-} // namespace kds
+}  // namespace kds

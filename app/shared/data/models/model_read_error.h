@@ -16,4 +16,4 @@ public:
     [[nodiscard]] QString message() const { return QString::fromUtf8(what()); }
 };
 
-} // namespace kds
+}  // namespace kds

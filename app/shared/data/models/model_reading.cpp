@@ -10,7 +10,7 @@ QString keyText(std::string_view key) {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
-} // namespace
+}  // namespace
 
 void throwNotAMap(std::string_view what) {
     throw ModelReadError(QStringLiteral("%1 record is not a map").arg(keyText(what)));
@@ -108,4 +108,4 @@ void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<N
     }
 }
 
-} // namespace kds::model_reading
+}  // namespace kds::model_reading

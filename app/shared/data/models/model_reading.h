@@ -89,4 +89,4 @@ KDS_JSON_INLINE void setReal(std::optional<double>& field, const JsonValue& valu
 // Writes a number in its own kind (whole as an integer, real as a real), none as null.
 void writeNumber(JsonWriter& writer, std::string_view key, const std::optional<NumberValue>& value);
 
-} // namespace kds::model_reading
+}  // namespace kds::model_reading

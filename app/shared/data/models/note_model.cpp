@@ -28,4 +28,4 @@ void NoteModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -18,4 +18,4 @@ public:
     void toMap(JsonWriter& writer) const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -27,4 +27,4 @@ void PrinterGroupModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

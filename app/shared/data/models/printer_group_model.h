@@ -22,4 +22,4 @@ public:
     void toMap(JsonWriter& writer) const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -20,4 +20,4 @@ ServiceModel ServiceModel::fromMap(const JsonValue& record) {
     return model;
 }
 
-} // namespace kds
+}  // namespace kds

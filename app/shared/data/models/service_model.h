@@ -14,4 +14,4 @@ public:
     [[nodiscard]] static ServiceModel fromMap(const JsonValue& record);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -8,10 +8,10 @@ using namespace model_reading;
 
 namespace {
 
-constexpr JsonKeys kTableKeys{"id",       "fk_branch", "fk_area",    "name",       "area_name", "capacity", "shape",
-                              "width",    "length",    "position_x", "position_y", "rotation",  "ordinal",  "active"};
+constexpr JsonKeys kTableKeys{"id",    "fk_branch", "fk_area",    "name",       "area_name", "capacity", "shape",
+                              "width", "length",    "position_x", "position_y", "rotation",  "ordinal",  "active"};
 
-} // namespace
+}  // namespace
 
 TableModel TableModel::fromMap(const JsonValue& record) {
     ensureObject(record, "table");
@@ -54,4 +54,4 @@ void TableModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

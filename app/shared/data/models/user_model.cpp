@@ -40,4 +40,4 @@ void UserModel::toMap(JsonWriter& writer) const {
     writer.endObject();
 }
 
-} // namespace kds
+}  // namespace kds

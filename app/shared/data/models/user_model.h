@@ -15,8 +15,7 @@ public:
     explicit UserModel(const UserEntity& entity) : UserEntity(entity) { kind = ValueKind::model; }
 
     // The user sign-in builds: the user name and the two tokens, nothing else.
-    [[nodiscard]] static UserModel signedIn(std::optional<QString> username,
-                                            std::optional<QString> accessToken,
+    [[nodiscard]] static UserModel signedIn(std::optional<QString> username, std::optional<QString> accessToken,
                                             std::optional<QString> refreshToken);
 
     // "username", "deviceName", "accessToken", "refreshToken": each none when missing; a
@@ -33,4 +32,4 @@ public:
     void toMap(JsonWriter& writer) const;
 };
 
-} // namespace kds
+}  // namespace kds

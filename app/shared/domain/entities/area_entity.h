@@ -24,4 +24,4 @@ struct AreaEntity {
     bool operator==(const AreaEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

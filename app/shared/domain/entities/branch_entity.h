@@ -20,4 +20,4 @@ struct BranchEntity {
     bool operator==(const BranchEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -16,4 +16,4 @@ struct CategoryEntity {
     bool operator==(const CategoryEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

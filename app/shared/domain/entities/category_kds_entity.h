@@ -32,4 +32,4 @@ inline bool CategoryKdsEntity::operator==(const CategoryKdsEntity& other) const 
            && subCategories == other.subCategories && kind == other.kind;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -32,4 +32,4 @@ struct ConfigEntity {
     bool operator==(const ConfigEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

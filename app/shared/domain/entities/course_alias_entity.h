@@ -16,4 +16,4 @@ struct CourseAliasEntity {
     bool operator==(const CourseAliasEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -13,4 +13,4 @@ QString CustomerEntity::firstNameWord() const {
     return trimmed.split(blanks).constFirst();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -25,4 +25,4 @@ struct CustomerEntity {
     [[nodiscard]] QString firstNameWord() const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -34,4 +34,4 @@ struct LoginDataEntity {
     bool operator==(const LoginDataEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

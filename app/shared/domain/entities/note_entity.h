@@ -18,4 +18,4 @@ struct NoteEntity {
     bool operator==(const NoteEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

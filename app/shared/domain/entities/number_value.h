@@ -14,9 +14,9 @@ namespace kds {
 class NumberValue {
 public:
     constexpr NumberValue() = default;
-    constexpr NumberValue(qint64 value) : m_value(value) {}  // NOLINT: implicit on purpose
+    constexpr NumberValue(qint64 value) : m_value(value) {}       // NOLINT: implicit on purpose
     constexpr NumberValue(int value) : m_value(qint64{value}) {}  // NOLINT
-    constexpr NumberValue(double value) : m_value(value) {}  // NOLINT
+    constexpr NumberValue(double value) : m_value(value) {}       // NOLINT
 
     [[nodiscard]] constexpr bool isInteger() const { return std::holds_alternative<qint64>(m_value); }
     // The whole value; only meaningful when isInteger().
@@ -48,4 +48,4 @@ private:
     std::variant<qint64, double> m_value{qint64{0}};
 };
 
-} // namespace kds
+}  // namespace kds

@@ -18,4 +18,4 @@ struct PrinterGroupEntity {
     bool operator==(const PrinterGroupEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -21,4 +21,4 @@ struct ServiceEntity {
     bool operator==(const ServiceEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -34,4 +34,4 @@ struct TableEntity {
     bool operator==(const TableEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

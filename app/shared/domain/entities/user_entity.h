@@ -21,4 +21,4 @@ struct UserEntity {
     bool operator==(const UserEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -17,4 +17,4 @@ namespace kds {
 // into a model with the model's fromEntity.
 enum class ValueKind : quint8 { entity, model };
 
-} // namespace kds
+}  // namespace kds

@@ -26,9 +26,9 @@ bool deviceIsOffline() {
 // Configures the session from the reloaded data; nobody waits for it, so its failure is
 // only logged.
 QCoro::Task<void> configureSession(std::shared_ptr<UserInformationCubit> userInformation, LoginDataEntity data) {
-    auto configuring = userInformation->configureUserInformation(data.user, data.branch, data.printerGroups,
-                                                                 data.notes, data.config, data.courseAliases,
-                                                                 data.categoriesKds, data.categories, data.areas);
+    auto configuring =
+        userInformation->configureUserInformation(data.user, data.branch, data.printerGroups, data.notes, data.config,
+                                                  data.courseAliases, data.categoriesKds, data.categories, data.areas);
     auto configured = co_await std::move(configuring);
     if (!configured) {
         qCWarning(lcDataReload).noquote() << "The reloaded session was not set up:" << configured.error().message;
@@ -41,12 +41,12 @@ DataReloadCubit::DataReloadCubit(std::shared_ptr<ReloadData> reloadData,
                                  std::shared_ptr<UserInformationCubit> userInformation,
                                  std::shared_ptr<SelectedBranchCubit> selectedBranch,
                                  std::shared_ptr<ServiceCubit> services, OfflineCheck isOffline, QObject* parent)
-    : Cubit(DataReloadInitial{}, parent)
-    , m_reloadData(std::move(reloadData))
-    , m_userInformation(std::move(userInformation))
-    , m_selectedBranch(std::move(selectedBranch))
-    , m_services(std::move(services))
-    , m_isOffline(isOffline ? std::move(isOffline) : OfflineCheck(&deviceIsOffline)) {
+    : Cubit(DataReloadInitial{}, parent),
+      m_reloadData(std::move(reloadData)),
+      m_userInformation(std::move(userInformation)),
+      m_selectedBranch(std::move(selectedBranch)),
+      m_services(std::move(services)),
+      m_isOffline(isOffline ? std::move(isOffline) : OfflineCheck(&deviceIsOffline)) {
     if (!m_reloadData || !m_userInformation || !m_selectedBranch || !m_services) {
         throw std::invalid_argument("DataReloadCubit needs ReloadData and the session, branch and service holders");
     }

@@ -22,4 +22,4 @@ public:
     }
 };
 
-} // namespace kds
+}  // namespace kds

@@ -12,7 +12,7 @@ QVariant toVariant(const std::optional<bool>& value) {
     return value ? QVariant(*value) : QVariant();
 }
 
-} // namespace
+}  // namespace
 
 KdsSettingsState KdsSettingsState::copyWith(std::optional<bool> newShowService,
                                             std::optional<bool> newShowDetailButton) const {
@@ -82,4 +82,4 @@ QVariant KdsSettingsCubit::showDetailButtonValue() const {
     return toVariant(state().showDetailButton);
 }
 
-} // namespace kds
+}  // namespace kds

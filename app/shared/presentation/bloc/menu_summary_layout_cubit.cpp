@@ -30,8 +30,7 @@ double MenuSummaryLayoutCubit::clampWidth(double requested, double available) {
 }
 
 MenuSummaryLayoutCubit::MenuSummaryLayoutCubit(MenuSummaryLayoutState initial,
-                                               std::shared_ptr<SharedPreferencesService> preferences,
-                                               QObject* parent)
+                                               std::shared_ptr<SharedPreferencesService> preferences, QObject* parent)
     : Cubit(std::move(initial), parent), m_preferences(std::move(preferences)) {}
 
 void MenuSummaryLayoutCubit::changeWidth(bool persist, double width) {
@@ -60,4 +59,4 @@ QVariant MenuSummaryLayoutCubit::widthValue() const {
     return width ? QVariant(*width) : QVariant();
 }
 
-} // namespace kds
+}  // namespace kds

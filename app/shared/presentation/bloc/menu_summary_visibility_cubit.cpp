@@ -24,7 +24,8 @@ void MenuSummaryVisibilityCubit::change(bool visible) {
         return;
     }
     emit(visible);
-    view_settings::writeInBackground(m_preferences, preferenceKey, SharedPreferencesService::toPreferenceValue(visible));
+    view_settings::writeInBackground(m_preferences, preferenceKey,
+                                     SharedPreferencesService::toPreferenceValue(visible));
 }
 
-} // namespace kds
+}  // namespace kds

@@ -20,4 +20,4 @@ QString SelectedBranchCubit::branchName() const {
     return selected ? selected->name : QString();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -49,4 +49,4 @@ public:
     [[nodiscard]] QString branchName() const;
 };
 
-} // namespace kds
+}  // namespace kds

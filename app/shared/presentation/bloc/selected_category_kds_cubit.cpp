@@ -12,4 +12,4 @@ QString SelectedCategoryKdsCubit::categoryName() const {
     return selected ? selected->name : QString();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -45,4 +45,4 @@ public:
     [[nodiscard]] QString categoryName() const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -26,11 +26,10 @@ class SelectedPrinterGroupCubit final : public Cubit<SelectedPrinterGroupState> 
     Q_PROPERTY(bool hasPrinterGroup READ hasPrinterGroup NOTIFY stateChanged)
 
 public:
-    explicit SelectedPrinterGroupCubit(QObject* parent = nullptr)
-        : Cubit(SelectedPrinterGroupSelected{}, parent) {}
+    explicit SelectedPrinterGroupCubit(QObject* parent = nullptr) : Cubit(SelectedPrinterGroupSelected{}, parent) {}
 
     [[nodiscard]] std::optional<PrinterGroupEntity> printerGroup() const { return state().printerGroup; }
     [[nodiscard]] bool hasPrinterGroup() const { return state().printerGroup.has_value(); }
 };
 
-} // namespace kds
+}  // namespace kds

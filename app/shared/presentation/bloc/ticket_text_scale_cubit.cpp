@@ -21,7 +21,7 @@ double clampScale(double value) {
     return std::clamp(value, TicketTextScaleCubit::minimumScale, TicketTextScaleCubit::maximumScale);
 }
 
-} // namespace
+}  // namespace
 
 double TicketTextScaleCubit::restore() {
     return restore(SharedPreferencesService::instance());
@@ -54,4 +54,4 @@ void TicketTextScaleCubit::nudge(int steps) {
     change(static_cast<double>(index) * stepSize + minimumScale);
 }
 
-} // namespace kds
+}  // namespace kds

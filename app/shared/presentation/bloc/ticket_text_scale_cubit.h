@@ -50,4 +50,4 @@ private:
     std::shared_ptr<SharedPreferencesService> m_preferences;
 };
 
-} // namespace kds
+}  // namespace kds

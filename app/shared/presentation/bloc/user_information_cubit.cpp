@@ -35,13 +35,13 @@ QCoro::Task<void> stopSharedSocketForSession() {
 }  // namespace
 
 UserInformationCubit::UserInformationCubit(Dependencies dependencies, QObject* parent)
-    : Cubit(UserInformationNotDefinedState{}, parent)
-    , m_authLogout(std::move(dependencies.authLogout))
-    , m_beforeLogout(std::move(dependencies.beforeLogout))
-    , m_preferences(dependencies.preferences ? std::move(dependencies.preferences)
-                                             : SharedPreferencesService::sharedInstance())
-    , m_storage(dependencies.storage ? std::move(dependencies.storage) : PersistedStateStorage::sharedInstance())
-    , m_stopSocket(dependencies.stopSocket ? std::move(dependencies.stopSocket)
+    : Cubit(UserInformationNotDefinedState{}, parent),
+      m_authLogout(std::move(dependencies.authLogout)),
+      m_beforeLogout(std::move(dependencies.beforeLogout)),
+      m_preferences(dependencies.preferences ? std::move(dependencies.preferences)
+                                             : SharedPreferencesService::sharedInstance()),
+      m_storage(dependencies.storage ? std::move(dependencies.storage) : PersistedStateStorage::sharedInstance()),
+      m_stopSocket(dependencies.stopSocket ? std::move(dependencies.stopSocket)
                                            : SocketStopper(&stopSharedSocketForSession)) {
     if (const std::optional<QByteArray> stored = m_storage->read(storageKey)) {
         emit(fromJson(*stored));

@@ -68,8 +68,8 @@ public:
     // defined state (the user keeps only its name and tokens; tables empty). A failed
     // preference write is returned and nothing is emitted.
     QCoro::Task<Result<void>> configureUserInformation(UserEntity user, std::optional<BranchEntity> branch,
-                                                       QList<PrinterGroupEntity> printerGroups,
-                                                       QList<NoteEntity> notes, std::optional<ConfigEntity> config,
+                                                       QList<PrinterGroupEntity> printerGroups, QList<NoteEntity> notes,
+                                                       std::optional<ConfigEntity> config,
                                                        QList<CourseAliasEntity> courseAliases,
                                                        QList<CategoryKdsEntity> categoriesKds,
                                                        QList<CategoryEntity> categories, QList<AreaEntity> areas);

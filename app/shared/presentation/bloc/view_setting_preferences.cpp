@@ -42,7 +42,7 @@ QCoro::Task<void> remove(std::shared_ptr<SharedPreferencesService> preferences, 
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<double> readReal(const SharedPreferencesService& preferences, const QString& key) {
     const std::optional<double> value = readAs<double>(preferences, key);
@@ -70,5 +70,5 @@ void removeInBackground(std::shared_ptr<SharedPreferencesService> preferences, c
     runDetached(remove(std::move(preferences), key), QStringLiteral("Removing the preference ") + key);
 }
 
-} // namespace view_settings
-} // namespace kds
+}  // namespace view_settings
+}  // namespace kds

@@ -33,5 +33,5 @@ void writeInBackground(std::shared_ptr<SharedPreferencesService> preferences, co
                        PreferenceValue value);
 void removeInBackground(std::shared_ptr<SharedPreferencesService> preferences, const QString& key);
 
-} // namespace view_settings
-} // namespace kds
+}  // namespace view_settings
+}  // namespace kds

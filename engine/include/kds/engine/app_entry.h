@@ -8,7 +8,7 @@
 namespace kds::engine {
 using AppEntryPoint = int (*)(Engine* engine, int argc, const char* const* argv);
 inline constexpr const char* kAppEntrySymbol = "kdsAppMain";
-} // namespace kds::engine
+}  // namespace kds::engine
 
 #if defined(_WIN32)
 #define KDS_APP_EXPORT extern "C" __declspec(dllexport)

@@ -37,4 +37,4 @@ private:
     std::vector<std::string> m_arguments;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

@@ -14,13 +14,13 @@ namespace kds::engine {
 // Services published by plugins, looked up by their interface's kServiceName.
 class ServiceRegistry {
 public:
-    template <typename T> void publish(std::shared_ptr<T> service)
-    {
+    template <typename T>
+    void publish(std::shared_ptr<T> service) {
         m_services[std::string(T::kServiceName)] = std::move(service);
     }
     // Null when no plugin published it: the caller behaves as on a platform without it.
-    template <typename T> [[nodiscard]] std::shared_ptr<T> find() const
-    {
+    template <typename T>
+    [[nodiscard]] std::shared_ptr<T> find() const {
         auto it = m_services.find(std::string(T::kServiceName));
         return it == m_services.end() ? nullptr : std::static_pointer_cast<T>(it->second);
     }
@@ -34,16 +34,19 @@ class PluginRegistrar {
 public:
     PluginRegistrar(std::string pluginName, BinaryMessenger* messenger, ServiceRegistry* services,
                     std::filesystem::path assetsPath)
-        : m_pluginName(std::move(pluginName)), m_messenger(messenger), m_services(services),
-          m_assetsPath(std::move(assetsPath))
-    {
-    }
+        : m_pluginName(std::move(pluginName)),
+          m_messenger(messenger),
+          m_services(services),
+          m_assetsPath(std::move(assetsPath)) {}
 
     [[nodiscard]] const std::string& pluginName() const { return m_pluginName; }
     [[nodiscard]] BinaryMessenger* messenger() const { return m_messenger; }
     // The application's assets folder (data/app_assets).
     [[nodiscard]] const std::filesystem::path& assetsPath() const { return m_assetsPath; }
-    template <typename T> void publish(std::shared_ptr<T> service) { m_services->publish<T>(std::move(service)); }
+    template <typename T>
+    void publish(std::shared_ptr<T> service) {
+        m_services->publish<T>(std::move(service));
+    }
 
 private:
     std::string m_pluginName;
@@ -52,4 +55,4 @@ private:
     std::filesystem::path m_assetsPath;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

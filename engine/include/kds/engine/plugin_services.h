@@ -43,4 +43,4 @@ public:
     [[nodiscard]] virtual std::optional<std::string> deviceId() const = 0;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

@@ -21,12 +21,12 @@ using NativeMonitor = void*;
 // Top-level window messages the engine looks at. The numbers are the ones the
 // Windows host receives; the Linux launcher translates its window events to them.
 namespace message {
-inline constexpr unsigned kSize = 0x0005;       // wparam 1: minimised
-inline constexpr unsigned kActivate = 0x0006;   // wparam 0: inactive
+inline constexpr unsigned kSize = 0x0005;      // wparam 1: minimised
+inline constexpr unsigned kActivate = 0x0006;  // wparam 0: inactive
 inline constexpr unsigned kClose = 0x0010;
-inline constexpr unsigned kShowWindow = 0x0018; // wparam 0: hidden
+inline constexpr unsigned kShowWindow = 0x0018;  // wparam 0: hidden
 inline constexpr unsigned kFontChange = 0x001D;
-} // namespace message
+}  // namespace message
 
 enum class LifecycleState { Resumed, Inactive, Hidden, Paused };
 
@@ -83,4 +83,4 @@ public:
 // Dots per inch of a monitor (96 at 100 % scale).
 unsigned dpiForMonitor(NativeMonitor monitor);
 
-} // namespace kds::engine
+}  // namespace kds::engine

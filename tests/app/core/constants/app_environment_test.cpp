@@ -7,8 +7,7 @@ namespace {
 
 const QString kFile = QStringLiteral("/opt/kds/data/app_assets/.env");
 
-QHash<QString, QString> withAddresses(const QString& rest, const QString& socket, const QString& allowInsecure = {})
-{
+QHash<QString, QString> withAddresses(const QString& rest, const QString& socket, const QString& allowInsecure = {}) {
     QHash<QString, QString> values{{"DEVICE_APP", "kds"}};
     if (!rest.isNull()) {
         values.insert("PRODUCTION_URL", rest);
@@ -22,8 +21,7 @@ QHash<QString, QString> withAddresses(const QString& rest, const QString& socket
     return values;
 }
 
-TEST(AppEnvironmentCheck, RefusesAMissingMalformedOrPlaintextAddressNamingTheKey)
-{
+TEST(AppEnvironmentCheck, RefusesAMissingMalformedOrPlaintextAddressNamingTheKey) {
     const QString rest = QStringLiteral("https://backoffice.example.com/api/");
     const QString socket = QStringLiteral("wss://realtime.example.com/app/key?protocol=7");
     struct Case {
@@ -62,8 +60,7 @@ TEST(AppEnvironmentCheck, RefusesAMissingMalformedOrPlaintextAddressNamingTheKey
     }
 }
 
-TEST(AppEnvironmentCheck, TakesAddressesAsTheyAreMeant)
-{
+TEST(AppEnvironmentCheck, TakesAddressesAsTheyAreMeant) {
     struct Case {
         QHash<QString, QString> values;
         const char* rest;
@@ -97,5 +94,5 @@ TEST(AppEnvironmentCheck, TakesAddressesAsTheyAreMeant)
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -8,18 +8,18 @@
 namespace kds {
 namespace {
 
-TEST(DotEnv, ParsesSettingsAndSkipsWhatIsNotOne)
-{
-    const auto values = DotEnv::parse("# back office\n"
-                                      "PRODUCTION_URL=http://127.0.0.1:8080/api/\r\n"
-                                      "\n"
-                                      "  DEVICE_APP = kds  \n"
-                                      "DEVICE_TYPE=\"kitchen display\"\n"
-                                      "SENTRY_URL=''\n"
-                                      "no equals sign\n"
-                                      "=no key\n"
-                                      "export PRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:6001/app/key?a=b\n"
-                                      "DEVICE_APP=later wins\n");
+TEST(DotEnv, ParsesSettingsAndSkipsWhatIsNotOne) {
+    const auto values = DotEnv::parse(
+        "# back office\n"
+        "PRODUCTION_URL=http://127.0.0.1:8080/api/\r\n"
+        "\n"
+        "  DEVICE_APP = kds  \n"
+        "DEVICE_TYPE=\"kitchen display\"\n"
+        "SENTRY_URL=''\n"
+        "no equals sign\n"
+        "=no key\n"
+        "export PRODUCTION_WEBSOCKET_URL=ws://127.0.0.1:6001/app/key?a=b\n"
+        "DEVICE_APP=later wins\n");
     const QHash<QString, QString> expected{
         {"PRODUCTION_URL", "http://127.0.0.1:8080/api/"},
         {"DEVICE_APP", "later wins"},
@@ -31,10 +31,10 @@ TEST(DotEnv, ParsesSettingsAndSkipsWhatIsNotOne)
 }
 
 // As an editor on a Windows PC saves it: a byte-order mark and CRLF line ends.
-TEST(DotEnv, ReadsAFileSavedOnWindows)
-{
-    const auto values = DotEnv::parse("\xEF\xBB\xBFPRODUCTION_URL = \"https://backoffice.example.com/api/\"\r\n"
-                                      "PRODUCTION_WEBSOCKET_URL= 'wss://realtime.example.com/app/key?protocol=7'\r\n");
+TEST(DotEnv, ReadsAFileSavedOnWindows) {
+    const auto values = DotEnv::parse(
+        "\xEF\xBB\xBFPRODUCTION_URL = \"https://backoffice.example.com/api/\"\r\n"
+        "PRODUCTION_WEBSOCKET_URL= 'wss://realtime.example.com/app/key?protocol=7'\r\n");
     const QHash<QString, QString> expected{
         {"PRODUCTION_URL", "https://backoffice.example.com/api/"},
         {"PRODUCTION_WEBSOCKET_URL", "wss://realtime.example.com/app/key?protocol=7"},
@@ -42,8 +42,7 @@ TEST(DotEnv, ReadsAFileSavedOnWindows)
     EXPECT_EQ(values, expected);
 }
 
-TEST(DotEnv, MissingOrEmptyFileIsAnErrorNamingTheFile)
-{
+TEST(DotEnv, MissingOrEmptyFileIsAnErrorNamingTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(".env");
 
@@ -74,5 +73,5 @@ TEST(DotEnv, MissingOrEmptyFileIsAnErrorNamingTheFile)
     EXPECT_EQ(loaded->value("PRODUCTION_URL"), "http://x/");
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -9,44 +9,38 @@
 namespace kds {
 
 // Readable values in failure output.
-template<TabledEnum E>
-std::ostream& operator<<(std::ostream& os, E value)
-{
+template <TabledEnum E>
+std::ostream& operator<<(std::ostream& os, E value) {
     return os << enumText(value).toStdString();
 }
 
 namespace {
 
-template<TabledEnum E>
-QStringList allNames()
-{
+template <TabledEnum E>
+QStringList allNames() {
     QStringList names;
     for (const E value : enumValues<E>())
         names.append(enumName(value));
     return names;
 }
 
-template<TabledEnum E>
-QStringList allLabels()
-{
+template <TabledEnum E>
+QStringList allLabels() {
     QStringList labels;
     for (const E value : enumValues<E>())
         labels.append(enumLabel(value));
     return labels;
 }
 
-QStringList words(const char* text)
-{
+QStringList words(const char* text) {
     return QString::fromUtf8(text).split(QLatin1Char(' '));
 }
 
 // Stored and transmitted forms depend on these names and this order.
-TEST(Enums, NamesInDeclarationOrder)
-{
+TEST(Enums, NamesInDeclarationOrder) {
     EXPECT_EQ(allNames<OrderType>(), words("delivery dinein takeaway deliveryOnline dineinOnline takeawayOnline "
                                            "tableOrder kioskOrder kioskDineIn kioskTakeAway general"));
-    EXPECT_EQ(allNames<OrderAction>(),
-              words("cook ready done hold voidNoticed revertCook revertReady revertHold"));
+    EXPECT_EQ(allNames<OrderAction>(), words("cook ready done hold voidNoticed revertCook revertReady revertHold"));
     EXPECT_EQ(allNames<OrderStatus>(), words("process ready cook done hold voidNoticed voided"));
     EXPECT_EQ(allNames<OrderBistroGroupAction>(),
               words("cook ready done hold voidNoticed revertCook revertReady revertHold"));
@@ -61,15 +55,13 @@ TEST(Enums, NamesInDeclarationOrder)
     EXPECT_EQ(allNames<APIMethodType>(), words("get post put delete"));
 }
 
-TEST(Enums, TextFormIsTypeDotName)
-{
+TEST(Enums, TextFormIsTypeDotName) {
     EXPECT_EQ(enumText(OrderType::dinein), QStringLiteral("OrderType.dinein"));
     EXPECT_EQ(enumText(APIMethodType::delete_), QStringLiteral("APIMethodType.delete"));
     EXPECT_EQ(enumText(OrderBistroGroupStatus::voidNoticed), QStringLiteral("OrderBistroGroupStatus.voidNoticed"));
 }
 
-TEST(Enums, LookUpByExactName)
-{
+TEST(Enums, LookUpByExactName) {
     EXPECT_EQ(fromName<OrderType>(u"kioskTakeAway"), OrderType::kioskTakeAway);
     EXPECT_EQ(fromName<OrderType>(std::string_view("general")), OrderType::general);
     EXPECT_EQ(fromName<APIMethodType>(QStringLiteral("delete")), APIMethodType::delete_);
@@ -84,24 +76,21 @@ TEST(Enums, LookUpByExactName)
         EXPECT_EQ(fromName<OrderStatus>(enumName(status)), status);
 }
 
-TEST(Enums, ValueOutsideTheEnumerationHasNoName)
-{
+TEST(Enums, ValueOutsideTheEnumerationHasNoName) {
     const auto stray = static_cast<OrderType>(99);
     EXPECT_TRUE(enumName(stray).isEmpty());
     EXPECT_TRUE(OrderTypeString::getOrderTypeShortString(stray).isEmpty());
 }
 
-TEST(Enums, Labels)
-{
+TEST(Enums, Labels) {
     EXPECT_EQ(allLabels<PickUpStage>(), (QStringList{"PREPARING", "READY TO PICKUP", "CLOSED"}));
-    EXPECT_EQ(allLabels<OrderSortMode>(), (QStringList{QStringLiteral("Default"), QStringLiteral("Name A\u2013Z"),
-                                                       QStringLiteral("Name Z\u2013A"), QStringLiteral("Category"),
-                                                       QStringLiteral("Most ordered")}));
+    EXPECT_EQ(allLabels<OrderSortMode>(),
+              (QStringList{QStringLiteral("Default"), QStringLiteral("Name A\u2013Z"), QStringLiteral("Name Z\u2013A"),
+                           QStringLiteral("Category"), QStringLiteral("Most ordered")}));
     EXPECT_EQ(allLabels<CustomerServiceFilter>(), (QStringList{"Dine In", "Take Away", "Delivery", "General"}));
 }
 
-TEST(OrderTypeString, ShortAndLongLabels)
-{
+TEST(OrderTypeString, ShortAndLongLabels) {
     struct Case {
         OrderType type;
         const char* shortLabel;
@@ -127,8 +116,7 @@ TEST(OrderTypeString, ShortAndLongLabels)
     }
 }
 
-TEST(CustomerServiceFilterString, OrderTypesOfEachFilter)
-{
+TEST(CustomerServiceFilterString, OrderTypesOfEachFilter) {
     using enum OrderType;
     EXPECT_EQ(CustomerServiceFilterString::orderTypes(CustomerServiceFilter::dineIn),
               (QList<OrderType>{dinein, tableOrder, kioskDineIn}));
@@ -140,19 +128,17 @@ TEST(CustomerServiceFilterString, OrderTypesOfEachFilter)
               (QList<OrderType>{dineinOnline, kioskOrder, general}));
 }
 
-TEST(CustomerServiceFilterFactory, GroupForServiceId)
-{
+TEST(CustomerServiceFilterFactory, GroupForServiceId) {
     using enum CustomerServiceFilter;
     const std::pair<qint64, CustomerServiceFilter> cases[] = {
-        {1, delivery}, {2, dineIn},  {3, takeAway}, {4, delivery}, {5, general},
-        {6, takeAway}, {7, dineIn},  {0, general},  {8, general},  {-3, general},
+        {1, delivery}, {2, dineIn}, {3, takeAway}, {4, delivery}, {5, general},
+        {6, takeAway}, {7, dineIn}, {0, general},  {8, general},  {-3, general},
     };
     for (const auto& [id, filter] : cases)
         EXPECT_EQ(CustomerServiceFilterFactory::groupForServiceId(id), filter) << "service id " << id;
 }
 
-TEST(CustomerServiceFilterFactory, AvailableFiltersInDeclarationOrder)
-{
+TEST(CustomerServiceFilterFactory, AvailableFiltersInDeclarationOrder) {
     using enum CustomerServiceFilter;
     struct Case {
         QList<qint64> ids;
@@ -168,5 +154,5 @@ TEST(CustomerServiceFilterFactory, AvailableFiltersInDeclarationOrder)
         EXPECT_EQ(CustomerServiceFilterFactory::availableForServiceIds(c.ids), c.filters);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -16,8 +16,7 @@ struct Converted {
     const void* address = nullptr;
 };
 
-Converted convert(std::exception_ptr error)
-{
+Converted convert(std::exception_ptr error) {
     Converted result;
     try {
         std::rethrow_exception(UnknownException::from(std::move(error)));
@@ -30,8 +29,7 @@ Converted convert(std::exception_ptr error)
     return result;
 }
 
-TEST(UnknownExceptionFrom, NetworkExceptionComesBackAsTheSameObject)
-{
+TEST(UnknownExceptionFrom, NetworkExceptionComesBackAsTheSameObject) {
     const auto original = std::make_exception_ptr(NetworkException(QStringLiteral("offline")));
     const void* originalAddress = nullptr;
     try {
@@ -55,8 +53,7 @@ struct FromCase {
     std::optional<int> expectedStatus;
 };
 
-TEST(UnknownExceptionFrom, FollowsTheRulesInOrder)
-{
+TEST(UnknownExceptionFrom, FollowsTheRulesInOrder) {
     const HttpClientError timeout(HttpClientErrorKind::connectionTimeout, QStringLiteral("timed out"));
     const HttpClientError refused(HttpClientErrorKind::connectionError, std::nullopt);
     const HttpClientError cancelled(HttpClientErrorKind::cancel, QStringLiteral("cancelled"));
@@ -67,8 +64,7 @@ TEST(UnknownExceptionFrom, FollowsTheRulesInOrder)
 
     const FromCase cases[] = {
         {"time-out without response", std::make_exception_ptr(timeout), true, timeout.textForm(), std::nullopt},
-        {"connection error without message", std::make_exception_ptr(refused), true, refused.textForm(),
-         std::nullopt},
+        {"connection error without message", std::make_exception_ptr(refused), true, refused.textForm(), std::nullopt},
         {"cancelled without response", std::make_exception_ptr(cancelled), false, cancelled.textForm(), 500},
         {"server status 500", std::make_exception_ptr(serverError), false, serverError.textForm(), 500},
         {"cancelled with response", std::make_exception_ptr(cancelledAfterResponse), false,
@@ -92,8 +88,7 @@ TEST(UnknownExceptionFrom, FollowsTheRulesInOrder)
     }
 }
 
-TEST(UnknownExceptionFrom, PlainUnknownExceptionBecomesANewObject)
-{
+TEST(UnknownExceptionFrom, PlainUnknownExceptionBecomesANewObject) {
     const auto original = std::make_exception_ptr(UnknownException(QStringLiteral("odd"), 500));
     const void* originalAddress = nullptr;
     try {
@@ -104,8 +99,7 @@ TEST(UnknownExceptionFrom, PlainUnknownExceptionBecomesANewObject)
     EXPECT_NE(convert(original).address, originalAddress);
 }
 
-TEST(HttpClientError, TextFormNamesKindMessageAndStatus)
-{
+TEST(HttpClientError, TextFormNamesKindMessageAndStatus) {
     EXPECT_EQ(HttpClientError(HttpClientErrorKind::receiveTimeout, QStringLiteral("took too long")).textForm(),
               QStringLiteral("HttpClientError [receiveTimeout]: took too long"));
     EXPECT_EQ(HttpClientError(HttpClientErrorKind::connectionError, std::nullopt).textForm(),
@@ -119,12 +113,11 @@ TEST(HttpClientError, TextFormNamesKindMessageAndStatus)
     EXPECT_FALSE(withResponse.isCancellation());
 }
 
-TEST(CommonException, WhatIsTheMessageInUtf8)
-{
+TEST(CommonException, WhatIsTheMessageInUtf8) {
     const APIMessageException e(QStringLiteral("Table T\u00e9 is taken"), 422);
     EXPECT_STREQ(e.what(), "Table T\xc3\xa9 is taken");
     EXPECT_EQ(e.statusCode(), 422);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -8,15 +8,13 @@
 namespace kds {
 
 // Readable failures in test output.
-void PrintTo(const Failure& failure, std::ostream* os)
-{
+void PrintTo(const Failure& failure, std::ostream* os) {
     *os << "kind " << static_cast<int>(failure.kind) << ", " << failure.displayMessage().toStdString();
 }
 
 namespace {
 
-TEST(Failure, KindHierarchy)
-{
+TEST(Failure, KindHierarchy) {
     struct Case {
         Failure failure;
         bool server, apiMessage, token, unknown, network;
@@ -38,17 +36,16 @@ TEST(Failure, KindHierarchy)
     }
 }
 
-TEST(Failure, DisplayMessage)
-{
-    EXPECT_EQ(Failure::server(QStringLiteral("Not found"), 404).displayMessage(), QStringLiteral("404 Error: Not found"));
+TEST(Failure, DisplayMessage) {
+    EXPECT_EQ(Failure::server(QStringLiteral("Not found"), 404).displayMessage(),
+              QStringLiteral("404 Error: Not found"));
     EXPECT_EQ(Failure::network(QStringLiteral("offline")).displayMessage(), QStringLiteral("null Error: offline"));
     EXPECT_EQ(Failure::server(QStringLiteral("No returned order")).displayMessage(),
               QStringLiteral("null Error: No returned order"));
     EXPECT_EQ(Failure::token(QString()).displayMessage(), QStringLiteral("null Error: "));
 }
 
-TEST(Failure, EqualityNeedsSameKindMessageAndStatus)
-{
+TEST(Failure, EqualityNeedsSameKindMessageAndStatus) {
     struct Case {
         const char* name;
         Failure a, b;
@@ -77,8 +74,7 @@ TEST(Failure, EqualityNeedsSameKindMessageAndStatus)
     }
 }
 
-TEST(FailureFromException, ServerAndApiMessageKeepMessageAndStatus)
-{
+TEST(FailureFromException, ServerAndApiMessageKeepMessageAndStatus) {
     EXPECT_EQ(ServerFailure::fromException(ServerException(QStringLiteral("Bad request"), 400)),
               Failure::server(QStringLiteral("Bad request"), 400));
     EXPECT_EQ(ServerFailure::fromException(ServerException(QStringLiteral("No returned order"))),
@@ -90,8 +86,7 @@ TEST(FailureFromException, ServerAndApiMessageKeepMessageAndStatus)
               Failure::apiMessage(QStringLiteral("Table taken"), 422));
 }
 
-TEST(FailureFromException, UnknownFamilyDropsTheStatusCode)
-{
+TEST(FailureFromException, UnknownFamilyDropsTheStatusCode) {
     EXPECT_EQ(UnknownFailure::fromException(NetworkException(QStringLiteral("offline"))),
               Failure::network(QStringLiteral("offline")));
     EXPECT_EQ(UnknownFailure::fromException(UnknownException(QStringLiteral("odd"), 500)),
@@ -105,5 +100,5 @@ TEST(FailureFromException, UnknownFamilyDropsTheStatusCode)
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -14,10 +14,8 @@ const DateTime kNow = DateTime::utc(2026, 3, 5, 12);
 
 // Quantity 2 at 5 minutes each: overtime from 600 s, close to serve from 540 s.
 OrderItemEntity preparingFor(qint64 secs) {
-    return OrderItemEntity{.quantity = 2,
-                           .status = OrderItemStatus::preparing,
-                           .preparing = kNow.addSecs(-secs),
-                           .estimatedCookTime = 5};
+    return OrderItemEntity{
+        .quantity = 2, .status = OrderItemStatus::preparing, .preparing = kNow.addSecs(-secs), .estimatedCookTime = 5};
 }
 
 TEST(OrderItemExtensionTest, OvertimeAndCloseToServeThresholds) {
@@ -26,8 +24,8 @@ TEST(OrderItemExtensionTest, OvertimeAndCloseToServeThresholds) {
         bool overtime;
         bool closeToServe;
     };
-    for (const Case& c : {Case{539, false, false}, Case{540, false, true}, Case{599, false, true},
-                          Case{600, true, false}}) {
+    for (const Case& c :
+         {Case{539, false, false}, Case{540, false, true}, Case{599, false, true}, Case{600, true, false}}) {
         SCOPED_TRACE(c.secs);
         EXPECT_EQ(OrderItemExtension::isOvertime(preparingFor(c.secs), kNow), c.overtime);
         EXPECT_EQ(OrderItemExtension::isCloseToServe(preparingFor(c.secs), kNow), c.closeToServe);
@@ -50,9 +48,9 @@ TEST(OrderItemExtensionTest, CookBudgetsBeyondRangeSaturate) {
         qint64 minutes;
         bool overtime;
     };
-    for (const Case& c : {Case{qint64(1) << 32, qint64(1) << 32, false}, Case{kMax, 1, false},
-                          Case{1, kMax / 60 + 1, false}, Case{kMin, -1, false}, Case{-1, kMax, true},
-                          Case{kMax, -2, true}}) {
+    for (const Case& c :
+         {Case{qint64(1) << 32, qint64(1) << 32, false}, Case{kMax, 1, false}, Case{1, kMax / 60 + 1, false},
+          Case{kMin, -1, false}, Case{-1, kMax, true}, Case{kMax, -2, true}}) {
         SCOPED_TRACE(testing::Message() << c.quantity << " x " << c.minutes);
         OrderItemEntity item = preparingFor(3600);
         item.quantity = c.quantity;
@@ -175,10 +173,8 @@ TEST(OrderExtensionTest, TicketVoided) {
 }
 
 TEST(OrderListExtensionTest, SortByPreparingPutsUnstartedFirst) {
-    const QList<OrderEntity> orders{OrderEntity({.id = 1, .preparing = kNow}),
-                                    OrderEntity({.id = 2}),
-                                    OrderEntity({.id = 3, .preparing = kNow.addSecs(-60)}),
-                                    OrderEntity({.id = 4})};
+    const QList<OrderEntity> orders{OrderEntity({.id = 1, .preparing = kNow}), OrderEntity({.id = 2}),
+                                    OrderEntity({.id = 3, .preparing = kNow.addSecs(-60)}), OrderEntity({.id = 4})};
     const QList<OrderEntity> sorted = OrderListExtension::sortByPreparing(orders);
     ASSERT_EQ(sorted.size(), 4);
     EXPECT_FALSE(sorted[0]->preparing);
@@ -188,5 +184,5 @@ TEST(OrderListExtensionTest, SortByPreparingPutsUnstartedFirst) {
     EXPECT_EQ(orders[0]->id, 1) << "the given list is left alone";
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

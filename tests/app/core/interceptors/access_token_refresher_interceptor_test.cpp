@@ -13,14 +13,12 @@ using backoffice::FaultScript;
 
 class AccessTokenRefreshTest : public ApiServiceTest {
 protected:
-    [[nodiscard]] QList<backoffice::RecordedRequest> refreshes() const
-    {
+    [[nodiscard]] QList<backoffice::RecordedRequest> refreshes() const {
         return m_backOffice.requestsTo(QStringLiteral("auth/refresh"));
     }
 };
 
-TEST_F(AccessTokenRefreshTest, CallsFailingTogetherShareOneRefreshAndRepeatWithTheNewToken)
-{
+TEST_F(AccessTokenRefreshTest, CallsFailingTogetherShareOneRefreshAndRepeatWithTheNewToken) {
     protect(QStringLiteral("orders/a"));
     protect(QStringLiteral("orders/b"));
     protect(QStringLiteral("orders/c"));
@@ -36,7 +34,8 @@ TEST_F(AccessTokenRefreshTest, CallsFailingTogetherShareOneRefreshAndRepeatWithT
 
     for (const Call& call : calls) {
         finish(call);
-        ASSERT_TRUE(call->response.has_value()) << (call->httpError ? call->httpError->textForm().toStdString() : call->otherError);
+        ASSERT_TRUE(call->response.has_value())
+            << (call->httpError ? call->httpError->textForm().toStdString() : call->otherError);
         EXPECT_EQ(call->response->statusCode, 200);
     }
     ASSERT_EQ(refreshes().size(), 1);
@@ -69,8 +68,7 @@ TEST_F(AccessTokenRefreshTest, CallsFailingTogetherShareOneRefreshAndRepeatWithT
 
 // A call sent before a refresh and turned away after it carried the token the refresh
 // replaced: it is repeated with the stored token, and the refresh is not made again.
-TEST_F(AccessTokenRefreshTest, ACallTurnedAwayAfterARefreshRepeatsWithTheStoredTokenWithoutAnother)
-{
+TEST_F(AccessTokenRefreshTest, ACallTurnedAwayAfterARefreshRepeatsWithTheStoredTokenWithoutAnother) {
     protect(QStringLiteral("orders/slow"));
     protect(QStringLiteral("orders/fast"));
     m_backOffice.script("GET", QStringLiteral("orders/slow"), FaultScript::holdUntilReleased().once());
@@ -84,7 +82,8 @@ TEST_F(AccessTokenRefreshTest, ACallTurnedAwayAfterARefreshRepeatsWithTheStoredT
 
     EXPECT_EQ(m_backOffice.release(), 1);
     finish(slow);
-    ASSERT_TRUE(slow->response.has_value()) << (slow->httpError ? slow->httpError->textForm().toStdString() : slow->otherError);
+    ASSERT_TRUE(slow->response.has_value())
+        << (slow->httpError ? slow->httpError->textForm().toStdString() : slow->otherError);
     EXPECT_EQ(slow->response->statusCode, 200);
     EXPECT_EQ(refreshes().size(), 1);
     const auto sent = m_backOffice.requestsTo(QStringLiteral("orders/slow"));
@@ -93,8 +92,7 @@ TEST_F(AccessTokenRefreshTest, ACallTurnedAwayAfterARefreshRepeatsWithTheStoredT
     EXPECT_EQ(m_expiredLogOuts, 0);
 }
 
-TEST_F(AccessTokenRefreshTest, ACancelWhileWaitingForTheRefreshEndsOnlyThatCall)
-{
+TEST_F(AccessTokenRefreshTest, ACancelWhileWaitingForTheRefreshEndsOnlyThatCall) {
     protect(QStringLiteral("orders/a"));
     protect(QStringLiteral("orders/b"));
     m_backOffice.script("POST", QStringLiteral("auth/refresh"), FaultScript::holdUntilReleased().once());
@@ -134,8 +132,7 @@ struct RefreshCase {
 
 class RefreshOutcomeTest : public AccessTokenRefreshTest, public ::testing::WithParamInterface<RefreshCase> {};
 
-TEST_P(RefreshOutcomeTest, DecidesTheSessionAndTheCall)
-{
+TEST_P(RefreshOutcomeTest, DecidesTheSessionAndTheCall) {
     const RefreshCase& c = GetParam();
     if (c.refreshScript) {
         m_backOffice.script("POST", QStringLiteral("auth/refresh"), *c.refreshScript);
@@ -166,8 +163,7 @@ TEST_P(RefreshOutcomeTest, DecidesTheSessionAndTheCall)
     EXPECT_EQ(m_backOffice.requestsTo(QStringLiteral("orders")).size(), 1);
 }
 
-FaultScript refreshAnswer(int status, const char* body = "")
-{
+FaultScript refreshAnswer(int status, const char* body = "") {
     return FaultScript::answer(status, QByteArray(body));
 }
 
@@ -186,13 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshCase{"access_token_not_text", refreshAnswer(200, "{\"result\":{\"access_token\":5}}"), false, false},
         RefreshCase{"access_token_empty", refreshAnswer(200, "{\"result\":{\"access_token\":\"\"}}"), false, false},
         RefreshCase{"refresh_token_not_text",
-                    refreshAnswer(200, "{\"result\":{\"access_token\":\"at-x\",\"refresh_token\":[]}}"), false,
-                    false},
+                    refreshAnswer(200, "{\"result\":{\"access_token\":\"at-x\",\"refresh_token\":[]}}"), false, false},
         RefreshCase{"dropped_connection", FaultScript::dropConnection(), false, false}),
     [](const ::testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AccessTokenRefreshTest, ARefreshBringingOnlyAnAccessTokenKeepsTheRefreshToken)
-{
+TEST_F(AccessTokenRefreshTest, ARefreshBringingOnlyAnAccessTokenKeepsTheRefreshToken) {
     m_backOffice.script("POST", QStringLiteral("auth/refresh"),
                         FaultScript::answer(200, "{\"result\":{\"access_token\":\"at-new\",\"refresh_token\":null}}"));
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::answer(401).once());
@@ -208,8 +202,7 @@ TEST_F(AccessTokenRefreshTest, ARefreshBringingOnlyAnAccessTokenKeepsTheRefreshT
               QByteArray("Bearer at-new"));
 }
 
-TEST_F(AccessTokenRefreshTest, WithoutARefreshTokenTheSessionEndsAtOnce)
-{
+TEST_F(AccessTokenRefreshTest, WithoutARefreshTokenTheSessionEndsAtOnce) {
     protect(QStringLiteral("orders"));
     ASSERT_TRUE(runTask(m_preferences->remove(QStringLiteral("refreshToken"))).has_value());
 
@@ -222,8 +215,7 @@ TEST_F(AccessTokenRefreshTest, WithoutARefreshTokenTheSessionEndsAtOnce)
     EXPECT_TRUE(refreshes().isEmpty());
 }
 
-TEST_F(AccessTokenRefreshTest, TokensThatCannotBeStoredFailOnlyTheCall)
-{
+TEST_F(AccessTokenRefreshTest, TokensThatCannotBeStoredFailOnlyTheCall) {
     protect(QStringLiteral("orders"));
     m_preferences->setFailWrites(true);
 
@@ -237,8 +229,7 @@ TEST_F(AccessTokenRefreshTest, TokensThatCannotBeStoredFailOnlyTheCall)
     EXPECT_EQ(storedText("accessToken"), QStringLiteral("at-stale"));
 }
 
-TEST_F(AccessTokenRefreshTest, OnlyTokenCallsRefreshAndOnlyOn401Or498)
-{
+TEST_F(AccessTokenRefreshTest, OnlyTokenCallsRefreshAndOnlyOn401Or498) {
     m_backOffice.script("GET", QStringLiteral("plain"), FaultScript::answer(401));
     m_backOffice.script("GET", QStringLiteral("forbidden"), FaultScript::answer(403));
 
@@ -252,8 +243,7 @@ TEST_F(AccessTokenRefreshTest, OnlyTokenCallsRefreshAndOnlyOn401Or498)
     EXPECT_EQ(m_expiredLogOuts, 0);
 }
 
-TEST_F(AccessTokenRefreshTest, ARepeatFailingAgainIsRejectedWithTheSecondErrorAndNotRefreshedAgain)
-{
+TEST_F(AccessTokenRefreshTest, ARepeatFailingAgainIsRejectedWithTheSecondErrorAndNotRefreshedAgain) {
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::answer(401, "{\"message\":\"first\"}").once());
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::answer(401, "{\"message\":\"second\"}"));
 
@@ -268,8 +258,7 @@ TEST_F(AccessTokenRefreshTest, ARepeatFailingAgainIsRejectedWithTheSecondErrorAn
     EXPECT_EQ(m_expiredLogOuts, 0);
 }
 
-TEST_F(AccessTokenRefreshTest, AHungRefreshTimesOutAsTransientAndTheNextFailureRefreshesAgain)
-{
+TEST_F(AccessTokenRefreshTest, AHungRefreshTimesOutAsTransientAndTheNextFailureRefreshesAgain) {
     protect(QStringLiteral("orders"));
     m_backOffice.script("POST", QStringLiteral("auth/refresh"), FaultScript::holdUntilReleased().once());
 
@@ -289,8 +278,7 @@ TEST_F(AccessTokenRefreshTest, AHungRefreshTimesOutAsTransientAndTheNextFailureR
     EXPECT_EQ(refreshes().size(), 2);
 }
 
-TEST_F(AccessTokenRefreshTest, TheRepeatHasTheSameTimeOuts)
-{
+TEST_F(AccessTokenRefreshTest, TheRepeatHasTheSameTimeOuts) {
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::answer(401).once());
     m_backOffice.script("GET", QStringLiteral("orders"), FaultScript::holdUntilReleased());
 
@@ -304,8 +292,7 @@ TEST_F(AccessTokenRefreshTest, TheRepeatHasTheSameTimeOuts)
     EXPECT_FALSE(m_status.isServerReachable());
 }
 
-TEST_F(AccessTokenRefreshTest, AnExpiredSessionWithoutTheRootViewLogsNobodyOut)
-{
+TEST_F(AccessTokenRefreshTest, AnExpiredSessionWithoutTheRootViewLogsNobodyOut) {
     m_navigatorPresent = false;
     protect(QStringLiteral("orders"));
     m_backOffice.script("POST", QStringLiteral("auth/refresh"), FaultScript::answer(403));

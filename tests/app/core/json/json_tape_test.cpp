@@ -98,14 +98,13 @@ public:
         case JsonType::real: {
             const json_detail::IntRead whole = json_detail::readIntInline(value);
             const json_detail::RealRead real = json_detail::readDoubleInline(value);
-            const bool numbers = sameAsDom(value.get_int64(), dom.get_int64())
-                                 && sameAsDom(value.get_uint64(), dom.get_uint64())
-                                 && sameAsDom(value.get_double(), dom.get_double())
-                                 && value.is_uint64() == !dom.get_uint64().error()
-                                 && sameAsDom(whole.found ? std::optional<qint64>(whole.value) : std::nullopt,
-                                              type == JsonType::int64 ? dom.get_int64()
-                                                                      : simdjson::simdjson_result<int64_t>(simdjson::INCORRECT_TYPE))
-                                 && sameAsDom(std::optional<double>(real.value), dom.get_double());
+            const bool numbers =
+                sameAsDom(value.get_int64(), dom.get_int64()) && sameAsDom(value.get_uint64(), dom.get_uint64())
+                && sameAsDom(value.get_double(), dom.get_double()) && value.is_uint64() == !dom.get_uint64().error()
+                && sameAsDom(whole.found ? std::optional<qint64>(whole.value) : std::nullopt,
+                             type == JsonType::int64 ? dom.get_int64()
+                                                     : simdjson::simdjson_result<int64_t>(simdjson::INCORRECT_TYPE))
+                && sameAsDom(std::optional<double>(real.value), dom.get_double());
             return numbers || differs(path, "number");
         }
         case JsonType::array:
@@ -283,8 +282,8 @@ void expectReadAsTheDomReads(const std::string& text, const std::string& context
 // tickets written in each of the server's forms, broken ones among them.
 TEST(JsonTapeReader, ReadsTheFixturesAsTheDomReadsThem) {
     int files = 0;
-    for (const char* folder : {"app/features/orders/fixtures", "app/features/orders/snapshot", "fuzz/corpus/ticket_json",
-                               "fuzz/corpus/saved_board"}) {
+    for (const char* folder : {"app/features/orders/fixtures", "app/features/orders/snapshot",
+                               "fuzz/corpus/ticket_json", "fuzz/corpus/saved_board"}) {
         const QDir dir(QStringLiteral(KDS_TESTS_SOURCE_DIR "/") + QLatin1String(folder));
         for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
             QFile file(dir.filePath(name));
@@ -302,13 +301,18 @@ TEST(JsonTapeReader, ReadsTheFixturesAsTheDomReadsThem) {
     broken[2].items[0].faults = {test::ItemFault::choiceMapIsList, test::ItemFault::stageTimeOutOfRange};
     const test::TicketJsonOptions forms[] = {
         {},
-        {.ordinal = true, .shuffleKeys = true, .ids = test::IdForm::text, .times = test::TimeForm::dateText,
-         .htmlEntities = true, .nullForAbsent = true},
+        {.ordinal = true,
+         .shuffleKeys = true,
+         .ids = test::IdForm::text,
+         .times = test::TimeForm::dateText,
+         .htmlEntities = true,
+         .nullForAbsent = true},
         {.ordinal = false, .times = test::TimeForm::millisecondText},
     };
     for (const test::TicketJsonOptions& form : forms) {
         const test::TicketJsonBuilder builder(form);
-        expectReadAsTheDomReads(test::TicketJsonBuilder::fetchBody(builder.ticketMap(tickets)).toStdString(), "tickets");
+        expectReadAsTheDomReads(test::TicketJsonBuilder::fetchBody(builder.ticketMap(tickets)).toStdString(),
+                                "tickets");
         expectReadAsTheDomReads(builder.ticketMap(broken).toStdString(), "broken tickets");
     }
 }
@@ -330,10 +334,30 @@ private:
     std::size_t below(std::size_t n) { return std::size_t(m_random() % n); }
 
     std::string string(std::size_t longest) {
-        static constexpr const char* kPieces[] = {"a", "Z", "0", "7", " ", "\\\"", "\\\\", "\\/", "\\b", "\\f", "\\n",
-                                                  "\\r", "\\t", "\\u0000", "\\u001f", "\\u00e9", "\\u4e2d",
-                                                  "\\ud83c\\udf54", "\xc3\xa4", "\xe2\x82\xac", "\xf0\x9f\x8d\x94",
-                                                  "&amp;", "ticket", "_"};
+        static constexpr const char* kPieces[] = {"a",
+                                                  "Z",
+                                                  "0",
+                                                  "7",
+                                                  " ",
+                                                  "\\\"",
+                                                  "\\\\",
+                                                  "\\/",
+                                                  "\\b",
+                                                  "\\f",
+                                                  "\\n",
+                                                  "\\r",
+                                                  "\\t",
+                                                  "\\u0000",
+                                                  "\\u001f",
+                                                  "\\u00e9",
+                                                  "\\u4e2d",
+                                                  "\\ud83c\\udf54",
+                                                  "\xc3\xa4",
+                                                  "\xe2\x82\xac",
+                                                  "\xf0\x9f\x8d\x94",
+                                                  "&amp;",
+                                                  "ticket",
+                                                  "_"};
         std::string text = "\"";
         for (std::size_t count = below(longest + 1); count > 0; --count) {
             text += kPieces[below(std::size(kPieces))];
@@ -364,8 +388,9 @@ private:
             return buffer;
         }
         case 6: {
-            static constexpr const char* kEdges[] = {"0.0", "-0.0", "5e-324", "1.7976931348623157e308", "1e21", "2.5",
-                                                     "-1.5e-7", "1e300", "0", "-0", "1E+2"};
+            static constexpr const char* kEdges[] = {"0.0",  "-0.0", "5e-324",  "1.7976931348623157e308",
+                                                     "1e21", "2.5",  "-1.5e-7", "1e300",
+                                                     "0",    "-0",   "1E+2"};
             return kEdges[below(std::size(kEdges))];
         }
         default:
@@ -386,8 +411,9 @@ private:
         case 3:
             return "\"\"";
         default: {
-            static constexpr const char* kNames[] = {"\"id\"", "\"qty\"", "\"note\"", "\"TicketItem_\"", "\"ordinal\"",
-                                                     "\"fk_category_kds_many\"", "\"created\""};
+            static constexpr const char* kNames[] = {"\"id\"",          "\"qty\"",     "\"note\"",
+                                                     "\"TicketItem_\"", "\"ordinal\"", "\"fk_category_kds_many\"",
+                                                     "\"created\""};
             return kNames[below(std::size(kNames))];
         }
         }
@@ -396,9 +422,16 @@ private:
     // Records of one kind: the keys of the first in an order that the next ones mostly keep,
     // now and then with a key left out, repeated or put elsewhere, and values of any kind.
     void records(std::string& text, int depth) {
-        static constexpr const char* kKeys[] = {"\"id\"", "\"qty\"", "\"note\"", "\"TicketItem_\"",
-                                                "\"fk_category_kds_many\"", "\"a key well beyond twenty-eight bytes\"",
-                                                "\"\\u0069d\"", "\"\"", "\"menu_name\"", "\"done\""};
+        static constexpr const char* kKeys[] = {"\"id\"",
+                                                "\"qty\"",
+                                                "\"note\"",
+                                                "\"TicketItem_\"",
+                                                "\"fk_category_kds_many\"",
+                                                "\"a key well beyond twenty-eight bytes\"",
+                                                "\"\\u0069d\"",
+                                                "\"\"",
+                                                "\"menu_name\"",
+                                                "\"done\""};
         std::vector<const char*> order;
         for (std::size_t count = 1 + below(8); count > 0; --count) {
             order.push_back(kKeys[below(std::size(kKeys))]);
@@ -560,7 +593,8 @@ int expectPartsReadAsTheWholeReads(const std::string& text, std::string_view key
             }
         }
         if (members.size() != object.size()) {
-            ADD_FAILURE() << where << ": " << members.size() << " members in the parts, " << object.size() << " in the whole";
+            ADD_FAILURE() << where << ": " << members.size() << " members in the parts, " << object.size()
+                          << " in the whole";
             return cuts;
         }
         std::size_t at = 0;
@@ -593,7 +627,10 @@ std::vector<std::size_t> everyCutPlace(const std::string& text) {
 TEST(JsonParts, FetchBodiesReadInTwoPartsAsTheWholeReads) {
     const QList<test::TicketSpec> tickets = test::generateTickets(40, 39);
     const test::TicketJsonOptions forms[] = {
-        {.ordinal = true, .ids = test::IdForm::text, .times = test::TimeForm::dateText, .htmlEntities = true,
+        {.ordinal = true,
+         .ids = test::IdForm::text,
+         .times = test::TimeForm::dateText,
+         .htmlEntities = true,
          .nullForAbsent = true},
         {},
         {.ordinal = false, .times = test::TimeForm::millisecondText},
@@ -602,8 +639,8 @@ TEST(JsonParts, FetchBodiesReadInTwoPartsAsTheWholeReads) {
         const std::string map = test::TicketJsonBuilder(form).ticketMap(tickets).toStdString();
         for (const std::string& body : {"{\"result\":" + map + "}",
                                         "{\"status\":\"SUCCESS\",\"message\":\"a \\\"{\\\" and },\\\"1\\\":{ \\u00e9\","
-                                        "\"count\":-1.5e3,\"more\":true,\"none\":null,\"result\":" +
-                                            map + ",\"tail\":{\"a\":[1,{\"b\":\"}\"}]}}"}) {
+                                        "\"count\":-1.5e3,\"more\":true,\"none\":null,\"result\":"
+                                            + map + ",\"tail\":{\"a\":[1,{\"b\":\"}\"}]}}"}) {
             std::vector<std::size_t> froms;
             for (std::size_t i = 0; i < 16; ++i) {
                 froms.push_back(body.size() * i / 16);
@@ -638,9 +675,17 @@ public:
     std::string document() {
         std::string text = "{";
         static constexpr const char* kEnvelope[] = {
-            "\"status\":\"SUCCESS\"", "\"message\":\"},\\\"1\\\":{\\\"id\\\":\"", "\"n\":12", "\"t\":true",
-            "\"z\":null", "\"e\":\"\\u007d,\\\"\"", "\"result\":null", "\"res\\u0075lt\":2", "\"res\\u0075lt\":{\"1\":{\"id\":\"1\",\"kind\":1}}",
-            "\"o\":{\"result\":{}}", "\"l\":[1]",
+            "\"status\":\"SUCCESS\"",
+            "\"message\":\"},\\\"1\\\":{\\\"id\\\":\"",
+            "\"n\":12",
+            "\"t\":true",
+            "\"z\":null",
+            "\"e\":\"\\u007d,\\\"\"",
+            "\"result\":null",
+            "\"res\\u0075lt\":2",
+            "\"res\\u0075lt\":{\"1\":{\"id\":\"1\",\"kind\":1}}",
+            "\"o\":{\"result\":{}}",
+            "\"l\":[1]",
         };
         for (std::size_t count = below(4); count > 0; --count) {
             text += std::string(kEnvelope[below(below(3) == 0 ? std::size(kEnvelope) : 6)]) + ",";
@@ -658,9 +703,11 @@ private:
     std::size_t below(std::size_t n) { return std::size_t(m_random() % n); }
 
     std::string string() {
-        static constexpr const char* kPieces[] = {"}", "},", ",", "{", ":", "\\\"", "\\\\", "\\/", "\\u007d",
-                                                  "},\\\"7\\\":{\\\"id\\\":\\\"7\\\",\\\"kind\\\":", "]", "[",
-                                                  "\xc3\xa4", "\\n", "7", "id", " "};
+        static constexpr const char* kPieces[] = {
+            "}",    "},",   ",",        "{",       ":",
+            "\\\"", "\\\\", "\\/",      "\\u007d", "},\\\"7\\\":{\\\"id\\\":\\\"7\\\",\\\"kind\\\":",
+            "]",    "[",    "\xc3\xa4", "\\n",     "7",
+            "id",   " "};
         std::string text = "\"";
         for (std::size_t count = below(8); count > 0; --count) {
             text += kPieces[below(std::size(kPieces))];
@@ -692,7 +739,8 @@ private:
         text += "{\"id\":\"" + id + "\",\"kind\":";
         value(text, 3);
         for (std::size_t count = below(4); count > 0; --count) {
-            static constexpr const char* kKeys[] = {"\"note\"", "\"kind\"", "\"}\"", "\"},\"", "\"\\u0069d\"", "\"id\""};
+            static constexpr const char* kKeys[] = {"\"note\"", "\"kind\"",     "\"}\"",
+                                                    "\"},\"",   "\"\\u0069d\"", "\"id\""};
             text += ",";
             text += kKeys[below(std::size(kKeys))];
             text += ":";
@@ -705,7 +753,8 @@ private:
         text += "{";
         std::vector<std::string> ids;
         for (std::size_t i = 0, count = 1 + below(depth == 0 ? 12 : 4); i < count; ++i) {
-            const std::string id = below(5) == 0 && !ids.empty() ? ids[below(ids.size())] : std::to_string(1 + below(9));
+            const std::string id =
+                below(5) == 0 && !ids.empty() ? ids[below(ids.size())] : std::to_string(1 + below(9));
             ids.push_back(id);
             text += (i > 0 ? "," : "") + ("\"" + id + "\":");
             if (below(8) == 0) {
@@ -750,15 +799,18 @@ TEST(JsonTapeReader, TheLayoutCheckTellsALibraryThatKeepsItsDocumentsOtherwise) 
         const char* says;
     } cases[] = {
         {"string buffer first", test::tapeAndStringsSwapped, "where a parsed document keeps its tape and its strings"},
-        {"a member before the tape", test::memberBeforeTheTape, "where a parsed document keeps its tape and its strings"},
-        {"ends and counts swapped", test::endsAndCountsSwapped, "at the root: the library counts 15 in it, the reader "},
+        {"a member before the tape", test::memberBeforeTheTape,
+         "where a parsed document keeps its tape and its strings"},
+        {"ends and counts swapped", test::endsAndCountsSwapped,
+         "at the root: the library counts 15 in it, the reader "},
         {"lengths of 16 bits", test::lengthsOfSixteenBits, "at /id: the library reads a string of 2 bytes"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         const std::optional<QString> refused = checkJsonTapeLayout(each.document);
         ASSERT_TRUE(refused.has_value());
-        EXPECT_TRUE(refused->contains(QString::fromStdString(test::simdjsonNameAndVersion()))) << refused->toStdString();
+        EXPECT_TRUE(refused->contains(QString::fromStdString(test::simdjsonNameAndVersion())))
+            << refused->toStdString();
         EXPECT_TRUE(refused->contains(QLatin1String(each.says))) << refused->toStdString();
     }
 }

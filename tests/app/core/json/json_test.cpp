@@ -39,10 +39,27 @@ TEST(JsonTextForm, FollowsEachValueKind) {
         [1, "a", null], {"b": 1, "a": [2.5]}
     ])");
     const QStringList expected = {
-        "0", "-5", "9223372036854775807", "18446744073709551615",
-        "2.0", "-0.0", "100.0", "0.1", "123.456", "100000000000000000000.0", "1e+21", "0.000001", "1.5e-7",
-        "x", "", "5", "true", "false", "null",
-        "[1, a, null]", "{b: 1, a: [2.5]}",
+        "0",
+        "-5",
+        "9223372036854775807",
+        "18446744073709551615",
+        "2.0",
+        "-0.0",
+        "100.0",
+        "0.1",
+        "123.456",
+        "100000000000000000000.0",
+        "1e+21",
+        "0.000001",
+        "1.5e-7",
+        "x",
+        "",
+        "5",
+        "true",
+        "false",
+        "null",
+        "[1, a, null]",
+        "{b: 1, a: [2.5]}",
     };
     QStringList forms;
     const JsonArray values = *asArray(document.root());
@@ -82,25 +99,64 @@ TEST(JsonRead, LenientReadersAcceptNumbersAndNumericTexts) {
     })");
     const JsonValue root = document.root();
 
-    struct IntCase { const char* key; std::optional<qint64> expected; };
-    for (const IntCase& c : {IntCase{"int", 5}, {"intText", 5}, {"padded", 5}, {"plus", 5}, {"negative", -5},
-                             {"real", {}}, {"realText", {}}, {"exponentText", {}}, {"hex", {}}, {"word", {}},
-                             {"huge", {}}, {"overflowText", {}}, {"yes", {}}, {"list", {}}, {"nothing", {}},
+    struct IntCase {
+        const char* key;
+        std::optional<qint64> expected;
+    };
+    for (const IntCase& c : {IntCase{"int", 5},
+                             {"intText", 5},
+                             {"padded", 5},
+                             {"plus", 5},
+                             {"negative", -5},
+                             {"real", {}},
+                             {"realText", {}},
+                             {"exponentText", {}},
+                             {"hex", {}},
+                             {"word", {}},
+                             {"huge", {}},
+                             {"overflowText", {}},
+                             {"yes", {}},
+                             {"list", {}},
+                             {"nothing", {}},
                              {"missing", {}}}) {
         EXPECT_EQ(readInt(root, c.key), c.expected) << c.key;
     }
 
-    struct RealCase { const char* key; std::optional<double> expected; };
-    for (const RealCase& c : {RealCase{"int", 5.0}, {"real", 5.0}, {"realText", 5.0}, {"exponentText", 1000.0},
-                              {"half", 2.5}, {"dot", 0.5}, {"huge", 18446744073709551615.0}, {"word", {}},
-                              {"nanText", {}}, {"infText", {}}, {"yes", {}}, {"nothing", {}}}) {
+    struct RealCase {
+        const char* key;
+        std::optional<double> expected;
+    };
+    for (const RealCase& c : {RealCase{"int", 5.0},
+                              {"real", 5.0},
+                              {"realText", 5.0},
+                              {"exponentText", 1000.0},
+                              {"half", 2.5},
+                              {"dot", 0.5},
+                              {"huge", 18446744073709551615.0},
+                              {"word", {}},
+                              {"nanText", {}},
+                              {"infText", {}},
+                              {"yes", {}},
+                              {"nothing", {}}}) {
         EXPECT_EQ(readDouble(root, c.key), c.expected) << c.key;
     }
 
-    struct BoolCase { const char* key; std::optional<bool> expected; };
-    for (const BoolCase& c : {BoolCase{"yes", true}, {"no", false}, {"one", true}, {"zero", false},
-                              {"trueText", true}, {"falseText", false}, {"oneText", true}, {"zeroText", false},
-                              {"two", {}}, {"yesText", {}}, {"real", {}}, {"nothing", {}}}) {
+    struct BoolCase {
+        const char* key;
+        std::optional<bool> expected;
+    };
+    for (const BoolCase& c : {BoolCase{"yes", true},
+                              {"no", false},
+                              {"one", true},
+                              {"zero", false},
+                              {"trueText", true},
+                              {"falseText", false},
+                              {"oneText", true},
+                              {"zeroText", false},
+                              {"two", {}},
+                              {"yesText", {}},
+                              {"real", {}},
+                              {"nothing", {}}}) {
         EXPECT_EQ(readBool(root, c.key), c.expected) << c.key;
     }
 
@@ -136,9 +192,22 @@ void expectFieldsAsJsonFieldFinds(const JsonFields<N>& fields, const JsonKeys<N>
 
 // A one-pass read must find what a search per key finds, for keys of every length (the
 // lookup compares eight-byte words) and with duplicates and nulls.
-constexpr JsonKeys kManyKeys{"a", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnop",
-                             "abcdefghijklmnopq", "fk_category_kds", "fk_category_kds_many", "TicketItemPackageOption_",
-                             "", "dup", "nul", "ä"};
+constexpr JsonKeys kManyKeys{"a",
+                             "ab",
+                             "abc",
+                             "abcd",
+                             "abcdefg",
+                             "abcdefgh",
+                             "abcdefghi",
+                             "abcdefghijklmnop",
+                             "abcdefghijklmnopq",
+                             "fk_category_kds",
+                             "fk_category_kds_many",
+                             "TicketItemPackageOption_",
+                             "",
+                             "dup",
+                             "nul",
+                             "ä"};
 
 TEST(JsonFields, FindWhatJsonFieldFindsInOnePass) {
     const JsonDocument document = parsed(R"({
@@ -184,8 +253,8 @@ TEST(JsonFields, ReadEscapedKeysAndKeysThatEndShortAsJsonFieldDoes) {
 // compares the next record's key there with it first. Records that differ from the one before
 // at a place, in a key's middle, tail or length, by order, duplicates or keys beyond 32 bytes,
 // must still read as jsonField reads them.
-constexpr JsonKeys kOrderKeys{"id", "ab", "abcdefgh", "abcdefghijklmnopq", "abcdefghijklmnopqrstuvwxyz0123456789",
-                              "fk_category_kds_many"};
+constexpr JsonKeys kOrderKeys{
+    "id", "ab", "abcdefgh", "abcdefghijklmnopq", "abcdefghijklmnopqrstuvwxyz0123456789", "fk_category_kds_many"};
 
 TEST(JsonFields, ReadRecordsWhoseKeysChangeFromOneToTheNextAsJsonFieldDoes) {
     const char* const records[] = {
@@ -214,12 +283,11 @@ TEST(JsonFields, ReadRecordsWhoseKeysChangeFromOneToTheNextAsJsonFieldDoes) {
 // A list of 64 keys has no bit left for the place of the keys not in it, which is kept apart;
 // records longer than the places remembered are looked up past them. Both must still read as
 // jsonField reads them, the first of duplicates counting and a null first staying null.
-constexpr JsonKeys kWideKeys{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12",
-                             "k13", "k14", "k15", "k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23",
-                             "k24", "k25", "k26", "k27", "k28", "k29", "k30", "k31", "k32", "k33", "k34",
-                             "k35", "k36", "k37", "k38", "k39", "k40", "k41", "k42", "k43", "k44", "k45",
-                             "k46", "k47", "k48", "k49", "k50", "k51", "k52", "k53", "k54", "k55", "k56",
-                             "k57", "k58", "k59", "k60", "k61", "k62", "k63"};
+constexpr JsonKeys kWideKeys{"k0",  "k1",  "k2",  "k3",  "k4",  "k5",  "k6",  "k7",  "k8",  "k9",  "k10", "k11", "k12",
+                             "k13", "k14", "k15", "k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25",
+                             "k26", "k27", "k28", "k29", "k30", "k31", "k32", "k33", "k34", "k35", "k36", "k37", "k38",
+                             "k39", "k40", "k41", "k42", "k43", "k44", "k45", "k46", "k47", "k48", "k49", "k50", "k51",
+                             "k52", "k53", "k54", "k55", "k56", "k57", "k58", "k59", "k60", "k61", "k62", "k63"};
 
 TEST(JsonFields, ReadListsOfSixtyFourKeysAndRecordsOfManyMembersAsJsonFieldDoes) {
     const auto record = [](bool reversed, bool withExtras) {
@@ -246,8 +314,14 @@ TEST(JsonFields, ReadListsOfSixtyFourKeysAndRecordsOfManyMembersAsJsonFieldDoes)
         return text + "}";
     };
     const std::string records[] = {
-        record(false, false), record(false, false), record(false, true), record(true, true),
-        record(true, false),  R"({"k63": 1, "k0": 2, "z": 3})", "{}", record(false, true),
+        record(false, false),
+        record(false, false),
+        record(false, true),
+        record(true, true),
+        record(true, false),
+        R"({"k63": 1, "k0": 2, "z": 3})",
+        "{}",
+        record(false, true),
     };
     for (const std::string& text : records) {
         const JsonDocument document = parsed(text);
@@ -271,8 +345,51 @@ TEST(JsonFields, ReadListsOfSixtyFourKeysAndRecordsOfManyMembersAsJsonFieldDoes)
 // that differ from a listed one in one byte, escaped and non-ASCII keys, duplicates, unknown
 // keys and values of every kind, must read as jsonField reads them; the spare place holds the
 // first member of a key not in the list.
-constexpr JsonKeys kLengthKeys{"", "a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghijk", "abcdefghijkl", "abcdefghijklm", "abcdefghijklmn", "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnopqr", "abcdefghijklmnopqrs", "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz012", "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz01234", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz0123456", "abcdefghijklmnopqrstuvwxyz01234567", "abcdefghijklmnopqrstuvwxyz012345678", "abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz0123456789A", "abcdefghijklmnopqrstuvwxyz0123456789AB", "abcdefghijklmnopqrstuvwxyz0123456789ABC", "abcdefghijklmnopqrstuvwxyz0123456789ABCD",
-                               "\xC3\xA4", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87", "\xC3\xA4" "bcdefghijkl"};
+constexpr JsonKeys kLengthKeys{"",
+                               "a",
+                               "ab",
+                               "abc",
+                               "abcd",
+                               "abcde",
+                               "abcdef",
+                               "abcdefg",
+                               "abcdefgh",
+                               "abcdefghi",
+                               "abcdefghij",
+                               "abcdefghijk",
+                               "abcdefghijkl",
+                               "abcdefghijklm",
+                               "abcdefghijklmn",
+                               "abcdefghijklmno",
+                               "abcdefghijklmnop",
+                               "abcdefghijklmnopq",
+                               "abcdefghijklmnopqr",
+                               "abcdefghijklmnopqrs",
+                               "abcdefghijklmnopqrst",
+                               "abcdefghijklmnopqrstu",
+                               "abcdefghijklmnopqrstuv",
+                               "abcdefghijklmnopqrstuvw",
+                               "abcdefghijklmnopqrstuvwx",
+                               "abcdefghijklmnopqrstuvwxy",
+                               "abcdefghijklmnopqrstuvwxyz",
+                               "abcdefghijklmnopqrstuvwxyz0",
+                               "abcdefghijklmnopqrstuvwxyz01",
+                               "abcdefghijklmnopqrstuvwxyz012",
+                               "abcdefghijklmnopqrstuvwxyz0123",
+                               "abcdefghijklmnopqrstuvwxyz01234",
+                               "abcdefghijklmnopqrstuvwxyz012345",
+                               "abcdefghijklmnopqrstuvwxyz0123456",
+                               "abcdefghijklmnopqrstuvwxyz01234567",
+                               "abcdefghijklmnopqrstuvwxyz012345678",
+                               "abcdefghijklmnopqrstuvwxyz0123456789",
+                               "abcdefghijklmnopqrstuvwxyz0123456789A",
+                               "abcdefghijklmnopqrstuvwxyz0123456789AB",
+                               "abcdefghijklmnopqrstuvwxyz0123456789ABC",
+                               "abcdefghijklmnopqrstuvwxyz0123456789ABCD",
+                               "\xC3\xA4",
+                               "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87",
+                               "\xC3\xA4"
+                               "bcdefghijkl"};
 
 template <const auto& Keys>
 void expectRandomRecordsReadAsJsonFieldDoes(const std::vector<std::string>& others, unsigned seed) {
@@ -293,15 +410,24 @@ void expectRandomRecordsReadAsJsonFieldDoes(const std::vector<std::string>& othe
     const auto value = [&] {
         ++serial;
         switch (below(9)) {
-        case 0: return std::string("null");
-        case 1: return std::to_string(serial);
-        case 2: return std::to_string(serial) + ".5";
-        case 3: return "\"v" + std::to_string(serial) + "\"";
-        case 4: return "\"\\u00e4" + std::to_string(serial) + "\"";
-        case 5: return std::string(serial % 2 == 0 ? "true" : "false");
-        case 6: return "{\"o\": " + std::to_string(serial) + "}";
-        case 7: return "[" + std::to_string(serial) + ", [], {}]";
-        default: return std::string("18446744073709551615");
+        case 0:
+            return std::string("null");
+        case 1:
+            return std::to_string(serial);
+        case 2:
+            return std::to_string(serial) + ".5";
+        case 3:
+            return "\"v" + std::to_string(serial) + "\"";
+        case 4:
+            return "\"\\u00e4" + std::to_string(serial) + "\"";
+        case 5:
+            return std::string(serial % 2 == 0 ? "true" : "false");
+        case 6:
+            return "{\"o\": " + std::to_string(serial) + "}";
+        case 7:
+            return "[" + std::to_string(serial) + ", [], {}]";
+        default:
+            return std::string("18446744073709551615");
         }
     };
     std::vector<std::string> pool(keys.names.begin(), keys.names.end());
@@ -397,12 +523,14 @@ TEST(JsonParse, ReplacesInvalidTextWhenAskedTo) {
         std::string_view note;  // as read with JsonInvalidText::replace
     };
     const Case cases[] = {
-        {R"({"note": "a\ud800b"})", "a\uFFFDb"},                // lone high surrogate
-        {R"({"note": "a\udc00b"})", "a\uFFFDb"},                // lone low surrogate
-        {R"({"note": "\ud800\u0041"})", "\uFFFDA"},             // high, then no low
+        {R"({"note": "a\ud800b"})", "a\uFFFDb"},                    // lone high surrogate
+        {R"({"note": "a\udc00b"})", "a\uFFFDb"},                    // lone low surrogate
+        {R"({"note": "\ud800\u0041"})", "\uFFFDA"},                 // high, then no low
         {R"({"note": "\ud800\ud83d\ude00"})", "\uFFFD\U0001F600"},  // a pair after a lone one
-        {R"({"note": "\\ud800 stays"})", "\\ud800 stays"},      // an escaped backslash
-        {"{\"note\": \"a\xff" "b\"}", "a\uFFFDb"},              // not UTF-8 at all
+        {R"({"note": "\\ud800 stays"})", "\\ud800 stays"},          // an escaped backslash
+        {"{\"note\": \"a\xff"
+         "b\"}",
+         "a\uFFFDb"},                                              // not UTF-8 at all
         {"{\"note\": \"\xe2\x82 euro cut\"}", "\uFFFD euro cut"},  // a truncated sequence
         {"{\"note\": \"\xed\xa0\x80\"}", "\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
         {"{\"note\": \"\xc0\xaf\"}", "\uFFFD\uFFFD"},              // an overlong form
@@ -456,7 +584,9 @@ TEST(JsonParse, InPlaceTheDocumentNeedsNothingOfTheBytesAfterwards) {
     // Errors, the repair of invalid text and an empty array, as parseJson has them.
     QByteArray broken = R"({"a": [1,]})";
     EXPECT_FALSE(parseJsonInPlace(broken));
-    QByteArray invalid = "{\"note\": \"a\xff" "b\"}";
+    QByteArray invalid =
+        "{\"note\": \"a\xff"
+        "b\"}";
     EXPECT_FALSE(parseJsonInPlace(invalid));
     const auto repaired = parseJsonInPlace(invalid, JsonInvalidText::replace);
     ASSERT_TRUE(repaired);
@@ -525,7 +655,8 @@ TEST(JsonParse, DocumentsOfSeveralThreadsStayApart) {
 }
 
 TEST(JsonTextSharing, EqualTextsShareOneStringWhileAScopeLives) {
-    const JsonDocument document = parsed(R"(["Sauce", "Sauce", 12, "12", "Fish &amp; Chips", "Fish &amp; Chips", null])");
+    const JsonDocument document =
+        parsed(R"(["Sauce", "Sauce", 12, "12", "Fish &amp; Chips", "Fish &amp; Chips", null])");
     const JsonArray array = *asArray(document.root());
     const std::vector<JsonValue> values(array.begin(), array.end());
     const auto upper = [](const QString& text) { return text.toUpper(); };
@@ -636,9 +767,10 @@ TEST(JsonTextSharing, ListsWithNullsAreMadeOnceAndShared) {
 // own, and long elements are read as they are.
 TEST(JsonTextSharing, ListsThatDifferAreEachTheirOwn) {
     const std::string longText(300, 'x');
-    const JsonDocument document = parsed(R"([["12"], [12], ["ab"], ["a", "b"], ["a\"b"], ["abcdefghijk"], ["abcdefghijX"],
-        ["abcdefgh"], ["abcdefgh", ""], [""], [], [null, "1"], ["1", null], [")" + longText + R"("], [")" + longText +
-                                         R"("]])");
+    const JsonDocument document =
+        parsed(R"([["12"], [12], ["ab"], ["a", "b"], ["a\"b"], ["abcdefghijk"], ["abcdefghijX"],
+        ["abcdefgh"], ["abcdefgh", ""], [""], [], [null, "1"], ["1", null], [")"
+               + longText + R"("], [")" + longText + R"("]])");
     const JsonArray outer = *asArray(document.root());
     const JsonTextSharing sharing;
     QList<QList<QString>> read;
@@ -958,9 +1090,30 @@ TEST(JsonRead, TextFormsCompareWithoutBuildingText) {
 }
 
 TEST(JsonRead, NumbersInTextReadTheSameFromBytesAndFromText) {
-    const char* const texts[] = {"5", " 5 ", "+5", "-5", "5.0", "1e3", "0x10", "", " ", "+", "9223372036854775807",
-                                 "9223372036854775808", ".5", "1.", "2e-3", "NaN", "inf", "1e999", "\xc2\xa0" "7\xc2\xa0",
-                                 "\xe2\x80\x83" "8", "5x", "\t9\n"};
+    const char* const texts[] = {"5",
+                                 " 5 ",
+                                 "+5",
+                                 "-5",
+                                 "5.0",
+                                 "1e3",
+                                 "0x10",
+                                 "",
+                                 " ",
+                                 "+",
+                                 "9223372036854775807",
+                                 "9223372036854775808",
+                                 ".5",
+                                 "1.",
+                                 "2e-3",
+                                 "NaN",
+                                 "inf",
+                                 "1e999",
+                                 "\xc2\xa0"
+                                 "7\xc2\xa0",
+                                 "\xe2\x80\x83"
+                                 "8",
+                                 "5x",
+                                 "\t9\n"};
     for (const char* text : texts) {
         const std::string_view utf8(text);
         const QString wide = QString::fromUtf8(text);
@@ -972,9 +1125,12 @@ TEST(JsonRead, NumbersInTextReadTheSameFromBytesAndFromText) {
 // Short ids in a document's strings are read eight bytes at a time; every text must give
 // what parseIntText gives it.
 TEST(JsonRead, IdsInStringsReadAsParseIntTextReadsThem) {
-    const char* const texts[] = {"0", "7", "42", "100123", "1234567", "12345678", "99999999", "00000001",
-                                 "123456789", "9223372036854775807", "1a", "a1", "1234567a", "", " 1", "1 ",
-                                 "+1", "-1", ":", "/", "12:4", "1/2", "\u00001", "1\u0000", "\uff11", "5.0"};
+    const char* const texts[] = {"0",        "7",        "42",       "100123",    "1234567",
+                                 "12345678", "99999999", "00000001", "123456789", "9223372036854775807",
+                                 "1a",       "a1",       "1234567a", "",          " 1",
+                                 "1 ",       "+1",       "-1",       ":",         "/",
+                                 "12:4",     "1/2",      "\u00001",  "1\u0000",   "\uff11",
+                                 "5.0"};
     std::string json = "[";
     for (const char* text : texts) {
         json += std::string(json.size() > 1 ? "," : "") + "\"" + text + "\"";

@@ -33,8 +33,7 @@ inline constexpr const char* kStaleAccessToken = "at-stale";
 
 // Spins the event loop until done() holds or guardMs of real time pass (a hung test, not a
 // timing rule of the code under test).
-inline bool spinUntil(const std::function<bool()>& done, int guardMs = 5000)
-{
+inline bool spinUntil(const std::function<bool()>& done, int guardMs = 5000) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done() && elapsed.elapsed() < guardMs) {
@@ -46,8 +45,7 @@ inline bool spinUntil(const std::function<bool()>& done, int guardMs = 5000)
 }
 
 // Lets the event loop run for ms of real time, to show that nothing happens meanwhile.
-inline void spinFor(int ms)
-{
+inline void spinFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -58,8 +56,7 @@ public:
     explicit FixedDeviceIdService(std::shared_ptr<SharedPreferencesService> preferences, QString id)
         : DeviceIdService(std::move(preferences), nullptr), m_id(std::move(id)) {}
 
-    QCoro::Task<QString> getDeviceId() override
-    {
+    QCoro::Task<QString> getDeviceId() override {
         // A copy first: GCC 12 moves a member named in co_return, emptying it.
         QString id = m_id;
         co_return id;
@@ -84,8 +81,7 @@ using Call = std::shared_ptr<CallOutcome>;
 
 class ApiServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_backOffice.listen());
         m_preferences->seed("accessToken", QString::fromLatin1(kStaleAccessToken));
         m_preferences->seed("refreshToken", QString::fromLatin1(kFixtureRefreshToken));
@@ -99,8 +95,7 @@ protected:
     }
 
     std::unique_ptr<APIService> makeService(std::shared_ptr<const AppEnvironment> environment,
-                                            qint64 maxBodyBytes = kMaxResponseBodyBytes)
-    {
+                                            qint64 maxBodyBytes = kMaxResponseBodyBytes) {
         APIService::Dependencies dependencies;
         dependencies.maxBodyBytes = maxBodyBytes;
         dependencies.scheduler = m_scheduler;
@@ -114,25 +109,24 @@ protected:
     }
 
     // Starts a request; its outcome fills in when it ends.
-    Call start(const QString& endpoint, APIMethodType method, ApiRequestOptions options = {})
-    {
+    Call start(const QString& endpoint, APIMethodType method, ApiRequestOptions options = {}) {
         auto outcome = std::make_shared<CallOutcome>();
         drive(m_api->request(endpoint, method, std::move(options)), outcome);
         return outcome;
     }
 
-    Call startWithToken(const QString& endpoint, const QString& token = QString::fromLatin1(kStaleAccessToken))
-    {
+    Call startWithToken(const QString& endpoint, const QString& token = QString::fromLatin1(kStaleAccessToken)) {
         ApiRequestOptions options;
         options.token = token;
         return start(endpoint, APIMethodType::get, options);
     }
 
     // Waits (real time, guarded) for a call to end.
-    static void finish(const Call& call) { ASSERT_TRUE(spinUntil([&] { return call->finished; })) << "call did not end"; }
+    static void finish(const Call& call) {
+        ASSERT_TRUE(spinUntil([&] { return call->finished; })) << "call did not end";
+    }
 
-    Call run(const QString& endpoint, APIMethodType method, ApiRequestOptions options = {})
-    {
+    Call run(const QString& endpoint, APIMethodType method, ApiRequestOptions options = {}) {
         Call call = start(endpoint, method, std::move(options));
         finish(call);
         return call;
@@ -140,8 +134,7 @@ protected:
 
     // A GET route that answers 200 to an access token the back office handed out and 401
     // to any other.
-    void protect(const QString& path)
-    {
+    void protect(const QString& path) {
         m_backOffice.routes().add("GET", path, [this, path](const backoffice::RecordedRequest& request) {
             const auto token = backoffice::bearerToken(request.header("authorization").value_or(QByteArray()));
             if (!token || !m_backOffice.auth().acceptsAccessToken(*token)) {
@@ -151,8 +144,7 @@ protected:
         });
     }
 
-    [[nodiscard]] std::optional<QString> storedText(const char* key) const
-    {
+    [[nodiscard]] std::optional<QString> storedText(const char* key) const {
         return m_preferences->getValue<QString>(QString::fromLatin1(key));
     }
 
@@ -169,8 +161,7 @@ protected:
     std::unique_ptr<APIService> m_api;
 
 private:
-    static QCoro::Task<void> drive(QCoro::Task<std::optional<ApiResponse>> task, Call outcome)
-    {
+    static QCoro::Task<void> drive(QCoro::Task<std::optional<ApiResponse>> task, Call outcome) {
         try {
             auto response = co_await task;
             outcome->response = std::move(response);

@@ -16,8 +16,7 @@ namespace {
 
 using backoffice::FaultScript;
 
-TEST_F(ApiServiceTest, SendsTheDeviceHeadersTheBearerTokenAndJsonContentType)
-{
+TEST_F(ApiServiceTest, SendsTheDeviceHeadersTheBearerTokenAndJsonContentType) {
     protect(QStringLiteral("ticket/by-order"));
     const QString token = m_backOffice.auth().issue().accessToken;
     ApiRequestOptions options;
@@ -58,8 +57,7 @@ TEST_F(ApiServiceTest, SendsTheDeviceHeadersTheBearerTokenAndJsonContentType)
     EXPECT_TRUE(m_api->cancellableEndpoints().isEmpty());
 }
 
-TEST_F(ApiServiceTest, ParamGoesToTheQueryOfAGetAndTheBodyOfAWrite)
-{
+TEST_F(ApiServiceTest, ParamGoesToTheQueryOfAGetAndTheBodyOfAWrite) {
     m_backOffice.script({}, QStringLiteral("echo"), FaultScript::answer(200, "{}"));
     const ApiParam object = ApiParam::object({{"name", QStringLiteral("Grill & Bar")}});
     const ApiParam list{"[1,2]"};
@@ -94,8 +92,7 @@ TEST_F(ApiServiceTest, ParamGoesToTheQueryOfAGetAndTheBodyOfAWrite)
     }
 }
 
-TEST_F(ApiServiceTest, CallerAuthorizationIsUsedOnlyWithoutAToken)
-{
+TEST_F(ApiServiceTest, CallerAuthorizationIsUsedOnlyWithoutAToken) {
     m_backOffice.script({}, QStringLiteral("auth/login"), FaultScript::answer(200, "{}"));
     ApiRequestOptions basic;
     basic.authorizationBase = QStringLiteral("Basic dXNlcjpwdw==");
@@ -109,8 +106,7 @@ TEST_F(ApiServiceTest, CallerAuthorizationIsUsedOnlyWithoutAToken)
     EXPECT_EQ(m_backOffice.requests()[1].header("authorization"), QByteArray("Bearer at-1"));
 }
 
-TEST_F(ApiServiceTest, DeviceKeysMissingFromTheEnvironmentSendNoHeader)
-{
+TEST_F(ApiServiceTest, DeviceKeysMissingFromTheEnvironmentSendNoHeader) {
     m_environment->load({{QStringLiteral("PRODUCTION_URL"), m_backOffice.baseUrl().toString()}});
     m_backOffice.script({}, QStringLiteral("orders"), FaultScript::answer(200, "{}"));
     run(QStringLiteral("orders"), APIMethodType::get);
@@ -122,8 +118,7 @@ TEST_F(ApiServiceTest, DeviceKeysMissingFromTheEnvironmentSendNoHeader)
     EXPECT_EQ(sent.header("Device-Id"), QByteArray("device-1"));
 }
 
-TEST_F(ApiServiceTest, EnvironmentNotLoadedFailsBeforeSending)
-{
+TEST_F(ApiServiceTest, EnvironmentNotLoadedFailsBeforeSending) {
     m_api = makeService(std::make_shared<AppEnvironment>());
     m_status.serverReachable().set(false);
 
@@ -137,8 +132,7 @@ TEST_F(ApiServiceTest, EnvironmentNotLoadedFailsBeforeSending)
     EXPECT_THROW((void)m_api->baseUrl(), EnvironmentError);
 }
 
-TEST_F(ApiServiceTest, HowACallEndsAndWhatTheServerReachableFlagSays)
-{
+TEST_F(ApiServiceTest, HowACallEndsAndWhatTheServerReachableFlagSays) {
     struct Case {
         const char* name;
         FaultScript script;
@@ -186,8 +180,7 @@ TEST_F(ApiServiceTest, HowACallEndsAndWhatTheServerReachableFlagSays)
 // An installer reads from the log why the display counts as offline: the address and the
 // cause, once when the server stops answering and once when it answers again, and whether
 // the platform sees a network at all.
-TEST_F(ApiServiceTest, AServerThatStopsAnsweringIsLoggedOncePerStreakWithItsAddressAndCause)
-{
+TEST_F(ApiServiceTest, AServerThatStopsAnsweringIsLoggedOncePerStreakWithItsAddressAndCause) {
     LogCapture log;
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -226,8 +219,7 @@ TEST_F(ApiServiceTest, AServerThatStopsAnsweringIsLoggedOncePerStreakWithItsAddr
     EXPECT_EQ(log.count(QStringLiteral("answers with status 503")), 2);
 }
 
-TEST_F(ApiServiceTest, AnswerHeldPastTenSecondsIsAReceiveTimeOut)
-{
+TEST_F(ApiServiceTest, AnswerHeldPastTenSecondsIsAReceiveTimeOut) {
     m_backOffice.script({}, QStringLiteral("orders"), FaultScript::holdUntilReleased());
     const Call call = start(QStringLiteral("orders"), APIMethodType::get);
     // One second passes before the request goes out: the receive time-out counts from
@@ -248,8 +240,7 @@ TEST_F(ApiServiceTest, AnswerHeldPastTenSecondsIsAReceiveTimeOut)
     ASSERT_TRUE(spinUntil([&] { return m_backOffice.heldCount() == 0; }));  // the client hung up
 }
 
-TEST_F(ApiServiceTest, ARequestThatCannotBeSentIsAConnectTimeOut)
-{
+TEST_F(ApiServiceTest, ARequestThatCannotBeSentIsAConnectTimeOut) {
     // The network access manager opens at most six connections to one server; with six
     // answers held, a seventh request waits for a connection and is never sent.
     m_backOffice.script({}, QStringLiteral("orders"), FaultScript::holdUntilReleased());
@@ -283,8 +274,7 @@ TEST_F(ApiServiceTest, ARequestThatCannotBeSentIsAConnectTimeOut)
     EXPECT_TRUE(m_backOffice.requestsTo(QStringLiteral("queued")).isEmpty());
 }
 
-TEST_F(ApiServiceTest, ALaterCallCancelsTheNamedEndpointInFlight)
-{
+TEST_F(ApiServiceTest, ALaterCallCancelsTheNamedEndpointInFlight) {
     m_backOffice.script("GET", QStringLiteral("ticket/by-order"), FaultScript::holdUntilReleased());
     m_backOffice.script("PUT", QStringLiteral("ticket/action"), FaultScript::holdUntilReleased());
     m_backOffice.routes().add("PUT", QStringLiteral("ticket/action"),
@@ -312,8 +302,7 @@ TEST_F(ApiServiceTest, ALaterCallCancelsTheNamedEndpointInFlight)
     EXPECT_TRUE(m_status.isServerReachable());
 }
 
-TEST_F(ApiServiceTest, AnEarlierCallEndingLeavesALaterCallToTheSameEndpointCancellable)
-{
+TEST_F(ApiServiceTest, AnEarlierCallEndingLeavesALaterCallToTheSameEndpointCancellable) {
     m_backOffice.script("GET", QStringLiteral("ticket/by-order"), FaultScript::holdUntilReleased());
     const Call first = start(QStringLiteral("ticket/by-order"), APIMethodType::get);
     // The back office can hold the request before the client has seen it go out and armed
@@ -339,8 +328,7 @@ TEST_F(ApiServiceTest, AnEarlierCallEndingLeavesALaterCallToTheSameEndpointCance
     EXPECT_TRUE(action->response.has_value());
 }
 
-TEST_F(ApiServiceTest, KeepsNoCookiesAndFollowsNoRedirectOfAWrite)
-{
+TEST_F(ApiServiceTest, KeepsNoCookiesAndFollowsNoRedirectOfAWrite) {
     FaultScript withCookie = FaultScript::answer(200, "{}");
     withCookie.headers = {{"Set-Cookie", "session=abc; Path=/"}};
     m_backOffice.script({}, QStringLiteral("orders"), withCookie.once());
@@ -360,8 +348,7 @@ TEST_F(ApiServiceTest, KeepsNoCookiesAndFollowsNoRedirectOfAWrite)
     EXPECT_TRUE(m_backOffice.requestsTo(QStringLiteral("elsewhere")).isEmpty());
 }
 
-TEST_F(ApiServiceTest, AnAuthorisedReadFollowsARedirectOnlyOnItsOwnServer)
-{
+TEST_F(ApiServiceTest, AnAuthorisedReadFollowsARedirectOnlyOnItsOwnServer) {
     backoffice::BackOffice elsewhere;
     ASSERT_TRUE(elsewhere.listen());
     elsewhere.script({}, QStringLiteral("landing"), FaultScript::answer(200, "{}"));
@@ -420,8 +407,7 @@ TEST_F(ApiServiceTest, AnAuthorisedReadFollowsARedirectOnlyOnItsOwnServer)
 // An endpoint comes from the code, and from the offline queue's file on the device: one
 // that steps out of the address's path once the server resolves it never goes out, with
 // the token or without.
-TEST_F(ApiServiceTest, AnEndpointWithADotSegmentIsRefusedBeforeItIsSent)
-{
+TEST_F(ApiServiceTest, AnEndpointWithADotSegmentIsRefusedBeforeItIsSent) {
     auto environment = std::make_shared<AppEnvironment>(*m_environment);
     environment->load({
         {QStringLiteral("PRODUCTION_URL"), m_backOffice.baseUrl().toString() + QStringLiteral("api/")},
@@ -433,9 +419,9 @@ TEST_F(ApiServiceTest, AnEndpointWithADotSegmentIsRefusedBeforeItIsSent)
     ASSERT_TRUE(run(QStringLiteral("orders"), APIMethodType::get)->response.has_value());
     m_backOffice.clearRequests();
 
-    for (const char* endpoint : {"../private", "/../private", "%2e%2e/private", "%2E%2e/private", ".%2E/private",
-                                 "orders/../../private", "orders/%2e%2e/%2E%2E/private", "./../private",
-                                 "orders/%2e/x", "orders\\..\\..\\private"}) {
+    for (const char* endpoint :
+         {"../private", "/../private", "%2e%2e/private", "%2E%2e/private", ".%2E/private", "orders/../../private",
+          "orders/%2e%2e/%2E%2E/private", "./../private", "orders/%2e/x", "orders\\..\\..\\private"}) {
         SCOPED_TRACE(endpoint);
         for (const APIMethodType method : {APIMethodType::get, APIMethodType::put}) {
             ApiRequestOptions options;
@@ -450,8 +436,7 @@ TEST_F(ApiServiceTest, AnEndpointWithADotSegmentIsRefusedBeforeItIsSent)
     EXPECT_TRUE(m_backOffice.requests().isEmpty());
 }
 
-TEST_F(ApiServiceTest, AnAnswerBodyOverTheLimitFailsTheCallAsAnUnreadableOne)
-{
+TEST_F(ApiServiceTest, AnAnswerBodyOverTheLimitFailsTheCallAsAnUnreadableOne) {
     constexpr qint64 kLimit = 64 * 1024;
     m_api = makeService(m_environment, kLimit);
     struct Case {
@@ -480,14 +465,12 @@ TEST_F(ApiServiceTest, AnAnswerBodyOverTheLimitFailsTheCallAsAnUnreadableOne)
         // The server did answer.
         EXPECT_TRUE(m_status.isServerReachable());
     }
-
 }
 
 // An APIService pointed at a feeder, which writes its answer from a thread of its own.
 class FedApiServiceTest : public ApiServiceTest {
 protected:
-    std::unique_ptr<APIService> serviceOn(const HttpFeeder& feeder, qint64 maxBodyBytes = kMaxResponseBodyBytes)
-    {
+    std::unique_ptr<APIService> serviceOn(const HttpFeeder& feeder, qint64 maxBodyBytes = kMaxResponseBodyBytes) {
         auto environment = std::make_shared<AppEnvironment>();
         environment->load({{QStringLiteral("PRODUCTION_URL"), feeder.baseUrl()}});
         return makeService(environment, maxBodyBytes);
@@ -495,8 +478,7 @@ protected:
 
     // Runs a call to its end, noting the most resident memory the process had meanwhile over
     // what it had at the start.
-    Call runMeasured(qint64& peakGrowth, APIMethodType method = APIMethodType::get)
-    {
+    Call runMeasured(qint64& peakGrowth, APIMethodType method = APIMethodType::get) {
         const qint64 before = residentBytes();
         peakGrowth = 0;
         ApiRequestOptions options;
@@ -513,13 +495,12 @@ protected:
     }
 };
 
-QByteArray announcedHead(qint64 length)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
+QByteArray announcedHead(qint64 length) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(length)
+           + "\r\n";
 }
 
-TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBoundedMemory)
-{
+TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBoundedMemory) {
     constexpr qint64 kLimit = 8 * 1024 * 1024;
     const QByteArray bomb = gzipOfZeros(64 * 1024 * 1024);
     enum class End { read, tooLarge, brokeOff };
@@ -539,13 +520,17 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
         {"announced, at the limit", FeederAnswer().withHead(announcedHead(kLimit)).withFiller(kLimit), End::read},
         {"announced, one byte over", FeederAnswer().withHead(announcedHead(kLimit + 1)).withFiller(kLimit + 1),
          End::tooLarge},
-        {"cut after the head", FeederAnswer().withHead(announcedHead(100)).withBytes(QByteArray(46, 'x')).closedAfterBody(),
-         End::brokeOff},
+        {"cut after the head",
+         FeederAnswer().withHead(announcedHead(100)).withBytes(QByteArray(46, 'x')).closedAfterBody(), End::brokeOff},
         // A coding Qt leaves as it is still counts against the length announced.
         {"cut after the head, identity-coded",
-         FeederAnswer().withHead(announcedHead(100) + "Content-Encoding: identity\r\n").withBytes(QByteArray(46, 'x')).closedAfterBody(),
+         FeederAnswer()
+             .withHead(announcedHead(100) + "Content-Encoding: identity\r\n")
+             .withBytes(QByteArray(46, 'x'))
+             .closedAfterBody(),
          End::brokeOff},
-        {"a gzip bomb", FeederAnswer().withHead(announcedHead(bomb.size()) + "Content-Encoding: gzip\r\n").withBytes(bomb),
+        {"a gzip bomb",
+         FeederAnswer().withHead(announcedHead(bomb.size()) + "Content-Encoding: gzip\r\n").withBytes(bomb),
          End::brokeOff},
     };
     for (const Case& c : cases) {
@@ -588,8 +573,7 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
     }
 }
 
-TEST_F(FedApiServiceTest, AnErrorAnswerKeepsOnlyTheStartOfItsBody)
-{
+TEST_F(FedApiServiceTest, AnErrorAnswerKeepsOnlyTheStartOfItsBody) {
     constexpr qint64 kBody = 64 * 1024 * 1024;
     HttpFeeder feeder(FeederAnswer()
                           .withHead("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\nContent-Length: "
@@ -608,8 +592,7 @@ TEST_F(FedApiServiceTest, AnErrorAnswerKeepsOnlyTheStartOfItsBody)
     EXPECT_LT(peakGrowth, kBody / 2);
 }
 
-TEST_F(FedApiServiceTest, ATrickleOfBytesEndsAtTheCallsDeadlineAsAReceiveTimeOut)
-{
+TEST_F(FedApiServiceTest, ATrickleOfBytesEndsAtTheCallsDeadlineAsAReceiveTimeOut) {
     HttpFeeder feeder(FeederAnswer().withHead(announcedHead(1000)).withFiller(1000).trickled());
     ASSERT_TRUE(feeder.start());
     m_api = serviceOn(feeder);
@@ -639,8 +622,7 @@ TEST_F(FedApiServiceTest, ATrickleOfBytesEndsAtTheCallsDeadlineAsAReceiveTimeOut
     EXPECT_TRUE(spinUntil([&] { return feeder.sawClientClose(); }, 1000));
 }
 
-TEST_F(FedApiServiceTest, TheProductionLimitRefusesABodyAnnouncedOverIt)
-{
+TEST_F(FedApiServiceTest, TheProductionLimitRefusesABodyAnnouncedOverIt) {
     HttpFeeder announced(FeederAnswer().withHead(announcedHead(kMaxResponseBodyBytes + 1)).withBytes(QByteArray()));
     ASSERT_TRUE(announced.start());
     m_api = serviceOn(announced);

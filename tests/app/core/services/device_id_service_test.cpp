@@ -27,8 +27,7 @@ const QString kKey = QString::fromLatin1(DeviceIdService::kPreferenceKey);
 class FakeDeviceIdentifier final : public engine::DeviceIdentifier {
 public:
     explicit FakeDeviceIdentifier(std::optional<std::string> id) : m_id(std::move(id)) {}
-    [[nodiscard]] std::optional<std::string> deviceId() const override
-    {
+    [[nodiscard]] std::optional<std::string> deviceId() const override {
         ++reads;
         if (fail) {
             throw std::runtime_error("no machine id");
@@ -46,8 +45,7 @@ private:
 class GatedDeviceInformation final : public DeviceInformationService {
 public:
     GatedDeviceInformation() : DeviceInformationService(nullptr) {}
-    QCoro::Task<std::optional<QString>> getDeviceId() override
-    {
+    QCoro::Task<std::optional<QString>> getDeviceId() override {
         ++calls;
         auto id = co_await answer.wait();
         co_return id;
@@ -56,8 +54,7 @@ public:
     int calls = 0;
 };
 
-std::optional<QString> storedText(const FakePreferences& preferences)
-{
+std::optional<QString> storedText(const FakePreferences& preferences) {
     const auto value = preferences.storedValue(kKey);
     if (!value || !std::holds_alternative<QString>(*value)) {
         return std::nullopt;
@@ -65,16 +62,14 @@ std::optional<QString> storedText(const FakePreferences& preferences)
     return std::get<QString>(*value);
 }
 
-bool isVersion4Uuid(const QString& text)
-{
+bool isVersion4Uuid(const QString& text) {
     const QUuid uuid(text);
     return !uuid.isNull() && uuid.version() == QUuid::Random && uuid.variant() == QUuid::DCE
            && uuid.toString(QUuid::WithoutBraces) == text;
 }
 
 // The outcome of a call that is expected to throw: its message, or none when it did not.
-QCoro::Task<std::optional<std::string>> errorOf(DeviceIdService& service)
-{
+QCoro::Task<std::optional<std::string>> errorOf(DeviceIdService& service) {
     try {
         auto id = co_await service.getDeviceId();
         static_cast<void>(id);
@@ -98,8 +93,7 @@ struct Outcome {
     int platformReads = 0;
 };
 
-Outcome run(const Sources& sources)
-{
+Outcome run(const Sources& sources) {
     auto preferences = std::make_shared<FakePreferences>();
     if (sources.stored) {
         preferences->seed(kKey, *sources.stored);
@@ -107,16 +101,14 @@ Outcome run(const Sources& sources)
     auto identifier = std::make_shared<FakeDeviceIdentifier>(sources.platformId);
     identifier->fail = sources.platformFails;
     const bool present = sources.pluginPresent;
-    DeviceInformationService information([identifier, present] {
-        return present ? std::shared_ptr<engine::DeviceIdentifier>(identifier) : nullptr;
-    });
+    DeviceInformationService information(
+        [identifier, present] { return present ? std::shared_ptr<engine::DeviceIdentifier>(identifier) : nullptr; });
     DeviceIdService service(preferences, &information);
     const auto id = runTask(service.getDeviceId());
     return Outcome{id.value_or(QString()), storedText(*preferences), preferences->writeCount(), identifier->reads};
 }
 
-TEST(DeviceIdService, UsesTheStoredIdentifierTrimmed)
-{
+TEST(DeviceIdService, UsesTheStoredIdentifierTrimmed) {
     const Outcome plain = run({.stored = QStringLiteral("device-7"), .platformId = "machine-1"});
     EXPECT_EQ(plain.id, QStringLiteral("device-7"));
     EXPECT_EQ(plain.writes, 0);
@@ -128,8 +120,7 @@ TEST(DeviceIdService, UsesTheStoredIdentifierTrimmed)
     EXPECT_EQ(padded.writes, 1);
 }
 
-TEST(DeviceIdService, FallsBackToThePlatformIdentifierAndStoresIt)
-{
+TEST(DeviceIdService, FallsBackToThePlatformIdentifierAndStoresIt) {
     for (const auto& stored : {std::optional<QString>(), std::optional<QString>(QStringLiteral("   "))}) {
         const Outcome outcome = run({.stored = stored, .platformId = " machine-1 "});
         EXPECT_EQ(outcome.id, QStringLiteral("machine-1"));
@@ -138,8 +129,7 @@ TEST(DeviceIdService, FallsBackToThePlatformIdentifierAndStoresIt)
     }
 }
 
-TEST(DeviceIdService, MakesAndStoresAVersion4UuidWhenThePlatformHasNone)
-{
+TEST(DeviceIdService, MakesAndStoresAVersion4UuidWhenThePlatformHasNone) {
     const std::vector<Sources> cases = {
         {.platformId = std::nullopt},
         {.platformId = ""},
@@ -155,8 +145,7 @@ TEST(DeviceIdService, MakesAndStoresAVersion4UuidWhenThePlatformHasNone)
     EXPECT_NE(run({.pluginPresent = false}).id, run({.pluginPresent = false}).id);
 }
 
-TEST(DeviceIdService, KeepsItsIdentifierForTheProcessAndAcrossRuns)
-{
+TEST(DeviceIdService, KeepsItsIdentifierForTheProcessAndAcrossRuns) {
     auto preferences = std::make_shared<FakePreferences>();
     DeviceInformationService noPlatform([] { return std::shared_ptr<engine::DeviceIdentifier>(); });
 
@@ -174,8 +163,7 @@ TEST(DeviceIdService, KeepsItsIdentifierForTheProcessAndAcrossRuns)
     EXPECT_EQ(preferences->writeCount(), 1);
 }
 
-TEST(DeviceIdService, AStoredValueOfAnotherKindIsReplaced)
-{
+TEST(DeviceIdService, AStoredValueOfAnotherKindIsReplaced) {
     auto preferences = std::make_shared<FakePreferences>();
     preferences->seed(kKey, true);
     auto identifier = std::make_shared<FakeDeviceIdentifier>("machine-1");
@@ -186,8 +174,7 @@ TEST(DeviceIdService, AStoredValueOfAnotherKindIsReplaced)
     EXPECT_EQ(storedText(*preferences), QStringLiteral("machine-1"));
 }
 
-TEST(DeviceIdService, AFailedWriteRaisesAndIsRetriedNextTime)
-{
+TEST(DeviceIdService, AFailedWriteRaisesAndIsRetriedNextTime) {
     auto preferences = std::make_shared<FakePreferences>();
     preferences->setFailWrites(true);
     auto identifier = std::make_shared<FakeDeviceIdentifier>("machine-1");
@@ -204,8 +191,7 @@ TEST(DeviceIdService, AFailedWriteRaisesAndIsRetriedNextTime)
     EXPECT_EQ(storedText(*preferences), QStringLiteral("machine-1"));
 }
 
-TEST(DeviceIdService, OverlappingFirstCallsShareOneIdentifier)
-{
+TEST(DeviceIdService, OverlappingFirstCallsShareOneIdentifier) {
     auto preferences = std::make_shared<FakePreferences>();
     GatedDeviceInformation information;
     DeviceIdService service(preferences, &information);
@@ -220,7 +206,7 @@ TEST(DeviceIdService, OverlappingFirstCallsShareOneIdentifier)
     auto secondCall = call(service, second);
     EXPECT_EQ(information.calls, 1);
 
-    information.answer.open(std::nullopt); // no platform identifier: a fresh UUID
+    information.answer.open(std::nullopt);  // no platform identifier: a fresh UUID
 
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second);
@@ -229,5 +215,5 @@ TEST(DeviceIdService, OverlappingFirstCallsShareOneIdentifier)
     EXPECT_EQ(preferences->writeCount(), 1);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

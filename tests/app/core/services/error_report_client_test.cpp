@@ -89,12 +89,12 @@ private:
         m_buffers.remove(socket);
         requests.push_back(std::move(request));
         if (requests.size() == 1 && !redirectFirstTo.isEmpty()) {
-            socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectFirstTo +
-                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectFirstTo
+                          + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
         } else if (answer) {
-            socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status) +
-                          " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status)
+                          + " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
         }
     }
@@ -194,7 +194,8 @@ TEST(ErrorReportTarget, ReadsProjectAddressesAndTakesOthersAsGiven) {
         {"https://abc123@reports.example.com/42",
          ErrorReportTarget{QUrl("https://reports.example.com/api/42/envelope/"), "abc123"}},
         {"  http://k3y@127.0.0.1:9000/7\n", ErrorReportTarget{QUrl("http://127.0.0.1:9000/api/7/envelope/"), "k3y"}},
-        {"HTTPS://key@host.example/errors/5", ErrorReportTarget{QUrl("https://host.example/errors/api/5/envelope/"), "key"}},
+        {"HTTPS://key@host.example/errors/5",
+         ErrorReportTarget{QUrl("https://host.example/errors/api/5/envelope/"), "key"}},
         {"http://127.0.0.1:9000/collect?app=kds", ErrorReportTarget{QUrl("http://127.0.0.1:9000/collect?app=kds"), ""}},
         {"", std::nullopt},
         {"   ", std::nullopt},
@@ -221,7 +222,8 @@ TEST(ErrorReportEnvelope, HasAHeaderAnItemHeaderAndTheEvent) {
     ErrorReport report = sampleReport(context);
     report.stackTrace = QStringLiteral("#0 OrderMapper::parseOrders\n#1 onKitchenData");
     const QString eventId = HttpErrorReportClient::newEventId();
-    const QByteArray body = HttpErrorReportClient::envelope(report, eventId, DateTime::utc(2024, 5, 6, 7, 8, 9, 10'000));
+    const QByteArray body =
+        HttpErrorReportClient::envelope(report, eventId, DateTime::utc(2024, 5, 6, 7, 8, 9, 10'000));
 
     const auto envelope = readEnvelope(body);
     ASSERT_TRUE(envelope);
@@ -232,8 +234,8 @@ TEST(ErrorReportEnvelope, HasAHeaderAnItemHeaderAndTheEvent) {
     EXPECT_EQ(readInt(envelope->item.root(), "length"), envelope->eventText.size());
 
     const JsonValue event = envelope->event.root();
-    EXPECT_EQ(keysOf(event), (QStringList{"event_id", "timestamp", "level", "platform", "exception", "tags",
-                                          "contexts", "fingerprint", "extra"}));
+    EXPECT_EQ(keysOf(event), (QStringList{"event_id", "timestamp", "level", "platform", "exception", "tags", "contexts",
+                                          "fingerprint", "extra"}));
     EXPECT_EQ(readText(event, "event_id"), eventId);
     EXPECT_EQ(readText(event, "timestamp"), "2024-05-06T07:08:09.010Z");
     EXPECT_EQ(readText(event, "level"), "error");
@@ -272,9 +274,9 @@ TEST(ErrorReportDelivery, AServiceReportArrivesAsOneEnvelopeAtTheProjectAddress)
     ClientFixture f;
     const auto client = f.client(f.server.url("publickey123@127.0.0.1:%1/42"));
     ASSERT_TRUE(client->isEnabled());
-    ErrorReportService service(f.clock, client,
-                               {[] { return deviceIdOf(QStringLiteral("dev-77")); },
-                                [] { return std::optional<QString>("branch-3"); }});
+    ErrorReportService service(
+        f.clock, client,
+        {[] { return deviceIdOf(QStringLiteral("dev-77")); }, [] { return std::optional<QString>("branch-3"); }});
 
     runTask(service.captureAndWait(ReportedError::stateError("websocket down long enough to distrust the board"),
                                    "ws-downtime-stale", {},
@@ -377,7 +379,6 @@ TEST(ErrorReportDelivery, ADeadServerCostsOneTimeOutAndExtraReportsAreDroppedMea
     runTask(client->capture(sampleReport()));
     EXPECT_EQ(f.server.requests.size(), 3U);
 }
-
 
 TEST(ErrorReportDelivery, ARedirectIsFollowedOnlyOnTheSameServer) {
     for (const bool sameServer : {true, false}) {

@@ -88,7 +88,7 @@ TEST(ErrorReportThrottle, SendsEachReasonAtMostOnceEveryFiveMinutes) {
     };
     const std::vector<Step> steps = {
         {0, "ws-ticket-parse", true},
-        {0, "ws-ticket-parse", false},           // back to back
+        {0, "ws-ticket-parse", false},          // back to back
         {1'000, "ticket-parse-skipped", true},  // another reason is not held back
         {299'000, "ws-ticket-parse", false},
         {299'999, "ws-ticket-parse", false},
@@ -170,7 +170,8 @@ TEST(ErrorReportContent, CarriesFingerprintTagsErrorAndContext) {
     EXPECT_EQ(first.error, (ReportedError{"ServerException", "bad ticket"}));
     EXPECT_EQ(first.stackTrace, "#0 parse\n#1 fetch");
     EXPECT_EQ(first.fingerprint, QStringList{"ticket-parse-skipped"});
-    EXPECT_EQ(first.tags, (QList<ReportTag>{{"area", "realtime"}, {"device_id", "device-42"}, {"branch_id", "branch-7"}}));
+    EXPECT_EQ(first.tags,
+              (QList<ReportTag>{{"area", "realtime"}, {"device_id", "device-42"}, {"branch_id", "branch-7"}}));
     EXPECT_EQ(first.reportContext, extra);
     EXPECT_TRUE(f.client->reports[1].reportContext.isEmpty());
 }
@@ -183,7 +184,9 @@ TEST(ErrorReportContent, NamesAnOriginItCannotFindUnknown) {
     const std::vector<Case> cases = {
         {"no lookups given", {}},
         {"signed out", {[] { return givenId("dev-1"); }, [] { return std::optional<QString>(); }}},
-        {"lookups fail", {[] { return failingId(); }, []() -> std::optional<QString> { throw std::runtime_error("no session holder"); }}},
+        {"lookups fail",
+         {[] { return failingId(); },
+          []() -> std::optional<QString> { throw std::runtime_error("no session holder"); }}},
         {"empty texts", {[] { return givenId("  "); }, [] { return std::optional<QString>(QString()); }}},
     };
     for (const Case& c : cases) {

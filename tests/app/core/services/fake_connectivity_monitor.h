@@ -15,15 +15,13 @@ class FakeConnectivityMonitor final : public engine::ConnectivityMonitor {
 public:
     explicit FakeConnectivityMonitor(std::vector<std::string> kinds = {"wifi"}) : m_kinds(std::move(kinds)) {}
 
-    [[nodiscard]] std::vector<std::string> currentKinds() const override
-    {
+    [[nodiscard]] std::vector<std::string> currentKinds() const override {
         if (failCheck) {
             throw std::runtime_error("connectivity check failed");
         }
         return m_kinds;
     }
-    int subscribe(Listener listener) override
-    {
+    int subscribe(Listener listener) override {
         const int token = m_nextToken++;
         m_listeners.emplace(token, std::move(listener));
         return token;
@@ -31,8 +29,7 @@ public:
     void unsubscribe(int token) override { m_listeners.erase(token); }
 
     // Changes the kinds and tells every subscriber, as the platform does.
-    void report(std::vector<std::string> kinds)
-    {
+    void report(std::vector<std::string> kinds) {
         m_kinds = std::move(kinds);
         const auto listeners = m_listeners;
         for (const auto& [token, listener] : listeners) {
@@ -49,4 +46,4 @@ private:
     int m_nextToken = 1;
 };
 
-} // namespace kds::test
+}  // namespace kds::test

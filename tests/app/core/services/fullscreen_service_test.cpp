@@ -28,8 +28,7 @@ using test::processPostedEvents;
 // Collects the debug lines written while it lives.
 class LogCapture {
 public:
-    LogCapture()
-    {
+    LogCapture() {
         s_lines.clear();
         QLoggingCategory::setFilterRules(QStringLiteral("kds.services.fullscreen.debug=true"));
         m_previous = qInstallMessageHandler(&LogCapture::handle);
@@ -47,8 +46,7 @@ private:
 class FakeWindow final : public host::FullscreenTarget {
 public:
     [[nodiscard]] bool isFullscreen() const override { return m_fullscreen; }
-    void applyFullscreen(bool wanted) override
-    {
+    void applyFullscreen(bool wanted) override {
         requests.push_back(wanted);
         if (!refuse) {
             m_fullscreen = wanted;
@@ -68,11 +66,11 @@ private:
 // window channel when the test gives it one.
 class WindowChannelFixture : public ::testing::Test {
 protected:
-    void serveWindow()
-    {
-        m_host.setMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-            host::answerWindowCall(call, std::move(result), m_window);
-        });
+    void serveWindow() {
+        m_host.setMethodCallHandler(
+            [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+                host::answerWindowCall(call, std::move(result), m_window);
+            });
     }
     void serve(engine::MethodChannel::Handler handler) { m_host.setMethodCallHandler(std::move(handler)); }
 
@@ -84,14 +82,13 @@ protected:
     FullscreenController m_controller{[this] { return static_cast<engine::BinaryMessenger*>(&m_messenger); }};
 };
 
-TEST_F(WindowChannelFixture, ToggleRecordsAtOnceAndFollowsTheHostsAnswer)
-{
+TEST_F(WindowChannelFixture, ToggleRecordsAtOnceAndFollowsTheHostsAnswer) {
     static_assert(std::string_view(kWindowChannel) == std::string_view(host::kWindowChannelName));
     serveWindow();
     QSignalSpy changed(&m_controller, &FullscreenController::fullscreenChanged);
 
     m_controller.toggleFullscreen();
-    EXPECT_TRUE(m_controller.isFullscreen()); // before the host has even seen it
+    EXPECT_TRUE(m_controller.isFullscreen());  // before the host has even seen it
     EXPECT_EQ(changed.count(), 1);
     processPostedEvents();
     EXPECT_EQ(m_window.requests, std::vector<bool>{true});
@@ -106,8 +103,7 @@ TEST_F(WindowChannelFixture, ToggleRecordsAtOnceAndFollowsTheHostsAnswer)
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(WindowChannelFixture, TheHostsAnswerWins)
-{
+TEST_F(WindowChannelFixture, TheHostsAnswerWins) {
     serveWindow();
     m_window.refuse = true;
     QSignalSpy changed(&m_controller, &FullscreenController::fullscreenChanged);
@@ -124,11 +120,10 @@ TEST_F(WindowChannelFixture, TheHostsAnswerWins)
 // truth value. The error answer is the one the host gives a call it cannot do.
 struct FailingHost {
     const char* name;
-    engine::MethodChannel::Handler host; // null: nobody serves the channel
+    engine::MethodChannel::Handler host;  // null: nobody serves the channel
     QString line;
 };
-std::vector<FailingHost> failingHosts(const char* method, const char* errorCode, const char* errorMessage)
-{
+std::vector<FailingHost> failingHosts(const char* method, const char* errorCode, const char* errorMessage) {
     const QString noHandler = QStringLiteral("no handler for %1 on brasslane/window").arg(QLatin1String(method));
     return {
         {"error answer",
@@ -146,8 +141,7 @@ std::vector<FailingHost> failingHosts(const char* method, const char* errorCode,
     };
 }
 
-TEST_F(WindowChannelFixture, FailedRequestsAreLoggedAndGoBack)
-{
+TEST_F(WindowChannelFixture, FailedRequestsAreLoggedAndGoBack) {
     const std::vector<FailingHost> cases =
         failingHosts("setFullscreen", "bad-arguments", "setFullscreen expects a bool");
     for (const auto& c : cases) {
@@ -166,8 +160,7 @@ TEST_F(WindowChannelFixture, FailedRequestsAreLoggedAndGoBack)
     }
 }
 
-TEST_F(WindowChannelFixture, TheStateIsLearntFromTheHostsWindowAndTheToggleActsOnIt)
-{
+TEST_F(WindowChannelFixture, TheStateIsLearntFromTheHostsWindowAndTheToggleActsOnIt) {
     serveWindow();
     for (const bool opened : {true, false}) {
         SCOPED_TRACE(opened);
@@ -177,7 +170,7 @@ TEST_F(WindowChannelFixture, TheStateIsLearntFromTheHostsWindowAndTheToggleActsO
 
         ASSERT_TRUE(test::runTask(controller.learnFromHost()).has_value());
         EXPECT_EQ(controller.isFullscreen(), opened);
-        EXPECT_TRUE(m_window.requests.empty()); // asking changes nothing
+        EXPECT_TRUE(m_window.requests.empty());  // asking changes nothing
 
         controller.toggleFullscreen();
         processPostedEvents();
@@ -186,8 +179,7 @@ TEST_F(WindowChannelFixture, TheStateIsLearntFromTheHostsWindowAndTheToggleActsO
     }
 }
 
-TEST_F(WindowChannelFixture, AHostThatCannotTellLeavesTheRecordAsItIs)
-{
+TEST_F(WindowChannelFixture, AHostThatCannotTellLeavesTheRecordAsItIs) {
     const std::vector<FailingHost> cases = failingHosts("isFullscreen", "unavailable", "no window yet");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +202,7 @@ TEST_F(WindowChannelFixture, AHostThatCannotTellLeavesTheRecordAsItIs)
     EXPECT_FALSE(alone.isFullscreen());
 }
 
-TEST(FullscreenController, WithoutAMessengerTheRequestFailsAtOnce)
-{
+TEST(FullscreenController, WithoutAMessengerTheRequestFailsAtOnce) {
     LogCapture log;
     FullscreenController controller([] { return static_cast<engine::BinaryMessenger*>(nullptr); });
     controller.setFullscreen(true);
@@ -220,8 +211,7 @@ TEST(FullscreenController, WithoutAMessengerTheRequestFailsAtOnce)
     EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("[FULLSCREEN] couldn't set fullscreen to true: ")));
 }
 
-TEST_F(WindowChannelFixture, AnAnswerForAControllerThatIsGoneIsDropped)
-{
+TEST_F(WindowChannelFixture, AnAnswerForAControllerThatIsGoneIsDropped) {
     serveWindow();
     auto controller = std::make_unique<FullscreenController>([this] { return &m_messenger; });
     controller->toggleFullscreen();
@@ -230,21 +220,19 @@ TEST_F(WindowChannelFixture, AnAnswerForAControllerThatIsGoneIsDropped)
     EXPECT_TRUE(m_window.isFullscreen());
 }
 
-void press(QWindow& window, int key, QEvent::Type type = QEvent::KeyPress, bool autoRepeat = false)
-{
+void press(QWindow& window, int key, QEvent::Type type = QEvent::KeyPress, bool autoRepeat = false) {
     QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
     QCoreApplication::sendEvent(&window, &event);
 }
 
-TEST_F(WindowChannelFixture, F11TogglesOncePerPress)
-{
+TEST_F(WindowChannelFixture, F11TogglesOncePerPress) {
     serveWindow();
     FullscreenShortcutFilter filter(m_controller);
     QCoreApplication::instance()->installEventFilter(&filter);
     QWindow window;
 
     press(window, Qt::Key_F11);
-    press(window, Qt::Key_F11, QEvent::KeyPress, true); // held down: repeats
+    press(window, Qt::Key_F11, QEvent::KeyPress, true);  // held down: repeats
     press(window, Qt::Key_F11, QEvent::KeyPress, true);
     press(window, Qt::Key_F11, QEvent::KeyRelease);
     press(window, Qt::Key_F10);
@@ -259,15 +247,14 @@ TEST_F(WindowChannelFixture, F11TogglesOncePerPress)
     QCoreApplication::instance()->removeEventFilter(&filter);
 }
 
-TEST(FullscreenShortcut, F11WithoutAHostStaysWindowedAndSaysWhy)
-{
+TEST(FullscreenShortcut, F11WithoutAHostStaysWindowedAndSaysWhy) {
     // The shared controller over the engine's messenger, which nobody serves here.
     engine::Messenger messenger([](engine::Messenger::Task task) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
     });
     EngineServices::install(&messenger, nullptr);
     listenForFullscreenShortcut();
-    listenForFullscreenShortcut(); // installing twice must not toggle twice
+    listenForFullscreenShortcut();  // installing twice must not toggle twice
     LogCapture log;
     QWindow window;
 
@@ -276,13 +263,14 @@ TEST(FullscreenShortcut, F11WithoutAHostStaysWindowedAndSaysWhy)
     processPostedEvents();
 
     EXPECT_FALSE(isFullscreen());
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral(
-                               "[FULLSCREEN] couldn't set fullscreen to true: no handler for setFullscreen on brasslane/window")});
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral(
+                  "[FULLSCREEN] couldn't set fullscreen to true: no handler for setFullscreen on brasslane/window")});
 
     // The filter lives as long as the application; take it away for the tests after this one.
     delete QCoreApplication::instance()->findChild<FullscreenShortcutFilter*>();
     EngineServices::resetForTesting();
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -20,13 +20,11 @@ namespace {
 using test::FakeConnectivityMonitor;
 using test::runTask;
 
-InternetConnectionStatusService::MonitorSource sourceOf(std::shared_ptr<engine::ConnectivityMonitor> monitor)
-{
+InternetConnectionStatusService::MonitorSource sourceOf(std::shared_ptr<engine::ConnectivityMonitor> monitor) {
     return [monitor] { return monitor; };
 }
 
-TEST(ListenableFlag, TellsListenersOnlyOfChanges)
-{
+TEST(ListenableFlag, TellsListenersOnlyOfChanges) {
     ListenableFlag flag(true);
     QSignalSpy changed(&flag, &ListenableFlag::valueChanged);
     std::vector<bool> seen;
@@ -45,8 +43,7 @@ TEST(ListenableFlag, TellsListenersOnlyOfChanges)
     EXPECT_EQ(seen.size(), 2u);
 }
 
-TEST(ListenableFlag, AThrowingListenerDoesNotStopTheOthers)
-{
+TEST(ListenableFlag, AThrowingListenerDoesNotStopTheOthers) {
     ListenableFlag flag(true);
     int told = 0;
     const Subscription first = flag.listen([](bool) { throw std::runtime_error("listener fault"); });
@@ -58,16 +55,10 @@ TEST(ListenableFlag, AThrowingListenerDoesNotStopTheOthers)
     EXPECT_EQ(told, 1);
 }
 
-TEST(InternetConnectionStatusService, OnlineRule)
-{
+TEST(InternetConnectionStatusService, OnlineRule) {
     const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
-        {{}, true},
-        {{"none"}, false},
-        {{"none", "none"}, false},
-        {{"wifi", "none"}, true},
-        {{"ethernet"}, true},
-        {{"mobile"}, true},
-        {{"other"}, true},
+        {{}, true},           {{"none"}, false},  {{"none", "none"}, false}, {{"wifi", "none"}, true},
+        {{"ethernet"}, true}, {{"mobile"}, true}, {{"other"}, true},
     };
     for (const auto& [kinds, online] : cases) {
         auto monitor = std::make_shared<FakeConnectivityMonitor>(kinds);
@@ -85,8 +76,7 @@ TEST(InternetConnectionStatusService, OnlineRule)
     }
 }
 
-TEST(InternetConnectionStatusService, FlagsStartTrueAndStaySoWithoutAMonitor)
-{
+TEST(InternetConnectionStatusService, FlagsStartTrueAndStaySoWithoutAMonitor) {
     InternetConnectionStatusService service([] { return std::shared_ptr<engine::ConnectivityMonitor>(); });
     EXPECT_TRUE(service.hasInternet());
     EXPECT_TRUE(service.previousHasInternet());
@@ -100,8 +90,7 @@ TEST(InternetConnectionStatusService, FlagsStartTrueAndStaySoWithoutAMonitor)
     EXPECT_TRUE(service.previousHasInternet());
 }
 
-TEST(InternetConnectionStatusService, AFailingCheckLeavesTheFlagsTrueAndWatchingOff)
-{
+TEST(InternetConnectionStatusService, AFailingCheckLeavesTheFlagsTrueAndWatchingOff) {
     auto monitor = std::make_shared<FakeConnectivityMonitor>(std::vector<std::string>{"none"});
     monitor->failCheck = true;
     InternetConnectionStatusService service(sourceOf(monitor));
@@ -119,11 +108,10 @@ TEST(InternetConnectionStatusService, AFailingCheckLeavesTheFlagsTrueAndWatching
     EXPECT_FALSE(service.hasInternet());
 }
 
-TEST(InternetConnectionStatusService, FirstCheckSetsInternetBeforePrevious)
-{
+TEST(InternetConnectionStatusService, FirstCheckSetsInternetBeforePrevious) {
     auto monitor = std::make_shared<FakeConnectivityMonitor>(std::vector<std::string>{"none"});
     InternetConnectionStatusService service(sourceOf(monitor));
-    std::vector<std::pair<bool, bool>> seen; // internet, previous, as a listener finds them
+    std::vector<std::pair<bool, bool>> seen;  // internet, previous, as a listener finds them
     const Subscription subscription =
         service.internet().listen([&](bool value) { seen.emplace_back(value, service.previousHasInternet()); });
 
@@ -134,8 +122,7 @@ TEST(InternetConnectionStatusService, FirstCheckSetsInternetBeforePrevious)
     EXPECT_TRUE(service.isOffline());
 }
 
-TEST(InternetConnectionStatusService, ReportsKeepThePreviousFlagOneStepBehind)
-{
+TEST(InternetConnectionStatusService, ReportsKeepThePreviousFlagOneStepBehind) {
     auto monitor = std::make_shared<FakeConnectivityMonitor>(std::vector<std::string>{"wifi"});
     InternetConnectionStatusService service(sourceOf(monitor));
     runTask(service.startListenConnectionStatus());
@@ -147,7 +134,7 @@ TEST(InternetConnectionStatusService, ReportsKeepThePreviousFlagOneStepBehind)
     EXPECT_FALSE(service.hasInternet());
     EXPECT_TRUE(service.previousHasInternet());
 
-    monitor->report({"none"}); // no change: nobody is told
+    monitor->report({"none"});  // no change: nobody is told
     EXPECT_FALSE(service.previousHasInternet());
 
     monitor->report({"ethernet"});
@@ -158,8 +145,7 @@ TEST(InternetConnectionStatusService, ReportsKeepThePreviousFlagOneStepBehind)
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
 }
 
-TEST(InternetConnectionStatusService, IsOfflineWhenEitherFlagIsFalse)
-{
+TEST(InternetConnectionStatusService, IsOfflineWhenEitherFlagIsFalse) {
     struct Case {
         bool internet;
         bool server;
@@ -168,8 +154,8 @@ TEST(InternetConnectionStatusService, IsOfflineWhenEitherFlagIsFalse)
     const std::vector<Case> cases = {
         {true, true, false}, {true, false, true}, {false, true, true}, {false, false, true}};
     for (const auto& c : cases) {
-        auto monitor = std::make_shared<FakeConnectivityMonitor>(
-            c.internet ? std::vector<std::string>{"wifi"} : std::vector<std::string>{"none"});
+        auto monitor = std::make_shared<FakeConnectivityMonitor>(c.internet ? std::vector<std::string>{"wifi"}
+                                                                            : std::vector<std::string>{"none"});
         InternetConnectionStatusService service(sourceOf(monitor));
         runTask(service.startListenConnectionStatus());
         service.serverReachable().set(c.server);
@@ -177,8 +163,7 @@ TEST(InternetConnectionStatusService, IsOfflineWhenEitherFlagIsFalse)
     }
 }
 
-TEST(InternetConnectionStatusService, WatchesOnceAndStopsOnStop)
-{
+TEST(InternetConnectionStatusService, WatchesOnceAndStopsOnStop) {
     auto monitor = std::make_shared<FakeConnectivityMonitor>(std::vector<std::string>{"wifi"});
     {
         InternetConnectionStatusService service(sourceOf(monitor));
@@ -203,8 +188,7 @@ TEST(InternetConnectionStatusService, WatchesOnceAndStopsOnStop)
     monitor->report({"wifi"});
 }
 
-TEST(InternetConnectionStatusService, SharedInstanceFindsTheMonitorInstalledAtStartUp)
-{
+TEST(InternetConnectionStatusService, SharedInstanceFindsTheMonitorInstalledAtStartUp) {
     auto monitor = std::make_shared<FakeConnectivityMonitor>(std::vector<std::string>{"none"});
     engine::ServiceRegistry registry;
     registry.publish<engine::ConnectivityMonitor>(monitor);
@@ -221,5 +205,5 @@ TEST(InternetConnectionStatusService, SharedInstanceFindsTheMonitorInstalledAtSt
     EXPECT_EQ(monitor->subscribers(), 0);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

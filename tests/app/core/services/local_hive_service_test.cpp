@@ -138,8 +138,7 @@ TEST_F(LocalHiveServiceTest, ValuesKeepTheirKindAcrossARestart) {
 
 TEST_F(LocalHiveServiceTest, CallsMadeInsideACoroutineRoundTrip) {
     auto hive = openHive();
-    EXPECT_EQ(runTask(saveAndLoadPending(hive.get())),
-              (QStringList{"saved", "noted", R"([{"id":"r1"}])", "old note"}));
+    EXPECT_EQ(runTask(saveAndLoadPending(hive.get())), (QStringList{"saved", "noted", R"([{"id":"r1"}])", "old note"}));
 }
 
 // A text handed over as UTF-8 (a saved session of megabytes) is stored byte for byte as the
@@ -271,7 +270,8 @@ TEST_F(LocalHiveServiceTest, EveryStoreMakesItsDataFolderAndItsParentsOwnerOnlyW
         std::function<bool(const QString& folder)> open;
     };
     const Case cases[] = {
-        {"boxes", [](const QString& folder) { return runTask(SqliteLocalHiveService(folder).initService()).has_value(); }},
+        {"boxes",
+         [](const QString& folder) { return runTask(SqliteLocalHiveService(folder).initService()).has_value(); }},
         {"preferences",
          [](const QString& folder) { return runTask(SqliteSharedPreferencesService(folder).init()).has_value(); }},
         {"persisted state",
@@ -286,8 +286,8 @@ TEST_F(LocalHiveServiceTest, EveryStoreMakesItsDataFolderAndItsParentsOwnerOnlyW
             EXPECT_EQ(test::permissionsOf(made), ownerOnly) << made.toStdString();
         }
         // A data folder an earlier version left open is closed again.
-        ASSERT_TRUE(QFile::setPermissions(dataFolder, ownerOnly | QFile::ReadGroup | QFile::ExeGroup |
-                                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(dataFolder, ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                          | QFile::WriteOther | QFile::ExeOther));
         ASSERT_TRUE(c.open(dataFolder));
         EXPECT_EQ(test::permissionsOf(dataFolder), ownerOnly);
     }

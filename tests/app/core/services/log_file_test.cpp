@@ -15,8 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLogFileTest, "kds.logfiletest")
 
-QStringList linesOf(const QString& path)
-{
+QStringList linesOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -28,16 +27,14 @@ class LogFileTest : public ::testing::Test {
 protected:
     void TearDown() override { LogFile::uninstall(); }
 
-    [[nodiscard]] QString logPath(const char* name = LogFile::kFileName) const
-    {
+    [[nodiscard]] QString logPath(const char* name = LogFile::kFileName) const {
         return QDir(m_dir.filePath(QStringLiteral("logs"))).filePath(QString::fromLatin1(name));
     }
 
     QTemporaryDir m_dir;
 };
 
-TEST_F(LogFileTest, EveryLineGoesToTheFileWithItsTimeLevelAndCategoryAndStillToTheEarlierHandler)
-{
+TEST_F(LogFileTest, EveryLineGoesToTheFileWithItsTimeLevelAndCategoryAndStillToTheEarlierHandler) {
     const test::LogCapture earlier;
     ASSERT_TRUE(LogFile::install({.folder = m_dir.filePath(QStringLiteral("logs"))}));
     qCInfo(lcLogFileTest) << "board fetched";
@@ -60,10 +57,10 @@ TEST_F(LogFileTest, EveryLineGoesToTheFileWithItsTimeLevelAndCategoryAndStillToT
     LogFile::uninstall();
 }
 
-TEST_F(LogFileTest, AFullFileMovesUpAndTheOldestIsDropped)
-{
+TEST_F(LogFileTest, AFullFileMovesUpAndTheOldestIsDropped) {
     // Each line is some 70 bytes: two fit in a file.
-    ASSERT_TRUE(LogFile::install({.folder = m_dir.filePath(QStringLiteral("logs")), .maxFileBytes = 150, .keptFiles = 3}));
+    ASSERT_TRUE(
+        LogFile::install({.folder = m_dir.filePath(QStringLiteral("logs")), .maxFileBytes = 150, .keptFiles = 3}));
     for (int i = 1; i <= 8; ++i) {
         qCInfo(lcLogFileTest).noquote() << QStringLiteral("line %1").arg(i);
     }
@@ -83,8 +80,7 @@ TEST_F(LogFileTest, AFullFileMovesUpAndTheOldestIsDropped)
     }
 }
 
-TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesTheLogOnStandardErrorAlone)
-{
+TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesTheLogOnStandardErrorAlone) {
     QFile blocker(m_dir.filePath(QStringLiteral("logs")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -96,8 +92,7 @@ TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesTheLogOnStandardErrorAlone)
     LogFile::uninstall();
 }
 
-TEST(DebugLogRules, TurnTheDisplaysDebugLinesOnByTheSetting)
-{
+TEST(DebugLogRules, TurnTheDisplaysDebugLinesOnByTheSetting) {
     struct Case {
         const char* setting;
         bool api;
@@ -136,5 +131,5 @@ TEST(DebugLogRules, TurnTheDisplaysDebugLinesOnByTheSetting)
     QLoggingCategory::setFilterRules(QString());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -44,22 +44,19 @@ constexpr auto kQueueBox = LocalHiveService::offlineRequestQueueBox;
 
 const DateTime kBase = DateTime::utc(2024, 3, 1, 9, 0, 0);
 
-QByteArray itemBody(int id)
-{
+QByteArray itemBody(int id) {
     return QStringLiteral("{\"ticket_item_id_\":[%1]}").arg(id).toUtf8();
 }
 
 QueuedRequest makeRequest(const QString& label, qint64 atSeconds, std::optional<QString> scope = std::nullopt,
-                          const QString& endpoint = QStringLiteral("ticket-item/mark-as-ready"))
-{
+                          const QString& endpoint = QStringLiteral("ticket-item/mark-as-ready")) {
     QueuedRequestOptions options;
     options.scope = std::move(scope);
     return QueuedRequest(endpoint, itemBody(static_cast<int>(atSeconds)), label, kBase.addSecs(atSeconds),
                          std::move(options));
 }
 
-QStringList labelsOf(const QList<QueuedRequest>& requests)
-{
+QStringList labelsOf(const QList<QueuedRequest>& requests) {
     QStringList labels;
     for (const auto& request : requests) {
         labels.append(request.label());
@@ -69,8 +66,7 @@ QStringList labelsOf(const QList<QueuedRequest>& requests)
 
 // ---- Records ------------------------------------------------------------------------
 
-TEST(QueuedRequestTest, StoredRecordKeepsItsFormatAndReadsBack)
-{
+TEST(QueuedRequestTest, StoredRecordKeepsItsFormatAndReadsBack) {
     // Local time in a zone away from UTC, so that "no zone designator" means something.
     const test::ScopedLocalTimeZone sydney("Australia/Sydney");
     QueuedRequestOptions options;
@@ -78,7 +74,8 @@ TEST(QueuedRequestTest, StoredRecordKeepsItsFormatAndReadsBack)
     options.method = APIMethodType::delete_;
     options.attempts = 1;
     options.scope = QStringLiteral("anna@12");
-    const QueuedRequest request(QStringLiteral("ticket/note"), QByteArrayLiteral("{ \"ticket_id\" : 5, \"text\": \"no salt\" }"),
+    const QueuedRequest request(QStringLiteral("ticket/note"),
+                                QByteArrayLiteral("{ \"ticket_id\" : 5, \"text\": \"no salt\" }"),
                                 QStringLiteral("Note #5"), DateTime::utc(2024, 3, 1, 9, 30, 0, 250000), options);
 
     EXPECT_EQ(request.toMap(),
@@ -99,8 +96,7 @@ TEST(QueuedRequestTest, StoredRecordKeepsItsFormatAndReadsBack)
     EXPECT_NE(unscoped.id(), makeRequest(QStringLiteral("a"), 0).id());
 }
 
-TEST(QueuedRequestTest, UnreadableRecordsGiveNoneAndLooseFieldsFallBack)
-{
+TEST(QueuedRequestTest, UnreadableRecordsGiveNoneAndLooseFieldsFallBack) {
     const QByteArray good = R"("id":"r","endpoint":"e","method":"post","queued_at":"2024-03-01T09:00:00.000")";
     const char* unreadable[] = {
         R"([1])",
@@ -153,8 +149,7 @@ TEST(QueuedRequestTest, UnreadableRecordsGiveNoneAndLooseFieldsFallBack)
 // the script is empty), or holds each send until the test answers it.
 class FakeSender final : public QueuedRequestSender {
 public:
-    QCoro::Task<QueuedSendResult> send(QueuedRequest request) override
-    {
+    QCoro::Task<QueuedSendResult> send(QueuedRequest request) override {
         sent.append(request);
         if (throwNext) {
             throwNext = false;
@@ -175,8 +170,7 @@ public:
     }
 
     // Answers the oldest held send.
-    void answer(QueuedSendOutcome outcome)
-    {
+    void answer(QueuedSendOutcome outcome) {
         ASSERT_FALSE(held.empty());
         auto gate = held.front();
         held.pop_front();
@@ -200,8 +194,7 @@ public:
 
     QCoro::Task<QList<QueuedRequest>> load() override { return m_inner->load(); }
 
-    QCoro::Task<bool> save(QList<QueuedRequest> requests) override
-    {
+    QCoro::Task<bool> save(QList<QueuedRequest> requests) override {
         ++inFlight;
         ++saves;
         if (holdWrites) {
@@ -230,9 +223,7 @@ public:
         : m_subscription(queue.events().listen([this](const OfflineQueueEvent& event) {
               m_events.append(std::holds_alternative<OfflineQueueFlushed>(event) ? QStringLiteral("flushed")
                                                                                  : QStringLiteral("failed"));
-          }))
-    {
-    }
+          })) {}
     [[nodiscard]] QStringList take() { return std::exchange(m_events, {}); }
 
 private:
@@ -244,22 +235,19 @@ private:
 
 class OfflineQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_hive = openHive();
         m_store = std::make_shared<ObservedStore>(std::make_shared<HiveQueuedRequestStore>(m_hive));
         m_queue = makeQueue();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         waitForSaves();
         m_queue.reset();
     }
 
-    std::shared_ptr<SqliteLocalHiveService> openHive()
-    {
+    std::shared_ptr<SqliteLocalHiveService> openHive() {
         auto hive = std::make_shared<SqliteLocalHiveService>(m_dir.path());
         EXPECT_TRUE(runTask(hive->initService()));
         return hive;
@@ -267,8 +255,7 @@ protected:
 
     virtual std::shared_ptr<QueuedRequestSender> sender() { return m_sender; }
 
-    std::unique_ptr<OfflineRequestQueue> makeQueue()
-    {
+    std::unique_ptr<OfflineRequestQueue> makeQueue() {
         OfflineRequestQueueDependencies dependencies;
         dependencies.scheduler = m_scheduler;
         dependencies.store = m_store;
@@ -282,8 +269,7 @@ protected:
     void start() { ASSERT_TRUE(runTask(m_queue->init())); }
 
     // A new process: new storage connection, new queue, same files.
-    void restart()
-    {
+    void restart() {
         waitForSaves();
         m_queue.reset();
         m_hive = openHive();
@@ -292,19 +278,19 @@ protected:
         start();
     }
 
-    bool enqueue(const QueuedRequest& request)
-    {
+    bool enqueue(const QueuedRequest& request) {
         const auto stored = runTask(m_queue->enqueue(request));
         return stored.value_or(false);
     }
 
     void flush() { EXPECT_TRUE(runTask(m_queue->flush())); }
 
-    void waitForSaves() { EXPECT_TRUE(spinUntil([this] { return m_store->inFlight == 0; })) << "a save never ended"; }
+    void waitForSaves() {
+        EXPECT_TRUE(spinUntil([this] { return m_store->inFlight == 0; })) << "a save never ended";
+    }
 
     // What the box file holds, read through a connection of its own.
-    QList<QueuedRequest> storedRequests()
-    {
+    QList<QueuedRequest> storedRequests() {
         waitForSaves();
         auto hive = openHive();
         HiveQueuedRequestStore store(hive);
@@ -321,8 +307,7 @@ protected:
     std::unique_ptr<OfflineRequestQueue> m_queue;
 };
 
-TEST_F(OfflineQueueTest, OrdersByQueuedInstantWithTiesFirstInFirstOut)
-{
+TEST_F(OfflineQueueTest, OrdersByQueuedInstantWithTiesFirstInFirstOut) {
     start();
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("ten-a"), 10));
@@ -347,8 +332,7 @@ TEST_F(OfflineQueueTest, OrdersByQueuedInstantWithTiesFirstInFirstOut)
 // The wall clock set back between two actions (a time-server correction on reconnect)
 // leaves them in the order they were made. Requests read back from the store stay ahead
 // of this run's in their stored order, and the stored records carry no run stamp.
-TEST_F(OfflineQueueTest, ThisRunsRequestsFollowTheMonotonicClockBehindStoredOnes)
-{
+TEST_F(OfflineQueueTest, ThisRunsRequestsFollowTheMonotonicClockBehindStoredOnes) {
     const QString endpoint = QStringLiteral("ticket-item/mark-as-ready");
     start();
     m_status.internet().set(false);
@@ -383,14 +367,13 @@ TEST_F(OfflineQueueTest, ThisRunsRequestsFollowTheMonotonicClockBehindStoredOnes
     EXPECT_EQ(m_sender->sentLabels(), (QStringList{"left over", "cooking", "ready", "done", "next"}));
 }
 
-TEST_F(OfflineQueueTest, EnqueueCompletesOnlyOnceTheDiskHoldsTheRequest)
-{
+TEST_F(OfflineQueueTest, EnqueueCompletesOnlyOnceTheDiskHoldsTheRequest) {
     start();
     m_store->holdWrites = true;
     auto done = std::make_shared<std::optional<bool>>();
     runDetached(
-        [](OfflineRequestQueue* queue, QueuedRequest request, std::shared_ptr<std::optional<bool>> result)
-            -> QCoro::Task<void> {
+        [](OfflineRequestQueue* queue, QueuedRequest request,
+           std::shared_ptr<std::optional<bool>> result) -> QCoro::Task<void> {
             const bool stored = co_await queue->enqueue(std::move(request));
             *result = stored;
         }(m_queue.get(), makeRequest(QStringLiteral("cook"), 0), done),
@@ -414,8 +397,7 @@ TEST_F(OfflineQueueTest, EnqueueCompletesOnlyOnceTheDiskHoldsTheRequest)
 
 // A full disk: the request stays queued and counts as unsaved, and the write is tried again
 // on its own, nothing else changing, until the disk takes it.
-TEST_F(OfflineQueueTest, ARefusedWriteStillQueuesCountsAsUnsavedAndIsTriedAgainUntilTheDiskTakesIt)
-{
+TEST_F(OfflineQueueTest, ARefusedWriteStillQueuesCountsAsUnsavedAndIsTriedAgainUntilTheDiskTakesIt) {
     start();
     m_status.internet().set(false);
     EXPECT_TRUE(enqueue(makeRequest(QStringLiteral("cook"), 0)));
@@ -452,8 +434,7 @@ TEST_F(OfflineQueueTest, ARefusedWriteStillQueuesCountsAsUnsavedAndIsTriedAgainU
     EXPECT_EQ(m_queue->savedCount(), 3);
 }
 
-TEST_F(OfflineQueueTest, RestartReloadsThePendingListAndDropsUnreadableRecords)
-{
+TEST_F(OfflineQueueTest, RestartReloadsThePendingListAndDropsUnreadableRecords) {
     start();
     m_status.internet().set(false);
     m_queue->activate(QStringLiteral("anna@12"));
@@ -484,8 +465,7 @@ TEST_F(OfflineQueueTest, RestartReloadsThePendingListAndDropsUnreadableRecords)
     EXPECT_EQ(labelsOf(m_queue->items()), (QStringList{"anna's", "ben's"}));
 }
 
-TEST_F(OfflineQueueTest, OnlyTheActiveSessionsRequestsAreSent)
-{
+TEST_F(OfflineQueueTest, OnlyTheActiveSessionsRequestsAreSent) {
     start();
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("anna's"), 1, QStringLiteral("anna@12")));
@@ -494,7 +474,8 @@ TEST_F(OfflineQueueTest, OnlyTheActiveSessionsRequestsAreSent)
     EXPECT_EQ(m_queue->pendingCount(), 1);
 
     QList<int> counts;
-    QObject::connect(m_queue.get(), &OfflineRequestQueue::pendingCountChanged, [&](int count) { counts.append(count); });
+    QObject::connect(m_queue.get(), &OfflineRequestQueue::pendingCountChanged,
+                     [&](int count) { counts.append(count); });
     m_queue->activate(QStringLiteral("anna@12"));
     EXPECT_EQ(counts, QList<int>{2});
     // Stamped with the active session.
@@ -516,14 +497,13 @@ TEST_F(OfflineQueueTest, OnlyTheActiveSessionsRequestsAreSent)
     EXPECT_EQ(storedRequests(), QList<QueuedRequest>());
 }
 
-TEST_F(OfflineQueueTest, HoldsWhileOfflineOrWhileActiveRequestsWait)
-{
+TEST_F(OfflineQueueTest, HoldsWhileOfflineOrWhileActiveRequestsWait) {
     start();
     struct Case {
         const char* name;
         bool internet;
         bool reachable;
-        bool waiting;  // an active request waits
+        bool waiting;       // an active request waits
         bool otherSession;  // a request of another session waits
         bool hold;
     };
@@ -554,8 +534,7 @@ TEST_F(OfflineQueueTest, HoldsWhileOfflineOrWhileActiveRequestsWait)
     }
 }
 
-TEST_F(OfflineQueueTest, FlushWaitsWithoutInternetOrTokenButNotForTheServerFlag)
-{
+TEST_F(OfflineQueueTest, FlushWaitsWithoutInternetOrTokenButNotForTheServerFlag) {
     start();
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("cook"), 0));
@@ -577,8 +556,7 @@ TEST_F(OfflineQueueTest, FlushWaitsWithoutInternetOrTokenButNotForTheServerFlag)
     EXPECT_EQ(m_sender->sentLabels(), QStringList{"cook"});
 }
 
-TEST_F(OfflineQueueTest, OneRetryTimerNeverRestartedNorRunDuringAFlush)
-{
+TEST_F(OfflineQueueTest, OneRetryTimerNeverRestartedNorRunDuringAFlush) {
     start();
     m_status.serverReachable().set(false);  // offline: nothing sends until the timer says so
     enqueue(makeRequest(QStringLiteral("a"), 0));
@@ -616,8 +594,7 @@ TEST_F(OfflineQueueTest, OneRetryTimerNeverRestartedNorRunDuringAFlush)
     EXPECT_EQ(m_scheduler->pendingCount(), 0);
 }
 
-TEST_F(OfflineQueueTest, FirstRetryTwoSecondsAfterInitAndAfterASessionChange)
-{
+TEST_F(OfflineQueueTest, FirstRetryTwoSecondsAfterInitAndAfterASessionChange) {
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("left over"), 0));
     enqueue(makeRequest(QStringLiteral("ben's"), 1, QStringLiteral("ben@12")));
@@ -641,8 +618,7 @@ TEST_F(OfflineQueueTest, FirstRetryTwoSecondsAfterInitAndAfterASessionChange)
     EXPECT_EQ(m_sender->sentLabels(), (QStringList{"left over", "ben's"}));
 }
 
-TEST_F(OfflineQueueTest, FlushesOnConnectivityChangesThatLeaveTheDeviceOnline)
-{
+TEST_F(OfflineQueueTest, FlushesOnConnectivityChangesThatLeaveTheDeviceOnline) {
     struct Case {
         const char* name;
         bool internetBefore;
@@ -676,8 +652,7 @@ TEST_F(OfflineQueueTest, FlushesOnConnectivityChangesThatLeaveTheDeviceOnline)
     }
 }
 
-TEST_F(OfflineQueueTest, OutcomesDropKeepOrRetryAndTheEventsSay)
-{
+TEST_F(OfflineQueueTest, OutcomesDropKeepOrRetryAndTheEventsSay) {
     start();
     m_status.internet().set(false);
     for (const char* label : {"retried", "rejected", "after", "unreachable"}) {
@@ -710,8 +685,7 @@ TEST_F(OfflineQueueTest, OutcomesDropKeepOrRetryAndTheEventsSay)
     EXPECT_TRUE(events.take().isEmpty()) << "a flush with nothing to send says nothing";
 }
 
-TEST_F(OfflineQueueTest, OutcomeAppliesToTheRequestInFlightWhereverItNowStands)
-{
+TEST_F(OfflineQueueTest, OutcomeAppliesToTheRequestInFlightWhereverItNowStands) {
     start();
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("in flight"), 10));
@@ -741,8 +715,7 @@ TEST_F(OfflineQueueTest, OutcomeAppliesToTheRequestInFlightWhereverItNowStands)
     EXPECT_TRUE(m_queue->items().isEmpty());
 }
 
-TEST_F(OfflineQueueTest, ErrorsOfARunEndAtTheTimerAndReachAFlushCaller)
-{
+TEST_F(OfflineQueueTest, ErrorsOfARunEndAtTheTimerAndReachAFlushCaller) {
     start();
     m_status.serverReachable().set(false);  // nothing sends until the timer says so
     enqueue(makeRequest(QStringLiteral("cook"), 0));
@@ -780,8 +753,7 @@ TEST_F(OfflineQueueTest, ErrorsOfARunEndAtTheTimerAndReachAFlushCaller)
 // The default sender through a real APIService to the back office on loopback.
 class OfflineQueueOverHttpTest : public OfflineQueueTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_backOffice.listen());
         m_preferences->seed("accessToken", QStringLiteral("at-queued"));
         m_environment->load({
@@ -799,14 +771,12 @@ protected:
         OfflineQueueTest::SetUp();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         EXPECT_TRUE(spinUntil([this] { return !m_queue->isFlushing(); }));
         OfflineQueueTest::TearDown();
     }
 
-    std::unique_ptr<APIService> makeApi(qint64 maxBodyBytes = kMaxResponseBodyBytes)
-    {
+    std::unique_ptr<APIService> makeApi(qint64 maxBodyBytes = kMaxResponseBodyBytes) {
         APIService::Dependencies dependencies;
         dependencies.scheduler = m_apiScheduler;
         dependencies.environment = m_environment;
@@ -819,18 +789,18 @@ protected:
         return std::make_unique<APIService>(std::move(dependencies));
     }
 
-    std::shared_ptr<QueuedRequestSender> sender() override
-    {
-        return std::make_shared<HttpQueuedRequestSender>([this]() -> APIService& { return *m_api; },
-                                                         [this]() -> SharedPreferencesService& { return *m_preferences; });
+    std::shared_ptr<QueuedRequestSender> sender() override {
+        return std::make_shared<HttpQueuedRequestSender>(
+            [this]() -> APIService& { return *m_api; },
+            [this]() -> SharedPreferencesService& { return *m_preferences; });
     }
 
     // The paths and bodies the back office received, in arrival order.
-    QStringList received() const
-    {
+    QStringList received() const {
         QStringList calls;
         for (const auto& request : m_backOffice.requests()) {
-            calls.append(QString::fromLatin1(request.method) + u' ' + request.path + u' ' + QString::fromUtf8(request.body));
+            calls.append(QString::fromLatin1(request.method) + u' ' + request.path + u' '
+                         + QString::fromUtf8(request.body));
         }
         return calls;
     }
@@ -844,8 +814,7 @@ protected:
     std::unique_ptr<APIService> m_api;
 };
 
-TEST_F(OfflineQueueOverHttpTest, FlushSendsInQueuedOrderWithTheTokenOfSendingTime)
-{
+TEST_F(OfflineQueueOverHttpTest, FlushSendsInQueuedOrderWithTheTokenOfSendingTime) {
     start();
     m_status.internet().set(false);
     enqueue(makeRequest(QStringLiteral("third"), 30));
@@ -868,8 +837,7 @@ TEST_F(OfflineQueueOverHttpTest, FlushSendsInQueuedOrderWithTheTokenOfSendingTim
     EXPECT_EQ(storedRequests(), QList<QueuedRequest>());
 }
 
-TEST_F(OfflineQueueOverHttpTest, ServerFailuresDropOrKeepRequests)
-{
+TEST_F(OfflineQueueOverHttpTest, ServerFailuresDropOrKeepRequests) {
     // A refusal in the error envelope; an error status; then success.
     m_backOffice.routes().add("PUT", QStringLiteral("ticket/mark-as-cook"), [](const backoffice::RecordedRequest&) {
         return backoffice::HttpAnswer::error(200, QStringLiteral("Ticket already closed"));
@@ -899,7 +867,8 @@ TEST_F(OfflineQueueOverHttpTest, ServerFailuresDropOrKeepRequests)
     // No answer at all: kept as it is, and the server flag drops with it. (The network
     // layer itself repeats a request once when the connection closes under it.)
     m_backOffice.clearRequests();
-    m_backOffice.script("PUT", QStringLiteral("ticket-item/mark-as-ready"), backoffice::FaultScript::dropConnection().take(2));
+    m_backOffice.script("PUT", QStringLiteral("ticket-item/mark-as-ready"),
+                        backoffice::FaultScript::dropConnection().take(2));
     enqueue(makeRequest(QStringLiteral("later"), 4));
     flush();
     const auto dropped = m_backOffice.requests().size();
@@ -947,8 +916,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const ::testing::TestParamInfo<FedAnswer>& info) { return std::string(info.param.name); });
 
-TEST_P(OfflineQueueFedTest, AServerThatFloodsBreaksOffOrStallsLosesNoQueuedChange)
-{
+TEST_P(OfflineQueueFedTest, AServerThatFloodsBreaksOffOrStallsLosesNoQueuedChange) {
     constexpr qint64 kLimit = 4 * 1024 * 1024;
     test::HttpFeeder feeder(GetParam().answer);
     ASSERT_TRUE(feeder.start());
@@ -976,8 +944,7 @@ TEST_P(OfflineQueueFedTest, AServerThatFloodsBreaksOffOrStallsLosesNoQueuedChang
     EXPECT_LT(test::residentBytes() - before, 3 * kLimit + 16 * 1024 * 1024);
 }
 
-TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyUnderTheConfiguredAddressAndTheOthersStillDo)
-{
+TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyUnderTheConfiguredAddressAndTheOthersStillDo) {
     backoffice::BackOffice elsewhere;
     ASSERT_TRUE(elsewhere.listen());
     const QString away = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("ticket-item/mark-as-ready"))).toString();

@@ -7,8 +7,7 @@
 namespace kds {
 namespace {
 
-TEST(OfflineSessionKeyTest, KeyOfUserAndBranch)
-{
+TEST(OfflineSessionKeyTest, KeyOfUserAndBranch) {
     struct Case {
         const char* name;
         std::optional<QString> userName;

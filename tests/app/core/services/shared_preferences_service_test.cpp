@@ -114,12 +114,18 @@ TEST_F(SharedPreferencesServiceTest, ReadingAnotherKindRaises) {
         const char* message;
     };
     const Case cases[] = {
-        {"text as real", [&] { (void)prefs->getValue<double>("text"); }, "Preference \"text\" holds a text, not a real number"},
-        {"text as truth", [&] { (void)prefs->getValue<bool>("text"); }, "Preference \"text\" holds a text, not a truth value"},
-        {"real as text", [&] { (void)prefs->getValue<QString>("real"); }, "Preference \"real\" holds a real number, not a text"},
-        {"truth as real", [&] { (void)prefs->getValue<double>("truth"); }, "Preference \"truth\" holds a truth value, not a real number"},
-        {"real as JSON", [&] { (void)prefs->getValue<PreferenceJson>("real"); }, "Preference \"real\" holds a real number, not a JSON text"},
-        {"text that is no JSON", [&] { (void)prefs->getValue<PreferenceJson>("not json"); }, "Preference \"not json\" holds a text that is not JSON"},
+        {"text as real", [&] { (void)prefs->getValue<double>("text"); },
+         "Preference \"text\" holds a text, not a real number"},
+        {"text as truth", [&] { (void)prefs->getValue<bool>("text"); },
+         "Preference \"text\" holds a text, not a truth value"},
+        {"real as text", [&] { (void)prefs->getValue<QString>("real"); },
+         "Preference \"real\" holds a real number, not a text"},
+        {"truth as real", [&] { (void)prefs->getValue<double>("truth"); },
+         "Preference \"truth\" holds a truth value, not a real number"},
+        {"real as JSON", [&] { (void)prefs->getValue<PreferenceJson>("real"); },
+         "Preference \"real\" holds a real number, not a JSON text"},
+        {"text that is no JSON", [&] { (void)prefs->getValue<PreferenceJson>("not json"); },
+         "Preference \"not json\" holds a text that is not JSON"},
     };
     for (const auto& c : cases) {
         try {

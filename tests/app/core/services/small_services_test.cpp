@@ -24,8 +24,7 @@ namespace {
 
 using test::runTask;
 
-TEST(AppInfoConstants, TitleCarriesTheVersionOnlyWhenThereIsOne)
-{
+TEST(AppInfoConstants, TitleCarriesTheVersionOnlyWhenThereIsOne) {
     runTask(AppInfoConstants::init([] { return QString(); }));
     EXPECT_EQ(AppInfoConstants::title(), QStringLiteral("Tembra KDS"));
 
@@ -37,8 +36,7 @@ TEST(AppInfoConstants, TitleCarriesTheVersionOnlyWhenThereIsOne)
     EXPECT_EQ(AppInfoConstants::title(), QStringLiteral("Tembra KDS"));
 }
 
-TEST(AppInfoConstants, DefaultVersionIsTheBuildsShortVersion)
-{
+TEST(AppInfoConstants, DefaultVersionIsTheBuildsShortVersion) {
     runTask(AppInfoConstants::init());
     EXPECT_EQ(AppInfoConstants::version(), QStringLiteral(KDS_VERSION_SHORT));
     EXPECT_FALSE(AppInfoConstants::version().contains(QLatin1Char('+')));
@@ -47,8 +45,7 @@ TEST(AppInfoConstants, DefaultVersionIsTheBuildsShortVersion)
 
 class FakePlayback final : public engine::AudioPlayback {
 public:
-    void play(const std::string& assetPath, Done done) override
-    {
+    void play(const std::string& assetPath, Done done) override {
         if (fail) {
             throw std::runtime_error("no audio device");
         }
@@ -60,16 +57,15 @@ public:
     bool fail = false;
 };
 
-TEST(AudioService, PlaysTheNotificationToneOnEveryCall)
-{
+TEST(AudioService, PlaysTheNotificationToneOnEveryCall) {
     auto playback = std::make_shared<FakePlayback>();
     AudioService service([playback] { return playback; });
 
     runTask(service.playOneTickAudio());
     runTask(service.playOneTickAudio());
 
-    EXPECT_EQ(playback->played, (std::vector<std::string>{"assets/audios/notification.mp3",
-                                                          "assets/audios/notification.mp3"}));
+    EXPECT_EQ(playback->played,
+              (std::vector<std::string>{"assets/audios/notification.mp3", "assets/audios/notification.mp3"}));
     // A tone that fails after it started stays silent; the first failure of a run is
     // logged, not one for every order.
     const test::LogCapture log;
@@ -83,8 +79,7 @@ TEST(AudioService, PlaysTheNotificationToneOnEveryCall)
     EXPECT_TRUE(log.contains(QStringLiteral("no audio output device")));
 }
 
-TEST(AudioService, IsSilentWithoutOrWithAFailingPlayer)
-{
+TEST(AudioService, IsSilentWithoutOrWithAFailingPlayer) {
     AudioService missing([] { return std::shared_ptr<engine::AudioPlayback>(); });
     EXPECT_TRUE(runTask(missing.playOneTickAudio()));
 
@@ -94,20 +89,19 @@ TEST(AudioService, IsSilentWithoutOrWithAFailingPlayer)
     EXPECT_TRUE(runTask(failing.playOneTickAudio()));
 }
 
-TEST(AudioService, TheToneAssetIsAnMp3)
-{
+TEST(AudioService, TheToneAssetIsAnMp3) {
     QFile tone(QStringLiteral(KDS_TEST_APP_ASSETS_DIR "/audios/notification.mp3"));
     ASSERT_TRUE(tone.open(QIODevice::ReadOnly)) << tone.fileName().toStdString();
     const QByteArray head = tone.read(3);
     ASSERT_EQ(head.size(), 3);
     const bool id3 = head == "ID3";
-    const bool frameSync = static_cast<unsigned char>(head[0]) == 0xFF && (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0;
+    const bool frameSync =
+        static_cast<unsigned char>(head[0]) == 0xFF && (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0;
     EXPECT_TRUE(id3 || frameSync);
     EXPECT_GT(tone.size(), 1000);
 }
 
-TEST(NavigationService, ContextIsTheLiveRootNavigatorOrNothing)
-{
+TEST(NavigationService, ContextIsTheLiveRootNavigatorOrNothing) {
     NavigationService service;
     EXPECT_EQ(service.context(), nullptr);
     auto navigator = std::make_unique<QObject>();
@@ -133,8 +127,7 @@ private:
     engine::ServiceRegistry m_services;
 };
 
-TEST(EngineServices, FindsWhatThePluginsPublishedAndNullForTheRest)
-{
+TEST(EngineServices, FindsWhatThePluginsPublishedAndNullForTheRest) {
     FakeEngine engine;
     auto playback = std::make_shared<FakePlayback>();
     engine.services().publish<engine::AudioPlayback>(playback);
@@ -152,5 +145,5 @@ TEST(EngineServices, FindsWhatThePluginsPublishedAndNullForTheRest)
     EXPECT_EQ(EngineServices::audioPlayback(), nullptr);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -131,7 +131,8 @@ TEST_F(SocketConnectionTest, ARefusedOpeningReportsAnErrorAndTheEnd) {
     }
     EXPECT_EQ(events.connected, 0);
     // The cause comes first, so that whoever learns of the end knows why.
-    EXPECT_EQ(events.endings, (QStringList{QStringLiteral("error: Connection refused"), QStringLiteral("disconnected")}));
+    EXPECT_EQ(events.endings,
+              (QStringList{QStringLiteral("error: Connection refused"), QStringLiteral("disconnected")}));
 }
 
 TEST_F(SocketConnectionTest, ClosingASocketThatIsNotOpenEndsAtOnce) {

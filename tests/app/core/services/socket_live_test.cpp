@@ -136,9 +136,7 @@ protected:
                 return authoriseOverHttp(network, baseUrl, token, channel, std::move(socketId));
             },
             [this] { ++m_liveCount; },
-            [this](const JsonValue& payload) {
-                m_kitchenData.append(QString::fromUtf8(toJsonText(payload)));
-            },
+            [this](const JsonValue& payload) { m_kitchenData.append(QString::fromUtf8(toJsonText(payload))); },
             url.value_or(m_backOffice.socketUrl().toString()));
     }
 
@@ -150,8 +148,8 @@ protected:
         return std::ranges::any_of(m_reports, [&](const Report& report) { return report.reason == reason; });
     }
 
-    BackOffice m_backOffice{BackOfficeConfig{{}, SocketAppCredentials{QStringLiteral("live-key"),
-                                                                      QStringLiteral("live-secret")}}};
+    BackOffice m_backOffice{
+        BackOfficeConfig{{}, SocketAppCredentials{QStringLiteral("live-key"), QStringLiteral("live-secret")}}};
     QNetworkAccessManager m_network;
     QString m_accessToken;
     const QString m_channel = SocketService::kitchenDisplayChannel(QStringLiteral("5"), QStringLiteral("live-device"));
@@ -177,7 +175,8 @@ TEST_F(SocketLiveTest, GoesLiveDeliversKitchenDataComesBackAfterAServerCloseAndS
     ASSERT_EQ(socketIds.size(), 1);
     const QString signature = backoffice::channelSignature(m_backOffice.socket().app(), socketIds.first(), m_channel);
     EXPECT_TRUE(m_backOffice.socket().receivedFrames().contains(
-        QStringLiteral(R"({"event":"pusher:subscribe","data":{"auth":"%1","channel":"%2"}})").arg(signature, m_channel)));
+        QStringLiteral(R"({"event":"pusher:subscribe","data":{"auth":"%1","channel":"%2"}})")
+            .arg(signature, m_channel)));
 
     ASSERT_EQ(m_backOffice.pushKitchenData(m_channel, kTickets.toByteArray()), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_kitchenData.isEmpty(); }, kGuardMs));
@@ -218,8 +217,8 @@ TEST_F(SocketLiveTest, SocketFaultsLeaveTheClientReconnectingUntilTheServerBehav
         const char* report;
     };
     const Case cases[] = {
-        {"no greeting", SocketFaultScript::silent(), State::handshaking, Drive::handshakeTimeout,
-         "handshake timed out", nullptr},
+        {"no greeting", SocketFaultScript::silent(), State::handshaking, Drive::handshakeTimeout, "handshake timed out",
+         nullptr},
         {"greeting without socket id", SocketFaultScript::withoutSocketId(), State::waitingRetry, Drive::none,
          "handshake had no socket id", nullptr},
         {"refused as unauthorised", SocketFaultScript::refuse(4009, QStringLiteral("Connection is unauthorized")),
@@ -250,7 +249,8 @@ TEST_F(SocketLiveTest, SocketFaultsLeaveTheClientReconnectingUntilTheServerBehav
             scheduler->advance(SocketService::kHandshakeTimeoutMs);
             break;
         case Drive::confirmTimeout:
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_backOffice.socket().subscriberCount(m_channel) == 1; }, kGuardMs));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return m_backOffice.socket().subscriberCount(m_channel) == 1; }, kGuardMs));
             scheduler->advance(SocketService::kSubscribeConfirmTimeoutMs);
             break;
         case Drive::pongTimeout:
@@ -303,7 +303,8 @@ TEST_F(SocketLiveTest, ARefusedSignatureIsAuthorisedAfreshOnEachReconnectUntilTh
     EXPECT_EQ(m_liveCount, 1);
     EXPECT_EQ(m_states.count(State::live), 1);
     EXPECT_EQ(m_backOffice.socket().subscriberCount(m_channel), 1);
-    EXPECT_EQ(std::ranges::count_if(m_reports, [](const Report& r) { return r.reason == "ws-subscription-refused"; }), 2);
+    EXPECT_EQ(std::ranges::count_if(m_reports, [](const Report& r) { return r.reason == "ws-subscription-refused"; }),
+              2);
     EXPECT_FALSE(reported(QStringLiteral("ws-live-unconfirmed")));
 
     // Each connection asked for its own socket's signature.

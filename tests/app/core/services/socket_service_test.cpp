@@ -245,8 +245,8 @@ TEST_F(SocketServiceTest, ConnectsGreetsAuthorisesSubscribesAndGoesLive) {
     EXPECT_EQ(socketIds, QStringList{QStringLiteral("991.7713")});
     EXPECT_EQ(service->state(), State::subscribing);
     ASSERT_EQ(socket.sent().size(), 1);
-    EXPECT_EQ(socket.sent().first(), QStringLiteral(R"({"event":"pusher:subscribe","data":{"auth":")") + kSignature +
-                                         QStringLiteral(R"(","channel":")") + kChannel + QStringLiteral(R"("}})"));
+    EXPECT_EQ(socket.sent().first(), QStringLiteral(R"({"event":"pusher:subscribe","data":{"auth":")") + kSignature
+                                         + QStringLiteral(R"(","channel":")") + kChannel + QStringLiteral(R"("}})"));
     EXPECT_EQ(liveCalls, 0);
 
     socket.confirmSubscription(kChannel);
@@ -448,13 +448,22 @@ TEST_F(SocketServiceTest, OddFramesAroundTheSubscriptionLeaveADefinedState) {
         std::optional<qint64> reportedStatus;
     };
     const QList<Row> rows = {
-        {"an unknown event while subscribing", false,
-         QStringLiteral(R"({"event":"pusher:cache_miss","channel":"%1","data":"{}"})").arg(kChannel), {}, {}},
+        {"an unknown event while subscribing",
+         false,
+         QStringLiteral(R"({"event":"pusher:cache_miss","channel":"%1","data":"{}"})").arg(kChannel),
+         {},
+         {}},
         {"an unknown event while live", true, QStringLiteral(R"({"event":"client-hello","data":{}})"), {}, {}},
-        {"a refusal of another channel", false,
-         refusalFrame(QStringLiteral("private-kitchen-display.8.device-1"), kRefusedSignature), {}, {}},
-        {"a refusal of another channel while live", true,
-         refusalFrame(QStringLiteral("presence-elsewhere"), kRefusedSignature), {}, {}},
+        {"a refusal of another channel",
+         false,
+         refusalFrame(QStringLiteral("private-kitchen-display.8.device-1"), kRefusedSignature),
+         {},
+         {}},
+        {"a refusal of another channel while live",
+         true,
+         refusalFrame(QStringLiteral("presence-elsewhere"), kRefusedSignature),
+         {},
+         {}},
         {"a refusal without data", false, refusalFrame(kChannel, std::nullopt),
          QStringLiteral("subscription refused (status none)"), std::nullopt},
         {"a refusal whose data is no JSON", false, refusalFrame(kChannel, QStringLiteral(R"("not json")")),
@@ -486,8 +495,7 @@ TEST_F(SocketServiceTest, OddFramesAroundTheSubscriptionLeaveADefinedState) {
         EXPECT_EQ(closedReasons(), QStringList{row.reason});
         const auto refusals = reportsOf(QStringLiteral("ws-subscription-refused"));
         ASSERT_EQ(refusals.size(), 1);
-        EXPECT_EQ(refusals[0].extra.value(1).value,
-                  row.reportedStatus ? QVariant(*row.reportedStatus) : QVariant());
+        EXPECT_EQ(refusals[0].extra.value(1).value, row.reportedStatus ? QVariant(*row.reportedStatus) : QVariant());
         EXPECT_EQ(network.count(), 1);
         advance(1'000);
         EXPECT_EQ(network.count(), 2);
@@ -944,8 +952,10 @@ TEST_F(SocketServiceTest, InvalidTextInKitchenDataIsRepairedNotDropped) {
     socket.receiveText(QStringLiteral(R"({"event":"App\\Events\\UpdateKitchenData",)"
                                       R"("data":"{\"Ticket_\":{\"42\":{\"id\":42,\"note\":\"c \udc00 d\"},)"
                                       R"(\"44\":{\"id\":44,\"note\":\"caf\u00e9\"}}}"})"));
-    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{Ticket_: {41: {id: 41, note: a \uFFFD b}, 43: {id: 43, note: fine}}}"),
-                                     QStringLiteral("{Ticket_: {42: {id: 42, note: c \uFFFD d}, 44: {id: 44, note: caf\u00e9}}}")}));
+    EXPECT_EQ(
+        payloads,
+        (QStringList{QStringLiteral("{Ticket_: {41: {id: 41, note: a \uFFFD b}, 43: {id: 43, note: fine}}}"),
+                     QStringLiteral("{Ticket_: {42: {id: 42, note: c \uFFFD d}, 44: {id: 44, note: caf\u00e9}}}")}));
     EXPECT_TRUE(reports.isEmpty());
 }
 

@@ -28,17 +28,29 @@ inline void refuseWrites(const QString& databaseFile, const char* table) {
     auto side = SqliteDatabase::open(databaseFile);
     const std::string name(table);
     if (name == "box_entries") {
-        side->execute("CREATE TRIGGER refuse_insert BEFORE INSERT ON box_entries BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
-        side->execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON box_entries BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
-        side->execute("CREATE TRIGGER refuse_delete BEFORE DELETE ON box_entries BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON box_entries BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON box_entries BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_delete BEFORE DELETE ON box_entries BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
     } else if (name == "preferences") {
-        side->execute("CREATE TRIGGER refuse_insert BEFORE INSERT ON preferences BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
-        side->execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON preferences BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
-        side->execute("CREATE TRIGGER refuse_delete BEFORE DELETE ON preferences BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON preferences BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON preferences BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_delete BEFORE DELETE ON preferences BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
     } else if (name == "persisted_state") {
-        side->execute("CREATE TRIGGER refuse_insert BEFORE INSERT ON persisted_state BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
-        side->execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON persisted_state BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
-        side->execute("CREATE TRIGGER refuse_delete BEFORE DELETE ON persisted_state BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        side->execute(
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON persisted_state BEGIN SELECT RAISE(ABORT, 'disk refused'); "
+            "END");
+        side->execute(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON persisted_state BEGIN SELECT RAISE(ABORT, 'disk refused'); "
+            "END");
+        side->execute(
+            "CREATE TRIGGER refuse_delete BEFORE DELETE ON persisted_state BEGIN SELECT RAISE(ABORT, 'disk refused'); "
+            "END");
     } else {
         FAIL() << "no refusal for table " << name;
     }
@@ -85,9 +97,9 @@ inline QCoro::Task<void> catchInto(QCoro::Task<void> task, std::shared_ptr<std::
 
 [[nodiscard]] inline QFile::Permissions permissionsOf(const QString& path) {
     // Only the bits of the classic mode, without Qt's "user" duplicates.
-    return QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                       QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                       QFile::ExeOther);
+    return QFile::permissions(path)
+           & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+              | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
 }  // namespace kds::test

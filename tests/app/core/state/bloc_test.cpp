@@ -114,7 +114,6 @@ TEST_F(BlocTest, EventsWithoutAHandlerAreIgnored) {
     EXPECT_TRUE(seen().empty());
 }
 
-
 // ---- Event families and the change hook ----------------------------------------------
 
 struct TapEvent {
@@ -182,9 +181,8 @@ TEST(BlocFamilyTest, AHandlerOnABaseRunsForTheWholeFamilyAfterHandlersRegistered
 TEST(BlocFamilyTest, TheChangeHookSeesEachChangeBeforeItIsPublished) {
     FamilyBloc bloc;
     std::vector<int> hookCallsSeenByListener;
-    Subscription subscription = bloc.listen([&](const int&) {
-        hookCallsSeenByListener.push_back(static_cast<int>(bloc.changes.size()));
-    });
+    Subscription subscription =
+        bloc.listen([&](const int&) { hookCallsSeenByListener.push_back(static_cast<int>(bloc.changes.size())); });
 
     bloc.add(MarkTap{{}, 3});
     bloc.add(MarkTap{{}, 3});

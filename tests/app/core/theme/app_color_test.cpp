@@ -13,8 +13,7 @@ struct PaletteCase {
 
 // The whole palette: the status colours tell the kitchen what state an item is in, and the
 // header colours tell an overdue ticket from one on time, so none may drift.
-TEST(AppColorPalette, HoldsEveryNamedColour)
-{
+TEST(AppColorPalette, HoldsEveryNamedColour) {
     const PaletteCase cases[] = {
         {"primaryColor", &AppColor::primaryColor, 0xFF3371F5},
         {"selectedColor", &AppColor::selectedColor, 0xFF3371F5},
@@ -55,8 +54,7 @@ TEST(AppColorPalette, HoldsEveryNamedColour)
 }
 
 // The board tells item states apart by these colours alone.
-TEST(AppColorPalette, ItemStatusColoursAreAllDifferent)
-{
+TEST(AppColorPalette, ItemStatusColoursAreAllDifferent) {
     const QList<QColor> statusColours = {
         AppColor::cookStatusColor(),       AppColor::readyStatusColor(), AppColor::holdStatusColor(),
         AppColor::voidNoticeStatusColor(), AppColor::overtimeColor(),    AppColor::closeToServeColor(),
@@ -69,5 +67,5 @@ TEST(AppColorPalette, ItemStatusColoursAreAllDifferent)
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -9,8 +9,7 @@
 namespace kds {
 namespace {
 
-TEST(AppThemeScaleSize, ScalesByWidthAndClampedTextScale)
-{
+TEST(AppThemeScaleSize, ScalesByWidthAndClampedTextScale) {
     struct Case {
         qreal width;
         std::optional<qreal> textScale;
@@ -40,8 +39,7 @@ TEST(AppThemeScaleSize, ScalesByWidthAndClampedTextScale)
     }
 }
 
-TEST(AppThemeScaleSize, ClampedKeepsTheScaledSizeWithinTheBounds)
-{
+TEST(AppThemeScaleSize, ClampedKeepsTheScaledSizeWithinTheBounds) {
     struct Case {
         qreal width;
         qreal size;
@@ -62,8 +60,7 @@ TEST(AppThemeScaleSize, ClampedKeepsTheScaledSizeWithinTheBounds)
     }
 }
 
-TEST(AppThemeScaleSize, AppBarIconsStayBetween16And26)
-{
+TEST(AppThemeScaleSize, AppBarIconsStayBetween16And26) {
     EXPECT_DOUBLE_EQ(AppTheme::appBarIconSize({.width = 450}), 16);
     EXPECT_DOUBLE_EQ(AppTheme::appBarIconSize({.width = 900}), 20);
     EXPECT_DOUBLE_EQ(AppTheme::appBarIconSize({.width = 1080}), 24);
@@ -71,8 +68,7 @@ TEST(AppThemeScaleSize, AppBarIconsStayBetween16And26)
     EXPECT_DOUBLE_EQ(AppTheme::appBarIconSize({.width = 1080, .textScaleFactor = 1.1}), 26);
 }
 
-TEST(AppThemeAppTheme, TextStylesAreScaledInterInBlack)
-{
+TEST(AppThemeAppTheme, TextStylesAreScaledInterInBlack) {
     struct Case {
         const char* name;
         TextStyle TextTheme::*style;
@@ -80,10 +76,10 @@ TEST(AppThemeAppTheme, TextStylesAreScaledInterInBlack)
         int weight;
     };
     const Case cases[] = {
-        {"labelSmall", &TextTheme::labelSmall, 8, 400},   {"labelMedium", &TextTheme::labelMedium, 10, 400},
-        {"labelLarge", &TextTheme::labelLarge, 12, 400},  {"bodySmall", &TextTheme::bodySmall, 14, 400},
-        {"bodyMedium", &TextTheme::bodyMedium, 17, 400},  {"bodyLarge", &TextTheme::bodyLarge, 32, 400},
-        {"titleSmall", &TextTheme::titleSmall, 36, 700},  {"titleMedium", &TextTheme::titleMedium, 50, 700},
+        {"labelSmall", &TextTheme::labelSmall, 8, 400},  {"labelMedium", &TextTheme::labelMedium, 10, 400},
+        {"labelLarge", &TextTheme::labelLarge, 12, 400}, {"bodySmall", &TextTheme::bodySmall, 14, 400},
+        {"bodyMedium", &TextTheme::bodyMedium, 17, 400}, {"bodyLarge", &TextTheme::bodyLarge, 32, 400},
+        {"titleSmall", &TextTheme::titleSmall, 36, 700}, {"titleMedium", &TextTheme::titleMedium, 50, 700},
     };
     const ViewMetrics metrics{.width = 1800, .textScaleFactor = 1.05};
     const ThemeData theme = AppTheme::appTheme(metrics);
@@ -97,8 +93,7 @@ TEST(AppThemeAppTheme, TextStylesAreScaledInterInBlack)
     }
 }
 
-TEST(AppThemeAppTheme, ReplacesAppBarBackgroundAndInputLabels)
-{
+TEST(AppThemeAppTheme, ReplacesAppBarBackgroundAndInputLabels) {
     const ThemeData theme = AppTheme::appTheme({.width = 1800});
     EXPECT_EQ(theme.brightness, ThemeBrightness::dark);
     EXPECT_EQ(theme.screenBackgroundColor, AppColor::darkGreyColor());
@@ -115,11 +110,10 @@ TEST(AppThemeAppTheme, ReplacesAppBarBackgroundAndInputLabels)
                                                  .alignLabelWithHint = false}));
 }
 
-TEST(AppThemeAppTheme, FollowsTheMetricsItIsBuiltFor)
-{
+TEST(AppThemeAppTheme, FollowsTheMetricsItIsBuiltFor) {
     EXPECT_EQ(AppTheme::appTheme({.width = 900}), AppTheme::appTheme({.width = 900, .textScaleFactor = 0.5}));
     EXPECT_NE(AppTheme::appTheme({.width = 900}), AppTheme::appTheme({.width = 1200}));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

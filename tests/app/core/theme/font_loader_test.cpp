@@ -23,28 +23,25 @@ public:
     FontFolder() { QDir(m_dir.path()).mkpath(FontLoader::fontsFolder.toString()); }
 
     [[nodiscard]] QString root() const { return m_dir.path(); }
-    void copyStaged(const QString& name) const
-    {
-        ASSERT_TRUE(QFile::copy(QDir(stagedAssets).filePath(FontLoader::fontsFolder.toString() + u'/' + name), path(name)));
+    void copyStaged(const QString& name) const {
+        ASSERT_TRUE(
+            QFile::copy(QDir(stagedAssets).filePath(FontLoader::fontsFolder.toString() + u'/' + name), path(name)));
     }
-    void write(const QString& name, const QByteArray& bytes) const
-    {
+    void write(const QString& name, const QByteArray& bytes) const {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
 
 private:
-    [[nodiscard]] QString path(const QString& name) const
-    {
+    [[nodiscard]] QString path(const QString& name) const {
         return QDir(m_dir.path()).filePath(FontLoader::fontsFolder.toString() + u'/' + name);
     }
 
     QTemporaryDir m_dir;
 };
 
-TEST(FontLoaderLoadFonts, LoadsTheStagedInterWeightsAndMakesInterTheApplicationFont)
-{
+TEST(FontLoaderLoadFonts, LoadsTheStagedInterWeightsAndMakesInterTheApplicationFont) {
     QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
 
     const Result<FontLoadReport> result = FontLoader::loadFonts(stagedAssets);
@@ -65,8 +62,7 @@ TEST(FontLoaderLoadFonts, LoadsTheStagedInterWeightsAndMakesInterTheApplicationF
     EXPECT_EQ(QFontInfo(black).weight(), int(QFont::Black));
 }
 
-TEST(FontLoaderLoadFonts, KeepsWhatLoadedAndNamesTheFileThatDidNot)
-{
+TEST(FontLoaderLoadFonts, KeepsWhatLoadedAndNamesTheFileThatDidNot) {
     FontFolder folder;
     folder.copyStaged(QStringLiteral("Inter-Regular.otf"));
     folder.write(QStringLiteral("Broken.ttf"), QByteArray("not a font at all"));
@@ -79,8 +75,7 @@ TEST(FontLoaderLoadFonts, KeepsWhatLoadedAndNamesTheFileThatDidNot)
     EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Inter"));
 }
 
-TEST(FontLoaderLoadFonts, FailsWithoutFonts)
-{
+TEST(FontLoaderLoadFonts, FailsWithoutFonts) {
     QTemporaryDir empty;
     const Result<FontLoadReport> noFolder = FontLoader::loadFonts(empty.path());
     ASSERT_FALSE(noFolder.has_value());
@@ -93,8 +88,7 @@ TEST(FontLoaderLoadFonts, FailsWithoutFonts)
     EXPECT_TRUE(noFont.error().message.contains(QStringLiteral("holds no font")));
 }
 
-TEST(FontLoaderStart, ReportsOnceWhenDone)
-{
+TEST(FontLoaderStart, ReportsOnceWhenDone) {
     FontLoader loader(stagedAssets);
     QSignalSpy finished(&loader, &FontLoader::finished);
 
@@ -113,8 +107,7 @@ TEST(FontLoaderStart, ReportsOnceWhenDone)
     EXPECT_TRUE(loader.result()->value().families.contains(QStringLiteral("Inter")));
 }
 
-TEST(FontLoaderStart, ReportsAFailureAsFinishedToo)
-{
+TEST(FontLoaderStart, ReportsAFailureAsFinishedToo) {
     QTemporaryDir empty;
     FontLoader loader(empty.path());
     QSignalSpy finished(&loader, &FontLoader::finished);
@@ -127,8 +120,7 @@ TEST(FontLoaderStart, ReportsAFailureAsFinishedToo)
     EXPECT_FALSE(loader.result()->has_value());
 }
 
-TEST(FontLoaderLicence, TheStagedLicenceIsTheOpenFontLicence)
-{
+TEST(FontLoaderLicence, TheStagedLicenceIsTheOpenFontLicence) {
     const Result<QString> licence = FontLoader::readLicence(stagedAssets);
     ASSERT_TRUE(licence.has_value()) << licence.error().message.toStdString();
     EXPECT_TRUE(licence->contains(QStringLiteral("SIL OPEN FONT LICENSE Version 1.1")));
@@ -138,5 +130,5 @@ TEST(FontLoaderLicence, TheStagedLicenceIsTheOpenFontLicence)
     EXPECT_FALSE(FontLoader::readLicence(empty.path()).has_value());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -15,14 +15,12 @@ const TextStyle fullStyle{
     .height = 1.2,
 };
 
-TEST(MenuHighlightTextStyle, LeavesAStyleThatIsNotHighlightedUnchanged)
-{
+TEST(MenuHighlightTextStyle, LeavesAStyleThatIsNotHighlightedUnchanged) {
     EXPECT_EQ(MenuHighlightTextStyle::menuHighlighted(fullStyle, false), fullStyle);
     EXPECT_EQ(MenuHighlightTextStyle::menuHighlighted(TextStyle{}, false), TextStyle{});
 }
 
-TEST(MenuHighlightTextStyle, HighlightsInInterAtWeight900AndThreeLarger)
-{
+TEST(MenuHighlightTextStyle, HighlightsInInterAtWeight900AndThreeLarger) {
     TextStyle expected = fullStyle;
     expected.fontFamily = QStringLiteral("Inter");
     expected.fontWeight = 900;
@@ -33,18 +31,15 @@ TEST(MenuHighlightTextStyle, HighlightsInInterAtWeight900AndThreeLarger)
     EXPECT_EQ(MenuHighlightTextStyle::menuHighlighted(fractional, true).fontSize, 13.5);
 }
 
-TEST(MenuHighlightTextStyle, AStyleWithoutASizeCountsAs14)
-{
+TEST(MenuHighlightTextStyle, AStyleWithoutASizeCountsAs14) {
     const TextStyle colourOnly{.color = QColor(Qt::red)};
     const TextStyle highlighted = MenuHighlightTextStyle::menuHighlighted(colourOnly, true);
-    EXPECT_EQ(highlighted, (TextStyle{.fontFamily = QStringLiteral("Inter"),
-                                      .fontSize = 17,
-                                      .fontWeight = 900,
-                                      .color = QColor(Qt::red)}));
+    EXPECT_EQ(highlighted,
+              (TextStyle{
+                  .fontFamily = QStringLiteral("Inter"), .fontSize = 17, .fontWeight = 900, .color = QColor(Qt::red)}));
 }
 
-TEST(TextStyleToFont, CarriesFamilySizeWeightAndSpacing)
-{
+TEST(TextStyleToFont, CarriesFamilySizeWeightAndSpacing) {
     const QFont font = fullStyle.toFont();
     EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(font.pixelSize(), 20);
@@ -60,13 +55,12 @@ TEST(TextStyleToFont, CarriesFamilySizeWeightAndSpacing)
     EXPECT_EQ((TextStyle{.fontWeight = 900}).toFont().weight(), QFont::Black);
 }
 
-TEST(TextStyleToFont, LeavesUnsetPropertiesToTheApplicationFont)
-{
+TEST(TextStyleToFont, LeavesUnsetPropertiesToTheApplicationFont) {
     const QFont font = TextStyle{}.toFont();
     EXPECT_EQ(font.family(), QFont().family());
     EXPECT_EQ(font.pixelSize(), QFont().pixelSize());
     EXPECT_EQ(font.weight(), QFont().weight());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

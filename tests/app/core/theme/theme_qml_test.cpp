@@ -19,14 +19,12 @@ namespace {
 
 class ThemeQml : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         registerThemeTypes();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
     }
 
-    std::unique_ptr<QObject> create(const QByteArray& qml)
-    {
+    std::unique_ptr<QObject> create(const QByteArray& qml) {
         QQmlComponent component(&m_engine);
         component.setData(qml, QUrl::fromLocalFile(QStringLiteral("/theme-probe/ThemeProbe.qml")));
         std::unique_ptr<QObject> object(component.create());
@@ -55,8 +53,7 @@ Item {
 }
 )";
 
-TEST_F(ThemeQml, SingletonsAreReachableFromQml)
-{
+TEST_F(ThemeQml, SingletonsAreReachableFromQml) {
     ASSERT_NE(theme(), nullptr);
     theme()->setViewWidth(900);
     const std::unique_ptr<QObject> object = create(probe);
@@ -81,8 +78,7 @@ TEST_F(ThemeQml, SingletonsAreReachableFromQml)
 
 // A binding that scales a size must follow the window, or a view keeps the sizes of the
 // width it was first built at (after a fullscreen toggle, for one).
-TEST_F(ThemeQml, BindingsFollowTheMetrics)
-{
+TEST_F(ThemeQml, BindingsFollowTheMetrics) {
     theme()->setViewWidth(900);
     const std::unique_ptr<QObject> object = create(probe);
     ASSERT_NE(object, nullptr);
@@ -99,8 +95,7 @@ TEST_F(ThemeQml, BindingsFollowTheMetrics)
     EXPECT_DOUBLE_EQ(object->property("scaled").toReal(), 20);
 }
 
-TEST_F(ThemeQml, FollowsTheWindowWidth)
-{
+TEST_F(ThemeQml, FollowsTheWindowWidth) {
     QWindow window;
     window.resize(1800, 600);
     theme()->followWindow(&window);
@@ -115,8 +110,7 @@ TEST_F(ThemeQml, FollowsTheWindowWidth)
     EXPECT_DOUBLE_EQ(theme()->viewWidth(), 450);
 }
 
-TEST_F(ThemeQml, EachEngineHasItsOwnTheme)
-{
+TEST_F(ThemeQml, EachEngineHasItsOwnTheme) {
     QQmlEngine other;
     ASSERT_NE(AppThemeQml::forEngine(&other), nullptr);
     EXPECT_NE(AppThemeQml::forEngine(&other), theme());
@@ -124,8 +118,7 @@ TEST_F(ThemeQml, EachEngineHasItsOwnTheme)
     EXPECT_EQ(AppThemeQml::forEngine(nullptr), nullptr);
 }
 
-TEST_F(ThemeQml, RefusesAWidthThatIsNotOne)
-{
+TEST_F(ThemeQml, RefusesAWidthThatIsNotOne) {
     theme()->setViewWidth(1200);
     theme()->setViewWidth(-1);
     theme()->setViewWidth(std::numeric_limits<qreal>::quiet_NaN());
@@ -135,16 +128,18 @@ TEST_F(ThemeQml, RefusesAWidthThatIsNotOne)
 // Kitchen panels are driven by touch and by mice alike: a list drags with either.
 class ListDrag : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromUtf8(R"(
+    void SetUp() override {
+        m_view.setSource(QUrl(QStringLiteral("data:text/plain,")
+                              + QString::fromUtf8(R"(
 import QtQuick
 ListView {
     width: 200; height: 300
     model: 100
     delegate: Rectangle { width: 200; height: 40; color: index % 2 ? "white" : "grey" }
 }
-)").toUtf8().toPercentEncoding()));
+)")
+                                    .toUtf8()
+                                    .toPercentEncoding()));
         ASSERT_EQ(m_view.status(), QQuickView::Ready);
         m_view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
@@ -158,8 +153,7 @@ ListView {
     QQuickItem* m_list = nullptr;
 };
 
-TEST_F(ListDrag, DragsWithAMouse)
-{
+TEST_F(ListDrag, DragsWithAMouse) {
     QTest::mousePress(&m_view, Qt::LeftButton, {}, QPoint(100, 250));
     for (int y = 240; y >= 50; y -= 10) {
         QTest::mouseMove(&m_view, QPoint(100, y), 16);
@@ -168,8 +162,7 @@ TEST_F(ListDrag, DragsWithAMouse)
     EXPECT_GT(contentY(), 100);
 }
 
-TEST_F(ListDrag, DragsByTouch)
-{
+TEST_F(ListDrag, DragsByTouch) {
     QPointingDevice* touchScreen = QTest::createTouchDevice();
     QTest::touchEvent(&m_view, touchScreen).press(0, QPoint(100, 250));
     for (int y = 240; y >= 50; y -= 10) {
@@ -180,5 +173,5 @@ TEST_F(ListDrag, DragsByTouch)
     EXPECT_GT(contentY(), 100);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -7,17 +7,15 @@
 namespace kds {
 namespace {
 
-TEST(TouchPanelScrollBehavior, EveryKindOfPointerDrags)
-{
-    for (PointerDeviceKind kind : {PointerDeviceKind::touch, PointerDeviceKind::mouse, PointerDeviceKind::stylus,
-                                   PointerDeviceKind::invertedStylus, PointerDeviceKind::trackpad,
-                                   PointerDeviceKind::unknown}) {
+TEST(TouchPanelScrollBehavior, EveryKindOfPointerDrags) {
+    for (PointerDeviceKind kind :
+         {PointerDeviceKind::touch, PointerDeviceKind::mouse, PointerDeviceKind::stylus,
+          PointerDeviceKind::invertedStylus, PointerDeviceKind::trackpad, PointerDeviceKind::unknown}) {
         EXPECT_TRUE(TouchPanelScrollBehavior::drags(kind)) << int(kind);
     }
 }
 
-TEST(TouchPanelScrollBehavior, TellsTheKindOfAQtDevice)
-{
+TEST(TouchPanelScrollBehavior, TellsTheKindOfAQtDevice) {
     using Type = QInputDevice::DeviceType;
     using Pointer = QPointingDevice::PointerType;
     struct Case {
@@ -43,5 +41,5 @@ TEST(TouchPanelScrollBehavior, TellsTheKindOfAQtDevice)
     EXPECT_EQ(TouchPanelScrollBehavior::kindOf(nullptr), PointerDeviceKind::unknown);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

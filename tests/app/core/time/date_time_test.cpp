@@ -40,24 +40,34 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DateTimeRoundTrip,
     testing::Values(
         RoundTripCase{"epoch", DateTime(), "1970-01-01T00:00:00.000Z", {1970, 1, 1, 0, 0, 0, 0, 4}},
-        RoundTripCase{"utc", DateTime::utc(2024, 3, 5, 10, 15, 30), "2024-03-05T10:15:30.000Z",
-                      {2024, 3, 5, 10, 15, 30, 0, 2}},
-        RoundTripCase{"yearZeroLocal", DateTime::local(0, 1, 1, 7, 5), "0000-01-01T07:05:00.000",
-                      {0, 1, 1, 7, 5, 0, 0, 6}},
-        RoundTripCase{"leapDayMicroseconds", DateTime::utc(2024, 2, 29, 23, 59, 59, 999999),
-                      "2024-02-29T23:59:59.999999Z", {2024, 2, 29, 23, 59, 59, 999999, 4}},
-        RoundTripCase{"centuryLeapDay", DateTime::utc(2000, 2, 29), "2000-02-29T00:00:00.000Z",
-                      {2000, 2, 29, 0, 0, 0, 0, 2}},
-        RoundTripCase{"millisecondsOnly", DateTime::local(2023, 12, 31, 23, 0, 0, 120000),
-                      "2023-12-31T23:00:00.120", {2023, 12, 31, 23, 0, 0, 120000, 7}},
-        RoundTripCase{"beforeYearZero", DateTime::utc(-1, 12, 31, 23, 59, 59), "-0001-12-31T23:59:59.000Z",
+        RoundTripCase{
+            "utc", DateTime::utc(2024, 3, 5, 10, 15, 30), "2024-03-05T10:15:30.000Z", {2024, 3, 5, 10, 15, 30, 0, 2}},
+        RoundTripCase{
+            "yearZeroLocal", DateTime::local(0, 1, 1, 7, 5), "0000-01-01T07:05:00.000", {0, 1, 1, 7, 5, 0, 0, 6}},
+        RoundTripCase{"leapDayMicroseconds",
+                      DateTime::utc(2024, 2, 29, 23, 59, 59, 999999),
+                      "2024-02-29T23:59:59.999999Z",
+                      {2024, 2, 29, 23, 59, 59, 999999, 4}},
+        RoundTripCase{
+            "centuryLeapDay", DateTime::utc(2000, 2, 29), "2000-02-29T00:00:00.000Z", {2000, 2, 29, 0, 0, 0, 0, 2}},
+        RoundTripCase{"millisecondsOnly",
+                      DateTime::local(2023, 12, 31, 23, 0, 0, 120000),
+                      "2023-12-31T23:00:00.120",
+                      {2023, 12, 31, 23, 0, 0, 120000, 7}},
+        RoundTripCase{"beforeYearZero",
+                      DateTime::utc(-1, 12, 31, 23, 59, 59),
+                      "-0001-12-31T23:59:59.000Z",
                       {-1, 12, 31, 23, 59, 59, 0, 5}},
-        RoundTripCase{"fiveDigitYear", DateTime::utc(10000, 1, 1), "+010000-01-01T00:00:00.000Z",
-                      {10000, 1, 1, 0, 0, 0, 0, 6}},
-        RoundTripCase{"latest", *DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch),
-                      "+275760-09-13T00:00:00.000Z", {275760, 9, 13, 0, 0, 0, 0, 6}},
-        RoundTripCase{"earliest", *DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch),
-                      "-271821-04-20T00:00:00.000Z", {-271821, 4, 20, 0, 0, 0, 0, 2}}),
+        RoundTripCase{
+            "fiveDigitYear", DateTime::utc(10000, 1, 1), "+010000-01-01T00:00:00.000Z", {10000, 1, 1, 0, 0, 0, 0, 6}},
+        RoundTripCase{"latest",
+                      *DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch),
+                      "+275760-09-13T00:00:00.000Z",
+                      {275760, 9, 13, 0, 0, 0, 0, 6}},
+        RoundTripCase{"earliest",
+                      *DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch),
+                      "-271821-04-20T00:00:00.000Z",
+                      {-271821, 4, 20, 0, 0, 0, 0, 2}}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 struct ParseCase {
@@ -92,10 +102,27 @@ TEST(DateTimeParse, AcceptsTheServersForms) {
 
 TEST(DateTimeParse, RefusesMalformedAndImpossibleTimes) {
     const char* const texts[] = {
-        "", "2024", "24-03-05", "2024-3-5", "2024-13-01", "2024-00-10", "2024-02-30", "2023-02-29",
-        "2024-03-05T", "2024-03-05T24:00:00", "2024-03-05T10:60", "2024-03-05T10:15:60",
-        "2024-03-05T10:15:30.", "2024-03-05T10:15:30+24:00", "2024-03-05T10:15:30X", "2024-03-05Z",
-        "2024-03-05T10:15:30Z junk", "+1000000-01-01", "+275761-01-01T00:00:00Z", "12:30", "not a date",
+        "",
+        "2024",
+        "24-03-05",
+        "2024-3-5",
+        "2024-13-01",
+        "2024-00-10",
+        "2024-02-30",
+        "2023-02-29",
+        "2024-03-05T",
+        "2024-03-05T24:00:00",
+        "2024-03-05T10:60",
+        "2024-03-05T10:15:60",
+        "2024-03-05T10:15:30.",
+        "2024-03-05T10:15:30+24:00",
+        "2024-03-05T10:15:30X",
+        "2024-03-05Z",
+        "2024-03-05T10:15:30Z junk",
+        "+1000000-01-01",
+        "+275761-01-01T00:00:00Z",
+        "12:30",
+        "not a date",
     };
     for (const char* text : texts) {
         EXPECT_EQ(DateTime::parseIso(QString::fromLatin1(text)), std::nullopt) << text;
@@ -106,16 +133,47 @@ TEST(DateTimeParse, RefusesMalformedAndImpossibleTimes) {
 // read as the general reader of the same text reads it, in a zone with changes and in UTC.
 TEST(DateTimeParse, ReadsBytesAsTheGeneralReaderReadsText) {
     const char* const texts[] = {
-        "2024-05-01 10:00:00", "2024-05-01T10:00:00", "2024-05-01t10:00:00", "2024-02-29 23:59:59",
-        "2023-02-29 10:00:00", "2024-04-31 10:00:00", "2024-13-01 10:00:00", "2024-00-01 10:00:00",
-        "2024-05-00 10:00:00", "2024-05-01 24:00:00", "2024-05-01 10:60:00", "2024-05-01 10:00:60",
-        "2024-05-01X10:00:00", "2024-05-01 10-00:00", "2024-05-01 10:00-00", "2024/05/01 10:00:00",
-        "2024-05-01 1a:00:00", "2024-05-01 10:00:0:", "2O24-05-01 10:00:00", "2024-05-01 10:00:00 ",
-        " 2024-05-01 10:00:0", "0000-01-01 00:00:00", "9999-12-31 23:59:59", "2024-05-01 10:00:00Z",
-        "2024-05-01T10:00:00.250", "2024-05-01T10:00:00,5Z", "2024-05-01T10:00:00.", "2024-05-01",
-        "2024-05-01T10:00:00+10:00", "+002024-05-01T10:00:00Z", "20240501T100000", "2024-10-06 02:30:00",
-        "2024-04-07 02:30:00", "2024-03-10 02:30:00", "\xFA" "024-05-01 10:00:00", "2024-05-01 10:00:\xFA" "0",
-        "\xEF\xBC\x92" "024-05-01", "",
+        "2024-05-01 10:00:00",
+        "2024-05-01T10:00:00",
+        "2024-05-01t10:00:00",
+        "2024-02-29 23:59:59",
+        "2023-02-29 10:00:00",
+        "2024-04-31 10:00:00",
+        "2024-13-01 10:00:00",
+        "2024-00-01 10:00:00",
+        "2024-05-00 10:00:00",
+        "2024-05-01 24:00:00",
+        "2024-05-01 10:60:00",
+        "2024-05-01 10:00:60",
+        "2024-05-01X10:00:00",
+        "2024-05-01 10-00:00",
+        "2024-05-01 10:00-00",
+        "2024/05/01 10:00:00",
+        "2024-05-01 1a:00:00",
+        "2024-05-01 10:00:0:",
+        "2O24-05-01 10:00:00",
+        "2024-05-01 10:00:00 ",
+        " 2024-05-01 10:00:0",
+        "0000-01-01 00:00:00",
+        "9999-12-31 23:59:59",
+        "2024-05-01 10:00:00Z",
+        "2024-05-01T10:00:00.250",
+        "2024-05-01T10:00:00,5Z",
+        "2024-05-01T10:00:00.",
+        "2024-05-01",
+        "2024-05-01T10:00:00+10:00",
+        "+002024-05-01T10:00:00Z",
+        "20240501T100000",
+        "2024-10-06 02:30:00",
+        "2024-04-07 02:30:00",
+        "2024-03-10 02:30:00",
+        "\xFA"
+        "024-05-01 10:00:00",
+        "2024-05-01 10:00:\xFA"
+        "0",
+        "\xEF\xBC\x92"
+        "024-05-01",
+        "",
     };
     for (const char* zone : {"Australia/Sydney", "America/New_York", "UTC"}) {
         SCOPED_TRACE(zone);
@@ -156,7 +214,8 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
             for (const char* first : texts) {
                 for (const char* second : texts) {
                     for (const char* text : {first, second, first}) {
-                        EXPECT_EQ(DateTime::parseIso(std::string_view(text)), DateTime::parseIso(QString::fromUtf8(text)))
+                        EXPECT_EQ(DateTime::parseIso(std::string_view(text)),
+                                  DateTime::parseIso(QString::fromUtf8(text)))
                             << text;
                         EXPECT_EQ(readInto(text), DateTime::parseIso(QString::fromUtf8(text))) << text;
                     }
@@ -167,8 +226,8 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
         // stamps differ from theirs only in the year or the month, read forwards and back.
         std::vector<QByteArray> many;
         for (int second = 0; second < 5 * 3600; second += 7 * 60 + 13) {
-            for (const char* night : {"2024-10-06", "2024-04-07", "2024-03-10", "2024-11-03", "2025-10-06", "2024-04-06",
-                                      "2024-11-07"}) {
+            for (const char* night :
+                 {"2024-10-06", "2024-04-07", "2024-03-10", "2024-11-03", "2025-10-06", "2024-04-06", "2024-11-07"}) {
                 many.push_back(QStringLiteral("%1 %2:%3:%4")
                                    .arg(QLatin1String(night))
                                    .arg(second / 3600, 2, 10, QChar(u'0'))
@@ -187,7 +246,8 @@ TEST(LocalZoneScope, ReadsRepeatedStampsAsEachReadsAlone) {
         for (int round = 0; round < 2; ++round) {
             for (const QByteArray& text : many) {
                 const std::string_view bytes(text.constData(), std::size_t(text.size()));
-                EXPECT_EQ(round == 0 ? DateTime::parseIso(bytes) : readInto(bytes), DateTime::parseIso(QString::fromLatin1(text)))
+                EXPECT_EQ(round == 0 ? DateTime::parseIso(bytes) : readInto(bytes),
+                          DateTime::parseIso(QString::fromLatin1(text)))
                     << text.constData();
             }
             std::ranges::reverse(many);
@@ -209,22 +269,22 @@ TEST(DateTimeParts, UsualFieldsGiveWhatCarriedFieldsGive) {
         qint64 microsecond;
     };
     const Fields cases[] = {
-        {2024, 5, 1, 10, 0, 0, 0},          {2024, 10, 6, 2, 30, 0, 0},     {2024, 4, 7, 2, 30, 0, 0},
-        {2024, 3, 10, 2, 30, 0, 0},         {2024, 11, 3, 1, 30, 0, 0},     {1970, 1, 1, 0, 0, 0, 0},
-        {0, 1, 1, 7, 5, 0, 0},              {-1, 12, 31, 23, 59, 59, 999999}, {200000, 12, 31, 23, 59, 59, 0},
-        {-200000, 1, 1, 0, 0, 0, 0},         {2024, 2, 29, 12, 0, 0, 123456},
+        {2024, 5, 1, 10, 0, 0, 0},   {2024, 10, 6, 2, 30, 0, 0},       {2024, 4, 7, 2, 30, 0, 0},
+        {2024, 3, 10, 2, 30, 0, 0},  {2024, 11, 3, 1, 30, 0, 0},       {1970, 1, 1, 0, 0, 0, 0},
+        {0, 1, 1, 7, 5, 0, 0},       {-1, 12, 31, 23, 59, 59, 999999}, {200000, 12, 31, 23, 59, 59, 0},
+        {-200000, 1, 1, 0, 0, 0, 0}, {2024, 2, 29, 12, 0, 0, 123456},
     };
     for (const char* zone : {"Australia/Sydney", "America/New_York", "UTC"}) {
         SCOPED_TRACE(zone);
         test::ScopedLocalTimeZone local(zone);
         for (const Spec spec : {Spec::Utc, Spec::Local}) {
             for (const Fields& f : cases) {
-                const auto usual = DateTime::fromParts(spec, f.year, f.month, f.day, f.hour, f.minute, f.second,
-                                                       f.microsecond);
+                const auto usual =
+                    DateTime::fromParts(spec, f.year, f.month, f.day, f.hour, f.minute, f.second, f.microsecond);
                 const auto carried = DateTime::fromParts(spec, f.year - 1, f.month + 12, f.day, f.hour, f.minute,
                                                          f.second, f.microsecond);
-                EXPECT_EQ(usual, carried) << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":"
-                                          << f.minute;
+                EXPECT_EQ(usual, carried)
+                    << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":" << f.minute;
                 EXPECT_TRUE(usual.has_value());
             }
         }
@@ -240,8 +300,8 @@ TEST(DateTimeRange, MillisecondCountsBeyondTheRangeGiveNone) {
     EXPECT_FALSE(DateTime::fromMsSinceEpoch(DateTime::kMaxMsSinceEpoch + 1));
     EXPECT_FALSE(DateTime::fromMsSinceEpoch(-DateTime::kMaxMsSinceEpoch - 1));
     EXPECT_FALSE(DateTime::fromParts(Spec::Utc, 275761));
-    EXPECT_FALSE(DateTime::fromParts(Spec::Local, std::numeric_limits<qint64>::max(),
-                                     std::numeric_limits<qint64>::max()));
+    EXPECT_FALSE(
+        DateTime::fromParts(Spec::Local, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()));
 }
 
 TEST(DateTimeParts, FieldsBeyondTheirRangeCarryOver) {
@@ -317,17 +377,22 @@ TEST(LocalZoneScope, ReadsAndBreaksLocalTimesAsWithoutIt) {
         // Every quarter hour of the nights the clocks change, which skip or repeat an hour.
         for (const char* night : {"2024-04-07", "2024-10-06", "2024-03-10", "2024-11-03", "2024-03-31", "2024-10-27"}) {
             for (int minute = 0; minute < 6 * 60; minute += 15) {
-                walls.append(QStringLiteral("%1 %2:%3").arg(QLatin1String(night)).arg(minute / 60, 2, 10, QChar(u'0'))
+                walls.append(QStringLiteral("%1 %2:%3")
+                                 .arg(QLatin1String(night))
+                                 .arg(minute / 60, 2, 10, QChar(u'0'))
                                  .arg(minute % 60, 2, 10, QChar(u'0')));
             }
         }
         // A ticket's time of day, on 1 January of year 0, in turn with its stamps around a change.
         for (int minute = 0; minute < 4 * 60; minute += 25) {
-            walls.append(QStringLiteral("0000-01-01T%1:%2").arg(minute / 10 % 24, 2, 10, QChar(u'0'))
+            walls.append(QStringLiteral("0000-01-01T%1:%2")
+                             .arg(minute / 10 % 24, 2, 10, QChar(u'0'))
                              .arg(minute % 60, 2, 10, QChar(u'0')));
-            walls.append(QStringLiteral("2024-10-06 %1:%2").arg(minute / 60, 2, 10, QChar(u'0'))
+            walls.append(QStringLiteral("2024-10-06 %1:%2")
+                             .arg(minute / 60, 2, 10, QChar(u'0'))
                              .arg(minute % 60, 2, 10, QChar(u'0')));
-            walls.append(QStringLiteral("2024-04-07 %1:%2").arg(minute / 60, 2, 10, QChar(u'0'))
+            walls.append(QStringLiteral("2024-04-07 %1:%2")
+                             .arg(minute / 60, 2, 10, QChar(u'0'))
                              .arg(minute % 60, 2, 10, QChar(u'0')));
         }
 

@@ -10,16 +10,14 @@ namespace {
 // The shape every concrete use case has: one repository, one forwarded call.
 class NameRepository {
 public:
-    QCoro::Task<Result<QString>> lookUp(int id)
-    {
+    QCoro::Task<Result<QString>> lookUp(int id) {
         lastId = id;
         if (id < 0)
             co_return std::unexpected(Failure::server(QStringLiteral("No such name"), 404));
         co_return QStringLiteral("name %1").arg(id);
     }
 
-    QCoro::Task<Result<void>> clear()
-    {
+    QCoro::Task<Result<void>> clear() {
         ++clears;
         co_return std::unexpected(Failure::network(QStringLiteral("offline")));
     }
@@ -30,12 +28,8 @@ public:
 
 class LookUpName : public Usecase<QString, int> {
 public:
-    explicit LookUpName(NameRepository& repository)
-        : m_repository(repository)
-    {
-    }
-    QCoro::Task<Result<QString>> call(int id) override
-    {
+    explicit LookUpName(NameRepository& repository) : m_repository(repository) {}
+    QCoro::Task<Result<QString>> call(int id) override {
         auto result = co_await m_repository.lookUp(id);
         co_return result;
     }
@@ -46,12 +40,8 @@ private:
 
 class ClearNames : public UsecaseNoParams<void> {
 public:
-    explicit ClearNames(NameRepository& repository)
-        : m_repository(repository)
-    {
-    }
-    QCoro::Task<Result<void>> call() override
-    {
+    explicit ClearNames(NameRepository& repository) : m_repository(repository) {}
+    QCoro::Task<Result<void>> call() override {
         auto result = co_await m_repository.clear();
         co_return result;
     }
@@ -60,8 +50,7 @@ private:
     NameRepository& m_repository;
 };
 
-TEST(Usecase, PassesTheRepositoryResultThroughTheBase)
-{
+TEST(Usecase, PassesTheRepositoryResultThroughTheBase) {
     NameRepository repository;
     LookUpName lookUp(repository);
     Usecase<QString, int>& base = lookUp;
@@ -76,8 +65,7 @@ TEST(Usecase, PassesTheRepositoryResultThroughTheBase)
     EXPECT_EQ(missing.error(), Failure::server(QStringLiteral("No such name"), 404));
 }
 
-TEST(UsecaseNoParams, PassesTheFailureOn)
-{
+TEST(UsecaseNoParams, PassesTheFailureOn) {
     NameRepository repository;
     ClearNames clear(repository);
     UsecaseNoParams<void>& base = clear;
@@ -88,5 +76,5 @@ TEST(UsecaseNoParams, PassesTheFailureOn)
     EXPECT_TRUE(result.error().isNetworkFailure());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

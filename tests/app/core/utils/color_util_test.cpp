@@ -7,8 +7,7 @@
 namespace kds {
 namespace {
 
-TEST(ColorUtilHexToColor, ReadsRedGreenBlueAfterTheFirstCharacter)
-{
+TEST(ColorUtilHexToColor, ReadsRedGreenBlueAfterTheFirstCharacter) {
     struct Case {
         const char16_t* text;
         int red;
@@ -26,8 +25,7 @@ TEST(ColorUtilHexToColor, ReadsRedGreenBlueAfterTheFirstCharacter)
     }
 }
 
-TEST(ColorUtilHexToColor, RefusesTextThatIsNotHex)
-{
+TEST(ColorUtilHexToColor, RefusesTextThatIsNotHex) {
     for (const char16_t* text :
          {u"", u"#FFF", u"#FFFFF", u"#GG0000", u"#-12345", u"#+12345", u"# 12345", u"#12345\u0661"}) {
         EXPECT_THROW((void)ColorUtil::hexToColor(text), std::invalid_argument)
@@ -35,5 +33,5 @@ TEST(ColorUtilHexToColor, RefusesTextThatIsNotHex)
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

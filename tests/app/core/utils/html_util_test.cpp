@@ -23,20 +23,17 @@ struct Case {
     QString expected;
 };
 
-void expectDecodes(std::initializer_list<Case> cases)
-{
+void expectDecodes(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(HtmlUtil::decodeEntities(c.input), c.expected) << c.note << ": " << qPrintable(c.input);
     }
 }
 
-QString u8(const char* text)
-{
+QString u8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TEST(HtmlUtilDecodeEntities, Passes)
-{
+TEST(HtmlUtilDecodeEntities, Passes) {
     expectDecodes({
         {"double encoding", u8("Fish &amp;amp; Chips"), u8("Fish & Chips")},
         {"triple encoding", u8("&amp;amp;amp;"), u8("&")},
@@ -47,8 +44,7 @@ TEST(HtmlUtilDecodeEntities, Passes)
     });
 }
 
-TEST(HtmlUtilDecodeEntities, NumericReferences)
-{
+TEST(HtmlUtilDecodeEntities, NumericReferences) {
     expectDecodes({
         {"decimal and hexadecimal", u8("&#65;&#x42;"), u8("AB")},
         {"upper-case X", u8("&#X41;"), u8("A")},
@@ -69,8 +65,7 @@ TEST(HtmlUtilDecodeEntities, NumericReferences)
     });
 }
 
-TEST(HtmlUtilDecodeEntities, NamedReferences)
-{
+TEST(HtmlUtilDecodeEntities, NamedReferences) {
     expectDecodes({
         {"common names", u8("Caf&eacute; &lt;b&gt; &quot;x&quot; &apos;y&apos;"), u8("Café <b> \"x\" 'y'")},
         {"nbsp is a plain blank", u8("a&nbsp;b"), u8("a b")},
@@ -87,10 +82,8 @@ TEST(HtmlUtilDecodeEntities, NamedReferences)
         {"without ';' nothing is decoded", u8("Fish &amp Chips &copy 2024 &eacute"),
          u8("Fish &amp Chips &copy 2024 &eacute")},
         {"one-letter name", u8("&a;"), u8("&a;")},
-        {"name of 32 characters", u8("&notABCDEFGHIJKLMNOPQRSTUVWXYZabc;"),
-         u8("\u00ACABCDEFGHIJKLMNOPQRSTUVWXYZabc;")},
-        {"name of 33 characters", u8("&notABCDEFGHIJKLMNOPQRSTUVWXYZabcd;"),
-         u8("&notABCDEFGHIJKLMNOPQRSTUVWXYZabcd;")},
+        {"name of 32 characters", u8("&notABCDEFGHIJKLMNOPQRSTUVWXYZabc;"), u8("\u00ACABCDEFGHIJKLMNOPQRSTUVWXYZabc;")},
+        {"name of 33 characters", u8("&notABCDEFGHIJKLMNOPQRSTUVWXYZabcd;"), u8("&notABCDEFGHIJKLMNOPQRSTUVWXYZabcd;")},
         {"name starting with a digit", u8("&1amp;"), u8("&1amp;")},
         {"ampersand before a reference", u8("&&amp;"), u8("&&")},
         {"blank inside", u8("& amp; a & b"), u8("& amp; a & b")},
@@ -100,14 +93,13 @@ TEST(HtmlUtilDecodeEntities, NamedReferences)
 
 // Every name of the table, with its ';', decodes to its table text, except the common
 // names, which always decode to the lower-case entry of the common table.
-TEST(HtmlUtilDecodeEntities, EveryTableNameDecodes)
-{
-    const std::set<std::string> common{
-        "amp",    "lt",     "gt",     "quot",   "apos",   "nbsp",   "hellip", "ndash",  "mdash",
-        "lsquo",  "rsquo",  "ldquo",  "rdquo",  "bull",   "middot", "deg",    "plusmn", "times",
-        "divide", "frac12", "frac14", "frac34", "sup2",   "sup3",   "euro",   "pound",  "yen",
-        "cent",   "copy",   "reg",    "trade",  "laquo",  "raquo",  "szlig",  "agrave", "aacute",
-        "eacute", "iacute", "oacute", "uacute", "ntilde", "ccedil", "auml",   "ouml",   "uuml"};
+TEST(HtmlUtilDecodeEntities, EveryTableNameDecodes) {
+    const std::set<std::string> common{"amp",    "lt",     "gt",     "quot",   "apos",   "nbsp",   "hellip", "ndash",
+                                       "mdash",  "lsquo",  "rsquo",  "ldquo",  "rdquo",  "bull",   "middot", "deg",
+                                       "plusmn", "times",  "divide", "frac12", "frac14", "frac34", "sup2",   "sup3",
+                                       "euro",   "pound",  "yen",    "cent",   "copy",   "reg",    "trade",  "laquo",
+                                       "raquo",  "szlig",  "agrave", "aacute", "eacute", "iacute", "oacute", "uacute",
+                                       "ntilde", "ccedil", "auml",   "ouml",   "uuml"};
     ASSERT_EQ(common.size(), 45u);
     ASSERT_EQ(std::size(kHtmlEntities), 2231u);
 
@@ -123,18 +115,15 @@ TEST(HtmlUtilDecodeEntities, EveryTableNameDecodes)
         if (common.contains(lower)) {
             continue;
         }
-        const QString reference =
-            u'&' + QString::fromLatin1(entity.name.data(), qsizetype(entity.name.size()));
-        const QString expected =
-            QString::fromUtf8(entity.replacement.data(), qsizetype(entity.replacement.size()));
+        const QString reference = u'&' + QString::fromLatin1(entity.name.data(), qsizetype(entity.name.size()));
+        const QString expected = QString::fromUtf8(entity.replacement.data(), qsizetype(entity.replacement.size()));
         ASSERT_EQ(HtmlUtil::decodeEntities(reference), expected) << entity.name;
         ++checked;
     }
     EXPECT_GT(checked, 2000);
 }
 
-TEST(HtmlUtilDecodeEntities, CommonNamesInAnyCase)
-{
+TEST(HtmlUtilDecodeEntities, CommonNamesInAnyCase) {
     expectDecodes({
         {"quotes and dashes", u8("&LSQUO;&Rsquo;&lDquo;&rdquo;&ndash;&MDASH;"), u8("‘’“”–—")},
         {"signs", u8("&bull;&middot;&deg;&plusmn;&times;&divide;"), u8("•·°±×÷")},
@@ -147,21 +136,18 @@ TEST(HtmlUtilDecodeEntities, CommonNamesInAnyCase)
     });
 }
 
-TEST(HtmlUtilDecodeEntities, TextWithNothingToDecodeIsReturnedAsIs)
-{
-    for (const QString& text :
-         {u8("Chicken wings, extra spicy"), u8("Fish & Chips"), u8("&bogus; &#x4;"), QString()}) {
+TEST(HtmlUtilDecodeEntities, TextWithNothingToDecodeIsReturnedAsIs) {
+    for (const QString& text : {u8("Chicken wings, extra spicy"), u8("Fish & Chips"), u8("&bogus; &#x4;"), QString()}) {
         const QString decoded = HtmlUtil::decodeEntities(text);
         EXPECT_EQ(decoded, text);
         EXPECT_TRUE(decoded.isSharedWith(text) || text.isNull()) << qPrintable(text);
     }
 }
 
-TEST(HtmlUtilDecodeEntities, OptionalText)
-{
+TEST(HtmlUtilDecodeEntities, OptionalText) {
     EXPECT_EQ(HtmlUtil::decodeEntities(std::optional<QString>()), std::nullopt);
     EXPECT_EQ(HtmlUtil::decodeEntities(std::optional<QString>(u8("a&amp;b"))), u8("a&b"));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

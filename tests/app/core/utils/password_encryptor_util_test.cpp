@@ -19,18 +19,20 @@ namespace {
 // start several operations while the first key is still being stored.
 class MemoryKeyStore : public EncryptionKeyStore {
 public:
-    std::optional<QString> read() override
-    {
-        if (m_throw) throw std::runtime_error("preferences unreadable");
+    std::optional<QString> read() override {
+        if (m_throw)
+            throw std::runtime_error("preferences unreadable");
         return m_text;
     }
 
-    QCoro::Task<Result<void>> write(QString keyText) override
-    {
+    QCoro::Task<Result<void>> write(QString keyText) override {
         ++m_writes;
-        if (m_holdWrites) co_await m_writeGate.wait();
-        if (m_throw) throw std::runtime_error("preferences unwritable");
-        if (m_failWrites) co_return std::unexpected(Failure::unknown(QStringLiteral("disk full")));
+        if (m_holdWrites)
+            co_await m_writeGate.wait();
+        if (m_throw)
+            throw std::runtime_error("preferences unwritable");
+        if (m_failWrites)
+            co_return std::unexpected(Failure::unknown(QStringLiteral("disk full")));
         m_text = keyText;
         co_return {};
     }
@@ -47,15 +49,13 @@ public:
 const QString kKeyText = QStringLiteral("Wm9yZ2UxMjM0NTY3ODkwYWJjZGVmZ2hp");
 const QString kOtherKeyText = QStringLiteral("QW5vdGhlcktleVRleHQwMTIzNDU2Nzg5");
 
-QByteArray keyOf(const QString& keyText)
-{
+QByteArray keyOf(const QString& keyText) {
     return decodeBase64Strict(keyText.toLatin1()).value();
 }
 
 // AES-192 in counter mode built from single-block encryptions and a 128-bit counter of our
 // own, to check the module's framing and counter against something that does not share them.
-QByteArray referenceCtr(const QByteArray& key, const QByteArray& iv, const QByteArray& input)
-{
+QByteArray referenceCtr(const QByteArray& key, const QByteArray& iv, const QByteArray& input) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_EncryptInit_ex(ctx, EVP_aes_192_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
                        nullptr);
@@ -70,22 +70,21 @@ QByteArray referenceCtr(const QByteArray& key, const QByteArray& iv, const QByte
             output[i] = char(output[i] ^ stream[i - offset]);
         for (int i = 15; i >= 0; --i) {
             counter[i] = char(static_cast<unsigned char>(counter[i]) + 1);
-            if (counter[i] != 0) break;
+            if (counter[i] != 0)
+                break;
         }
     }
     EVP_CIPHER_CTX_free(ctx);
     return output;
 }
 
-QByteArray pkcs7(QByteArray bytes)
-{
+QByteArray pkcs7(QByteArray bytes) {
     const int count = 16 - int(bytes.size() % 16);
     bytes.append(count, char(count));
     return bytes;
 }
 
-QString referenceForm(const QString& keyText, const QByteArray& iv, const QByteArray& plain)
-{
+QString referenceForm(const QString& keyText, const QByteArray& iv, const QByteArray& plain) {
     return QString::fromLatin1(iv.toBase64() + ':' + referenceCtr(keyOf(keyText), iv, pkcs7(plain)).toBase64());
 }
 
@@ -94,8 +93,7 @@ protected:
     std::shared_ptr<MemoryKeyStore> m_store = std::make_shared<MemoryKeyStore>();
     PasswordEncryptorUtil m_encryptor{m_store};
 
-    QString encrypt(const QString& password)
-    {
+    QString encrypt(const QString& password) {
         const auto result = QCoro::waitFor(m_encryptor.encryptPassword(password));
         EXPECT_TRUE(result.has_value()) << qPrintable(result.error().message);
         return result.value_or(QString());
@@ -103,8 +101,7 @@ protected:
     Result<QString> decrypt(const QString& form) { return QCoro::waitFor(m_encryptor.decryptPassword(form)); }
 };
 
-TEST_F(PasswordEncryptorUtilTest, RoundTripsPasswordsOfEveryBlockBoundary)
-{
+TEST_F(PasswordEncryptorUtilTest, RoundTripsPasswordsOfEveryBlockBoundary) {
     const QString passwords[] = {
         QString(),
         QStringLiteral("a"),
@@ -125,8 +122,7 @@ TEST_F(PasswordEncryptorUtilTest, RoundTripsPasswordsOfEveryBlockBoundary)
     }
 }
 
-TEST_F(PasswordEncryptorUtilTest, EveryEncryptionDrawsAFreshVector)
-{
+TEST_F(PasswordEncryptorUtilTest, EveryEncryptionDrawsAFreshVector) {
     const auto first = encrypt(QStringLiteral("same"));
     const auto second = encrypt(QStringLiteral("same"));
     EXPECT_NE(first.section(QLatin1Char(':'), 0, 0), second.section(QLatin1Char(':'), 0, 0));
@@ -135,8 +131,7 @@ TEST_F(PasswordEncryptorUtilTest, EveryEncryptionDrawsAFreshVector)
     EXPECT_EQ(decrypt(second), QStringLiteral("same"));
 }
 
-TEST_F(PasswordEncryptorUtilTest, FormatMatchesAnIndependentCounterModeAcrossTheWholeCounter)
-{
+TEST_F(PasswordEncryptorUtilTest, FormatMatchesAnIndependentCounterModeAcrossTheWholeCounter) {
     m_store->m_text = kKeyText;
     // The low 64 bits of the counter overflow after the first block: a counter of 64 bits
     // would wrap to zero instead of carrying into the upper half.
@@ -150,13 +145,13 @@ TEST_F(PasswordEncryptorUtilTest, FormatMatchesAnIndependentCounterModeAcrossThe
     EXPECT_EQ(form, referenceForm(kKeyText, ownIv, plain));
 }
 
-TEST_F(PasswordEncryptorUtilTest, MakesTheKeyOnceAndKeepsIt)
-{
+TEST_F(PasswordEncryptorUtilTest, MakesTheKeyOnceAndKeepsIt) {
     const auto form = encrypt(QStringLiteral("pw"));
     ASSERT_TRUE(m_store->m_text.has_value());
     const QString keyText = *m_store->m_text;
     EXPECT_EQ(keyText.size(), 32);
-    for (const QChar c : keyText) EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << qPrintable(keyText);
+    for (const QChar c : keyText)
+        EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << qPrintable(keyText);
 
     encrypt(QStringLiteral("again"));
     EXPECT_EQ(m_store->m_writes, 1);
@@ -168,8 +163,7 @@ TEST_F(PasswordEncryptorUtilTest, MakesTheKeyOnceAndKeepsIt)
     EXPECT_EQ(m_store->m_writes, 1);
 }
 
-TEST_F(PasswordEncryptorUtilTest, OverlappingFirstUsesShareOneKey)
-{
+TEST_F(PasswordEncryptorUtilTest, OverlappingFirstUsesShareOneKey) {
     m_store->m_holdWrites = true;
     auto first = m_encryptor.encryptPassword(QStringLiteral("first"));
     auto second = m_encryptor.encryptPassword(QStringLiteral("second"));
@@ -189,8 +183,7 @@ TEST_F(PasswordEncryptorUtilTest, OverlappingFirstUsesShareOneKey)
     EXPECT_EQ(QCoro::waitFor(restarted.decryptPassword(*secondForm)), QStringLiteral("second"));
 }
 
-TEST_F(PasswordEncryptorUtilTest, AKeyThatCouldNotBeStoredEncryptsNothing)
-{
+TEST_F(PasswordEncryptorUtilTest, AKeyThatCouldNotBeStoredEncryptsNothing) {
     m_store->m_holdWrites = true;
     m_store->m_failWrites = true;
     auto first = m_encryptor.encryptPassword(QStringLiteral("first"));
@@ -208,8 +201,7 @@ TEST_F(PasswordEncryptorUtilTest, AKeyThatCouldNotBeStoredEncryptsNothing)
     EXPECT_EQ(decrypt(form), QStringLiteral("third"));
 }
 
-TEST_F(PasswordEncryptorUtilTest, AStoreThatThrowsGivesAFailure)
-{
+TEST_F(PasswordEncryptorUtilTest, AStoreThatThrowsGivesAFailure) {
     m_store->m_holdWrites = true;
     auto pending = m_encryptor.encryptPassword(QStringLiteral("pw"));
     m_store->m_throw = true;
@@ -223,8 +215,7 @@ TEST_F(PasswordEncryptorUtilTest, AStoreThatThrowsGivesAFailure)
     EXPECT_EQ(read.error().message, QStringLiteral("Could not read the encryption key"));
 }
 
-TEST_F(PasswordEncryptorUtilTest, RefusesMalformedFormsWithTheirReason)
-{
+TEST_F(PasswordEncryptorUtilTest, RefusesMalformedFormsWithTheirReason) {
     m_store->m_text = kKeyText;
     const QByteArray iv(16, '\x2a');
     const auto good = referenceForm(kKeyText, iv, "password");
@@ -233,7 +224,8 @@ TEST_F(PasswordEncryptorUtilTest, RefusesMalformedFormsWithTheirReason)
 
     // An empty password pads to sixteen bytes of 0x10; flipping the last ciphertext bit turns
     // the last one into 0x11, which no padding can be.
-    const auto empty = decodeBase64Strict(referenceForm(kKeyText, iv, {}).section(QLatin1Char(':'), 1).toLatin1()).value();
+    const auto empty =
+        decodeBase64Strict(referenceForm(kKeyText, iv, {}).section(QLatin1Char(':'), 1).toLatin1()).value();
     QByteArray flipped = empty;
     flipped[15] = char(flipped[15] ^ 0x01);
 
@@ -267,8 +259,7 @@ TEST_F(PasswordEncryptorUtilTest, RefusesMalformedFormsWithTheirReason)
     EXPECT_EQ(m_store->m_writes, 0);
 }
 
-TEST_F(PasswordEncryptorUtilTest, ADamagedKeyTextFailsAndIsLeftAlone)
-{
+TEST_F(PasswordEncryptorUtilTest, ADamagedKeyTextFailsAndIsLeftAlone) {
     const struct {
         QString keyText;
         const char* message;
@@ -292,5 +283,5 @@ TEST_F(PasswordEncryptorUtilTest, ADamagedKeyTextFailsAndIsLeftAlone)
     EXPECT_EQ(m_store->m_writes, 0);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

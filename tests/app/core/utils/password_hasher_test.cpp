@@ -9,13 +9,11 @@
 namespace kds {
 namespace {
 
-QString base64Of(const QByteArray& bytes)
-{
+QString base64Of(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QString hashOrFail(const QString& password, int iterations, const QString& salt)
-{
+QString hashOrFail(const QString& password, int iterations, const QString& salt) {
     const auto result = PasswordHasher::hash(password, iterations, salt);
     EXPECT_TRUE(result.has_value()) << qPrintable(result.error().message);
     return result.value_or(QString());
@@ -23,8 +21,7 @@ QString hashOrFail(const QString& password, int iterations, const QString& salt)
 
 // PBKDF2 with one block written out from its definition on Qt's HMAC, so the library
 // path is checked against something that shares no code with it.
-QByteArray referenceBlock(const QByteArray& password, const QByteArray& salt, int iterations)
-{
+QByteArray referenceBlock(const QByteArray& password, const QByteArray& salt, int iterations) {
     const auto hmac = [&](const QByteArray& message) {
         return QMessageAuthenticationCode::hash(message, password, QCryptographicHash::Sha256);
     };
@@ -32,13 +29,13 @@ QByteArray referenceBlock(const QByteArray& password, const QByteArray& salt, in
     QByteArray result = u;
     for (int i = 2; i <= iterations; ++i) {
         u = hmac(u);
-        for (qsizetype j = 0; j < result.size(); ++j) result[j] = char(result[j] ^ u[j]);
+        for (qsizetype j = 0; j < result.size(); ++j)
+            result[j] = char(result[j] ^ u[j]);
     }
     return result;
 }
 
-TEST(PasswordHasherTest, MatchesThePublishedPbkdf2HmacSha256Vectors)
-{
+TEST(PasswordHasherTest, MatchesThePublishedPbkdf2HmacSha256Vectors) {
     // RFC 7914, section 11; one block is the first 32 of the 64 bytes listed there.
     struct Vector {
         const char* password;
@@ -57,8 +54,7 @@ TEST(PasswordHasherTest, MatchesThePublishedPbkdf2HmacSha256Vectors)
     }
 }
 
-TEST(PasswordHasherTest, CountsBelowOneGiveTheFirstRoundAlone)
-{
+TEST(PasswordHasherTest, CountsBelowOneGiveTheFirstRoundAlone) {
     const auto salt = base64Of("salt");
     const auto one = hashOrFail(QStringLiteral("passwd"), 1, salt);
     EXPECT_EQ(hashOrFail(QStringLiteral("passwd"), 0, salt), one);
@@ -66,8 +62,7 @@ TEST(PasswordHasherTest, CountsBelowOneGiveTheFirstRoundAlone)
     EXPECT_EQ(hashOrFail(QString(), 0, salt), base64Of(referenceBlock({}, "salt", 1)));
 }
 
-TEST(PasswordHasherTest, AgreesWithTheDefinitionForUtf8AndEmptyInputs)
-{
+TEST(PasswordHasherTest, AgreesWithTheDefinitionForUtf8AndEmptyInputs) {
     struct Case {
         QString password;
         QByteArray salt;
@@ -87,8 +82,7 @@ TEST(PasswordHasherTest, AgreesWithTheDefinitionForUtf8AndEmptyInputs)
     }
 }
 
-TEST(PasswordHasherTest, VerifyAcceptsOnlyTheSamePasswordSaltAndCount)
-{
+TEST(PasswordHasherTest, VerifyAcceptsOnlyTheSamePasswordSaltAndCount) {
     const auto salt = PasswordHasher::newSalt().value();
     const auto otherSalt = PasswordHasher::newSalt().value();
     const auto password = QStringLiteral("Secret 1");
@@ -102,10 +96,8 @@ TEST(PasswordHasherTest, VerifyAcceptsOnlyTheSamePasswordSaltAndCount)
         bool accepted;
     };
     const Case cases[] = {
-        {password, 10000, salt, true},
-        {QStringLiteral("secret 1"), 10000, salt, false},
-        {QString(), 10000, salt, false},
-        {password, 9999, salt, false},
+        {password, 10000, salt, true},       {QStringLiteral("secret 1"), 10000, salt, false},
+        {QString(), 10000, salt, false},     {password, 9999, salt, false},
         {password, 10000, otherSalt, false},
     };
     for (const auto& c : cases) {
@@ -115,8 +107,7 @@ TEST(PasswordHasherTest, VerifyAcceptsOnlyTheSamePasswordSaltAndCount)
     }
 }
 
-TEST(PasswordHasherTest, VerifyRefusesTextsThatAreNotBase64AndRejectsOtherLengths)
-{
+TEST(PasswordHasherTest, VerifyRefusesTextsThatAreNotBase64AndRejectsOtherLengths) {
     const auto salt = base64Of("0123456789abcdef");
     const auto stored = hashOrFail(QStringLiteral("pw"), 3, salt);
 
@@ -134,8 +125,7 @@ TEST(PasswordHasherTest, VerifyRefusesTextsThatAreNotBase64AndRejectsOtherLength
     EXPECT_FALSE(*shorter);
 }
 
-TEST(PasswordHasherTest, NewSaltIsSixteenFreshBytes)
-{
+TEST(PasswordHasherTest, NewSaltIsSixteenFreshBytes) {
     QSet<QString> seen;
     for (int i = 0; i < 50; ++i) {
         const auto salt = PasswordHasher::newSalt();
@@ -147,8 +137,7 @@ TEST(PasswordHasherTest, NewSaltIsSixteenFreshBytes)
     EXPECT_EQ(seen.size(), 50);
 }
 
-TEST(StrictBase64Test, AcceptsOnlyCanonicalPaddedText)
-{
+TEST(StrictBase64Test, AcceptsOnlyCanonicalPaddedText) {
     const struct {
         const char* text;
         std::optional<QByteArray> decoded;
@@ -158,20 +147,21 @@ TEST(StrictBase64Test, AcceptsOnlyCanonicalPaddedText)
         {"Zm8=", QByteArray("fo")},
         {"Zm9v", QByteArray("foo")},
         {"+/+/", QByteArray::fromHex("fbffbf")},
-        {"Zg", std::nullopt},         // padding missing
-        {"Zg=", std::nullopt},        // wrong length
-        {"Z===", std::nullopt},       // too much padding
+        {"Zg", std::nullopt},    // padding missing
+        {"Zg=", std::nullopt},   // wrong length
+        {"Z===", std::nullopt},  // too much padding
         {"====", std::nullopt},
-        {"Zh==", std::nullopt},       // leftover bits set
-        {"Zm9=", std::nullopt},       // leftover bits set
-        {"Zg==Zg==", std::nullopt},   // padding in the middle
+        {"Zh==", std::nullopt},      // leftover bits set
+        {"Zm9=", std::nullopt},      // leftover bits set
+        {"Zg==Zg==", std::nullopt},  // padding in the middle
         {"Z=g=", std::nullopt},
-        {"Zm9v\n", std::nullopt},     // whitespace is not skipped
+        {"Zm9v\n", std::nullopt},  // whitespace is not skipped
         {"Zm 9", std::nullopt},
-        {"Zm-_", std::nullopt},       // URL alphabet is not standard base64
+        {"Zm-_", std::nullopt},  // URL alphabet is not standard base64
     };
-    for (const auto& c : cases) EXPECT_EQ(decodeBase64Strict(QByteArrayView(c.text)), c.decoded) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeBase64Strict(QByteArrayView(c.text)), c.decoded) << c.text;
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

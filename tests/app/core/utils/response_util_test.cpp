@@ -15,8 +15,7 @@ namespace {
 // Values point into their document, so the fixture keeps every document it parsed.
 class ResponseUtilTest : public ::testing::Test {
 protected:
-    JsonValue parse(const std::string& json)
-    {
+    JsonValue parse(const std::string& json) {
         auto document = parseJson(std::string_view(json));
         EXPECT_TRUE(document.has_value()) << json;
         return m_documents.emplace_back(std::move(document).value()).root();
@@ -28,15 +27,13 @@ private:
     std::list<JsonDocument> m_documents;
 };
 
-QList<qint64> idsOf(JsonObject map)
-{
-    return ResponseUtil::parseOrdinalMap(
-        map, [](JsonObject record) { return qint64(record["id"].get_int64().value()); });
+QList<qint64> idsOf(JsonObject map) {
+    return ResponseUtil::parseOrdinalMap(map,
+                                         [](JsonObject record) { return qint64(record["id"].get_int64().value()); });
 }
 
 // A record reader that counts the records it is handed and fails on one without an integer id.
-auto countingIdReader(int& read)
-{
+auto countingIdReader(int& read) {
     return [&read](JsonObject record) {
         ++read;
         const auto id = record["id"].get_int64();
@@ -47,8 +44,7 @@ auto countingIdReader(int& read)
     };
 }
 
-TEST_F(ResponseUtilTest, ParseOrdinalMapOrdersRecords)
-{
+TEST_F(ResponseUtilTest, ParseOrdinalMapOrdersRecords) {
     struct Case {
         const char* name;
         std::string json;
@@ -78,9 +74,7 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapOrdersRecords)
         {"an ordinal that is not a list falls back to document order",
          R"({"3": {"id": 3}, "ordinal": "1,3", "1": {"id": 1}})",
          {3, 1}},
-        {"a null ordinal falls back to document order",
-         R"({"ordinal": null, "5": {"id": 5}, "4": {"id": 4}})",
-         {5, 4}},
+        {"a null ordinal falls back to document order", R"({"ordinal": null, "5": {"id": 5}, "4": {"id": 4}})", {5, 4}},
         {"empty map", R"({})", {}},
     };
     for (const Case& c : cases) {
@@ -89,8 +83,7 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapOrdersRecords)
 }
 
 // Ticket maps are large; the lookup by id must give the same answer there as on small maps.
-TEST_F(ResponseUtilTest, ParseOrdinalMapFollowsOrdinalOnLargeMaps)
-{
+TEST_F(ResponseUtilTest, ParseOrdinalMapFollowsOrdinalOnLargeMaps) {
     std::string json = R"({"ordinal": [)";
     for (int id = 40; id >= 1; --id) {
         json += std::to_string(id) + (id > 1 ? "," : "");
@@ -109,16 +102,14 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapFollowsOrdinalOnLargeMaps)
     EXPECT_EQ(idsOf(parseObject(json)), expected);
 }
 
-TEST_F(ResponseUtilTest, ParseOrdinalMapHandsRecordsToElementReaders)
-{
+TEST_F(ResponseUtilTest, ParseOrdinalMapHandsRecordsToElementReaders) {
     const auto map = parseObject(R"({"ordinal": ["b", "a"], "a": {"name": "A"}, "b": {"name": "B"}})");
     const QList<std::string> names = ResponseUtil::parseOrdinalMap(
         map, [](JsonValue record) { return std::string(record["name"].get_string().value()); });
     EXPECT_EQ(names, (QList<std::string>{"B", "A"}));
 }
 
-TEST_F(ResponseUtilTest, ParseOrdinalMapFailsWhenAReaderFails)
-{
+TEST_F(ResponseUtilTest, ParseOrdinalMapFailsWhenAReaderFails) {
     const auto map = parseObject(R"({"1": {"id": 1}, "2": {"id": "two"}, "3": {"id": 3}})");
     int read = 0;
     EXPECT_THROW((void)ResponseUtil::parseOrdinalMap(map, countingIdReader(read)), std::runtime_error);
@@ -128,8 +119,7 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapFailsWhenAReaderFails)
 // The server puts "ordinal" last; such maps are read as their members are walked, which must
 // give what the lookup by "ordinal" gives whenever the list does not simply name the members
 // before it in their order.
-TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
-{
+TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays) {
     struct Case {
         const char* name;
         std::string json;
@@ -158,7 +148,8 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
         {"a listed member that is not a record", R"({"1": {"id": 1}, "2": 5, "ordinal": ["1", "2"]})", {1}},
         {"a null id", R"({"null": {"id": 99}, "ordinal": [null]})", {99}},
         {"an id as a real", R"({"1.5": {"id": 15}, "ordinal": [1.5]})", {15}},
-        {"an earlier list decides", R"({"ordinal": ["2"], "1": {"id": 1}, "2": {"id": 2}, "ordinal": ["1", "2"]})",
+        {"an earlier list decides",
+         R"({"ordinal": ["2"], "1": {"id": 1}, "2": {"id": 2}, "ordinal": ["1", "2"]})",
          {2}},
         {"an earlier \"ordinal\" that is no list: document order",
          R"({"ordinal": "x", "2": {"id": 2}, "1": {"id": 1}, "ordinal": ["1", "2"]})",
@@ -169,9 +160,11 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
         // beyond their first eight bytes.
         {"ids that swap the last digit", R"({"11": {"id": 11}, "12": {"id": 12}, "ordinal": ["12", "11"]})", {12, 11}},
         {"ids of eight digits swapped",
-         R"({"12345678": {"id": 1}, "12345679": {"id": 2}, "ordinal": ["12345679", "12345678"]})", {2, 1}},
+         R"({"12345678": {"id": 1}, "12345679": {"id": 2}, "ordinal": ["12345679", "12345678"]})",
+         {2, 1}},
         {"ids of nine digits swapped",
-         R"({"123456789": {"id": 1}, "123456780": {"id": 2}, "ordinal": ["123456780", "123456789"]})", {2, 1}},
+         R"({"123456789": {"id": 1}, "123456780": {"id": 2}, "ordinal": ["123456780", "123456789"]})",
+         {2, 1}},
         {"ids of seventeen digits swapped",
          R"({"12345678901234567": {"id": 1}, "12345678901234568": {"id": 2},)"
          R"( "ordinal": ["12345678901234568", "12345678901234567"]})",
@@ -187,8 +180,7 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays)
 // A ticket map's records are gathered from its members, also when the map comes in parts (each
 // from a document of its own): a list that names every member once in their order gives them as
 // they stand, and every other list what the lookup by id gives.
-TEST_F(ResponseUtilTest, LargeMapsWholeOrInPartsGiveTheRecordsTheListNames)
-{
+TEST_F(ResponseUtilTest, LargeMapsWholeOrInPartsGiveTheRecordsTheListNames) {
     const auto records = [](int from, int to) {
         std::string members;
         for (int id = from; id <= to; ++id) {
@@ -212,23 +204,26 @@ TEST_F(ResponseUtilTest, LargeMapsWholeOrInPartsGiveTheRecordsTheListNames)
     };
     struct Case {
         const char* name;
-        std::string first;  // the first part's members
+        std::string first;   // the first part's members
         std::string second;  // the second part's, the list among them
         QList<qint64> ids;
     };
     const Case cases[] = {
         {"the server's form", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30) + "]", range(1, 30)},
         {"ids as numbers", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30, false) + "]", range(1, 30)},
-        {"a key twice", records(1, 15), records(16, 30) + "\"5\": {\"id\": 55}, \"ordinal\": [" + ids(1, 30) + ", \"5\"]",
+        {"a key twice", records(1, 15),
+         records(16, 30) + "\"5\": {\"id\": 55}, \"ordinal\": [" + ids(1, 30) + ", \"5\"]", range(1, 30) << 5},
+        {"an id twice", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30) + ", \"5\"]",
          range(1, 30) << 5},
-        {"an id twice", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 30) + ", \"5\"]", range(1, 30) << 5},
         {"a member left out", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(1, 29) + "]", range(1, 29)},
-        {"a listed member that is not a record", records(1, 15), records(16, 30) + "\"31\": 5, \"ordinal\": [" + ids(1, 31) + "]",
-         range(1, 30)},
+        {"a listed member that is not a record", records(1, 15),
+         records(16, 30) + "\"31\": 5, \"ordinal\": [" + ids(1, 31) + "]", range(1, 30)},
         {"another order", records(1, 15), records(16, 30) + "\"ordinal\": [" + ids(2, 30) + ", \"1\"]",
          range(2, 30) << 1},
-        {"an earlier list decides", "\"ordinal\": [\"2\", \"1\"], " + records(1, 15),
-         records(16, 30) + "\"ordinal\": [" + ids(1, 30) + "]", {2, 1}},
+        {"an earlier list decides",
+         "\"ordinal\": [\"2\", \"1\"], " + records(1, 15),
+         records(16, 30) + "\"ordinal\": [" + ids(1, 30) + "]",
+         {2, 1}},
         {"no list", records(1, 15), records(16, 30) + "\"x\": 1", range(1, 30)},
     };
     const auto gathered = [](std::span<const JsonObject> parts) {
@@ -250,8 +245,7 @@ TEST_F(ResponseUtilTest, LargeMapsWholeOrInPartsGiveTheRecordsTheListNames)
     }
 }
 
-TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastFailsAtTheFirstRecordThatFails)
-{
+TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastFailsAtTheFirstRecordThatFails) {
     const auto readCount = [&](const std::string& json) {
         int read = 0;
         EXPECT_THROW((void)ResponseUtil::parseOrdinalMap(parseObject(json), countingIdReader(read)), std::runtime_error)
@@ -263,8 +257,7 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastFailsAtTheFirstRecordThat
     EXPECT_EQ(idsOf(parseObject(R"({"1": {"id": "one"}, "2": {"id": 2}, "ordinal": ["2"]})")), QList<qint64>{2});
 }
 
-TEST_F(ResponseUtilTest, IsErrorEnvelope)
-{
+TEST_F(ResponseUtilTest, IsErrorEnvelope) {
     struct Case {
         std::string json;
         bool envelope;
@@ -287,15 +280,13 @@ TEST_F(ResponseUtilTest, IsErrorEnvelope)
     EXPECT_FALSE(ResponseUtil::isErrorEnvelope(std::nullopt));
 }
 
-TEST_F(ResponseUtilTest, ApiErrorMessageOfABody)
-{
+TEST_F(ResponseUtilTest, ApiErrorMessageOfABody) {
     struct Case {
         std::string json;
         std::optional<QString> message;
     };
     const Case cases[] = {
-        {R"({"status": "ERROR", "message": "  Table is already taken \n"})",
-         QStringLiteral("Table is already taken")},
+        {R"({"status": "ERROR", "message": "  Table is already taken \n"})", QStringLiteral("Table is already taken")},
         {R"({"message": "Caf\u00e9 closed"})", QStringLiteral("Caf\u00e9 closed")},
         {R"({"message": "   "})", std::nullopt},
         {R"({"message": ""})", std::nullopt},
@@ -310,24 +301,20 @@ TEST_F(ResponseUtilTest, ApiErrorMessageOfABody)
     EXPECT_EQ(ResponseUtil::apiErrorMessage(std::optional<JsonValue>()), std::nullopt);
 }
 
-TEST(ResponseUtilHttpError, ApiErrorMessageOfAnHttpClientError)
-{
+TEST(ResponseUtilHttpError, ApiErrorMessageOfAnHttpClientError) {
     const auto withBody = [](QString body) {
         return HttpClientError(HttpClientErrorKind::badResponse, QStringLiteral("bad response"),
                                HttpErrorResponse{422, std::move(body)});
     };
-    EXPECT_EQ(
-        ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": " Stick 4 is in use "})"))),
-        QStringLiteral("Stick 4 is in use"));
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": " Stick 4 is in use "})"))),
+              QStringLiteral("Stick 4 is in use"));
     EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": " "})"))), std::nullopt);
-    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral("<html>Bad gateway</html>"))),
-              std::nullopt);
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral("<html>Bad gateway</html>"))), std::nullopt);
     EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QStringLiteral(R"({"message": "cut)"))), std::nullopt);
     EXPECT_EQ(ResponseUtil::apiErrorMessage(withBody(QString())), std::nullopt);
-    EXPECT_EQ(
-        ResponseUtil::apiErrorMessage(HttpClientError(HttpClientErrorKind::connectionTimeout, std::nullopt)),
-        std::nullopt);
+    EXPECT_EQ(ResponseUtil::apiErrorMessage(HttpClientError(HttpClientErrorKind::connectionTimeout, std::nullopt)),
+              std::nullopt);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

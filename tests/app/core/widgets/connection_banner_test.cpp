@@ -20,32 +20,86 @@ struct BannerCase {
     QString text;
 };
 
-TEST(ConnectionBannerTest, TellsTheLinkFromTheFourValues)
-{
+TEST(ConnectionBannerTest, TellsTheLinkFromTheFourValues) {
     const BannerCase cases[] = {
-        {"offline with one waiting change", false, true, {1, 1, 0}, SocketBannerLevel::none, Tone::trouble,
+        {"offline with one waiting change",
+         false,
+         true,
+         {1, 1, 0},
+         SocketBannerLevel::none,
+         Tone::trouble,
          QStringLiteral("No internet connection. 1 change saved — they will sync once it's back.")},
-        {"offline outranks the unreachable server", false, false, {}, SocketBannerLevel::stale, Tone::trouble,
+        {"offline outranks the unreachable server",
+         false,
+         false,
+         {},
+         SocketBannerLevel::stale,
+         Tone::trouble,
          QStringLiteral("No internet connection. You can keep working — changes will sync once it's back.")},
-        {"server unreachable, nothing waiting", true, false, {}, SocketBannerLevel::none, Tone::trouble,
+        {"server unreachable, nothing waiting",
+         true,
+         false,
+         {},
+         SocketBannerLevel::none,
+         Tone::trouble,
          QStringLiteral("Can't reach the server. You can keep working — changes will sync once it's back.")},
-        {"server unreachable, two waiting", true, false, {2, 2, 0}, SocketBannerLevel::none, Tone::trouble,
+        {"server unreachable, two waiting",
+         true,
+         false,
+         {2, 2, 0},
+         SocketBannerLevel::none,
+         Tone::trouble,
          QStringLiteral("Can't reach the server. 2 changes saved — they will sync once it's back.")},
-        {"a change still being written is not yet saved", true, false, {2, 1, 0}, SocketBannerLevel::none,
-         Tone::trouble, QStringLiteral("Can't reach the server. 1 change saved — they will sync once it's back.")},
-        {"the disk refused the only change", true, false, {1, 0, 1}, SocketBannerLevel::none, Tone::trouble,
+        {"a change still being written is not yet saved",
+         true,
+         false,
+         {2, 1, 0},
+         SocketBannerLevel::none,
+         Tone::trouble,
+         QStringLiteral("Can't reach the server. 1 change saved — they will sync once it's back.")},
+        {"the disk refused the only change",
+         true,
+         false,
+         {1, 0, 1},
+         SocketBannerLevel::none,
+         Tone::trouble,
          QStringLiteral("Can't reach the server. 1 change could not be saved on this device — the disk is full or "
                         "not writable.")},
-        {"the disk took two and refused the third", false, true, {3, 2, 1}, SocketBannerLevel::none, Tone::trouble,
+        {"the disk took two and refused the third",
+         false,
+         true,
+         {3, 2, 1},
+         SocketBannerLevel::none,
+         Tone::trouble,
          QStringLiteral("No internet connection. 2 changes saved; 1 change could not be saved on this device — the "
                         "disk is full or not writable.")},
-        {"syncing outranks a reconnecting socket", true, true, {3, 3, 0}, SocketBannerLevel::reconnecting,
-         Tone::syncing, QStringLiteral("Back online. Syncing 3 changes…")},
-        {"syncing one change, saved or not", true, true, {1, 0, 1}, SocketBannerLevel::none, Tone::syncing,
+        {"syncing outranks a reconnecting socket",
+         true,
+         true,
+         {3, 3, 0},
+         SocketBannerLevel::reconnecting,
+         Tone::syncing,
+         QStringLiteral("Back online. Syncing 3 changes…")},
+        {"syncing one change, saved or not",
+         true,
+         true,
+         {1, 0, 1},
+         SocketBannerLevel::none,
+         Tone::syncing,
          QStringLiteral("Back online. Syncing 1 change…")},
-        {"socket reconnecting", true, true, {}, SocketBannerLevel::reconnecting, Tone::trouble,
+        {"socket reconnecting",
+         true,
+         true,
+         {},
+         SocketBannerLevel::reconnecting,
+         Tone::trouble,
          QStringLiteral("Reconnecting… New orders may take a moment to appear. Orders may be out of date.")},
-        {"socket stale", true, true, {}, SocketBannerLevel::stale, Tone::trouble,
+        {"socket stale",
+         true,
+         true,
+         {},
+         SocketBannerLevel::stale,
+         Tone::trouble,
          QStringLiteral("Not receiving live orders. Refresh this page if it doesn't recover.")},
         {"all well", true, true, {}, SocketBannerLevel::none, Tone::none, QString()},
     };
@@ -57,8 +111,7 @@ TEST(ConnectionBannerTest, TellsTheLinkFromTheFourValues)
     }
 }
 
-TEST(SyncFailureToastTest, CountsFailuresIntoOneToastUntilClosed)
-{
+TEST(SyncFailureToastTest, CountsFailuresIntoOneToastUntilClosed) {
     SyncFailureToast toast;
     QSignalSpy shown(&toast, &SyncFailureToast::shownChanged);
     toast.attachHost();
@@ -78,8 +131,7 @@ TEST(SyncFailureToastTest, CountsFailuresIntoOneToastUntilClosed)
     EXPECT_EQ(toast.message(), QStringLiteral("Offline changes couldn't be synced.\n1 action failed."));
 }
 
-TEST(SyncFailureToastTest, WithoutAHostTheCountWaitsForTheNextToast)
-{
+TEST(SyncFailureToastTest, WithoutAHostTheCountWaitsForTheNextToast) {
     SyncFailureToast toast;
     toast.report();
     EXPECT_FALSE(toast.isShown());
@@ -92,5 +144,5 @@ TEST(SyncFailureToastTest, WithoutAHostTheCountWaitsForTheNextToast)
     EXPECT_EQ(toast.count(), 2);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

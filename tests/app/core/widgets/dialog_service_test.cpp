@@ -27,8 +27,7 @@ protected:
 
     [[nodiscard]] QVariant role(int row, DialogService::Role r) const { return dialogs.data(dialogs.index(row), r); }
 
-    static AlertDialog form(const QString& title)
-    {
+    static AlertDialog form(const QString& title) {
         return MyDialog::myAlertDialog({QUrl(QStringLiteral("qrc:/Content.qml")), std::make_shared<QObject>()}, title);
     }
 
@@ -37,16 +36,16 @@ protected:
     DialogService dialogs{navigation};
 };
 
-TEST_F(DialogServiceTest, AMessageDialogClosesOnlyOnOkAndThenRunsItsCallback)
-{
+TEST_F(DialogServiceTest, AMessageDialogClosesOnlyOnOkAndThenRunsItsCallback) {
     int openAtCallback = -1;
     const int id = dialogs.show(DialogModalWidget{
         .title = QStringLiteral("Authentication process failed"),
         .message = QStringLiteral("Wrong password"),
-        .onOk = [&] {
-            openAtCallback = dialogs.count();
-            observer.log << QStringLiteral("callback");
-        },
+        .onOk =
+            [&] {
+                openAtCallback = dialogs.count();
+                observer.log << QStringLiteral("callback");
+            },
     });
     EXPECT_EQ(role(0, DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Message);
     EXPECT_FALSE(role(0, DialogService::ClosesOnOutsideTapRole).toBool());
@@ -62,15 +61,13 @@ TEST_F(DialogServiceTest, AMessageDialogClosesOnlyOnOkAndThenRunsItsCallback)
     EXPECT_EQ(observer.log, (QStringList{"push", "pop", "callback"}));
 }
 
-TEST_F(DialogServiceTest, AMessageDialogWithoutACallbackJustCloses)
-{
+TEST_F(DialogServiceTest, AMessageDialogWithoutACallbackJustCloses) {
     const int id = dialogs.show(DialogModalWidget{.title = QStringLiteral("T"), .message = QStringLiteral("M")});
     dialogs.ok(id);
     EXPECT_EQ(dialogs.count(), 0);
 }
 
-TEST_F(DialogServiceTest, AFormDialogClosesAsItsOpenerAllows)
-{
+TEST_F(DialogServiceTest, AFormDialogClosesAsItsOpenerAllows) {
     const struct {
         bool barrierDismissible;
         bool outside;
@@ -89,13 +86,11 @@ TEST_F(DialogServiceTest, AFormDialogClosesAsItsOpenerAllows)
     }
 }
 
-TEST_F(DialogServiceTest, APanelCarriesItsMarginsAndClosesAsAFormDoes)
-{
+TEST_F(DialogServiceTest, APanelCarriesItsMarginsAndClosesAsAFormDoes) {
     auto presenter = std::make_shared<QObject>();
-    const int id = dialogs.show(PanelDialog{.content = {QUrl(QStringLiteral("qrc:/Panel.qml")), presenter},
-                                            .marginX = 40,
-                                            .marginY = 32},
-                                true);
+    const int id = dialogs.show(
+        PanelDialog{.content = {QUrl(QStringLiteral("qrc:/Panel.qml")), presenter}, .marginX = 40, .marginY = 32},
+        true);
     EXPECT_EQ(role(0, DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Panel);
     EXPECT_EQ(role(0, DialogService::PanelMarginXRole).toReal(), 40);
     EXPECT_EQ(role(0, DialogService::PanelMarginYRole).toReal(), 32);
@@ -110,8 +105,7 @@ TEST_F(DialogServiceTest, APanelCarriesItsMarginsAndClosesAsAFormDoes)
     EXPECT_EQ(observer.log, (QStringList{"push", "pop"}));
 }
 
-TEST_F(DialogServiceTest, TheFormsHeaderAndContentReachTheView)
-{
+TEST_F(DialogServiceTest, TheFormsHeaderAndContentReachTheView) {
     auto presenter = std::make_shared<QObject>();
     dialogs.show(MyDialog::myAlertDialog({QUrl(QStringLiteral("qrc:/Content.qml")), presenter},
                                          QStringLiteral("CHANGE TABLE"), QStringLiteral("#12")),
@@ -122,8 +116,7 @@ TEST_F(DialogServiceTest, TheFormsHeaderAndContentReachTheView)
     EXPECT_EQ(role(0, DialogService::ContentPresenterRole).value<QObject*>(), presenter.get());
 }
 
-TEST_F(DialogServiceTest, TheNavigatorPopsTheTopDialogThenThePages)
-{
+TEST_F(DialogServiceTest, TheNavigatorPopsTheTopDialogThenThePages) {
     FakePages pages;
     pages.depth = 2;
     navigation.setPageLayer(&pages);
@@ -144,8 +137,7 @@ TEST_F(DialogServiceTest, TheNavigatorPopsTheTopDialogThenThePages)
     navigation.setPageLayer(nullptr);
 }
 
-TEST_F(DialogServiceTest, ADialogServiceGoneLeavesNoLayerBehind)
-{
+TEST_F(DialogServiceTest, ADialogServiceGoneLeavesNoLayerBehind) {
     NavigationService other;
     {
         DialogService scoped(other);
@@ -155,5 +147,5 @@ TEST_F(DialogServiceTest, ADialogServiceGoneLeavesNoLayerBehind)
     EXPECT_FALSE(other.canPop());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

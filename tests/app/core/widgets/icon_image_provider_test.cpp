@@ -10,27 +10,24 @@ namespace {
 
 const QString assets = QStringLiteral(KDS_TEST_STAGED_ASSETS_DIR);
 
-TEST(IconImageProvider, ServesOnlyPlainIconNames)
-{
+TEST(IconImageProvider, ServesOnlyPlainIconNames) {
     const IconImageProvider provider(assets);
     EXPECT_EQ(provider.fileFor(QStringLiteral("close_icon.svg?color=EAEAEA")),
               assets + QStringLiteral("/assets/icons/close_icon.svg"));
-    for (const char* id : {"../fonts/Inter-OFL.txt", "../icons/close_icon.svg", "sub/close_icon.svg",
-                           "/etc/passwd.svg", "close_icon.png", ""}) {
+    for (const char* id : {"../fonts/Inter-OFL.txt", "../icons/close_icon.svg", "sub/close_icon.svg", "/etc/passwd.svg",
+                           "close_icon.png", ""}) {
         EXPECT_FALSE(provider.fileFor(QString::fromLatin1(id))) << id;
     }
 }
 
-TEST(IconImageProvider, ReadsTheTintQmlWrites)
-{
+TEST(IconImageProvider, ReadsTheTintQmlWrites) {
     EXPECT_EQ(IconImageProvider::tintOf(QStringLiteral("a.svg?color=eaeaea")), QColor(0xEA, 0xEA, 0xEA));
     EXPECT_EQ(IconImageProvider::tintOf(QStringLiteral("a.svg?color=80ff0000")), QColor(255, 0, 0, 128));
     EXPECT_FALSE(IconImageProvider::tintOf(QStringLiteral("a.svg")));
     EXPECT_FALSE(IconImageProvider::tintOf(QStringLiteral("a.svg?color=red")));
 }
 
-TEST(IconImageProvider, DrawsAnIconAtTheAskedSizeInTheAskedColour)
-{
+TEST(IconImageProvider, DrawsAnIconAtTheAskedSizeInTheAskedColour) {
     IconImageProvider provider(assets);
     QSize size;
     const QImage tinted = provider.requestImage(QStringLiteral("close_icon.svg?color=dc3545"), &size, QSize(40, 40));
@@ -50,5 +47,5 @@ TEST(IconImageProvider, DrawsAnIconAtTheAskedSizeInTheAskedColour)
     EXPECT_TRUE(provider.requestImage(QStringLiteral("missing_icon.svg"), &size, QSize(40, 40)).isNull());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

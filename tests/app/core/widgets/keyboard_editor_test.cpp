@@ -5,8 +5,7 @@
 namespace kds {
 
 // Found by gtest through the value's namespace.
-void PrintTo(const KeyboardValue& value, std::ostream* os)
-{
+void PrintTo(const KeyboardValue& value, std::ostream* os) {
     *os << '"' << value.text.toStdString() << "\" [" << value.selectionStart << ", " << value.selectionEnd << ']';
 }
 
@@ -18,8 +17,7 @@ struct EditCase {
     KeyboardValue after;
 };
 
-TEST(KeyboardEditor, InsertReplacesTheSelectionAndPutsTheCaretAfterIt)
-{
+TEST(KeyboardEditor, InsertReplacesTheSelectionAndPutsTheCaretAfterIt) {
     const EditCase cases[] = {
         {"caret inside", KeyboardValue::withCaret("abd", 2), KeyboardValue::withCaret("abcd", 3)},
         {"caret at the start", KeyboardValue::withCaret("bc", 0), {"cbc", 1, 1}},
@@ -33,8 +31,7 @@ TEST(KeyboardEditor, InsertReplacesTheSelectionAndPutsTheCaretAfterIt)
     }
 }
 
-TEST(KeyboardEditor, BackspaceDeletesBeforeTheCaretOrTheRange)
-{
+TEST(KeyboardEditor, BackspaceDeletesBeforeTheCaretOrTheRange) {
     const EditCase cases[] = {
         {"empty text", {"", -1, -1}, {"", -1, -1}},
         {"caret at the start", KeyboardValue::withCaret("abc", 0), KeyboardValue::withCaret("abc", 0)},
@@ -48,8 +45,7 @@ TEST(KeyboardEditor, BackspaceDeletesBeforeTheCaretOrTheRange)
     }
 }
 
-TEST(KeyboardEditor, LengthLimitKeepsAFullFieldAsItIs)
-{
+TEST(KeyboardEditor, LengthLimitKeepsAFullFieldAsItIs) {
     const InputFormatter limit = KeyboardEditor::lengthLimit(3);
     const KeyboardValue full = KeyboardValue::atEnd("abc");
     EXPECT_EQ(limit(full, KeyboardValue::atEnd("abcd")), full);
@@ -62,16 +58,16 @@ TEST(KeyboardEditor, LengthLimitKeepsAFullFieldAsItIs)
     EXPECT_EQ(limit(KeyboardValue::atEnd("a"), KeyboardValue::atEnd(pair)).text, QStringLiteral("ab"));
 }
 
-TEST(KeyboardEditor, AllowCharactersDropsTheRestAndKeepsTheCaretInPlace)
-{
+TEST(KeyboardEditor, AllowCharactersDropsTheRestAndKeepsTheCaretInPlace) {
     const InputFormatter filter = KeyboardEditor::allowCharacters(QRegularExpression(QStringLiteral("[a-zA-Z0-9 ]")));
     // "é" and "!" go; the caret after "b!" moves back by the one dropped before it.
-    const KeyboardValue proposed{QString::fromUtf8("a\xC3\xA9" "b!c"), 4, 4};
+    const KeyboardValue proposed{QString::fromUtf8("a\xC3\xA9"
+                                                   "b!c"),
+                                 4, 4};
     EXPECT_EQ(filter({}, proposed), KeyboardValue::withCaret("abc", 2));
 }
 
-TEST(KeyboardEditor, ApplyRunsTheFormattersInOrderThenTheLimit)
-{
+TEST(KeyboardEditor, ApplyRunsTheFormattersInOrderThenTheLimit) {
     const QList<InputFormatter> formatters{
         KeyboardEditor::allowCharacters(QRegularExpression(QStringLiteral("[a-z]"))),
         [](const KeyboardValue&, const KeyboardValue& proposed) {
@@ -85,5 +81,5 @@ TEST(KeyboardEditor, ApplyRunsTheFormattersInOrderThenTheLimit)
               QStringLiteral("ABCDE"));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -83,7 +83,8 @@ TEST_F(KeyboardFieldsUi, TheSystemKeyboardIsNeverAskedToShow) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); })) << name;
         QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, centre);
         EXPECT_TRUE(OnScreenKeyboard::shared().isVisible()) << name << ": our keyboard serves it";
-        EXPECT_FALSE(acceptsInputMethod(QGuiApplication::focusObject())) << name << " takes the platform's input method";
+        EXPECT_FALSE(acceptsInputMethod(QGuiApplication::focusObject()))
+            << name << " takes the platform's input method";
         // Hardware keys still type.
         QTest::keyClick(m_stage.view(), 'o');
         QTest::keyClick(m_stage.view(), 'k');

@@ -7,8 +7,7 @@ namespace kds {
 namespace {
 
 OrderEntity ticket(const QString& dailyNumber, std::optional<TableEntity> table = std::nullopt,
-                   std::optional<qint64> fkTable = std::nullopt)
-{
+                   std::optional<qint64> fkTable = std::nullopt) {
     OrderEntity order;
     order.edit().dailyNumber = dailyNumber;
     order.edit().table = std::move(table);
@@ -17,23 +16,20 @@ OrderEntity ticket(const QString& dailyNumber, std::optional<TableEntity> table 
     return order;
 }
 
-TableEntity table(const QString& name)
-{
+TableEntity table(const QString& name) {
     TableEntity entity;
     entity.name = name;
     return entity;
 }
 
-TEST(ModalUtilsHeaders, TheChangeTableSecondLineIsTheSubtitleOrTheDailyNumber)
-{
+TEST(ModalUtilsHeaders, TheChangeTableSecondLineIsTheSubtitleOrTheDailyNumber) {
     EXPECT_EQ(ModalUtils::changeTableExtraTitle(ticket(QStringLiteral("12")), std::nullopt), QStringLiteral("#12"));
     EXPECT_EQ(ModalUtils::changeTableExtraTitle(ticket(QStringLiteral("12")), QStringLiteral("B-7")),
               QStringLiteral("B-7"));
     EXPECT_EQ(ModalUtils::changeTableExtraTitle(ticket(QStringLiteral("12")), QString()), QString());
 }
 
-TEST(ModalUtilsHeaders, TheTableStickTitleIsOneTrimmedLine)
-{
+TEST(ModalUtilsHeaders, TheTableStickTitleIsOneTrimmedLine) {
     const OrderEntity stick = ticket(QStringLiteral("3"), table(QStringLiteral("TABLE STICK 4")));
     const OrderEntity unnamedStick = ticket(QStringLiteral("3"), table(QStringLiteral("")));
     const OrderEntity atTable = ticket(QStringLiteral("3"), table(QStringLiteral("T1")), 9);
@@ -57,8 +53,7 @@ TEST(ModalUtilsHeaders, TheTableStickTitleIsOneTrimmedLine)
 
 class ModalUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.notes = {NoteEntity{.name = QStringLiteral("Extra hot")}};
         session.areas = {AreaEntity{.id = QStringLiteral("5"), .name = QStringLiteral("Patio")}};
         ConfigEntity config;
@@ -103,8 +98,7 @@ protected:
     std::optional<TicketDetailDialogInput> ticketDetail;
 };
 
-TEST_F(ModalUtilsTest, TheNoteDialogGetsTheSessionsNotesAndTheTicketsNote)
-{
+TEST_F(ModalUtilsTest, TheNoteDialogGetsTheSessionsNotesAndTheTicketsNote) {
     state = session;
     QString saved;
     ModalUtils::showOrderAddText([&](const QString& text) { saved = text; }, ticket(QStringLiteral("12")));
@@ -119,8 +113,7 @@ TEST_F(ModalUtilsTest, TheNoteDialogGetsTheSessionsNotesAndTheTicketsNote)
     EXPECT_EQ(saved, QStringLiteral("well done"));
 }
 
-TEST_F(ModalUtilsTest, TheTableDialogsStayOpenOnATapOutside)
-{
+TEST_F(ModalUtilsTest, TheTableDialogsStayOpenOnATapOutside) {
     state = session;
     ModalUtils::showChangeTable({}, ticket(QStringLiteral("12")), QStringLiteral("CHANGE TABLE"));
     EXPECT_FALSE(role(DialogService::ClosesOnOutsideTapRole).toBool());
@@ -139,18 +132,17 @@ TEST_F(ModalUtilsTest, TheTableDialogsStayOpenOnATapOutside)
     EXPECT_EQ(changeTableStick->areas, session.areas);
 }
 
-TEST_F(ModalUtilsTest, WithoutAConfigurationTheTableListIsEmpty)
-{
+TEST_F(ModalUtilsTest, WithoutAConfigurationTheTableListIsEmpty) {
     session.config.reset();
     state = session;
-    ModalUtils::showChangeTable({}, ticket(QStringLiteral("12")), QStringLiteral("CHANGE TABLE"), QStringLiteral("B-7"));
+    ModalUtils::showChangeTable({}, ticket(QStringLiteral("12")), QStringLiteral("CHANGE TABLE"),
+                                QStringLiteral("B-7"));
     ASSERT_TRUE(changeTable);
     EXPECT_TRUE(changeTable->tables.isEmpty());
     EXPECT_EQ(role(DialogService::ExtraTitleRole).toString(), QStringLiteral("B-7"));
 }
 
-TEST_F(ModalUtilsTest, TheTicketDetailIsAPanelThatATapOutsideCloses)
-{
+TEST_F(ModalUtilsTest, TheTicketDetailIsAPanelThatATapOutsideCloses) {
     state = session;
     const OrderEntity order = ticket(QStringLiteral("12"));
     const OrderGroupEntity group{.bistroGroupId = 4, .orders = {order}};
@@ -167,8 +159,7 @@ TEST_F(ModalUtilsTest, TheTicketDetailIsAPanelThatATapOutsideCloses)
     EXPECT_EQ(ticketDetail->sortMode, OrderSortMode::category);
 }
 
-TEST_F(ModalUtilsTest, WithoutASessionTheSessionDialogsDoNotOpen)
-{
+TEST_F(ModalUtilsTest, WithoutASessionTheSessionDialogsDoNotOpen) {
     ModalUtils::showOrderAddText({}, ticket(QStringLiteral("12")));
     ModalUtils::showBistroItemsAddText({}, {});
     ModalUtils::showChangeTable({}, ticket(QStringLiteral("12")), QStringLiteral("CHANGE TABLE"));
@@ -177,8 +168,7 @@ TEST_F(ModalUtilsTest, WithoutASessionTheSessionDialogsDoNotOpen)
     EXPECT_EQ(dialogs.count(), 0);
 }
 
-TEST_F(ModalUtilsTest, TheExpiredSessionDialogOnlyClosesOnOkThenReturnsToLogin)
-{
+TEST_F(ModalUtilsTest, TheExpiredSessionDialogOnlyClosesOnOkThenReturnsToLogin) {
     int calls = 0;
     ModalUtils::showExpiredTokenModal([&] { ++calls; });
     EXPECT_EQ(role(DialogService::KindRole).value<DialogService::Kind>(), DialogService::Kind::Message);
@@ -189,8 +179,7 @@ TEST_F(ModalUtilsTest, TheExpiredSessionDialogOnlyClosesOnOkThenReturnsToLogin)
     EXPECT_EQ(dialogs.count(), 0);
 }
 
-TEST(ModalContents, ThePlaceholdersSayTheDialogIsNotAvailable)
-{
+TEST(ModalContents, ThePlaceholdersSayTheDialogIsNotAvailable) {
     const DialogContent content = ModalContents::placeholders().addText({});
     EXPECT_EQ(content.component, QUrl(QStringLiteral("qrc:/Kds/Widgets/PlaceholderDialogContent.qml")));
     auto* presenter = qobject_cast<PlaceholderDialogPresenter*>(content.presenter.get());
@@ -198,5 +187,5 @@ TEST(ModalContents, ThePlaceholdersSayTheDialogIsNotAvailable)
     EXPECT_EQ(presenter->text(), QStringLiteral("This dialog is not available yet."));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

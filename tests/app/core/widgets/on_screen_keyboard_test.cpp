@@ -15,17 +15,13 @@ namespace {
 class FakeField final : public KeyboardTarget {
 public:
     explicit FakeField(OnScreenKeyboard& keyboard, QString text = {})
-        : m_keyboard(keyboard)
-        , m_value(KeyboardValue::atEnd(std::move(text)))
-    {
-    }
+        : m_keyboard(keyboard), m_value(KeyboardValue::atEnd(std::move(text))) {}
     ~FakeField() override { m_keyboard.detach(this); }
     FakeField(const FakeField&) = delete;
     FakeField& operator=(const FakeField&) = delete;
 
     [[nodiscard]] KeyboardValue value() const override { return m_value; }
-    void setValue(const KeyboardValue& value) override
-    {
+    void setValue(const KeyboardValue& value) override {
         if (gone) {
             throw std::runtime_error("gone");
         }
@@ -35,8 +31,7 @@ public:
     void clearFocus() override { setFocus(false); }
     void setFocusListener(FocusListener listener) override { m_listener = std::move(listener); }
 
-    void setFocus(bool focus)
-    {
+    void setFocus(bool focus) {
         if (focus == m_focus) {
             return;
         }
@@ -58,8 +53,7 @@ private:
 
 class OnScreenKeyboardTest : public ::testing::Test {
 protected:
-    void type(const QString& keys)
-    {
+    void type(const QString& keys) {
         for (const QChar c : keys) {
             keyboard.press(QString(c));
         }
@@ -70,16 +64,14 @@ protected:
     OnScreenKeyboard keyboard{clock};
 };
 
-TEST(OnScreenKeyboardHeight, IsFortyTwoPercentOfTheViewWithinBounds)
-{
+TEST(OnScreenKeyboardHeight, IsFortyTwoPercentOfTheViewWithinBounds) {
     const std::pair<qreal, qreal> cases[] = {{500, 210}, {300, 180}, {1000, 280}, {800, 280}, {0, 180}};
     for (const auto& [view, panel] : cases) {
         EXPECT_DOUBLE_EQ(OnScreenKeyboard::heightOf(view), panel) << view;
     }
 }
 
-TEST_F(OnScreenKeyboardTest, ShowsWhileABoundFieldHasTheFocus)
-{
+TEST_F(OnScreenKeyboardTest, ShowsWhileABoundFieldHasTheFocus) {
     keyboard.setViewHeight(500);
     FakeField field{keyboard};
     keyboard.attach(&field);
@@ -94,16 +86,14 @@ TEST_F(OnScreenKeyboardTest, ShowsWhileABoundFieldHasTheFocus)
     EXPECT_FALSE(keyboard.isVisible());
 }
 
-TEST_F(OnScreenKeyboardTest, AFieldAttachedWhileFocusedIsServedAtOnce)
-{
+TEST_F(OnScreenKeyboardTest, AFieldAttachedWhileFocusedIsServedAtOnce) {
     FakeField field{keyboard};
     field.setFocus(true);
     keyboard.attach(&field);
     EXPECT_EQ(keyboard.served(), &field);
 }
 
-TEST_F(OnScreenKeyboardTest, FocusMovingToAnotherFieldServesIt)
-{
+TEST_F(OnScreenKeyboardTest, FocusMovingToAnotherFieldServesIt) {
     FakeField first{keyboard};
     FakeField second{keyboard};
     keyboard.attach(&first);
@@ -115,8 +105,7 @@ TEST_F(OnScreenKeyboardTest, FocusMovingToAnotherFieldServesIt)
     EXPECT_EQ(keyboard.served(), &second);
 }
 
-TEST_F(OnScreenKeyboardTest, DetachingTheServedFieldHidesAndStopsListening)
-{
+TEST_F(OnScreenKeyboardTest, DetachingTheServedFieldHidesAndStopsListening) {
     FakeField served{keyboard};
     FakeField other{keyboard};
     keyboard.attach(&served);
@@ -132,8 +121,7 @@ TEST_F(OnScreenKeyboardTest, DetachingTheServedFieldHidesAndStopsListening)
     EXPECT_FALSE(keyboard.isVisible());
 }
 
-TEST_F(OnScreenKeyboardTest, AFieldBoundTwiceKeepsOnlyItsNewestBinding)
-{
+TEST_F(OnScreenKeyboardTest, AFieldBoundTwiceKeepsOnlyItsNewestBinding) {
     FakeField field{keyboard};
     QStringList seen;
     keyboard.attach(&field, {.onChanged = [&](const QString& t) { seen << QStringLiteral("old ") + t; }});
@@ -143,8 +131,7 @@ TEST_F(OnScreenKeyboardTest, AFieldBoundTwiceKeepsOnlyItsNewestBinding)
     EXPECT_EQ(seen, QStringList{QStringLiteral("new a")});
 }
 
-TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheServedFieldAndReportChanges)
-{
+TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheServedFieldAndReportChanges) {
     FakeField field(keyboard, QStringLiteral("ab"));
     QStringList changes;
     keyboard.attach(&field, {.onChanged = [&](const QString& t) { changes << t; }});
@@ -161,8 +148,7 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheServedFieldAndReportChanges)
     EXPECT_EQ(field.text(), QStringLiteral("abc "));
 }
 
-TEST_F(OnScreenKeyboardTest, AFullFieldStaysAsItIsAndReportsNothing)
-{
+TEST_F(OnScreenKeyboardTest, AFullFieldStaysAsItIsAndReportsNothing) {
     FakeField field(keyboard, QStringLiteral("abc"));
     int changes = 0;
     keyboard.attach(&field, {.maxLength = 3, .onChanged = [&](const QString&) { ++changes; }});
@@ -174,8 +160,7 @@ TEST_F(OnScreenKeyboardTest, AFullFieldStaysAsItIsAndReportsNothing)
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(OnScreenKeyboardTest, OneShiftTapGivesOneCapitalTwoQuickTapsLockCapitals)
-{
+TEST_F(OnScreenKeyboardTest, OneShiftTapGivesOneCapitalTwoQuickTapsLockCapitals) {
     FakeField field{keyboard};
     keyboard.attach(&field);
     field.setFocus(true);
@@ -198,12 +183,12 @@ TEST_F(OnScreenKeyboardTest, OneShiftTapGivesOneCapitalTwoQuickTapsLockCapitals)
     EXPECT_EQ(keyboard.panel().shift(), ShiftState::off);
 }
 
-TEST(KeyboardPanelState, ShiftTapsAtLeast400MsApartToggle)
-{
+TEST(KeyboardPanelState, ShiftTapsAtLeast400MsApartToggle) {
     const struct {
         qint64 gapMs;
         ShiftState after;
-    } cases[] = {{0, ShiftState::capsLock}, {399, ShiftState::capsLock}, {400, ShiftState::off}, {5000, ShiftState::off}};
+    } cases[] = {
+        {0, ShiftState::capsLock}, {399, ShiftState::capsLock}, {400, ShiftState::off}, {5000, ShiftState::off}};
     for (const auto& c : cases) {
         KeyboardPanelState panel;
         panel.tapShift(10'000);
@@ -213,8 +198,7 @@ TEST(KeyboardPanelState, ShiftTapsAtLeast400MsApartToggle)
     }
 }
 
-TEST_F(OnScreenKeyboardTest, TheRowsFollowTheModeAndTheShift)
-{
+TEST_F(OnScreenKeyboardTest, TheRowsFollowTheModeAndTheShift) {
     FakeField field{keyboard};
     keyboard.attach(&field);
     field.setFocus(true);
@@ -250,8 +234,7 @@ TEST_F(OnScreenKeyboardTest, TheRowsFollowTheModeAndTheShift)
     EXPECT_EQ(label(1, 0), QStringLiteral("q"));
 }
 
-TEST_F(OnScreenKeyboardTest, ServingAnotherFieldStartsAFreshPanel)
-{
+TEST_F(OnScreenKeyboardTest, ServingAnotherFieldStartsAFreshPanel) {
     FakeField first{keyboard};
     FakeField second{keyboard};
     keyboard.attach(&first);
@@ -266,15 +249,14 @@ TEST_F(OnScreenKeyboardTest, ServingAnotherFieldStartsAFreshPanel)
     EXPECT_FALSE(keyboard.panel().symbols());
 }
 
-TEST_F(OnScreenKeyboardTest, HideKeepsTheFocusDoneSubmitsWithoutIt)
-{
+TEST_F(OnScreenKeyboardTest, HideKeepsTheFocusDoneSubmitsWithoutIt) {
     FakeField field{keyboard};
     int submits = 0;
     bool visibleAtSubmit = true;
     keyboard.attach(&field, {.onSubmit = [&] {
-                                 ++submits;
-                                 visibleAtSubmit = keyboard.isVisible();
-                             }});
+        ++submits;
+        visibleAtSubmit = keyboard.isVisible();
+    }});
     field.setFocus(true);
 
     keyboard.press(QStringLiteral("hide"));
@@ -291,8 +273,7 @@ TEST_F(OnScreenKeyboardTest, HideKeepsTheFocusDoneSubmitsWithoutIt)
     EXPECT_FALSE(visibleAtSubmit);
 }
 
-TEST_F(OnScreenKeyboardTest, AnEditThatFailsHidesTheKeyboard)
-{
+TEST_F(OnScreenKeyboardTest, AnEditThatFailsHidesTheKeyboard) {
     FakeField field{keyboard};
     keyboard.attach(&field);
     field.setFocus(true);
@@ -301,8 +282,7 @@ TEST_F(OnScreenKeyboardTest, AnEditThatFailsHidesTheKeyboard)
     EXPECT_FALSE(keyboard.isVisible());
 }
 
-TEST_F(OnScreenKeyboardTest, LeavingAScreenHidesItPushingOneDoesNot)
-{
+TEST_F(OnScreenKeyboardTest, LeavingAScreenHidesItPushingOneDoesNot) {
     NavigationService navigation;
     OnScreenKeyboardRouteObserver observer(keyboard);
     navigation.addObserver(&observer);
@@ -326,5 +306,5 @@ TEST_F(OnScreenKeyboardTest, LeavingAScreenHidesItPushingOneDoesNot)
     navigation.removeObserver(&observer);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

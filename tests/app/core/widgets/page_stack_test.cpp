@@ -25,8 +25,7 @@ public:
     QStringList moves;
 };
 
-PageRoute route(const char* name)
-{
+PageRoute route(const char* name) {
     return {QString::fromLatin1(name), QUrl(QStringLiteral("qrc:/") + QString::fromLatin1(name)),
             std::make_shared<QObject>()};
 }
@@ -40,8 +39,7 @@ protected:
     PageStack m_pages{m_navigation};
 };
 
-TEST_F(PageStackTest, PushPopAndReplaceAllAreHeardByTheObserversAndTheView)
-{
+TEST_F(PageStackTest, PushPopAndReplaceAllAreHeardByTheObserversAndTheView) {
     QSignalSpy pushed(&m_pages, &PageStack::pushed);
     QSignalSpy popped(&m_pages, &PageStack::popped);
     QSignalSpy replaced(&m_pages, &PageStack::replacedAll);
@@ -70,8 +68,7 @@ TEST_F(PageStackTest, PushPopAndReplaceAllAreHeardByTheObserversAndTheView)
     EXPECT_EQ(replaced.first().at(1).value<QObject*>(), m_pages.topPresenter());
 }
 
-TEST_F(PageStackTest, ARemovedPagesPresenterLivesUntilTheNextTurn)
-{
+TEST_F(PageStackTest, ARemovedPagesPresenterLivesUntilTheNextTurn) {
     PageRoute first = route("home");
     PageRoute second = route("branches");
     QPointer<QObject> home = first.presenter.get();
@@ -92,8 +89,7 @@ TEST_F(PageStackTest, ARemovedPagesPresenterLivesUntilTheNextTurn)
     EXPECT_TRUE(m_pages.holds(m_pages.topPresenter()));
 }
 
-TEST_F(PageStackTest, ItIsTheNavigationsPageLayerWhileItLives)
-{
+TEST_F(PageStackTest, ItIsTheNavigationsPageLayerWhileItLives) {
     NavigationService navigation;
     {
         PageStack pages(navigation);
@@ -105,5 +101,5 @@ TEST_F(PageStackTest, ItIsTheNavigationsPageLayerWhileItLives)
     EXPECT_FALSE(navigation.maybePop());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -9,8 +9,7 @@ namespace {
 
 class SnackBarServiceTest : public ::testing::Test {
 protected:
-    [[nodiscard]] QStringList bannerTexts() const
-    {
+    [[nodiscard]] QStringList bannerTexts() const {
         QStringList texts;
         for (const auto& banner : service.banners()->banners()) {
             texts << banner.message;
@@ -22,8 +21,7 @@ protected:
     SnackBarService service{scheduler};
 };
 
-TEST_F(SnackBarServiceTest, ASnackBarReplacesTheOneShownForItsOwnDuration)
-{
+TEST_F(SnackBarServiceTest, ASnackBarReplacesTheOneShownForItsOwnDuration) {
     service.show(QStringLiteral("Copied"), AppColor::primaryColor());
     EXPECT_TRUE(service.isVisible());
     scheduler->advance(1500);
@@ -41,8 +39,7 @@ TEST_F(SnackBarServiceTest, ASnackBarReplacesTheOneShownForItsOwnDuration)
     EXPECT_FALSE(service.isVisible());
 }
 
-TEST_F(SnackBarServiceTest, BannersStandTogetherUntilEachOneEnds)
-{
+TEST_F(SnackBarServiceTest, BannersStandTogetherUntilEachOneEnds) {
     service.show(QStringLiteral("Pasted"), AppColor::primaryColor(), 1000, true);
     service.show(QStringLiteral("No notes to paste. Please copy notes first."), AppColor::redColor(), 3000, true);
     EXPECT_FALSE(service.isVisible());
@@ -54,13 +51,12 @@ TEST_F(SnackBarServiceTest, BannersStandTogetherUntilEachOneEnds)
     EXPECT_TRUE(bannerTexts().isEmpty());
 }
 
-TEST_F(SnackBarServiceTest, ATapTakesTheSnackBarAwayAndItsTimerWithIt)
-{
+TEST_F(SnackBarServiceTest, ATapTakesTheSnackBarAwayAndItsTimerWithIt) {
     service.show(QStringLiteral("Copied"), AppColor::primaryColor());
     service.hideCurrent();
     EXPECT_FALSE(service.isVisible());
     EXPECT_EQ(scheduler->pendingCount(), 0);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

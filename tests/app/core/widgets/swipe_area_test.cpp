@@ -9,8 +9,7 @@ namespace {
 
 // x moves by `step` every 10 ms from t=0, `moves` times, then the pointer lifts `liftAfter`
 // ms after the last move, where it stopped.
-QList<SwipeSample> drag(qreal step, int moves, quint64 liftAfter, quint64& liftedAt)
-{
+QList<SwipeSample> drag(qreal step, int moves, quint64 liftAfter, quint64& liftedAt) {
     QList<SwipeSample> samples{{500, 0}};
     for (int i = 1; i <= moves; ++i) {
         samples.append({500 + step * i, quint64(10 * i)});
@@ -20,8 +19,7 @@ QList<SwipeSample> drag(qreal step, int moves, quint64 liftAfter, quint64& lifte
     return samples;
 }
 
-TEST(SwipeVelocityTest, TheSpeedOfTheLastHundredMillisecondsAndNoneAfterAStop)
-{
+TEST(SwipeVelocityTest, TheSpeedOfTheLastHundredMillisecondsAndNoneAfterAStop) {
     struct Case {
         const char* what;
         qreal step;
@@ -52,5 +50,5 @@ TEST(SwipeVelocityTest, TheSpeedOfTheLastHundredMillisecondsAndNoneAfterAStop)
     EXPECT_DOUBLE_EQ(swipeVelocity({}, 30), 0);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -6,8 +6,7 @@
 namespace kds {
 namespace {
 
-TEST(TextFormFieldLook, OnlyAnObscuredPasswordHidesItsText)
-{
+TEST(TextFormFieldLook, OnlyAnObscuredPasswordHidesItsText) {
     const struct {
         bool password;
         bool obscured;
@@ -23,8 +22,7 @@ TEST(TextFormFieldLook, OnlyAnObscuredPasswordHidesItsText)
     }
 }
 
-TEST(TextFormFieldPresenter, TogglingObscuredFlipsWhatIsShown)
-{
+TEST(TextFormFieldPresenter, TogglingObscuredFlipsWhatIsShown) {
     TextFormFieldPresenter presenter;
     int changes = 0;
     QObject::connect(&presenter, &TextFormFieldPresenter::lookChanged, [&] { ++changes; });
@@ -38,5 +36,5 @@ TEST(TextFormFieldPresenter, TogglingObscuredFlipsWhatIsShown)
     EXPECT_EQ(changes, 3);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -26,14 +26,12 @@ const QString qmlDir = QStringLiteral(KDS_TEST_QML_DIR);
 
 class KitUi : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_stage.show(QUrl::fromLocalFile(qmlDir + QStringLiteral("/KitHarness.qml")), {},
                                  test::QmlStage::Window::active));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         while (dialogs().canPop()) {
             dialogs().pop();
         }
@@ -43,8 +41,7 @@ protected:
         m_stage.close();
     }
 
-    [[nodiscard]] QString errors() const
-    {
+    [[nodiscard]] QString errors() const {
         QString text;
         for (const QQmlError& error : m_stage.view()->errors()) {
             text += error.toString() + QLatin1Char('\n');
@@ -57,29 +54,25 @@ protected:
     [[nodiscard]] QObject* root() const { return m_stage.root(); }
 
     [[nodiscard]] QQuickItem* item(const QString& name) const { return m_stage.find(name); }
-    [[nodiscard]] static QQuickItem* item(const QString& name, QQuickItem* within)
-    {
+    [[nodiscard]] static QQuickItem* item(const QString& name, QQuickItem* within) {
         return test::findItem(within, name);
     }
     // The item a popup draws itself in, from one of its inner items.
-    static QQuickItem* popupItemOf(QQuickItem* inner)
-    {
+    static QQuickItem* popupItemOf(QQuickItem* inner) {
         QQuickItem* item = inner;
         while (item != nullptr && !item->inherits("QQuickPopupItem")) {
             item = item->parentItem();
         }
         return item;
     }
-    [[nodiscard]] QQuickItem* input(const QString& field) const
-    {
+    [[nodiscard]] QQuickItem* input(const QString& field) const {
         return item(QStringLiteral("textFormFieldInput"), item(field));
     }
 
     [[nodiscard]] QPoint centreOf(QQuickItem* target) const { return m_stage.centreOf(target); }
     void click(QQuickItem* target) { m_stage.click(target); }
     void click(QPoint at) { QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, at); }
-    void touch(QQuickItem* target)
-    {
+    void touch(QQuickItem* target) {
         static QPointingDevice* const screen = QTest::createTouchDevice();
         const QPoint at = centreOf(target);
         QTest::touchEvent(m_stage.view(), screen).press(0, at);
@@ -89,23 +82,20 @@ protected:
     void key(const QString& id) { touch(item(QStringLiteral("keyboardKey_") + id)); }
 
     // Draws a frame and checks it is a whole window's picture.
-    void expectRenders()
-    {
+    void expectRenders() {
         const QImage frame = m_stage.view()->grabWindow();
         EXPECT_FALSE(frame.isNull());
         EXPECT_EQ(frame.size(), m_stage.view()->size() * m_stage.view()->devicePixelRatio());
     }
 
-    [[nodiscard]] QRectF sceneRect(QQuickItem* target) const
-    {
+    [[nodiscard]] QRectF sceneRect(QQuickItem* target) const {
         return target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
     }
 
     test::QmlStage m_stage;
 };
 
-TEST_F(KitUi, AMessageDialogClosesOnlyOnOk)
-{
+TEST_F(KitUi, AMessageDialogClosesOnlyOnOk) {
     int openWhenCalled = -1;
     dialogs().show(DialogModalWidget{.title = QStringLiteral("Authentication process failed"),
                                      .message = QStringLiteral("<b>Wrong</b> password"),
@@ -129,8 +119,7 @@ TEST_F(KitUi, AMessageDialogClosesOnlyOnOk)
     EXPECT_EQ(openWhenCalled, 0);
 }
 
-TEST_F(KitUi, AMessageDialogIsHalfTheWindowAndCutsItsTitleAfterTwoLines)
-{
+TEST_F(KitUi, AMessageDialogIsHalfTheWindowAndCutsItsTitleAfterTwoLines) {
     QString longTitle;
     for (int i = 0; i < 12; ++i) {
         longTitle += QStringLiteral("a rather long title word ");
@@ -147,8 +136,7 @@ TEST_F(KitUi, AMessageDialogIsHalfTheWindowAndCutsItsTitleAfterTwoLines)
     EXPECT_NEAR(title->width() + 2 * 28, m_stage.view()->width() / 2.0, 1);
 }
 
-TEST_F(KitUi, AFormDialogClosesByItsButtonEscapeOrATapOutsideWhenAllowed)
-{
+TEST_F(KitUi, AFormDialogClosesByItsButtonEscapeOrATapOutsideWhenAllowed) {
     const auto open = [](bool dismissible) {
         return dialogs().show(
             MyDialog::myAlertDialog({QUrl(QStringLiteral("qrc:/Kds/Widgets/PlaceholderDialogContent.qml")),
@@ -182,8 +170,7 @@ TEST_F(KitUi, AFormDialogClosesByItsButtonEscapeOrATapOutsideWhenAllowed)
     EXPECT_EQ(dialogs().count(), 0);
 }
 
-TEST_F(KitUi, SnackBarsReplaceEachOtherAndBannersStandAboveDialogs)
-{
+TEST_F(KitUi, SnackBarsReplaceEachOtherAndBannersStandAboveDialogs) {
     MySnackBar::show(QStringLiteral("Copied"), AppColor::primaryColor(), 60'000);
     MySnackBar::show(QStringLiteral("Failed to update the ticket"), AppColor::redColor(), 60'000);
     QQuickItem* text = item(QStringLiteral("snackBarText"));
@@ -205,8 +192,7 @@ TEST_F(KitUi, SnackBarsReplaceEachOtherAndBannersStandAboveDialogs)
     expectRenders();
 }
 
-TEST_F(KitUi, AButtonTapsUnlessBusyAndShowsItsSpinnerFirst)
-{
+TEST_F(KitUi, AButtonTapsUnlessBusyAndShowsItsSpinnerFirst) {
     click(item(QStringLiteral("button")));
     EXPECT_EQ(root()->property("taps").toInt(), 1);
 
@@ -229,8 +215,7 @@ TEST_F(KitUi, AButtonTapsUnlessBusyAndShowsItsSpinnerFirst)
     expectRenders();
 }
 
-TEST_F(KitUi, APasswordFieldTogglesItsTextAPlainFieldNeverHidesIt)
-{
+TEST_F(KitUi, APasswordFieldTogglesItsTextAPlainFieldNeverHidesIt) {
     QQuickItem* password = input(QStringLiteral("passwordField"));
     QQuickItem* eye = item(QStringLiteral("textFormFieldEye"), item(QStringLiteral("passwordField")));
     EXPECT_EQ(password->property("echoMode").toInt(), 2);  // TextInput.Password
@@ -253,8 +238,7 @@ TEST_F(KitUi, APasswordFieldTogglesItsTextAPlainFieldNeverHidesIt)
     expectRenders();
 }
 
-TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp)
-{
+TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp) {
     QQuickItem* field = input(QStringLiteral("plainField"));
     click(field);
     ASSERT_TRUE(field->hasActiveFocus());
@@ -302,8 +286,7 @@ TEST_F(KitUi, TheKeyboardTypesIntoTheFocusedFieldAndPushesThePageUp)
     EXPECT_FALSE(log.contains(QStringLiteral("Unexpected nullptr"))) << log.messages().join(u'\n').toStdString();
 }
 
-TEST_F(KitUi, TheKeyboardWorksOverAModalDialogWhichMovesAboveIt)
-{
+TEST_F(KitUi, TheKeyboardWorksOverAModalDialogWhichMovesAboveIt) {
     dialogs().show(MyDialog::myAlertDialog({QUrl::fromLocalFile(qmlDir + QStringLiteral("/FieldDialogContent.qml")),
                                             std::make_shared<PlaceholderDialogPresenter>()},
                                            QStringLiteral("CHANGE TABLE STICK")),
@@ -328,5 +311,5 @@ TEST_F(KitUi, TheKeyboardWorksOverAModalDialogWhichMovesAboveIt)
     EXPECT_FALSE(keyboard().isVisible());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -20,16 +20,14 @@ namespace {
 
 class AuthInjectionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InjectionContainer::resetForTesting();
         AuthInjectionContainer::setup();
     }
     void TearDown() override { InjectionContainer::resetForTesting(); }
 };
 
-TEST_F(AuthInjectionTest, TheStateMachineIsBuiltOnceFromTheSignInRoad)
-{
+TEST_F(AuthInjectionTest, TheStateMachineIsBuiltOnceFromTheSignInRoad) {
     ServiceLocator& locator = serviceLocator();
 
     const auto bloc = locator.get<AuthLoginBloc>();

@@ -37,18 +37,18 @@ const QString kPassword = QStringLiteral("s3cret pass");
 const DateTime kSavedAt3 = DateTime::local(2024, 5, 1, 10, 15);
 const DateTime kSavedAt7 = DateTime::local(2024, 5, 2, 18, 40);
 
-Failure networkDown() { return Failure::network(QStringLiteral("HttpClientError [connectionError]: refused")); }
+Failure networkDown() {
+    return Failure::network(QStringLiteral("HttpClientError [connectionError]: refused"));
+}
 
-LoginDataEntity loginData(const QString& branchId)
-{
+LoginDataEntity loginData(const QString& branchId) {
     LoginDataEntity data;
     data.user = UserModel::signedIn(kUser, QStringLiteral("at-new"), QStringLiteral("rt-new"));
     data.branch = branchNamed(branchId, QStringLiteral("Branch ") + branchId);
     return data;
 }
 
-QList<BranchEntity> branches(std::initializer_list<const char*> ids)
-{
+QList<BranchEntity> branches(std::initializer_list<const char*> ids) {
     QList<BranchEntity> list;
     for (const char* id : ids) {
         list.append(branchNamed(QString::fromLatin1(id), QStringLiteral("Branch ") + QString::fromLatin1(id)));
@@ -58,25 +58,23 @@ QList<BranchEntity> branches(std::initializer_list<const char*> ids)
 
 // What the device holds before the sign-in.
 enum class Device {
-    nothing,            // this account never signed in here
-    credential,         // signed in once, no session saved
-    oneSavedBranch,     // and logged out of branch 3
-    twoSavedBranches,   // and of branch 3, then branch 7
+    nothing,           // this account never signed in here
+    credential,        // signed in once, no session saved
+    oneSavedBranch,    // and logged out of branch 3
+    twoSavedBranches,  // and of branch 3, then branch 7
 };
 
 class AuthLoginBlocTest : public ::testing::Test {
 public:  // the case tables reach in
     void SetUp() override { makeBloc(); }
 
-    void makeBloc()
-    {
+    void makeBloc() {
         m_subscription.reset();
         m_bloc = std::make_unique<AuthLoginBloc>(m_login, m_checkBranches, m_store, m_encryptor);
         m_subscription = m_bloc->listen([this](const AuthLoginState& state) { m_seen.push_back(state); });
     }
 
-    void prepare(Device device)
-    {
+    void prepare(Device device) {
         if (device == Device::nothing) {
             return;
         }
@@ -89,15 +87,13 @@ public:  // the case tables reach in
         }
     }
 
-    void save(const QString& branchId, const DateTime& savedAt)
-    {
+    void save(const QString& branchId, const DateTime& savedAt) {
         const OfflineSession session = savedSession(kUser, branchId, QStringLiteral("Branch ") + branchId, savedAt);
         ASSERT_TRUE(finished(m_store->saveSession(session)).has_value());
     }
 
     // The session the store gives back for the branch, as an offline sign-in resumes it.
-    AuthLoginState resumed(const QString& branchId)
-    {
+    AuthLoginState resumed(const QString& branchId) {
         auto session = finished(m_store->loadSession(kUser, branchId));
         EXPECT_TRUE(session.has_value()) << branchId.toStdString();
         return session ? AuthLoginState(AuthOfflineLoginSuccess(*session)) : AuthLoginState(AuthLoginInitial{});
@@ -105,8 +101,7 @@ public:  // the case tables reach in
 
     // The states the event led to, once the bloc settled.
     template <class Event>
-    std::vector<AuthLoginState> run(Event event)
-    {
+    std::vector<AuthLoginState> run(Event event) {
         m_seen.clear();
         m_bloc->add(std::move(event));
         EXPECT_TRUE(waitUntil([this] {
@@ -131,18 +126,15 @@ public:  // the case tables reach in
 
 using Expected = std::function<AuthLoginState(AuthLoginBlocTest&)>;
 
-Expected error(const QString& message)
-{
+Expected error(const QString& message) {
     return [message](AuthLoginBlocTest&) { return AuthLoginState(AuthLoginError(message)); };
 }
 
-Expected state(AuthLoginState value)
-{
+Expected state(AuthLoginState value) {
     return [value](AuthLoginBlocTest&) { return value; };
 }
 
-TEST_F(AuthLoginBlocTest, TheFirstStepEndsAsTheServerOrTheDeviceAllows)
-{
+TEST_F(AuthLoginBlocTest, TheFirstStepEndsAsTheServerOrTheDeviceAllows) {
     const Result<SignInAnswer> refused = std::unexpected(Failure::token(QStringLiteral("401")));
     const struct {
         const char* name;
@@ -176,9 +168,9 @@ TEST_F(AuthLoginBlocTest, TheFirstStepEndsAsTheServerOrTheDeviceAllows)
         {"offline, one saved branch", Device::oneSavedBranch, std::unexpected(networkDown()), false, kPassword,
          [](AuthLoginBlocTest& t) { return t.resumed(QStringLiteral("3")); }, true},
         {"offline, two saved branches", Device::twoSavedBranches, std::unexpected(networkDown()), false, kPassword,
-         state(AuthRequireBranchSelection(branches({"3", "7"}),
-                                          QMap<QString, DateTime>{{QStringLiteral("3"), kSavedAt3},
-                                                                  {QStringLiteral("7"), kSavedAt7}})),
+         state(AuthRequireBranchSelection(
+             branches({"3", "7"}),
+             QMap<QString, DateTime>{{QStringLiteral("3"), kSavedAt3}, {QStringLiteral("7"), kSavedAt7}})),
          true},
     };
     for (const auto& row : rows) {
@@ -197,8 +189,7 @@ TEST_F(AuthLoginBlocTest, TheFirstStepEndsAsTheServerOrTheDeviceAllows)
     }
 }
 
-TEST_F(AuthLoginBlocTest, TheBranchSignInEndsAsTheServerOrTheDeviceAllows)
-{
+TEST_F(AuthLoginBlocTest, TheBranchSignInEndsAsTheServerOrTheDeviceAllows) {
     const struct {
         const char* name;
         Device device;
@@ -239,15 +230,15 @@ TEST_F(AuthLoginBlocTest, TheBranchSignInEndsAsTheServerOrTheDeviceAllows)
     }
 }
 
-TEST_F(AuthLoginBlocTest, TheOfflineChoiceOpensExactlyTheChosenBranch)
-{
+TEST_F(AuthLoginBlocTest, TheOfflineChoiceOpensExactlyTheChosenBranch) {
     const struct {
         const char* name;
         Device device;
         QString typed;
         Expected expected;
     } rows[] = {
-        {"saved", Device::twoSavedBranches, kPassword, [](AuthLoginBlocTest& t) { return t.resumed(QStringLiteral("3")); }},
+        {"saved", Device::twoSavedBranches, kPassword,
+         [](AuthLoginBlocTest& t) { return t.resumed(QStringLiteral("3")); }},
         {"not saved", Device::credential, kPassword, error(kNoSavedSession)},
         {"never signed in here", Device::nothing, kPassword, error(kNoCredential)},
         {"another password", Device::twoSavedBranches, QStringLiteral("wrong"), error(kWrongPassword)},
@@ -268,8 +259,7 @@ TEST_F(AuthLoginBlocTest, TheOfflineChoiceOpensExactlyTheChosenBranch)
     EXPECT_TRUE(m_checkBranches->calls.isEmpty());
 }
 
-TEST_F(AuthLoginBlocTest, ResumingPutsTheSavedTokensAndBranchBack)
-{
+TEST_F(AuthLoginBlocTest, ResumingPutsTheSavedTokensAndBranchBack) {
     prepare(Device::twoSavedBranches);
     m_checkBranches->answer = std::unexpected(networkDown());
     m_preferences->seed("accessToken", QStringLiteral("at-stale"));
@@ -285,8 +275,7 @@ TEST_F(AuthLoginBlocTest, ResumingPutsTheSavedTokensAndBranchBack)
     EXPECT_EQ(m_preferences->getValue<QString>(QStringLiteral("selectedBranch")), QStringLiteral("7"));
 }
 
-TEST_F(AuthLoginBlocTest, ASessionWhoseTokensCannotBePutBackIsNotOpened)
-{
+TEST_F(AuthLoginBlocTest, ASessionWhoseTokensCannotBePutBackIsNotOpened) {
     prepare(Device::oneSavedBranch);
     m_preferences->setFailWrites(true);
 
@@ -295,8 +284,7 @@ TEST_F(AuthLoginBlocTest, ASessionWhoseTokensCannotBePutBackIsNotOpened)
     EXPECT_EQ(seen.back(), AuthLoginState(AuthLoginError(kGeneral)));
 }
 
-TEST_F(AuthLoginBlocTest, TheServerGetsTheEncryptedPasswordAndTheDeviceThePlainOne)
-{
+TEST_F(AuthLoginBlocTest, TheServerGetsTheEncryptedPasswordAndTheDeviceThePlainOne) {
     m_checkBranches->answer = SignInAnswer(branches({"3", "7"}));
     m_login->answer = loginData(QStringLiteral("3"));
 
@@ -313,8 +301,7 @@ TEST_F(AuthLoginBlocTest, TheServerGetsTheEncryptedPasswordAndTheDeviceThePlainO
     EXPECT_TRUE(remembers(kPassword));
 }
 
-TEST_F(AuthLoginBlocTest, ThePasswordThatWorkedLastIsTheOneRemembered)
-{
+TEST_F(AuthLoginBlocTest, ThePasswordThatWorkedLastIsTheOneRemembered) {
     ASSERT_TRUE(finished(m_store->rememberCredentials(kUser, QStringLiteral("old password"))).has_value());
     m_login->answer = loginData(QStringLiteral("3"));
 
@@ -324,8 +311,7 @@ TEST_F(AuthLoginBlocTest, ThePasswordThatWorkedLastIsTheOneRemembered)
     EXPECT_FALSE(remembers(QStringLiteral("old password")));
 }
 
-TEST_F(AuthLoginBlocTest, ACredentialThatCannotBeRememberedDoesNotFailTheSignIn)
-{
+TEST_F(AuthLoginBlocTest, ACredentialThatCannotBeRememberedDoesNotFailTheSignIn) {
     m_storage->failWrites = true;
     m_checkBranches->answer = SignInAnswer(loginData(QStringLiteral("3")));
 
@@ -334,8 +320,7 @@ TEST_F(AuthLoginBlocTest, ACredentialThatCannotBeRememberedDoesNotFailTheSignIn)
     EXPECT_EQ(seen.back(), AuthLoginState(AuthLoginSuccess(loginData(QStringLiteral("3")))));
 }
 
-TEST_F(AuthLoginBlocTest, ResetGoesBackToIdleAndAnotherSignInStartsFromAnyState)
-{
+TEST_F(AuthLoginBlocTest, ResetGoesBackToIdleAndAnotherSignInStartsFromAnyState) {
     m_checkBranches->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     run(AuthInitiateLoginWithMultiBranchEvent(kUser, kPassword));
     EXPECT_EQ(m_bloc->errorMessage(), kGeneral);
@@ -355,8 +340,7 @@ TEST_F(AuthLoginBlocTest, ResetGoesBackToIdleAndAnotherSignInStartsFromAnyState)
     EXPECT_EQ(m_bloc->errorMessage(), QString());
 }
 
-TEST_F(AuthLoginBlocTest, ABlocClosedWhileTheServerIsAskedStaysQuiet)
-{
+TEST_F(AuthLoginBlocTest, ABlocClosedWhileTheServerIsAskedStaysQuiet) {
     m_checkBranches->gate = std::make_shared<Gate<Result<SignInAnswer>>>();
     m_bloc->add(AuthInitiateLoginWithMultiBranchEvent(kUser, kPassword));
     ASSERT_TRUE(waitUntil([this] { return m_checkBranches->gate->waiting() == 1; }));

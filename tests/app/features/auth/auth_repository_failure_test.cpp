@@ -20,23 +20,19 @@ namespace {
 // Throws what the test set from every operation.
 class ThrowingRemote final : public AuthRemoteDataSource {
 public:
-    QCoro::Task<SignInAnswerModel> handleMultiBranchLogin(QString, QString) override
-    {
+    QCoro::Task<SignInAnswerModel> handleMultiBranchLogin(QString, QString) override {
         std::rethrow_exception(error);
         co_return SignInAnswerModel(QList<BranchModel>());
     }
-    QCoro::Task<LoginDataModel> login(QString, QString, qint64) override
-    {
+    QCoro::Task<LoginDataModel> login(QString, QString, qint64) override {
         std::rethrow_exception(error);
         co_return LoginDataModel();
     }
-    QCoro::Task<LoginDataModel> buildLoginData(QString, QString, QString) override
-    {
+    QCoro::Task<LoginDataModel> buildLoginData(QString, QString, QString) override {
         std::rethrow_exception(error);
         co_return LoginDataModel();
     }
-    QCoro::Task<QString> broadcastAuthentication(QString, QString, QString) override
-    {
+    QCoro::Task<QString> broadcastAuthentication(QString, QString, QString) override {
         std::rethrow_exception(error);
         co_return QString();
     }
@@ -44,13 +40,11 @@ public:
     std::exception_ptr error;
 };
 
-QCoro::Task<void> noSocket()
-{
+QCoro::Task<void> noSocket() {
     co_return;
 }
 
-TEST(AuthRepositoryFailureTest, EveryErrorBecomesItsFailure)
-{
+TEST(AuthRepositoryFailureTest, EveryErrorBecomesItsFailure) {
     const HttpErrorResponse refusedAnswer{401, QStringLiteral(R"({"message":"Unauthenticated."})")};
     const struct {
         const char* name;
@@ -65,14 +59,18 @@ TEST(AuthRepositoryFailureTest, EveryErrorBecomesItsFailure)
          Failure::network(QStringLiteral("gone")), Failure::network(QStringLiteral("gone"))},
         {"unknown exception", std::make_exception_ptr(UnknownException(QStringLiteral("odd"), 500)),
          Failure::unknown(QStringLiteral("odd")), Failure::unknown(QStringLiteral("odd"))},
-        {"no answer", std::make_exception_ptr(HttpClientError(HttpClientErrorKind::connectionTimeout, QStringLiteral("slow"))),
+        {"no answer",
+         std::make_exception_ptr(HttpClientError(HttpClientErrorKind::connectionTimeout, QStringLiteral("slow"))),
          Failure::network(QStringLiteral("slow")), Failure::token(QStringLiteral("slow"))},
-        {"no answer, no message", std::make_exception_ptr(HttpClientError(HttpClientErrorKind::connectionError, std::nullopt)),
+        {"no answer, no message",
+         std::make_exception_ptr(HttpClientError(HttpClientErrorKind::connectionError, std::nullopt)),
          Failure::network(QString()), Failure::token(QString())},
         {"a refused status",
-         std::make_exception_ptr(HttpClientError(HttpClientErrorKind::badResponse, QStringLiteral("401"), refusedAnswer)),
+         std::make_exception_ptr(
+             HttpClientError(HttpClientErrorKind::badResponse, QStringLiteral("401"), refusedAnswer)),
          Failure::token(QStringLiteral("401")), Failure::token(QStringLiteral("401"))},
-        {"a cancelled call", std::make_exception_ptr(HttpClientError(HttpClientErrorKind::cancel, QStringLiteral("cancelled"))),
+        {"a cancelled call",
+         std::make_exception_ptr(HttpClientError(HttpClientErrorKind::cancel, QStringLiteral("cancelled"))),
          Failure::token(QStringLiteral("cancelled")), Failure::token(QStringLiteral("cancelled"))},
         {"a payload of the wrong shape", std::make_exception_ptr(ModelReadError(QStringLiteral("not a map"))),
          Failure::unknown(QStringLiteral("not a map")), Failure::unknown(QStringLiteral("not a map"))},
@@ -91,7 +89,8 @@ TEST(AuthRepositoryFailureTest, EveryErrorBecomesItsFailure)
         const auto first = finished(repository.handleMultiBranchLogin(QStringLiteral("anna"), password));
         const auto atBranch = finished(repository.login(QStringLiteral("anna"), password, 3));
         const auto reload = finished(repository.reloadData(QStringLiteral("anna")));
-        const auto signature = finished(repository.broadcastAuthentication(QStringLiteral("private-x"), QStringLiteral("1.2")));
+        const auto signature =
+            finished(repository.broadcastAuthentication(QStringLiteral("private-x"), QStringLiteral("1.2")));
 
         ASSERT_FALSE(first.has_value());
         EXPECT_EQ(first.error(), row.signIn) << first.error().displayMessage().toStdString();
@@ -106,12 +105,10 @@ TEST(AuthRepositoryFailureTest, EveryErrorBecomesItsFailure)
     }
 }
 
-TEST(AuthRepositoryFailureTest, APasswordNotInTheEncryptedFormFailsWithoutAskingTheServer)
-{
+TEST(AuthRepositoryFailureTest, APasswordNotInTheEncryptedFormFailsWithoutAskingTheServer) {
     auto remote = std::make_shared<ThrowingRemote>();
     remote->error = std::make_exception_ptr(NetworkException(QStringLiteral("must not be asked")));
-    AuthRepositoryImpl repository(remote, memoryEncryptor(), std::make_shared<FakePreferences>(),
-                                  &noSocket);
+    AuthRepositoryImpl repository(remote, memoryEncryptor(), std::make_shared<FakePreferences>(), &noSocket);
 
     const auto result = finished(repository.handleMultiBranchLogin(QStringLiteral("anna"), QStringLiteral("plain")));
 

@@ -36,8 +36,7 @@ constexpr const char* kMultiUser = "ops.lead";
 constexpr const char* kMultiPassword = "two-sites-4";
 
 // Two sample branches (12 and 14) and one whose zone name no zone database knows (99).
-backoffice::SignInFixture testAccounts()
-{
+backoffice::SignInFixture testAccounts() {
     backoffice::SignInFixture fixture;
     fixture.branches = backoffice::sampleBranches();
     fixture.branches.append(backoffice::SampleBranch{99, 3, QStringLiteral("Harbourside Hospitality Pty Ltd"),
@@ -53,16 +52,14 @@ backoffice::SignInFixture testAccounts()
 }
 
 // The nine reference-data endpoints a sign-in fetches.
-QStringList preloadPaths()
-{
+QStringList preloadPaths() {
     QStringList paths = backoffice::referenceDataPaths();
     paths.removeAll(QStringLiteral("service"));
     return paths;
 }
 
 // A port nothing listens on: taken, then given back.
-quint16 closedPort()
-{
+quint16 closedPort() {
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0)) {
         return 1;
@@ -74,8 +71,7 @@ quint16 closedPort()
 
 // Keeps the outcome of a task that the test lets run while it looks at the back office.
 template <class T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> outcome)
-{
+QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> outcome) {
     try {
         auto value = co_await task;
         outcome->emplace(std::move(value));
@@ -86,16 +82,14 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<std::optional<T>>
 
 class AuthSignInTest : public ::testing::Test {
 public:  // the case tables reach in
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_backOffice.listen());
         backoffice::addSignInRoutes(m_backOffice.routes(), m_backOffice.auth(), testAccounts());
         pointAt(m_backOffice.baseUrl().toString());
     }
 
     // Builds the whole stack over a back office at baseUrl.
-    void pointAt(const QString& baseUrl)
-    {
+    void pointAt(const QString& baseUrl) {
         auto environment = std::make_shared<AppEnvironment>();
         environment->load({
             {QStringLiteral("PRODUCTION_URL"), baseUrl},
@@ -113,38 +107,35 @@ public:  // the case tables reach in
         dependencies.logOutExpiredSession = [] {};
         m_api = std::make_shared<APIService>(std::move(dependencies));
         m_remote = std::make_shared<AuthRemoteDataSourceImpl>(m_api);
-        m_repository = std::make_shared<AuthRepositoryImpl>(m_remote, m_encryptor, m_preferences,
-                                                            [this] { return stopSocket(); });
+        m_repository =
+            std::make_shared<AuthRepositoryImpl>(m_remote, m_encryptor, m_preferences, [this] { return stopSocket(); });
     }
 
     void pointAtClosedPort() { pointAt(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())); }
 
-    QString encrypted(const QString& password)
-    {
+    QString encrypted(const QString& password) {
         auto form = finished(m_encryptor->encryptPassword(password));
         EXPECT_TRUE(form.has_value());
         return form.value_or(QString());
     }
 
-    Result<SignInAnswer> firstStep(const QString& userName, const QString& password)
-    {
+    Result<SignInAnswer> firstStep(const QString& userName, const QString& password) {
         return finished(m_repository->handleMultiBranchLogin(userName, encrypted(password)));
     }
 
-    Result<LoginDataEntity> branchSignIn(const QString& userName, const QString& password, qint64 branchId)
-    {
+    Result<LoginDataEntity> branchSignIn(const QString& userName, const QString& password, qint64 branchId) {
         return finished(m_repository->login(userName, encrypted(password), branchId));
     }
 
-    Result<SignInAnswer> soloSignIn() { return firstStep(QString::fromLatin1(kSoloUser), QString::fromLatin1(kSoloPassword)); }
+    Result<SignInAnswer> soloSignIn() {
+        return firstStep(QString::fromLatin1(kSoloUser), QString::fromLatin1(kSoloPassword));
+    }
 
-    [[nodiscard]] std::optional<QString> stored(const char* key) const
-    {
+    [[nodiscard]] std::optional<QString> stored(const char* key) const {
         return m_preferences->getValue<QString>(QString::fromLatin1(key));
     }
 
-    [[nodiscard]] int preloadRequestCount() const
-    {
+    [[nodiscard]] int preloadRequestCount() const {
         int count = 0;
         for (const QString& path : preloadPaths()) {
             count += static_cast<int>(m_backOffice.requestsTo(path, "GET").size());
@@ -152,8 +143,7 @@ public:  // the case tables reach in
         return count;
     }
 
-    QCoro::Task<void> stopSocket()
-    {
+    QCoro::Task<void> stopSocket() {
         ++m_socketStops;
         co_return;
     }
@@ -171,8 +161,7 @@ public:  // the case tables reach in
     int m_socketStops = 0;
 };
 
-TEST_F(AuthSignInTest, OneBranchSignsInAtOnceWithTheReferenceDataAndStoresTheSession)
-{
+TEST_F(AuthSignInTest, OneBranchSignsInAtOnceWithTheReferenceDataAndStoresTheSession) {
     const auto result = soloSignIn();
 
     ASSERT_TRUE(result.has_value()) << result.error().displayMessage().toStdString();
@@ -194,13 +183,13 @@ TEST_F(AuthSignInTest, OneBranchSignsInAtOnceWithTheReferenceDataAndStoresTheSes
     // The Basic credential and no body on the first call; the access token on each fetch.
     const auto logins = m_backOffice.requestsTo(QStringLiteral("auth/login"), "POST");
     ASSERT_EQ(logins.size(), 1);
-    EXPECT_EQ(logins.first().header("authorization"),
-              "Basic " + QByteArray("line.cook:pan-fry-9").toBase64());
+    EXPECT_EQ(logins.first().header("authorization"), "Basic " + QByteArray("line.cook:pan-fry-9").toBase64());
     EXPECT_TRUE(logins.first().body.isEmpty());
     for (const QString& path : preloadPaths()) {
         const auto fetches = m_backOffice.requestsTo(path, "GET");
         ASSERT_EQ(fetches.size(), 1) << path.toStdString();
-        EXPECT_EQ(fetches.first().header("authorization"), "Bearer " + issued->accessToken.toUtf8()) << path.toStdString();
+        EXPECT_EQ(fetches.first().header("authorization"), "Bearer " + issued->accessToken.toUtf8())
+            << path.toStdString();
     }
 
     // Every part arrived; the tables only inside the configuration.
@@ -228,8 +217,7 @@ TEST_F(AuthSignInTest, OneBranchSignsInAtOnceWithTheReferenceDataAndStoresTheSes
     EXPECT_EQ(deepest, 3);
 }
 
-TEST_F(AuthSignInTest, SeveralBranchesAreListedThenTheChosenBranchSignsIn)
-{
+TEST_F(AuthSignInTest, SeveralBranchesAreListedThenTheChosenBranchSignsIn) {
     m_preferences->seed("accessToken", QStringLiteral("at-before"));
 
     const auto choice = firstStep(QString::fromLatin1(kMultiUser), QString::fromLatin1(kMultiPassword));
@@ -262,8 +250,7 @@ TEST_F(AuthSignInTest, SeveralBranchesAreListedThenTheChosenBranchSignsIn)
     EXPECT_EQ(stored("selectedBranch"), QStringLiteral("14"));
 }
 
-TEST_F(AuthSignInTest, TheNineFetchesRunTogether)
-{
+TEST_F(AuthSignInTest, TheNineFetchesRunTogether) {
     for (const QString& path : preloadPaths()) {
         m_backOffice.script("GET", path, FaultScript::holdUntilReleased());
     }
@@ -286,8 +273,7 @@ TEST_F(AuthSignInTest, TheNineFetchesRunTogether)
     EXPECT_EQ(preloadRequestCount(), 9);
 }
 
-TEST_F(AuthSignInTest, AWrongPasswordIsARefusalAndStoresNothing)
-{
+TEST_F(AuthSignInTest, AWrongPasswordIsARefusalAndStoresNothing) {
     const auto result = firstStep(QString::fromLatin1(kSoloUser), QStringLiteral("pan-fry-8"));
 
     ASSERT_FALSE(result.has_value());
@@ -299,17 +285,20 @@ TEST_F(AuthSignInTest, AWrongPasswordIsARefusalAndStoresNothing)
 }
 
 // The server could not be reached: the one failure that sends a sign-in offline.
-TEST_F(AuthSignInTest, AServerThatDoesNotAnswerGivesANetworkFailure)
-{
+TEST_F(AuthSignInTest, AServerThatDoesNotAnswerGivesANetworkFailure) {
     const struct {
         const char* name;
         std::function<void(AuthSignInTest&)> arrange;
     } servers[] = {
         {"nothing listening", [](AuthSignInTest& t) { t.pointAtClosedPort(); }},
         {"connection dropped",
-         [](AuthSignInTest& t) { t.m_backOffice.script("POST", QStringLiteral("auth/login"), FaultScript::dropConnection()); }},
+         [](AuthSignInTest& t) {
+             t.m_backOffice.script("POST", QStringLiteral("auth/login"), FaultScript::dropConnection());
+         }},
         {"dropped during the preload",
-         [](AuthSignInTest& t) { t.m_backOffice.script("GET", QStringLiteral("note"), FaultScript::dropConnection()); }},
+         [](AuthSignInTest& t) {
+             t.m_backOffice.script("GET", QStringLiteral("note"), FaultScript::dropConnection());
+         }},
     };
     for (const auto& server : servers) {
         SCOPED_TRACE(server.name);
@@ -328,12 +317,11 @@ TEST_F(AuthSignInTest, AServerThatDoesNotAnswerGivesANetworkFailure)
     EXPECT_FALSE(stored("accessToken").has_value());
 }
 
-TEST_F(AuthSignInTest, TheLoginAnswerIsReadAsTheServerSendsIt)
-{
+TEST_F(AuthSignInTest, TheLoginAnswerIsReadAsTheServerSendsIt) {
     const QString accessToken = m_backOffice.auth().issue().accessToken;
     const QString refreshToken = m_backOffice.auth().lastIssued()->refreshToken;
-    const QByteArray tokens = "\"access_token\":\"" + accessToken.toUtf8() + "\",\"refresh_token\":\"" +
-                              refreshToken.toUtf8() + "\"";
+    const QByteArray tokens =
+        "\"access_token\":\"" + accessToken.toUtf8() + "\",\"refresh_token\":\"" + refreshToken.toUtf8() + "\"";
     enum class Expect { loginData, emptyBranchList, failure };
     const struct {
         const char* name;
@@ -342,9 +330,15 @@ TEST_F(AuthSignInTest, TheLoginAnswerIsReadAsTheServerSendsIt)
         Expect expect;
         Failure failure;
     } rows[] = {
-        {"branch_ null is a token answer", 200, R"({"status":"SUCCESS","result":{"branch_":null,)" + tokens + "}}",
-         Expect::loginData, {}},
-        {"branch_ {} is an empty list", 200, R"({"status":"SUCCESS","result":{"branch_":{}}})", Expect::emptyBranchList,
+        {"branch_ null is a token answer",
+         200,
+         R"({"status":"SUCCESS","result":{"branch_":null,)" + tokens + "}}",
+         Expect::loginData,
+         {}},
+        {"branch_ {} is an empty list",
+         200,
+         R"({"status":"SUCCESS","result":{"branch_":{}}})",
+         Expect::emptyBranchList,
          {}},
         {"no refresh token", 200, R"({"status":"SUCCESS","result":{"access_token":"at-only"}})", Expect::failure,
          Failure::server(QStringLiteral("Missing access or refresh token in response"), 200)},
@@ -384,8 +378,7 @@ TEST_F(AuthSignInTest, TheLoginAnswerIsReadAsTheServerSendsIt)
     }
 }
 
-TEST_F(AuthSignInTest, OneFailedFetchFailsThePreloadExceptTheTables)
-{
+TEST_F(AuthSignInTest, OneFailedFetchFailsThePreloadExceptTheTables) {
     const QByteArray nullResult = R"({"status":"SUCCESS","result":null})";
     enum class Expect { success, failure };
     const struct {
@@ -396,12 +389,25 @@ TEST_F(AuthSignInTest, OneFailedFetchFailsThePreloadExceptTheTables)
         FailureKind kind;
         QString message;  // checked when not empty
     } rows[] = {
-        {"tables refused", "table", FaultScript::answer(500, R"({"status":"ERROR","message":"down"})"), Expect::success,
-         {}, {}},
-        {"tables of the wrong shape", "table", FaultScript::answer(200, R"({"result":[1,2]})"), Expect::success, {}, {}},
+        {"tables refused",
+         "table",
+         FaultScript::answer(500, R"({"status":"ERROR","message":"down"})"),
+         Expect::success,
+         {},
+         {}},
+        {"tables of the wrong shape",
+         "table",
+         FaultScript::answer(200, R"({"result":[1,2]})"),
+         Expect::success,
+         {},
+         {}},
         {"no notes", "note", FaultScript::answer(200, nullResult), Expect::success, {}, {}},
-        {"no current branch", "branch/current", FaultScript::answer(200, nullResult), Expect::failure,
-         FailureKind::Unknown, {}},
+        {"no current branch",
+         "branch/current",
+         FaultScript::answer(200, nullResult),
+         Expect::failure,
+         FailureKind::Unknown,
+         {}},
         {"printer groups without a body", "printer-group", FaultScript::answer(200, QByteArray()), Expect::failure,
          FailureKind::Server, QStringLiteral("Failed to fetch printer groups, invalid response status code: 200")},
         {"a course alias that does not read", "course-alias",
@@ -409,10 +415,18 @@ TEST_F(AuthSignInTest, OneFailedFetchFailsThePreloadExceptTheTables)
          Expect::failure, FailureKind::Server, QStringLiteral("Failed to fetch course alias data")},
         {"areas that are not JSON", "area", FaultScript::answer(200, "<html>busy</html>"), Expect::failure,
          FailureKind::Server, QStringLiteral("Failed to fetch area data")},
-        {"configuration of the wrong shape", "config/kitchen-config", FaultScript::answer(200, R"({"result":"on"})"),
-         Expect::failure, FailureKind::Unknown, {}},
-        {"KDS categories refused", "category-kds", FaultScript::answer(500, R"({"status":"ERROR","message":"down"})"),
-         Expect::failure, FailureKind::Token, {}},
+        {"configuration of the wrong shape",
+         "config/kitchen-config",
+         FaultScript::answer(200, R"({"result":"on"})"),
+         Expect::failure,
+         FailureKind::Unknown,
+         {}},
+        {"KDS categories refused",
+         "category-kds",
+         FaultScript::answer(500, R"({"status":"ERROR","message":"down"})"),
+         Expect::failure,
+         FailureKind::Token,
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -444,8 +458,7 @@ TEST_F(AuthSignInTest, OneFailedFetchFailsThePreloadExceptTheTables)
     }
 }
 
-TEST_F(AuthSignInTest, AnUnknownBranchZoneFallsBackInsteadOfFailingTheSignIn)
-{
+TEST_F(AuthSignInTest, AnUnknownBranchZoneFallsBackInsteadOfFailingTheSignIn) {
     // One branch, signed in at once, and a chosen branch: both check the zone, neither fails.
     const auto solo = firstStep(QStringLiteral("night.shift"), QStringLiteral("late-7"));
     ASSERT_TRUE(solo.has_value()) << solo.error().displayMessage().toStdString();
@@ -459,8 +472,7 @@ TEST_F(AuthSignInTest, AnUnknownBranchZoneFallsBackInsteadOfFailingTheSignIn)
     EXPECT_EQ(DateExtension::branchTimeZone(chosen->branch.timezone).id(), QByteArray("Australia/Sydney"));
 }
 
-TEST_F(AuthSignInTest, ReloadFetchesWithTheStoredTokensAndStoresOnlyTheBranch)
-{
+TEST_F(AuthSignInTest, ReloadFetchesWithTheStoredTokensAndStoresOnlyTheBranch) {
     ASSERT_TRUE(soloSignIn().has_value());
     const auto accessToken = stored("accessToken");
     const auto refreshToken = stored("refreshToken");
@@ -484,8 +496,7 @@ TEST_F(AuthSignInTest, ReloadFetchesWithTheStoredTokensAndStoresOnlyTheBranch)
     EXPECT_EQ(dropped.error().kind, FailureKind::Token);
 }
 
-TEST_F(AuthSignInTest, ReloadWithoutStoredTokensAsksNothing)
-{
+TEST_F(AuthSignInTest, ReloadWithoutStoredTokensAsksNothing) {
     m_preferences->seed("accessToken", QStringLiteral("at-1"));
 
     const auto result = finished(m_repository->reloadData(QString::fromLatin1(kSoloUser)));
@@ -495,8 +506,7 @@ TEST_F(AuthSignInTest, ReloadWithoutStoredTokensAsksNothing)
     EXPECT_TRUE(m_backOffice.requests().isEmpty());
 }
 
-TEST_F(AuthSignInTest, LogoutForgetsTheSessionAndStopsTheSocketWithoutAServerCall)
-{
+TEST_F(AuthSignInTest, LogoutForgetsTheSessionAndStopsTheSocketWithoutAServerCall) {
     ASSERT_TRUE(soloSignIn().has_value());
     m_backOffice.clearRequests();
 
@@ -510,8 +520,7 @@ TEST_F(AuthSignInTest, LogoutForgetsTheSessionAndStopsTheSocketWithoutAServerCal
     EXPECT_TRUE(m_backOffice.requests().isEmpty());
 }
 
-TEST_F(AuthSignInTest, TheChannelSignatureComesWithTheStoredAccessToken)
-{
+TEST_F(AuthSignInTest, TheChannelSignatureComesWithTheStoredAccessToken) {
     ASSERT_TRUE(soloSignIn().has_value());
     const QString channel = QStringLiteral("private-kitchen-display.12.device-1");
 
@@ -525,12 +534,14 @@ TEST_F(AuthSignInTest, TheChannelSignatureComesWithTheStoredAccessToken)
     EXPECT_EQ(asked.first().query.queryItemValue(QStringLiteral("channel_name")), channel);
     EXPECT_EQ(asked.first().header("authorization"), "Bearer " + stored("accessToken")->toUtf8());
 
-    m_backOffice.script("GET", QStringLiteral("broadcasting/auth"), FaultScript::answer(200, R"({"result":{}})").once());
+    m_backOffice.script("GET", QStringLiteral("broadcasting/auth"),
+                        FaultScript::answer(200, R"({"result":{}})").once());
     const auto none = finished(m_repository->broadcastAuthentication(channel, QStringLiteral("123.456")));
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(*none, QString());
 
-    m_backOffice.script("GET", QStringLiteral("broadcasting/auth"), FaultScript::answer(200, R"({"auth":"x:y"})").once());
+    m_backOffice.script("GET", QStringLiteral("broadcasting/auth"),
+                        FaultScript::answer(200, R"({"auth":"x:y"})").once());
     const auto withoutResult = finished(m_repository->broadcastAuthentication(channel, QStringLiteral("123.456")));
     ASSERT_FALSE(withoutResult.has_value());
     EXPECT_EQ(withoutResult.error().kind, FailureKind::Unknown);
@@ -540,19 +551,17 @@ TEST_F(AuthSignInTest, TheChannelSignatureComesWithTheStoredAccessToken)
 // session saved on this device; one that refuses never does.
 class AuthSignInRoadTest : public AuthSignInTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AuthSignInTest::SetUp();
-        ASSERT_TRUE(finished(m_store->rememberCredentials(QString::fromLatin1(kSoloUser),
-                                                          QString::fromLatin1(kSoloPassword)))
-                        .has_value());
+        ASSERT_TRUE(
+            finished(m_store->rememberCredentials(QString::fromLatin1(kSoloUser), QString::fromLatin1(kSoloPassword)))
+                .has_value());
         const OfflineSession session = savedSession(QString::fromLatin1(kSoloUser), QStringLiteral("12"),
                                                     QStringLiteral("Bondi Pier"), DateTime::local(2024, 5, 1, 21, 30));
         ASSERT_TRUE(finished(m_store->saveSession(session)).has_value());
     }
 
-    AuthLoginState signIn(const QString& password)
-    {
+    AuthLoginState signIn(const QString& password) {
         AuthLoginBloc bloc(std::make_shared<AuthLogin>(m_repository), std::make_shared<AuthCheckBranches>(m_repository),
                            m_store, m_encryptor);
         bloc.add(AuthInitiateLoginWithMultiBranchEvent(QString::fromLatin1(kSoloUser), password));
@@ -568,8 +577,7 @@ protected:
         std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations, m_storage, nullptr, m_preferences);
 };
 
-TEST_F(AuthSignInRoadTest, AServerThatCannotBeReachedResumesTheSavedSession)
-{
+TEST_F(AuthSignInRoadTest, AServerThatCannotBeReachedResumesTheSavedSession) {
     pointAtClosedPort();
 
     const AuthLoginState state = signIn(QString::fromLatin1(kSoloPassword));
@@ -581,8 +589,7 @@ TEST_F(AuthSignInRoadTest, AServerThatCannotBeReachedResumesTheSavedSession)
     EXPECT_EQ(stored("selectedBranch"), QStringLiteral("12"));
 }
 
-TEST_F(AuthSignInRoadTest, AWrongPasswordOnlineNeverTakesTheOfflineRoad)
-{
+TEST_F(AuthSignInRoadTest, AWrongPasswordOnlineNeverTakesTheOfflineRoad) {
     const AuthLoginState state = signIn(QStringLiteral("not-the-password"));
 
     EXPECT_EQ(state, AuthLoginState(AuthLoginError(QStringLiteral("Failed to login to the application"))));

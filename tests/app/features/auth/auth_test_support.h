@@ -106,8 +106,7 @@ inline OfflineSession savedSession(const QString& userName, const QString& branc
 template <class T, class Params>
 class FakeUsecase final : public Usecase<T, Params> {
 public:
-    QCoro::Task<Result<T>> call(Params params) override
-    {
+    QCoro::Task<Result<T>> call(Params params) override {
         calls.append(params);
         if (gate) {
             auto waited = co_await gate->wait();

@@ -10,20 +10,19 @@ namespace {
 
 OrderEntity tableTicket() {
     OrderItemEntity child{.id = 11, .quantity = 1, .menuName = QStringLiteral("Kids Burger"), .parentId = 10};
-    OrderItemEntity parent{.id = 10,
-                           .quantity = 1,
-                           .menuName = QStringLiteral("Kids Set"),
-                           .package = OrderItemPackageEntity{.courses = {OrderItemCourseEntity{
-                                                                 .name = QStringLiteral("Main"),
-                                                                 .courseNumber = 1,
-                                                                 .items = {child}}}}};
+    OrderItemEntity parent{
+        .id = 10,
+        .quantity = 1,
+        .menuName = QStringLiteral("Kids Set"),
+        .package = OrderItemPackageEntity{
+            .courses = {OrderItemCourseEntity{.name = QStringLiteral("Main"), .courseNumber = 1, .items = {child}}}}};
     return OrderEntity({.id = 1,
-                       .fkTable = 4,
-                       .dailyNumber = QStringLiteral("17"),
-                       .orderItems = {parent},
-                       .status = OrderStatus::process,
-                       .table = TableEntity{.name = QStringLiteral("T4")},
-                       .ticketTables = {TicketTableEntity{.id = 5, .name = QStringLiteral("T5")}}});
+                        .fkTable = 4,
+                        .dailyNumber = QStringLiteral("17"),
+                        .orderItems = {parent},
+                        .status = OrderStatus::process,
+                        .table = TableEntity{.name = QStringLiteral("T4")},
+                        .ticketTables = {TicketTableEntity{.id = 5, .name = QStringLiteral("T5")}}});
 }
 
 TEST(OrderEntityTest, EqualityCoversNestedFieldsAndKind) {
@@ -68,8 +67,8 @@ TEST(OrderEntityTest, WithStageStampsClearsStampsButKeepsPreparing) {
     OrderEntity ticket = tableTicket();
     ticket.edit().preparing = DateTime::utc(2026, 1, 1, 10);
     ticket.edit().cooking = DateTime::utc(2026, 1, 1, 10, 5);
-    const OrderEntity reset =
-        ticket.withStageStamps(std::nullopt, std::nullopt, std::nullopt, std::nullopt, OrderStatus::process, std::nullopt);
+    const OrderEntity reset = ticket.withStageStamps(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                     OrderStatus::process, std::nullopt);
     EXPECT_FALSE(reset->cooking);
     EXPECT_EQ(reset->preparing, ticket->preparing);
 }
@@ -156,5 +155,5 @@ TEST(OrderItemChoiceEntityTest, ChoiceTextsAgainstDefaultQuantity) {
               QStringLiteral("-18446744073709551615x Salt"));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -62,8 +62,8 @@ TEST(ConfigServerRead, SwitchesAreOnOnlyForTheNumberOne) {
         const char* value;
         bool on;
     };
-    for (const char* key : {"KDS_ALLOW_EDIT_TABLE", "IS_USING_STICK_TABLE", "KDS_PICKUP_AUTO_UPDATE",
-                            "ONLINE_ORDER_TRACKING_ENABLE"}) {
+    for (const char* key :
+         {"KDS_ALLOW_EDIT_TABLE", "IS_USING_STICK_TABLE", "KDS_PICKUP_AUTO_UPDATE", "ONLINE_ORDER_TRACKING_ENABLE"}) {
         for (const Case& c : {Case{"1", true}, Case{"1.0", true}, Case{"\"1\"", false}, Case{"true", false},
                               Case{"0", false}, Case{"2", false}, Case{"null", false}}) {
             const ConfigModel config = fromServer(withKey(key, c.value));
@@ -93,9 +93,9 @@ TEST(ConfigServerRead, MaxHeightIsAPositiveReal) {
         const char* value;
         std::optional<double> height;
     };
-    for (const Case& c : {Case{"1.5", 1.5}, Case{"\"1.5\"", 1.5}, Case{"2", 2.0}, Case{"0", std::nullopt},
-                          Case{"-2", std::nullopt}, Case{"\"\"", std::nullopt}, Case{"true", std::nullopt},
-                          Case{"\"tall\"", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"1.5", 1.5}, Case{"\"1.5\"", 1.5}, Case{"2", 2.0}, Case{"0", std::nullopt}, Case{"-2", std::nullopt},
+          Case{"\"\"", std::nullopt}, Case{"true", std::nullopt}, Case{"\"tall\"", std::nullopt}}) {
         EXPECT_EQ(fromServer(withKey("KDS_MAX_HEIGHT", c.value)).kdsMaxHeight, c.height) << c.value;
     }
 }
@@ -122,10 +122,10 @@ const char* kStoredFixture =
     R"("rotation":null,"ordinal":1,"active":true}]})";
 
 TEST(ConfigStoredForm, WritesKeysInOrderAndReadsBackEqual) {
-    const ConfigModel server = fromServer(
-        R"({"POS_ENV":"FINEDINING","KDS_ALLOW_EDIT_TABLE":1,"TICKET_KDS_OVERDUE":"12",)"
-        R"("TICKET_KDS_CRITICAL_OVERDUE":25,"ONLINE_ORDER_TRACKING_ENABLE":1,"KDS_MAX_HEIGHT":"1",)"
-        R"("KDS_SHOW_DETAIL_BUTTON":"0"})");
+    const ConfigModel server =
+        fromServer(R"({"POS_ENV":"FINEDINING","KDS_ALLOW_EDIT_TABLE":1,"TICKET_KDS_OVERDUE":"12",)"
+                   R"("TICKET_KDS_CRITICAL_OVERDUE":25,"ONLINE_ORDER_TRACKING_ENABLE":1,"KDS_MAX_HEIGHT":"1",)"
+                   R"("KDS_SHOW_DETAIL_BUTTON":"0"})");
     const TableModel table = read(R"({"id":31,"fk_branch":12,"fk_area":4,"name":"T1","area_name":"Main",)"
                                   R"("capacity":4,"shape":"square","width":1,"length":1,"position_x":0,)"
                                   R"("position_y":0,"ordinal":1,"active":"true"})",
@@ -181,5 +181,5 @@ TEST(ConfigStoredForm, TablesSkipWhatIsNotAMap) {
     EXPECT_TRUE(fromStored(base + "null}").tables.isEmpty());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -30,22 +30,40 @@ void printStored(const Entity& entity, std::ostream* out) {
     Model::fromEntity(entity).toMap(writer);
     *out << writer.toByteArray().toStdString() << (entity.kind == ValueKind::model ? " (model)" : " (entity)");
 }
-inline void PrintTo(const BranchEntity& v, std::ostream* out) { printStored<BranchModel>(v, out); }
-inline void PrintTo(const AreaEntity& v, std::ostream* out) { printStored<AreaModel>(v, out); }
-inline void PrintTo(const TableEntity& v, std::ostream* out) { printStored<TableModel>(v, out); }
-inline void PrintTo(const NoteEntity& v, std::ostream* out) { printStored<NoteModel>(v, out); }
-inline void PrintTo(const PrinterGroupEntity& v, std::ostream* out) { printStored<PrinterGroupModel>(v, out); }
-inline void PrintTo(const CourseAliasEntity& v, std::ostream* out) { printStored<CourseAliasModel>(v, out); }
-inline void PrintTo(const CategoryEntity& v, std::ostream* out) { printStored<CategoryModel>(v, out); }
-inline void PrintTo(const CategoryKdsEntity& v, std::ostream* out) { printStored<CategoryKdsModel>(v, out); }
-inline void PrintTo(const UserEntity& v, std::ostream* out) { printStored<UserModel>(v, out); }
+inline void PrintTo(const BranchEntity& v, std::ostream* out) {
+    printStored<BranchModel>(v, out);
+}
+inline void PrintTo(const AreaEntity& v, std::ostream* out) {
+    printStored<AreaModel>(v, out);
+}
+inline void PrintTo(const TableEntity& v, std::ostream* out) {
+    printStored<TableModel>(v, out);
+}
+inline void PrintTo(const NoteEntity& v, std::ostream* out) {
+    printStored<NoteModel>(v, out);
+}
+inline void PrintTo(const PrinterGroupEntity& v, std::ostream* out) {
+    printStored<PrinterGroupModel>(v, out);
+}
+inline void PrintTo(const CourseAliasEntity& v, std::ostream* out) {
+    printStored<CourseAliasModel>(v, out);
+}
+inline void PrintTo(const CategoryEntity& v, std::ostream* out) {
+    printStored<CategoryModel>(v, out);
+}
+inline void PrintTo(const CategoryKdsEntity& v, std::ostream* out) {
+    printStored<CategoryKdsModel>(v, out);
+}
+inline void PrintTo(const UserEntity& v, std::ostream* out) {
+    printStored<UserModel>(v, out);
+}
 inline void PrintTo(const ConfigEntity& v, std::ostream* out) {
     JsonWriter writer;
     ConfigModel::fromEntity(v).toMapHydrated(writer);
     *out << writer.toByteArray().toStdString() << (v.kind == ValueKind::model ? " (model)" : " (entity)");
 }
 
-} // namespace kds
+}  // namespace kds
 
 namespace kds::testing_models {
 
@@ -74,4 +92,4 @@ std::string written(const Model& model, Write&& write) {
     return writer.toByteArray().toStdString();
 }
 
-} // namespace kds::testing_models
+}  // namespace kds::testing_models

@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"("capacity":null,"shape":null,"width":null,"length":null,"position_x":null,)"
                       R"("position_y":null,"rotation":null,"ordinal":null,"active":false})",
                       roundTrip<TableModel>()},
-        RoundTripCase{"Note",
-                      R"({"id":5,"fk_branch":12,"name":"No onion &amp; garlic","ordinal":1,"active":1})",
+        RoundTripCase{"Note", R"({"id":5,"fk_branch":12,"name":"No onion &amp; garlic","ordinal":1,"active":1})",
                       R"({"id":"5","fk_branch":"12","name":"No onion & garlic","ordinal":"1","active":"1"})",
                       roundTrip<NoteModel>()},
         RoundTripCase{"PrinterGroup", R"({"id":2,"fk_branch":12,"name":"Grill &amp; Fry","ordinal":2})",
@@ -103,12 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"id":7,"course_number":2,"alias":"Mains"})", roundTrip<CourseAliasModel>()},
         RoundTripCase{"Category", R"({"id":"9","name":"Desserts","ordinal":"4"})",
                       R"({"id":9,"name":"Desserts","ordinal":4})", roundTrip<CategoryModel>()},
-        RoundTripCase{"User",
-                      R"({"username":"chef@bondi","deviceName":"Pass 1","accessToken":"a","refreshToken":"r"})",
+        RoundTripCase{"User", R"({"username":"chef@bondi","deviceName":"Pass 1","accessToken":"a","refreshToken":"r"})",
                       R"({"username":"chef@bondi","accessToken":"a","refreshToken":"r"})",
                       [](const RoundTripCase& c) {
                           // The device name is read but never written.
-                          const UserModel user = read(c.serverRecord, [](JsonValue v) { return UserModel::fromMap(v); });
+                          const UserModel user =
+                              read(c.serverRecord, [](JsonValue v) { return UserModel::fromMap(v); });
                           EXPECT_EQ(user.deviceName, QStringLiteral("Pass 1"));
                           EXPECT_EQ(storedForm(user), c.storedForm);
                           const UserModel back = read(c.storedForm, [](JsonValue v) { return UserModel::fromMap(v); });
@@ -158,10 +157,12 @@ TEST(ReadingRules, NullIsAbsentEverywhere) {
     EXPECT_FALSE(area.active);
     EXPECT_EQ(area.width, std::nullopt);
 
-    const UserModel user = read(R"({"username":null,"accessToken":null})", [](JsonValue v) { return UserModel::fromMap(v); });
+    const UserModel user =
+        read(R"({"username":null,"accessToken":null})", [](JsonValue v) { return UserModel::fromMap(v); });
     EXPECT_EQ(user.username, std::nullopt);
 
-    const CustomerModel customer = read(R"({"title":null,"id":null})", [](JsonValue v) { return CustomerModel::fromMap(v); });
+    const CustomerModel customer =
+        read(R"({"title":null,"id":null})", [](JsonValue v) { return CustomerModel::fromMap(v); });
     EXPECT_EQ(customer.title, QStringLiteral("null"));
     EXPECT_EQ(customer.id, std::nullopt);
     EXPECT_EQ(customer.lastName, QString());
@@ -301,12 +302,11 @@ CategoryKdsEntity asModels(CategoryKdsEntity tree) {
 TEST(CategoryKdsTree, StoredFormIsReadBackToItsFullDepth) {
     const CategoryKdsModel top = CategoryKdsModel::fromEntity(node("1", false, {node("2", true, {node("3", true)})}));
     const std::string stored = storedForm(top);
-    EXPECT_EQ(stored,
-              R"({"id":"1","fk_branch":"12","fk_category_kds":null,"name":"Cat 1","ordinal":"1","active":"1",)"
-              R"("is_sub_category":false,"sub_categories":[{"id":"2","fk_branch":"12","fk_category_kds":null,)"
-              R"("name":"Cat 2","ordinal":"1","active":"1","is_sub_category":true,"sub_categories":[)"
-              R"({"id":"3","fk_branch":"12","fk_category_kds":null,"name":"Cat 3","ordinal":"1","active":"1",)"
-              R"("is_sub_category":true,"sub_categories":[]}]}]})");
+    EXPECT_EQ(stored, R"({"id":"1","fk_branch":"12","fk_category_kds":null,"name":"Cat 1","ordinal":"1","active":"1",)"
+                      R"("is_sub_category":false,"sub_categories":[{"id":"2","fk_branch":"12","fk_category_kds":null,)"
+                      R"("name":"Cat 2","ordinal":"1","active":"1","is_sub_category":true,"sub_categories":[)"
+                      R"({"id":"3","fk_branch":"12","fk_category_kds":null,"name":"Cat 3","ordinal":"1","active":"1",)"
+                      R"("is_sub_category":true,"sub_categories":[]}]}]})");
 
     // The third level survives: the station list of a restored session is the signed-in one.
     const CategoryKdsModel back = read(stored, [](JsonValue v) { return CategoryKdsModel::fromMapHydrated(v); });
@@ -318,9 +318,8 @@ TEST(CategoryKdsTree, StoredFormIsReadBackToItsFullDepth) {
 }
 
 TEST(CategoryKdsTree, FromMapReadsOneNodeWithoutItsChildren) {
-    const CategoryKdsModel child =
-        read(R"({"id":"2","is_sub_category":true,"sub_categories":[{"id":"3"}]})",
-             [](JsonValue v) { return CategoryKdsModel::fromMap(v); });
+    const CategoryKdsModel child = read(R"({"id":"2","is_sub_category":true,"sub_categories":[{"id":"3"}]})",
+                                        [](JsonValue v) { return CategoryKdsModel::fromMap(v); });
     EXPECT_TRUE(child.isSubCategory);
     EXPECT_TRUE(child.subCategories.isEmpty());
 }
@@ -361,15 +360,15 @@ TEST(ValueKinds, AModelNeverEqualsAPlainEntityWithTheSameFields) {
     EXPECT_EQ(sliced.kind, ValueKind::model);
 
     const UserModel user = UserModel::signedIn(QStringLiteral("chef"), QStringLiteral("a"), QStringLiteral("r"));
-    EXPECT_NE(static_cast<const UserEntity&>(user),
-              (UserEntity{.username = QStringLiteral("chef"), .accessToken = QStringLiteral("a"),
-                          .refreshToken = QStringLiteral("r")}));
+    EXPECT_NE(static_cast<const UserEntity&>(user), (UserEntity{.username = QStringLiteral("chef"),
+                                                                .accessToken = QStringLiteral("a"),
+                                                                .refreshToken = QStringLiteral("r")}));
 }
 
 TEST(ValueKinds, LoginDataConvertsToAPlainEntityOfTheSameParts) {
     const LoginDataModel model(UserModel::signedIn(QStringLiteral("chef"), QStringLiteral("a"), QStringLiteral("r")),
-                               BranchModel::fromEntity(BranchEntity{.id = QStringLiteral("12")}), {}, {},
-                               ConfigModel(), {}, {}, {CategoryModel::fromEntity(CategoryEntity{.id = 9})}, {});
+                               BranchModel::fromEntity(BranchEntity{.id = QStringLiteral("12")}), {}, {}, ConfigModel(),
+                               {}, {}, {CategoryModel::fromEntity(CategoryEntity{.id = 9})}, {});
     const LoginDataEntity entity = model.convertToEntity();
     EXPECT_EQ(entity.kind, ValueKind::entity);
     EXPECT_NE(entity, static_cast<const LoginDataEntity&>(model));
@@ -388,5 +387,5 @@ TEST(UserModel, CopyWithKeepsTheNameAndDropsTheRest) {
     EXPECT_EQ(user.copyWith(std::nullopt, QStringLiteral("r2")).refreshToken, QStringLiteral("r2"));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -75,11 +75,10 @@ protected:
         m_sharedApi = std::shared_ptr<APIService>(makeService(m_environment));
         APIService::setInstance(m_sharedApi);
         answerServices(HttpAnswer::success(kServices));
-        m_backOffice.routes().add("GET", "ping", [](const backoffice::RecordedRequest&) {
-            return HttpAnswer::success("null");
-        });
-        m_services = std::make_shared<ServiceCubit>(std::make_shared<GetServices>(std::make_shared<ServiceRepositoryImpl>(
-            std::make_shared<ServiceRemoteDataSourceImpl>(), m_preferences)));
+        m_backOffice.routes().add("GET", "ping",
+                                  [](const backoffice::RecordedRequest&) { return HttpAnswer::success("null"); });
+        m_services = std::make_shared<ServiceCubit>(std::make_shared<GetServices>(
+            std::make_shared<ServiceRepositoryImpl>(std::make_shared<ServiceRemoteDataSourceImpl>(), m_preferences)));
         m_serviceStates = m_services->listen([this](const ServiceState& s) { m_serviceLog.append(serviceState(s)); });
     }
     void TearDown() override { APIService::setInstance(nullptr); }
@@ -172,9 +171,7 @@ TEST_F(ServicesTest, CancelledFetchReportsTheMissingStatus) {
 // A repository that throws what it should have mapped: the holder still ends in an error.
 class ThrowingServiceRepository final : public ServiceRepository {
 public:
-    QCoro::Task<Result<QList<ServiceEntity>>> getServices() override {
-        throw std::runtime_error("unexpected payload");
-    }
+    QCoro::Task<Result<QList<ServiceEntity>>> getServices() override { throw std::runtime_error("unexpected payload"); }
 };
 
 TEST(ServiceCubit, ThrowingFetchEndsInError) {
@@ -204,8 +201,8 @@ protected:
     void signIn() {
         const UserInformationDefinedState session = test::sampleSession();
         auto configured = test::runTask(m_session->configureUserInformation(
-            session.user, session.branch, session.printerGroups, session.notes, session.config,
-            session.courseAliases, session.categoriesKds, session.categories, session.areas));
+            session.user, session.branch, session.printerGroups, session.notes, session.config, session.courseAliases,
+            session.categoriesKds, session.categories, session.areas));
         ASSERT_TRUE(configured && *configured);
     }
 
@@ -323,11 +320,9 @@ protected:
 };
 
 TEST_F(BackOfficeReloadTest, ReloadFetchesTheBranchAndItsServices) {
-    auto repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSourceImpl>(m_sharedApi),
-                                                           nullptr, m_preferences,
-                                                           []() -> QCoro::Task<void> {
-                                                               return []() -> QCoro::Task<void> { co_return; }();
-                                                           });
+    auto repository = std::make_shared<AuthRepositoryImpl>(
+        std::make_shared<AuthRemoteDataSourceImpl>(m_sharedApi), nullptr, m_preferences,
+        []() -> QCoro::Task<void> { return []() -> QCoro::Task<void> { co_return; }(); });
     UserInformationCubit::Dependencies dependencies;
     dependencies.authLogout = std::make_shared<AuthLogout>(repository);
     dependencies.preferences = m_preferences;
@@ -335,11 +330,11 @@ TEST_F(BackOfficeReloadTest, ReloadFetchesTheBranchAndItsServices) {
     dependencies.stopSocket = []() -> QCoro::Task<void> { return []() -> QCoro::Task<void> { co_return; }(); };
     auto session = std::make_shared<UserInformationCubit>(std::move(dependencies));
     const UserInformationDefinedState signedIn = test::sampleSession();
-    ASSERT_TRUE(test::runTask(session->configureUserInformation(signedIn.user, signedIn.branch, {}, {}, {}, {}, {}, {},
-                                                                {}))
-                    ->has_value());
-    auto services = std::make_shared<ServiceCubit>(std::make_shared<GetServices>(std::make_shared<ServiceRepositoryImpl>(
-        std::make_shared<ServiceRemoteDataSourceImpl>(), m_preferences)));
+    ASSERT_TRUE(
+        test::runTask(session->configureUserInformation(signedIn.user, signedIn.branch, {}, {}, {}, {}, {}, {}, {}))
+            ->has_value());
+    auto services = std::make_shared<ServiceCubit>(std::make_shared<GetServices>(
+        std::make_shared<ServiceRepositoryImpl>(std::make_shared<ServiceRemoteDataSourceImpl>(), m_preferences)));
     auto branch = std::make_shared<SelectedBranchCubit>();
     DataReloadCubit reload(std::make_shared<ReloadData>(repository), session, branch, services, [] { return false; });
 
@@ -358,8 +353,8 @@ TEST_F(BackOfficeReloadTest, ReloadFetchesTheBranchAndItsServices) {
 
 TEST_F(BackOfficeReloadTest, UnreadableServicesAnswerEndsInErrorNotLoading) {
     m_backOffice.script("GET", "service", FaultScript::answer(200, R"({"status":"SUCCESS","result":7})"));
-    ServiceCubit services(std::make_shared<GetServices>(std::make_shared<ServiceRepositoryImpl>(
-        std::make_shared<ServiceRemoteDataSourceImpl>(), m_preferences)));
+    ServiceCubit services(std::make_shared<GetServices>(
+        std::make_shared<ServiceRepositoryImpl>(std::make_shared<ServiceRemoteDataSourceImpl>(), m_preferences)));
     test::runTask(services.fetchServices());
     EXPECT_EQ(serviceState(services.state()), QStringLiteral("error: The services \"result\" is not a map"));
 }

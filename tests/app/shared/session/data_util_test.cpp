@@ -68,12 +68,16 @@ TEST(DataUtil, ReadsTheSessionsConfiguration) {
 }
 
 TEST(DataUtil, DisplayFlagsTakeTheOverrideFirst) {
-    const UserInformationState serviceShown = sessionWith(ConfigEntity{.kdsShowService = true, .kdsShowDetailButton = true});
+    const UserInformationState serviceShown =
+        sessionWith(ConfigEntity{.kdsShowService = true, .kdsShowDetailButton = true});
     EXPECT_TRUE(DataUtil::showServiceName(serviceShown, {}));
     EXPECT_TRUE(DataUtil::showTicketDetailButton(serviceShown, {}));
-    EXPECT_FALSE(DataUtil::showServiceName(serviceShown, KdsSettingsState{.showService = false, .showDetailButton = std::nullopt}));
-    EXPECT_FALSE(DataUtil::showTicketDetailButton(serviceShown, KdsSettingsState{.showService = std::nullopt, .showDetailButton = false}));
-    EXPECT_TRUE(DataUtil::showServiceName(sessionWith(ConfigEntity{}), KdsSettingsState{.showService = true, .showDetailButton = std::nullopt}));
+    EXPECT_FALSE(DataUtil::showServiceName(serviceShown,
+                                           KdsSettingsState{.showService = false, .showDetailButton = std::nullopt}));
+    EXPECT_FALSE(DataUtil::showTicketDetailButton(
+        serviceShown, KdsSettingsState{.showService = std::nullopt, .showDetailButton = false}));
+    EXPECT_TRUE(DataUtil::showServiceName(sessionWith(ConfigEntity{}),
+                                          KdsSettingsState{.showService = true, .showDetailButton = std::nullopt}));
     EXPECT_FALSE(DataUtil::showServiceName(sessionWith(ConfigEntity{}), {}));
 }
 
@@ -92,9 +96,8 @@ protected:
             dependencies.stopSocket = []() -> QCoro::Task<void> { return []() -> QCoro::Task<void> { co_return; }(); };
             return std::make_shared<UserInformationCubit>(std::move(dependencies));
         });
-        serviceLocator().registerLazySingleton<KdsSettingsCubit>([this](ServiceLocator&) {
-            return std::make_shared<KdsSettingsCubit>(KdsSettingsState{}, m_preferences);
-        });
+        serviceLocator().registerLazySingleton<KdsSettingsCubit>(
+            [this](ServiceLocator&) { return std::make_shared<KdsSettingsCubit>(KdsSettingsState{}, m_preferences); });
     }
     void TearDown() override { serviceLocator().resetForTesting(); }
 

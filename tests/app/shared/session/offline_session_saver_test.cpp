@@ -45,7 +45,8 @@ protected:
     std::shared_ptr<test::FakeClock> m_clock = std::make_shared<test::FakeClock>(DateTime::utc(2024, 3, 5, 1));
     std::shared_ptr<test::FakeScheduler> m_scheduler = std::make_shared<test::FakeScheduler>(m_clock.get());
     std::shared_ptr<test::FakePreferences> m_preferences = std::make_shared<test::FakePreferences>();
-    std::shared_ptr<test::MemoryOfflineSessionStorage> m_storage = std::make_shared<test::MemoryOfflineSessionStorage>();
+    std::shared_ptr<test::MemoryOfflineSessionStorage> m_storage =
+        std::make_shared<test::MemoryOfflineSessionStorage>();
     std::shared_ptr<OfflineSessionStore> m_store =
         std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations, m_storage, nullptr, m_preferences);
     UserInformationState m_session = test::sampleSession();

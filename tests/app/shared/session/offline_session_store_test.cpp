@@ -31,10 +31,9 @@ using test::sampleSession;
 QString referenceHash(const QString& password, const QByteArray& salt, int iterations) {
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(32, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha256(), 32,
-                                     reinterpret_cast<unsigned char*>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        utf8.constData(), static_cast<int>(utf8.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+        static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, reinterpret_cast<unsigned char*>(out.data()));
     EXPECT_EQ(ok, 1);
     return QString::fromLatin1(out.toBase64());
 }
@@ -107,7 +106,8 @@ protected:
     [[nodiscard]] QString record(const QString& key) const { return m_storage->records.value(key); }
 
     test::ScopedLocalTimeZone m_zone{"Australia/Melbourne"};
-    std::shared_ptr<test::MemoryOfflineSessionStorage> m_storage = std::make_shared<test::MemoryOfflineSessionStorage>();
+    std::shared_ptr<test::MemoryOfflineSessionStorage> m_storage =
+        std::make_shared<test::MemoryOfflineSessionStorage>();
     std::shared_ptr<TokenBoardCodec> m_codec = std::make_shared<TokenBoardCodec>();
     std::shared_ptr<test::FakePreferences> m_preferences = std::make_shared<test::FakePreferences>();
     OfflineSessionStore m_store{OfflineSessionStore::kIterations, m_storage, m_codec, m_preferences};
@@ -116,8 +116,8 @@ protected:
 // --- Credentials ---------------------------------------------------------------------------
 
 TEST_F(OfflineSessionStoreTest, CredentialRecordIsSaltedPbkdf2OfThePassword) {
-    ASSERT_TRUE(runTask(m_store.rememberCredentials(QStringLiteral("  Anna.K "), QStringLiteral("pässwörd 1")))
-                    ->has_value());
+    ASSERT_TRUE(
+        runTask(m_store.rememberCredentials(QStringLiteral("  Anna.K "), QStringLiteral("pässwörd 1")))->has_value());
 
     const QString text = record(QStringLiteral("credential:anna.k"));
     EXPECT_EQ(keysOf(text), (QStringList{"username", "salt", "hash", "iterations"}));
@@ -176,18 +176,22 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialCase{"CountMustMatchTheHash", [] { return credential(QStringLiteral("1000"), 10000); }, true, false},
         // A count past the limit is refused unchecked, even with a hash that matches it.
         CredentialCase{"CountAtTheLimit",
-                       [] { return credential(QString::number(OfflineSessionStore::kMaxIterations),
-                                              OfflineSessionStore::kMaxIterations); },
+                       [] {
+                           return credential(QString::number(OfflineSessionStore::kMaxIterations),
+                                             OfflineSessionStore::kMaxIterations);
+                       },
                        true, true},
         CredentialCase{"CountAboveTheLimit",
-                       [] { return credential(QString::number(OfflineSessionStore::kMaxIterations + 1),
-                                              OfflineSessionStore::kMaxIterations + 1); },
+                       [] {
+                           return credential(QString::number(OfflineSessionStore::kMaxIterations + 1),
+                                             OfflineSessionStore::kMaxIterations + 1);
+                       },
                        true, false},
         CredentialCase{"CountBeyondAnInt", [] { return credential(QStringLiteral("4294967296"), 1); }, true, false},
         CredentialCase{"CountAsText", [] { return credential(QStringLiteral("\"10000\""), 10000); }, true, false},
         CredentialCase{"CountAsReal", [] { return credential(QStringLiteral("10000.0"), 10000); }, true, false},
-        CredentialCase{"SaltNotText",
-                       [] { return QStringLiteral(R"({"salt":5,"hash":"AAAA","iterations":10000})"); }, true, false},
+        CredentialCase{"SaltNotText", [] { return QStringLiteral(R"({"salt":5,"hash":"AAAA","iterations":10000})"); },
+                       true, false},
         CredentialCase{"SaltNotBase64",
                        [] { return QStringLiteral(R"({"salt":"%%%","hash":"AAAA","iterations":10000})"); }, true,
                        false},
@@ -247,9 +251,9 @@ TEST_F(OfflineSessionStoreTest, IndexKeepsOneEntryPerBranchLatestLast) {
     EXPECT_EQ((*branches)[1].savedAt, DateTime::local(2024, 3, 5, 12));
 
     const QString index = record(QStringLiteral("branches:anna"));
-    EXPECT_TRUE(index.startsWith(QStringLiteral(
-        R"([{"branch":{"company_name":"Tembra Foods","fk_company":"2","id":"7","name":"Harbour & Co",)"
-        R"("country":"AU","timezone":"Australia/Melbourne"},"saved_at":"2024-03-05T11:00:00.000"},)")))
+    EXPECT_TRUE(index.startsWith(
+        QStringLiteral(R"([{"branch":{"company_name":"Tembra Foods","fk_company":"2","id":"7","name":"Harbour & Co",)"
+                       R"("country":"AU","timezone":"Australia/Melbourne"},"saved_at":"2024-03-05T11:00:00.000"},)")))
         << index.toStdString();
 }
 
@@ -276,8 +280,8 @@ TEST_F(OfflineSessionStoreTest, BoardGoesThroughTheCodecAndSurvivesSavesWithoutO
                                    {m_codec->ticket(R"({"id":"h1"})")},
                                    {}};
     runTask(m_store.saveSession(withBoard));
-    const QString boardJson = QStringLiteral(
-        R"("board":{"current":[{"id":"t1"},{"id":"t2"}],"hold":[{"id":"h1"}],"recent":[]}})");
+    const QString boardJson =
+        QStringLiteral(R"("board":{"current":[{"id":"t1"},{"id":"t2"}],"hold":[{"id":"h1"}],"recent":[]}})");
     EXPECT_TRUE(record(QStringLiteral("session:anna@3")).endsWith(boardJson));
 
     // The board still loading: the save keeps the board saved before.
@@ -305,7 +309,8 @@ TEST_F(OfflineSessionStoreTest, ASaveWaitsForTheSaveBeforeItToBeWritten) {
 
     QCoro::Task<Result<void>> first = m_store.saveSession(withBoard);
     ASSERT_TRUE(test::waitUntil([&] { return m_storage->disk.waiting() == 1; }));
-    QCoro::Task<Result<void>> second = m_store.saveSession(session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 12)));
+    QCoro::Task<Result<void>> second =
+        m_store.saveSession(session(QStringLiteral("3"), DateTime::local(2024, 3, 5, 12)));
     m_storage->disk.open();
     const auto firstSaved = runTask(std::move(first));
     const auto secondSaved = runTask(std::move(second));
@@ -474,8 +479,8 @@ TEST(OfflineSessionStoreOnBoxes, RecordsLiveInTheOfflineSessionsBoxAcrossRuns) {
         ASSERT_TRUE(text && *text);
     }
     auto hive = open();
-    OfflineSessionStore store(OfflineSessionStore::kIterations, std::make_shared<HiveOfflineSessionStorage>(),
-                              nullptr, preferences);
+    OfflineSessionStore store(OfflineSessionStore::kIterations, std::make_shared<HiveOfflineSessionStorage>(), nullptr,
+                              preferences);
     EXPECT_TRUE(*runTask(store.verifyCredentials(QStringLiteral("anna"), QStringLiteral("letmein"))));
     EXPECT_EQ(runTask(store.loadSession(QStringLiteral("anna"), QStringLiteral("3"))),
               std::optional<OfflineSession>(saved));

@@ -67,10 +67,10 @@ inline UserInformationDefinedState sampleSession(const QString& branchId = QStri
         R"({"id":11,"fk_branch":3,"fk_area":4,"name":"T1","area_name":"Patio","capacity":4,"shape":"round",)"
         R"("width":120,"length":80.5,"position_x":10,"position_y":20,"rotation":0,"ordinal":1,"active":true})",
         [](JsonValue v) { return TableModel::fromMap(v); });
-    const ConfigModel config = readRecord(
-        R"({"POS_ENV":"FINEDINING","KDS_ALLOW_EDIT_TABLE":1,"TICKET_KDS_OVERDUE":"20","KDS_MAX_HEIGHT":1.5,)"
-        R"("KDS_SHOW_SERVICE":"true"})",
-        [](JsonValue v) { return ConfigModel::fromMap(v); });
+    const ConfigModel config =
+        readRecord(R"({"POS_ENV":"FINEDINING","KDS_ALLOW_EDIT_TABLE":1,"TICKET_KDS_OVERDUE":"20","KDS_MAX_HEIGHT":1.5,)"
+                   R"("KDS_SHOW_SERVICE":"true"})",
+                   [](JsonValue v) { return ConfigModel::fromMap(v); });
     session.config = config.copyWith({table});
     session.notes = {readRecord(R"({"id":1,"fk_branch":3,"name":"No salt","ordinal":1,"active":1})",
                                 [](JsonValue v) { return NoteModel::fromMap(v); })};
@@ -84,10 +84,11 @@ inline UserInformationDefinedState sampleSession(const QString& branchId = QStri
             .copyWith(true);
     session.categoriesKds = {readRecord(R"({"id":20,"fk_branch":3,"name":"Hot","ordinal":1,"active":1})",
                                         [&](JsonValue v) { return CategoryKdsModel::fromMapParent(v, {child}); })};
-    session.categories = {readRecord(R"({"id":5,"name":"Mains","ordinal":2})",
-                                     [](JsonValue v) { return CategoryModel::fromMap(v); })};
-    session.areas = {readRecord(R"({"id":4,"fk_branch":3,"name":"Patio","width":10,"length":8,"ordinal":1,"active":"TRUE"})",
-                                [](JsonValue v) { return AreaModel::fromMap(v); })};
+    session.categories = {
+        readRecord(R"({"id":5,"name":"Mains","ordinal":2})", [](JsonValue v) { return CategoryModel::fromMap(v); })};
+    session.areas = {
+        readRecord(R"({"id":4,"fk_branch":3,"name":"Patio","width":10,"length":8,"ordinal":1,"active":"TRUE"})",
+                   [](JsonValue v) { return AreaModel::fromMap(v); })};
     return session;
 }
 
@@ -95,7 +96,9 @@ inline UserInformationDefinedState sampleSession(const QString& branchId = QStri
 // not used here.
 class ScriptedAuthRepository final : public AuthRepository {
 public:
-    QCoro::Task<Result<SignInAnswer>> handleMultiBranchLogin(QString, QString) override { return unused<SignInAnswer>(); }
+    QCoro::Task<Result<SignInAnswer>> handleMultiBranchLogin(QString, QString) override {
+        return unused<SignInAnswer>();
+    }
     QCoro::Task<Result<LoginDataEntity>> login(QString, QString, qint64) override { return unused<LoginDataEntity>(); }
     QCoro::Task<Result<QString>> broadcastAuthentication(QString, QString) override { return unused<QString>(); }
 

@@ -195,10 +195,9 @@ TEST_F(UserInformationCubitTest, ABranchZoneTheDatabaseDoesNotKnowRestoresSigned
         ASSERT_TRUE(restored);
         ASSERT_TRUE(restored->branch);
         EXPECT_EQ(restored->branch->timezone, name);
-        EXPECT_EQ(DateExtension::convertUtcToBranchtz(DateTime::utc(2024, 7, 1), restored->branch->timezone)
-                      .zone()
-                      .id(),
-                  QByteArray(DateExtension::kDefaultBranchTimeZone));
+        EXPECT_EQ(
+            DateExtension::convertUtcToBranchtz(DateTime::utc(2024, 7, 1), restored->branch->timezone).zone().id(),
+            QByteArray(DateExtension::kDefaultBranchTimeZone));
         settle();
         EXPECT_EQ(m_storage->read(UserInformationCubit::storageKey), document);
     }
@@ -263,8 +262,8 @@ TEST_F(UserInformationCubitTest, ConfigureWithRefusedFlagWriteEmitsNothing) {
     const auto cubit = makeCubit();
     m_preferences->setFailWrites(true);
     const UserInformationDefinedState session = sampleSession();
-    auto configured = test::runTask(cubit->configureUserInformation(session.user, session.branch, {}, {}, {}, {}, {},
-                                                                     {}, {}));
+    auto configured =
+        test::runTask(cubit->configureUserInformation(session.user, session.branch, {}, {}, {}, {}, {}, {}, {}));
     ASSERT_TRUE(configured);
     EXPECT_FALSE(configured->has_value());
     EXPECT_FALSE(cubit->isSignedIn());
@@ -305,9 +304,7 @@ TEST_F(UserInformationCubitTest, OrdinaryLogoutCarriesFalseFlag) {
 }
 
 TEST_F(UserInformationCubitTest, FailingHookDoesNotStopLogout) {
-    m_beforeLogout = [](UserInformationDefinedState) -> QCoro::Task<void> {
-        throw std::runtime_error("disk full");
-    };
+    m_beforeLogout = [](UserInformationDefinedState) -> QCoro::Task<void> { throw std::runtime_error("disk full"); };
     store(sampleSession().toJson());
     const auto cubit = makeCubit();
     test::runTask(cubit->logOut());

@@ -21,48 +21,42 @@ Q_LOGGING_CATEGORY(lcAuthRemote, "kds.auth.remote")
 constexpr int kUnknownStatus = 500;
 
 // The server answered: a response with a status from 200 to 300 and a JSON body.
-bool isAnswered(const std::optional<ApiResponse>& response)
-{
+bool isAnswered(const std::optional<ApiResponse>& response) {
     return response && response->statusCode >= 200 && response->statusCode <= 300 && response->data().has_value();
 }
 
-QString statusText(const std::optional<ApiResponse>& response)
-{
+QString statusText(const std::optional<ApiResponse>& response) {
     return response ? QString::number(response->statusCode) : QStringLiteral("null");
 }
 
-std::optional<int> statusCodeOf(const std::optional<ApiResponse>& response)
-{
+std::optional<int> statusCodeOf(const std::optional<ApiResponse>& response) {
     return response ? std::optional<int>(response->statusCode) : std::nullopt;
 }
 
 // Throws the ServerException of a call that was not answered: prefix and the status (or "null").
-void ensureAnswered(const std::optional<ApiResponse>& response, const char* prefix)
-{
+void ensureAnswered(const std::optional<ApiResponse>& response, const char* prefix) {
     if (!isAnswered(response)) {
         throw ServerException(QString::fromLatin1(prefix) + statusText(response), statusCodeOf(response));
     }
 }
 
 // The login result object: "result" of the body, which must be a map.
-JsonValue resultOrThrow(const ApiResponse& response)
-{
+JsonValue resultOrThrow(const ApiResponse& response) {
     const std::optional<JsonValue> body = response.data();
     if (body) {
         if (const auto result = jsonField(*body, "result"); result && result->is_object()) {
             return *result;
         }
     }
-    throw ServerException(ResponseUtil::apiErrorMessage(body).value_or(
-                              QStringLiteral("Login response is missing the result payload")),
-                          response.statusCode);
+    throw ServerException(
+        ResponseUtil::apiErrorMessage(body).value_or(QStringLiteral("Login response is missing the result payload")),
+        response.statusCode);
 }
 
 // A keyed map of records under "result", in the map's "ordinal" order; an absent (or null)
 // result is an empty list, a result of another kind a payload of the wrong shape.
 template <class Model, class Reader>
-QList<Model> readKeyedResult(const JsonValue& body, Reader reader, const char* what)
-{
+QList<Model> readKeyedResult(const JsonValue& body, Reader reader, const char* what) {
     const auto result = jsonField(body, "result");
     if (!result) {
         return {};
@@ -75,8 +69,7 @@ QList<Model> readKeyedResult(const JsonValue& body, Reader reader, const char* w
 }
 
 // The single record under "result"; a missing or null result is not a record.
-JsonValue resultRecord(const JsonValue& body, const char* what)
-{
+JsonValue resultRecord(const JsonValue& body, const char* what) {
     const auto result = jsonField(body, "result");
     if (!result) {
         throw ModelReadError(QStringLiteral("The %1 payload holds no record").arg(QLatin1String(what)));
@@ -86,8 +79,7 @@ JsonValue resultRecord(const JsonValue& body, const char* what)
 
 // The KDS category tree: every record's "CategoryKDS_" holds its children, keyed the same
 // way, to any depth. Top-level nodes are not sub-categories; every node below them is.
-QList<CategoryKdsModel> parseCategories(JsonObject map, bool topLevel)
-{
+QList<CategoryKdsModel> parseCategories(JsonObject map, bool topLevel) {
     return ResponseUtil::parseOrdinalMap(map, [topLevel](const JsonValue& record) {
         QList<CategoryKdsEntity> children;
         if (const auto childField = jsonField(record, "CategoryKDS_")) {
@@ -109,8 +101,7 @@ struct FirstFailure {
 // Awaits task and keeps its value; a failure is recorded (when it is the first) instead of
 // thrown, so that every fetch runs to its end before the preload decides.
 template <class T>
-QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::shared_ptr<FirstFailure> first)
-{
+QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::shared_ptr<FirstFailure> first) {
     std::optional<T> value;
     try {
         auto fetched = co_await task;
@@ -123,21 +114,18 @@ QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::shared_ptr<FirstF
     co_return value;
 }
 
-} // namespace
+}  // namespace
 
-QString AuthRemoteDataSourceImpl::basicCredential(const QString& userName, const QString& password)
-{
+QString AuthRemoteDataSourceImpl::basicCredential(const QString& userName, const QString& password) {
     const QByteArray pair = (userName + u':' + password).toUtf8();
     return QStringLiteral("Basic ") + QString::fromLatin1(pair.toBase64());
 }
 
-APIService& AuthRemoteDataSourceImpl::api() const
-{
+APIService& AuthRemoteDataSourceImpl::api() const {
     return m_api ? *m_api : APIService::instance();
 }
 
-QCoro::Task<SignInAnswerModel> AuthRemoteDataSourceImpl::handleMultiBranchLogin(QString userName, QString password)
-{
+QCoro::Task<SignInAnswerModel> AuthRemoteDataSourceImpl::handleMultiBranchLogin(QString userName, QString password) {
     ApiRequestOptions options;
     options.authorizationBase = basicCredential(userName, password);
     password.clear();
@@ -159,8 +147,7 @@ QCoro::Task<SignInAnswerModel> AuthRemoteDataSourceImpl::handleMultiBranchLogin(
     co_return answer;
 }
 
-QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::login(QString userName, QString password, qint64 branchId)
-{
+QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::login(QString userName, QString password, qint64 branchId) {
     JsonWriter body;
     body.startObject();
     body.field("branch", branchId);
@@ -176,22 +163,20 @@ QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::login(QString userName, QS
     co_return loginData;
 }
 
-QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::getPreloadData(ApiResponse response, QString userName)
-{
+QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::getPreloadData(ApiResponse response, QString userName) {
     const JsonValue result = resultOrThrow(response);
     const auto accessToken = jsonField(result, "access_token");
     const auto refreshToken = jsonField(result, "refresh_token");
     if (!accessToken || !refreshToken) {
         throw ServerException(QStringLiteral("Missing access or refresh token in response"), response.statusCode);
     }
-    auto loginData = co_await buildLoginData(jsonTextForm(*accessToken), jsonTextForm(*refreshToken),
-                                             std::move(userName));
+    auto loginData =
+        co_await buildLoginData(jsonTextForm(*accessToken), jsonTextForm(*refreshToken), std::move(userName));
     co_return loginData;
 }
 
 QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::buildLoginData(QString accessToken, QString refreshToken,
-                                                                     QString userName)
-{
+                                                                     QString userName) {
     UserModel user = UserModel::signedIn(userName, accessToken, refreshToken);
 
     // All nine start before the first is awaited; one failure fails the preload, but only
@@ -231,47 +216,41 @@ QCoro::Task<LoginDataModel> AuthRemoteDataSourceImpl::buildLoginData(QString acc
     co_return loginData;
 }
 
-QCoro::Task<std::optional<ApiResponse>> AuthRemoteDataSourceImpl::fetch(QString endpoint, QString accessToken)
-{
+QCoro::Task<std::optional<ApiResponse>> AuthRemoteDataSourceImpl::fetch(QString endpoint, QString accessToken) {
     ApiRequestOptions options;
     options.token = std::move(accessToken);
     return api().request(std::move(endpoint), APIMethodType::get, std::move(options));
 }
 
-QCoro::Task<BranchModel> AuthRemoteDataSourceImpl::getCurrentBranch(QString accessToken)
-{
+QCoro::Task<BranchModel> AuthRemoteDataSourceImpl::getCurrentBranch(QString accessToken) {
     auto response = co_await fetch(QStringLiteral("branch/current"), std::move(accessToken));
     ensureAnswered(response, "Failed to fetch branch, invalid response status code: ");
     BranchModel branch = BranchModel::fromMap(resultRecord(*response->data(), "branch"));
     co_return branch;
 }
 
-QCoro::Task<QList<PrinterGroupModel>> AuthRemoteDataSourceImpl::getPrinterGroup(QString accessToken)
-{
+QCoro::Task<QList<PrinterGroupModel>> AuthRemoteDataSourceImpl::getPrinterGroup(QString accessToken) {
     auto response = co_await fetch(QStringLiteral("printer-group"), std::move(accessToken));
     ensureAnswered(response, "Failed to fetch printer groups, invalid response status code: ");
     auto groups = readKeyedResult<PrinterGroupModel>(*response->data(), &PrinterGroupModel::fromMap, "printer group");
     co_return groups;
 }
 
-QCoro::Task<ConfigModel> AuthRemoteDataSourceImpl::getConfig(QString accessToken)
-{
+QCoro::Task<ConfigModel> AuthRemoteDataSourceImpl::getConfig(QString accessToken) {
     auto response = co_await fetch(QStringLiteral("config/kitchen-config"), std::move(accessToken));
     ensureAnswered(response, "Failed to fetch config, invalid response status code: ");
     ConfigModel config = ConfigModel::fromMap(resultRecord(*response->data(), "kitchen configuration"));
     co_return config;
 }
 
-QCoro::Task<QList<NoteModel>> AuthRemoteDataSourceImpl::getNotes(QString accessToken)
-{
+QCoro::Task<QList<NoteModel>> AuthRemoteDataSourceImpl::getNotes(QString accessToken) {
     auto response = co_await fetch(QStringLiteral("note"), std::move(accessToken));
     ensureAnswered(response, "Failed to fetch notes, invalid response status code: ");
     auto notes = readKeyedResult<NoteModel>(*response->data(), &NoteModel::fromMap, "note");
     co_return notes;
 }
 
-QCoro::Task<QList<CourseAliasModel>> AuthRemoteDataSourceImpl::getCourseAlias(QString accessToken)
-{
+QCoro::Task<QList<CourseAliasModel>> AuthRemoteDataSourceImpl::getCourseAlias(QString accessToken) {
     const QString failed = QStringLiteral("Failed to fetch course alias data");
     QList<CourseAliasModel> aliases;
     bool readFailed = false;
@@ -294,8 +273,7 @@ QCoro::Task<QList<CourseAliasModel>> AuthRemoteDataSourceImpl::getCourseAlias(QS
     co_return aliases;
 }
 
-QCoro::Task<QList<CategoryKdsModel>> AuthRemoteDataSourceImpl::getCategoriesKds(QString accessToken)
-{
+QCoro::Task<QList<CategoryKdsModel>> AuthRemoteDataSourceImpl::getCategoriesKds(QString accessToken) {
     auto response = co_await fetch(QStringLiteral("category-kds"), std::move(accessToken));
     ensureAnswered(response, "Failed to fetch KDS categories, invalid response status code: ");
     const auto result = jsonField(*response->data(), "result");
@@ -310,16 +288,14 @@ QCoro::Task<QList<CategoryKdsModel>> AuthRemoteDataSourceImpl::getCategoriesKds(
     co_return tree;
 }
 
-QCoro::Task<QList<CategoryModel>> AuthRemoteDataSourceImpl::getCategories(QString accessToken)
-{
+QCoro::Task<QList<CategoryModel>> AuthRemoteDataSourceImpl::getCategories(QString accessToken) {
     auto response = co_await fetch(QStringLiteral("category"), std::move(accessToken));
     ensureAnswered(response, "Failed to fetch categories, invalid response status code: ");
     auto categories = readKeyedResult<CategoryModel>(*response->data(), &CategoryModel::fromMap, "category");
     co_return categories;
 }
 
-QCoro::Task<QList<AreaModel>> AuthRemoteDataSourceImpl::getArea(QString accessToken)
-{
+QCoro::Task<QList<AreaModel>> AuthRemoteDataSourceImpl::getArea(QString accessToken) {
     QList<AreaModel> areas;
     bool readFailed = false;
     try {
@@ -343,8 +319,7 @@ QCoro::Task<QList<AreaModel>> AuthRemoteDataSourceImpl::getArea(QString accessTo
     co_return areas;
 }
 
-QCoro::Task<QList<TableModel>> AuthRemoteDataSourceImpl::getTables(QString accessToken)
-{
+QCoro::Task<QList<TableModel>> AuthRemoteDataSourceImpl::getTables(QString accessToken) {
     // The floor plan is a convenience: without it the board still works, so this fetch
     // never fails the sign-in.
     QList<TableModel> tables;
@@ -368,8 +343,7 @@ QCoro::Task<QList<TableModel>> AuthRemoteDataSourceImpl::getTables(QString acces
 }
 
 QCoro::Task<QString> AuthRemoteDataSourceImpl::broadcastAuthentication(QString accessToken, QString channelName,
-                                                                       QString socketId)
-{
+                                                                       QString socketId) {
     QString message;
     try {
         ApiRequestOptions options;
@@ -399,4 +373,4 @@ QCoro::Task<QString> AuthRemoteDataSourceImpl::broadcastAuthentication(QString a
     throw UnknownException(message, kUnknownStatus);
 }
 
-} // namespace kds
+}  // namespace kds

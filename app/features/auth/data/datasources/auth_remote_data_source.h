@@ -59,8 +59,7 @@ public:
     // POST "auth/login" with the Basic credential and {"branch": id}: the tokens and the preload.
     virtual QCoro::Task<LoginDataModel> login(QString userName, QString password, qint64 branchId) = 0;
     // The preload: the nine reference-data fetches, run together, with the access token.
-    virtual QCoro::Task<LoginDataModel> buildLoginData(QString accessToken, QString refreshToken,
-                                                       QString userName) = 0;
+    virtual QCoro::Task<LoginDataModel> buildLoginData(QString accessToken, QString refreshToken, QString userName) = 0;
     // GET "broadcasting/auth": the channel signature, "" when the server sends none.
     virtual QCoro::Task<QString> broadcastAuthentication(QString accessToken, QString channelName,
                                                          QString socketId) = 0;

@@ -19,8 +19,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAuthRepository, "kds.auth.repository")
 
-QCoro::Task<void> writeText(std::shared_ptr<SharedPreferencesService> preferences, QString key, QString value)
-{
+QCoro::Task<void> writeText(std::shared_ptr<SharedPreferencesService> preferences, QString key, QString value) {
     auto written = co_await preferences->setValue(key, value);
     if (!written) {
         // The key is safe to name; the value is a token or an id and stays out of the log.
@@ -28,37 +27,31 @@ QCoro::Task<void> writeText(std::shared_ptr<SharedPreferencesService> preference
     }
 }
 
-QCoro::Task<void> removeKey(std::shared_ptr<SharedPreferencesService> preferences, QString key)
-{
+QCoro::Task<void> removeKey(std::shared_ptr<SharedPreferencesService> preferences, QString key) {
     auto removed = co_await preferences->remove(key);
     if (!removed) {
         qCWarning(lcAuthRepository).noquote() << "Could not remove" << key << ":" << removed.error().message;
     }
 }
 
-QCoro::Task<void> stopSharedSocketForAuth()
-{
+QCoro::Task<void> stopSharedSocketForAuth() {
     co_await SocketService::shared().stop();
 }
 
-} // namespace
+}  // namespace
 
 AuthRepositoryImpl::AuthRepositoryImpl(AuthRemoteDataSourcePtr remote, std::shared_ptr<PasswordEncryptorUtil> encryptor,
                                        std::shared_ptr<SharedPreferencesService> preferences, SocketStopper stopSocket)
-    : m_remote(std::move(remote))
-    , m_encryptor(std::move(encryptor))
-    , m_preferences(std::move(preferences))
-    , m_stopSocket(stopSocket ? std::move(stopSocket) : SocketStopper(&stopSharedSocketForAuth))
-{
-}
+    : m_remote(std::move(remote)),
+      m_encryptor(std::move(encryptor)),
+      m_preferences(std::move(preferences)),
+      m_stopSocket(stopSocket ? std::move(stopSocket) : SocketStopper(&stopSharedSocketForAuth)) {}
 
-std::shared_ptr<SharedPreferencesService> AuthRepositoryImpl::preferences() const
-{
+std::shared_ptr<SharedPreferencesService> AuthRepositoryImpl::preferences() const {
     return m_preferences ? m_preferences : SharedPreferencesService::sharedInstance();
 }
 
-void AuthRepositoryImpl::storeTokens(const UserEntity& user) const
-{
+void AuthRepositoryImpl::storeTokens(const UserEntity& user) const {
     const auto prefs = preferences();
     runDetached(writeText(prefs, QString::fromLatin1(kAccessTokenKey), user.accessToken.value_or(QString())),
                 QStringLiteral("Storing the access token"));
@@ -66,15 +59,13 @@ void AuthRepositoryImpl::storeTokens(const UserEntity& user) const
                 QStringLiteral("Storing the refresh token"));
 }
 
-void AuthRepositoryImpl::storeSelectedBranch(const QString& branchId) const
-{
+void AuthRepositoryImpl::storeSelectedBranch(const QString& branchId) const {
     runDetached(writeText(preferences(), QString::fromLatin1(kSelectedBranchKey), branchId),
                 QStringLiteral("Storing the selected branch"));
 }
 
 QCoro::Task<Result<SignInAnswer>> AuthRepositoryImpl::handleMultiBranchLogin(QString userName,
-                                                                             QString encryptedPassword)
-{
+                                                                             QString encryptedPassword) {
     std::optional<Failure> failure;
     try {
         auto password = co_await m_encryptor->decryptPassword(std::move(encryptedPassword));
@@ -99,8 +90,7 @@ QCoro::Task<Result<SignInAnswer>> AuthRepositoryImpl::handleMultiBranchLogin(QSt
 }
 
 QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::login(QString userName, QString encryptedPassword,
-                                                               qint64 branchId)
-{
+                                                               qint64 branchId) {
     std::optional<Failure> failure;
     try {
         auto password = co_await m_encryptor->decryptPassword(std::move(encryptedPassword));
@@ -118,8 +108,7 @@ QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::login(QString userName,
     co_return std::unexpected(*failure);
 }
 
-QCoro::Task<Result<void>> AuthRepositoryImpl::logout()
-{
+QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {
     std::optional<Failure> failure;
     try {
         const auto prefs = preferences();
@@ -136,8 +125,7 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::logout()
     co_return std::unexpected(*failure);
 }
 
-QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::reloadData(QString userName)
-{
+QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::reloadData(QString userName) {
     std::optional<Failure> failure;
     try {
         const auto prefs = preferences();
@@ -156,13 +144,12 @@ QCoro::Task<Result<LoginDataEntity>> AuthRepositoryImpl::reloadData(QString user
     co_return std::unexpected(*failure);
 }
 
-QCoro::Task<Result<QString>> AuthRepositoryImpl::broadcastAuthentication(QString channelName, QString socketId)
-{
+QCoro::Task<Result<QString>> AuthRepositoryImpl::broadcastAuthentication(QString channelName, QString socketId) {
     std::optional<Failure> failure;
     try {
         const auto accessToken = preferences()->getValue<QString>(QString::fromLatin1(kAccessTokenKey));
         auto signature = co_await m_remote->broadcastAuthentication(accessToken.value_or(QString()),
-                                                                     std::move(channelName), std::move(socketId));
+                                                                    std::move(channelName), std::move(socketId));
         co_return Result<QString>(std::move(signature));
     } catch (...) {
         failure = failureOfCurrentException(FailureMapping::standard);
@@ -170,4 +157,4 @@ QCoro::Task<Result<QString>> AuthRepositoryImpl::broadcastAuthentication(QString
     co_return std::unexpected(*failure);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -41,8 +41,7 @@ public:
     // preferences null: SharedPreferencesService::instance() at each call; stopSocket
     // empty: SocketService::shared().stop().
     AuthRepositoryImpl(AuthRemoteDataSourcePtr remote, std::shared_ptr<PasswordEncryptorUtil> encryptor,
-                       std::shared_ptr<SharedPreferencesService> preferences = nullptr,
-                       SocketStopper stopSocket = {});
+                       std::shared_ptr<SharedPreferencesService> preferences = nullptr, SocketStopper stopSocket = {});
 
     // The token answer of the first step stores the session like a branch sign-in and has
     // the branch's zone checked; a branch list stores nothing.

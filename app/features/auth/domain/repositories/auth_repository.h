@@ -26,7 +26,8 @@ public:
     // one branch (its tokens then stored).
     virtual QCoro::Task<Result<SignInAnswer>> handleMultiBranchLogin(QString userName, QString encryptedPassword) = 0;
     // Sign-in at one branch; stores the tokens and the branch.
-    virtual QCoro::Task<Result<LoginDataEntity>> login(QString userName, QString encryptedPassword, qint64 branchId) = 0;
+    virtual QCoro::Task<Result<LoginDataEntity>> login(QString userName, QString encryptedPassword,
+                                                       qint64 branchId) = 0;
     // Forgets the stored tokens and branch and stops the realtime client. No server call.
     virtual QCoro::Task<Result<void>> logout() = 0;
     // Fetches the branch's reference data again with the stored tokens.

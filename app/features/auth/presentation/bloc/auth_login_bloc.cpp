@@ -14,71 +14,62 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAuthLogin, "kds.auth.login")
 
-AuthLoginError errorState(const char* message)
-{
+AuthLoginError errorState(const char* message) {
     return AuthLoginError(QString::fromUtf8(message));
 }
 
 // Only a server that could not be reached sends the sign-in offline; a refusal never does.
-bool isUnanswered(const Failure& failure)
-{
+bool isUnanswered(const Failure& failure) {
     return failure.kind == FailureKind::Network;
 }
 
-} // namespace
+}  // namespace
 
 AuthLoginBloc::AuthLoginBloc(std::shared_ptr<LoginUsecase> authLogin,
                              std::shared_ptr<CheckBranchesUsecase> authCheckBranches,
                              std::shared_ptr<OfflineSessionStore> offlineSessions,
                              std::shared_ptr<PasswordEncryptorUtil> encryptor, QObject* parent)
-    : Bloc(AuthLoginInitial{}, parent)
-    , m_authLogin(std::move(authLogin))
-    , m_authCheckBranches(std::move(authCheckBranches))
-    , m_offlineSessions(std::move(offlineSessions))
-    , m_encryptor(std::move(encryptor))
-{
+    : Bloc(AuthLoginInitial{}, parent),
+      m_authLogin(std::move(authLogin)),
+      m_authCheckBranches(std::move(authCheckBranches)),
+      m_offlineSessions(std::move(offlineSessions)),
+      m_encryptor(std::move(encryptor)) {
     on(&AuthLoginBloc::onAuthInitiateLoginWithMultiBranch);
     on(&AuthLoginBloc::onAuthInitiateLogin);
     on(&AuthLoginBloc::onAuthInitiateOfflineLogin);
     on(&AuthLoginBloc::onAuthReset);
 }
 
-bool AuthLoginBloc::isLoading() const
-{
+bool AuthLoginBloc::isLoading() const {
     return std::holds_alternative<AuthLoginLoading>(state());
 }
 
-QString AuthLoginBloc::errorMessage() const
-{
+QString AuthLoginBloc::errorMessage() const {
     const AuthLoginState current = state();
     const auto* error = std::get_if<AuthLoginError>(&current);
     return error ? error->message : QString();
 }
 
 QCoro::Task<void> AuthLoginBloc::onAuthInitiateLoginWithMultiBranch(const AuthInitiateLoginWithMultiBranchEvent& event,
-                                                                     Emit emit)
-{
+                                                                    Emit emit) {
     emit(AuthLoginLoading{});
     auto attempt = checkBranches(emit, event.userName, event.password);
     co_await showUnexpectedError(std::move(attempt), emit, "Sign-in");
 }
 
-QCoro::Task<void> AuthLoginBloc::onAuthInitiateLogin(const AuthInitiateLoginEvent& event, Emit emit)
-{
+QCoro::Task<void> AuthLoginBloc::onAuthInitiateLogin(const AuthInitiateLoginEvent& event, Emit emit) {
     emit(AuthLoginLoading{});
     auto attempt = logInToBranch(emit, event.userName, event.password, event.branchId);
     co_await showUnexpectedError(std::move(attempt), emit, "Branch sign-in");
 }
 
-QCoro::Task<void> AuthLoginBloc::onAuthInitiateOfflineLogin(const AuthInitiateOfflineLoginEvent& event, Emit emit)
-{
+QCoro::Task<void> AuthLoginBloc::onAuthInitiateOfflineLogin(const AuthInitiateOfflineLoginEvent& event, Emit emit) {
     emit(AuthLoginLoading{});
     auto attempt = openOffline(emit, event.userName, event.password, event.branchId);
     co_await showUnexpectedError(std::move(attempt), emit, "Offline sign-in");
 }
 
-QCoro::Task<void> AuthLoginBloc::showUnexpectedError(QCoro::Task<void> attempt, Emit emit, const char* what)
-{
+QCoro::Task<void> AuthLoginBloc::showUnexpectedError(QCoro::Task<void> attempt, Emit emit, const char* what) {
     bool failed = false;
     try {
         co_await std::move(attempt);
@@ -93,8 +84,7 @@ QCoro::Task<void> AuthLoginBloc::showUnexpectedError(QCoro::Task<void> attempt, 
     }
 }
 
-QCoro::Task<std::optional<QString>> AuthLoginBloc::encryptForSignIn(Emit emit, QString password)
-{
+QCoro::Task<std::optional<QString>> AuthLoginBloc::encryptForSignIn(Emit emit, QString password) {
     auto encrypted = co_await m_encryptor->encryptPassword(password);
     if (!emit.isLive()) {
         co_return std::nullopt;
@@ -108,8 +98,7 @@ QCoro::Task<std::optional<QString>> AuthLoginBloc::encryptForSignIn(Emit emit, Q
     co_return stored;
 }
 
-QCoro::Task<void> AuthLoginBloc::checkBranches(Emit emit, QString userName, QString password)
-{
+QCoro::Task<void> AuthLoginBloc::checkBranches(Emit emit, QString userName, QString password) {
     const auto encrypted = co_await encryptForSignIn(emit, password);
     if (!encrypted) {
         co_return;
@@ -141,8 +130,7 @@ QCoro::Task<void> AuthLoginBloc::checkBranches(Emit emit, QString userName, QStr
     }
 }
 
-QCoro::Task<void> AuthLoginBloc::logInToBranch(Emit emit, QString userName, QString password, qint64 branchId)
-{
+QCoro::Task<void> AuthLoginBloc::logInToBranch(Emit emit, QString userName, QString password, qint64 branchId) {
     const auto encrypted = co_await encryptForSignIn(emit, password);
     if (!encrypted) {
         co_return;
@@ -167,14 +155,12 @@ QCoro::Task<void> AuthLoginBloc::logInToBranch(Emit emit, QString userName, QStr
     emit(AuthLoginSuccess(*result));
 }
 
-QCoro::Task<void> AuthLoginBloc::onAuthReset(const AuthResetEvent&, Emit emit)
-{
+QCoro::Task<void> AuthLoginBloc::onAuthReset(const AuthResetEvent&, Emit emit) {
     emit(AuthLoginInitial{});
     co_return;
 }
 
-QCoro::Task<void> AuthLoginBloc::logInOffline(Emit emit, QString userName, QString password)
-{
+QCoro::Task<void> AuthLoginBloc::logInOffline(Emit emit, QString userName, QString password) {
     const QString refusal = co_await checkOfflinePassword(userName, password);
     if (!emit.isLive()) {
         co_return;
@@ -204,8 +190,7 @@ QCoro::Task<void> AuthLoginBloc::logInOffline(Emit emit, QString userName, QStri
     emit(AuthRequireBranchSelection(std::move(branches), std::move(savedTimes)));
 }
 
-QCoro::Task<void> AuthLoginBloc::openOffline(Emit emit, QString userName, QString password, QString branchId)
-{
+QCoro::Task<void> AuthLoginBloc::openOffline(Emit emit, QString userName, QString password, QString branchId) {
     const QString refusal = co_await checkOfflinePassword(userName, password);
     if (!emit.isLive()) {
         co_return;
@@ -217,8 +202,7 @@ QCoro::Task<void> AuthLoginBloc::openOffline(Emit emit, QString userName, QStrin
     co_await resume(emit, std::move(userName), std::move(branchId));
 }
 
-QCoro::Task<void> AuthLoginBloc::resume(Emit emit, QString userName, QString branchId)
-{
+QCoro::Task<void> AuthLoginBloc::resume(Emit emit, QString userName, QString branchId) {
     auto session = co_await m_offlineSessions->loadSession(userName, branchId);
     if (!emit.isLive()) {
         co_return;
@@ -240,8 +224,7 @@ QCoro::Task<void> AuthLoginBloc::resume(Emit emit, QString userName, QString bra
     emit(AuthOfflineLoginSuccess(std::move(*session)));
 }
 
-QCoro::Task<QString> AuthLoginBloc::checkOfflinePassword(QString userName, QString password)
-{
+QCoro::Task<QString> AuthLoginBloc::checkOfflinePassword(QString userName, QString password) {
     const std::shared_ptr<OfflineSessionStore> store = m_offlineSessions;
     const bool known = co_await store->hasCredentials(userName);
     if (!known) {
@@ -254,14 +237,13 @@ QCoro::Task<QString> AuthLoginBloc::checkOfflinePassword(QString userName, QStri
     co_return QString();
 }
 
-QCoro::Task<void> AuthLoginBloc::rememberCredentials(QString userName, QString password)
-{
+QCoro::Task<void> AuthLoginBloc::rememberCredentials(QString userName, QString password) {
     const std::shared_ptr<OfflineSessionStore> store = m_offlineSessions;
     try {
         auto remembered = co_await store->rememberCredentials(userName, password);
         if (!remembered) {
-            qCWarning(lcAuthLogin).noquote() << "Could not remember the offline credential:"
-                                             << remembered.error().message;
+            qCWarning(lcAuthLogin).noquote()
+                << "Could not remember the offline credential:" << remembered.error().message;
         }
     } catch (const std::exception& error) {
         qCWarning(lcAuthLogin) << "Could not remember the offline credential:" << error.what();
@@ -270,4 +252,4 @@ QCoro::Task<void> AuthLoginBloc::rememberCredentials(QString userName, QString p
     }
 }
 
-} // namespace kds
+}  // namespace kds

@@ -58,8 +58,8 @@ public:
         "out of it.";
 
     AuthLoginBloc(std::shared_ptr<LoginUsecase> authLogin, std::shared_ptr<CheckBranchesUsecase> authCheckBranches,
-                  std::shared_ptr<OfflineSessionStore> offlineSessions, std::shared_ptr<PasswordEncryptorUtil> encryptor,
-                  QObject* parent = nullptr);
+                  std::shared_ptr<OfflineSessionStore> offlineSessions,
+                  std::shared_ptr<PasswordEncryptorUtil> encryptor, QObject* parent = nullptr);
 
     [[nodiscard]] bool isLoading() const;
     [[nodiscard]] QString errorMessage() const;

@@ -47,4 +47,4 @@ struct BranchListModelType {
     QML_UNCREATABLE("The branch selection page's presenter holds its branches.")
 };
 
-} // namespace kds::qml
+}  // namespace kds::qml

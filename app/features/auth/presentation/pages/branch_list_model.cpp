@@ -5,13 +5,9 @@
 namespace kds {
 
 BranchListModel::BranchListModel(QList<Row> rows, QObject* parent)
-    : QAbstractListModel(parent)
-    , m_rows(std::move(rows))
-{
-}
+    : QAbstractListModel(parent), m_rows(std::move(rows)) {}
 
-void BranchListModel::show(const QList<int>& rows)
-{
+void BranchListModel::show(const QList<int>& rows) {
     const QSet<int> wanted(rows.cbegin(), rows.cend());
     for (auto row = static_cast<int>(m_shown.size()) - 1; row >= 0; --row) {
         if (!wanted.contains(m_shown.at(row))) {
@@ -30,8 +26,7 @@ void BranchListModel::show(const QList<int>& rows)
     }
 }
 
-void BranchListModel::setSelectedId(std::optional<QString> branchId)
-{
+void BranchListModel::setSelectedId(std::optional<QString> branchId) {
     if (branchId == m_selectedId) {
         return;
     }
@@ -41,16 +36,14 @@ void BranchListModel::setSelectedId(std::optional<QString> branchId)
     }
 }
 
-std::optional<BranchEntity> BranchListModel::branchAt(int row) const
-{
+std::optional<BranchEntity> BranchListModel::branchAt(int row) const {
     if (row < 0 || row >= m_shown.size()) {
         return std::nullopt;
     }
     return m_rows.at(m_shown.at(row)).branch;
 }
 
-QStringList BranchListModel::shownNames() const
-{
+QStringList BranchListModel::shownNames() const {
     QStringList names;
     for (const int row : m_shown) {
         names.append(m_rows.at(row).branch.name);
@@ -58,13 +51,11 @@ QStringList BranchListModel::shownNames() const
     return names;
 }
 
-int BranchListModel::rowCount(const QModelIndex& parent) const
-{
+int BranchListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
-QVariant BranchListModel::data(const QModelIndex& index, int role) const
-{
+QVariant BranchListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shown.size()) {
         return {};
     }
@@ -83,9 +74,8 @@ QVariant BranchListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> BranchListModel::roleNames() const
-{
+QHash<int, QByteArray> BranchListModel::roleNames() const {
     return {{BranchIdRole, "branchId"}, {NameRole, "name"}, {SavedLabelRole, "savedLabel"}, {SelectedRole, "selected"}};
 }
 
-} // namespace kds
+}  // namespace kds

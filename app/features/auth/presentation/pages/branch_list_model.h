@@ -51,4 +51,4 @@ private:
     std::optional<QString> m_selectedId;
 };
 
-} // namespace kds
+}  // namespace kds

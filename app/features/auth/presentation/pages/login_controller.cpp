@@ -21,8 +21,7 @@ Q_LOGGING_CATEGORY(lcLoginPage, "kds.auth.login")
 
 // The session holder outlives the page: the set-up finishes even when the page is gone
 // by the time the session is defined.
-QCoro::Task<void> installSession(std::shared_ptr<UserInformationCubit> session, UserInformationDefinedState parts)
-{
+QCoro::Task<void> installSession(std::shared_ptr<UserInformationCubit> session, UserInformationDefinedState parts) {
     auto configured = co_await session->configureUserInformation(
         std::move(parts.user), std::move(parts.branch), std::move(parts.printerGroups), std::move(parts.notes),
         std::move(parts.config), std::move(parts.courseAliases), std::move(parts.categoriesKds),
@@ -32,12 +31,10 @@ QCoro::Task<void> installSession(std::shared_ptr<UserInformationCubit> session, 
     }
 }
 
-} // namespace
+}  // namespace
 
 LoginController::LoginController(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_deps(std::move(dependencies))
-{
+    : QObject(parent), m_deps(std::move(dependencies)) {
     if (m_deps.hasInternet != nullptr) {
         m_offline = !m_deps.hasInternet->value();
         m_internet = m_deps.hasInternet->listen([this](bool online) {
@@ -59,33 +56,27 @@ LoginController::LoginController(Dependencies dependencies, QObject* parent)
     runDetached(loadSavedPassword(), QStringLiteral("Loading the remembered password"));
 }
 
-LoginController::~LoginController()
-{
+LoginController::~LoginController() {
     OnScreenKeyboard::shared().hide();
 }
 
-QString LoginController::validateUserName(const QString& text)
-{
+QString LoginController::validateUserName(const QString& text) {
     return text.trimmed().isEmpty() ? QString::fromLatin1(missingUserName) : QString();
 }
 
-QString LoginController::validatePassword(const QString& text)
-{
+QString LoginController::validatePassword(const QString& text) {
     return text.isEmpty() ? QString::fromLatin1(missingPassword) : QString();
 }
 
-QString LoginController::userNameError() const
-{
+QString LoginController::userNameError() const {
     return m_userNameTouched ? validateUserName(m_userName) : QString();
 }
 
-QString LoginController::passwordError() const
-{
+QString LoginController::passwordError() const {
     return m_passwordTouched ? validatePassword(m_password) : QString();
 }
 
-void LoginController::editUserName(const QString& text)
-{
+void LoginController::editUserName(const QString& text) {
     if (text == m_userName && m_userNameTouched) {
         return;
     }
@@ -94,8 +85,7 @@ void LoginController::editUserName(const QString& text)
     Q_EMIT fieldsChanged();
 }
 
-void LoginController::editPassword(const QString& text)
-{
+void LoginController::editPassword(const QString& text) {
     if (text == m_password && m_passwordTouched) {
         return;
     }
@@ -104,35 +94,30 @@ void LoginController::editPassword(const QString& text)
     Q_EMIT fieldsChanged();
 }
 
-void LoginController::toggleRememberMe()
-{
+void LoginController::toggleRememberMe() {
     setRememberMe(!m_rememberMe);
 }
 
-void LoginController::togglePasswordHidden()
-{
+void LoginController::togglePasswordHidden() {
     m_passwordHidden = !m_passwordHidden;
     Q_EMIT passwordHiddenChanged();
 }
 
-void LoginController::setRememberMe(bool on)
-{
+void LoginController::setRememberMe(bool on) {
     if (m_rememberMe != on) {
         m_rememberMe = on;
         Q_EMIT rememberMeChanged();
     }
 }
 
-void LoginController::setSubmitting(bool on)
-{
+void LoginController::setSubmitting(bool on) {
     if (m_submitting != on) {
         m_submitting = on;
         Q_EMIT submittingChanged();
     }
 }
 
-void LoginController::loadSavedEmail()
-{
+void LoginController::loadSavedEmail() {
     const std::optional<QString> saved = m_deps.preferences->getValue<QString>(QString::fromLatin1(savedEmailKey));
     if (saved) {
         m_userName = *saved;
@@ -141,8 +126,7 @@ void LoginController::loadSavedEmail()
     }
 }
 
-QCoro::Task<void> LoginController::loadSavedPassword()
-{
+QCoro::Task<void> LoginController::loadSavedPassword() {
     const std::optional<QString> saved = m_deps.preferences->getValue<QString>(QString::fromLatin1(savedPasswordKey));
     if (!saved) {
         co_return;
@@ -163,8 +147,7 @@ QCoro::Task<void> LoginController::loadSavedPassword()
     setRememberMe(true);
 }
 
-void LoginController::login()
-{
+void LoginController::login() {
     if (m_submitting) {
         return;
     }
@@ -177,8 +160,7 @@ void LoginController::login()
     runDetached(submit(), QStringLiteral("Login"));
 }
 
-QCoro::Task<void> LoginController::submit()
-{
+QCoro::Task<void> LoginController::submit() {
     const QPointer<LoginController> self(this);
     const std::shared_ptr<AuthLoginBloc> bloc = m_deps.authLogin;
     const QString typedUserName = m_userName;
@@ -197,8 +179,7 @@ QCoro::Task<void> LoginController::submit()
     bloc->add(AuthInitiateLoginWithMultiBranchEvent(typedUserName.trimmed(), password));
 }
 
-QCoro::Task<Result<void>> LoginController::checkRememberMe(QString typedUserName, QString password, bool remember)
-{
+QCoro::Task<Result<void>> LoginController::checkRememberMe(QString typedUserName, QString password, bool remember) {
     const std::shared_ptr<SharedPreferencesService> preferences = m_deps.preferences;
     const std::shared_ptr<PasswordEncryptorUtil> encryptor = m_deps.encryptor;
     const QString emailKey = QString::fromLatin1(savedEmailKey);
@@ -223,8 +204,7 @@ QCoro::Task<Result<void>> LoginController::checkRememberMe(QString typedUserName
     co_return storedPassword;
 }
 
-void LoginController::onSignInState(const AuthLoginState& state)
-{
+void LoginController::onSignInState(const AuthLoginState& state) {
     // The one-shot results leave the page as it was.
     if (!isAuthLoginActionState(state)) {
         const bool loading = std::holds_alternative<AuthLoginLoading>(state);
@@ -247,8 +227,7 @@ void LoginController::onSignInState(const AuthLoginState& state)
     }
 }
 
-void LoginController::showError(const QString& message)
-{
+void LoginController::showError(const QString& message) {
     if (m_deps.dialogs == nullptr) {
         return;
     }
@@ -266,8 +245,7 @@ void LoginController::showError(const QString& message)
     });
 }
 
-void LoginController::openSession(const LoginDataEntity& data)
-{
+void LoginController::openSession(const LoginDataEntity& data) {
     UserInformationDefinedState parts;
     parts.user = data.user;
     parts.branch = data.branch;
@@ -282,8 +260,7 @@ void LoginController::openSession(const LoginDataEntity& data)
     m_deps.selectedBranch->selectBranch(data.branch);
 }
 
-void LoginController::openOfflineSession(const OfflineSession& session)
-{
+void LoginController::openOfflineSession(const OfflineSession& session) {
     // A session saved without a board restores three empty lists.
     SavedBoard board = session.board ? savedBoardOf(*session.board) : SavedBoard{};
     if (m_deps.restoreBoard) {
@@ -304,4 +281,4 @@ void LoginController::openOfflineSession(const OfflineSession& session)
     }
 }
 
-} // namespace kds
+}  // namespace kds

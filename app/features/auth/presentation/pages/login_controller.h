@@ -129,8 +129,7 @@ public:
     [[nodiscard]] bool offlineNoticeVisible() const { return m_offline; }
 
     [[nodiscard]] static QString welcomeText() { return QStringLiteral("Welcome back"); }
-    [[nodiscard]] static QString offlineNotice()
-    {
+    [[nodiscard]] static QString offlineNotice() {
         return QStringLiteral("You're offline. Accounts that have signed in on this device before can still sign in.");
     }
     [[nodiscard]] static QString userNameHint() { return QStringLiteral("Username"); }
@@ -187,4 +186,4 @@ private:
     Subscription m_internet;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -14,8 +14,7 @@ namespace kds {
 namespace {
 
 QList<BranchListModel::Row> rowsFor(const QList<BranchEntity>& sorted,
-                                    const std::optional<QMap<QString, DateTime>>& savedTimes)
-{
+                                    const std::optional<QMap<QString, DateTime>>& savedTimes) {
     QList<BranchListModel::Row> rows;
     rows.reserve(sorted.size());
     for (const BranchEntity& branch : sorted) {
@@ -30,8 +29,7 @@ QList<BranchListModel::Row> rowsFor(const QList<BranchEntity>& sorted,
     return rows;
 }
 
-QList<int> everyRow(qsizetype count)
-{
+QList<int> everyRow(qsizetype count) {
     QList<int> rows;
     for (int row = 0; row < count; ++row) {
         rows.append(row);
@@ -40,8 +38,7 @@ QList<int> everyRow(qsizetype count)
 }
 
 // A decimal integer as the branch sign-in sends it; none for anything else.
-std::optional<qint64> decimalId(const QString& id)
-{
+std::optional<qint64> decimalId(const QString& id) {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = id.trimmed();
     if (!decimal.match(trimmed).hasMatch()) {
@@ -52,16 +49,15 @@ std::optional<qint64> decimalId(const QString& id)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 SelectBranchController::SelectBranchController(BranchSelectionRequest request, Dependencies dependencies,
                                                QObject* parent)
-    : QObject(parent)
-    , m_request(std::move(request))
-    , m_deps(std::move(dependencies))
-    , m_sorted(sortedBranches(m_request.branches))
-    , m_model(rowsFor(m_sorted, m_request.savedTimes))
-{
+    : QObject(parent),
+      m_request(std::move(request)),
+      m_deps(std::move(dependencies)),
+      m_sorted(sortedBranches(m_request.branches)),
+      m_model(rowsFor(m_sorted, m_request.savedTimes)) {
     m_model.show(everyRow(m_sorted.size()));
     m_loading = std::holds_alternative<AuthLoginLoading>(m_deps.authLogin->state());
     m_signIn = m_deps.authLogin->listen([this](const AuthLoginState& state) {
@@ -79,21 +75,17 @@ SelectBranchController::SelectBranchController(BranchSelectionRequest request, D
     m_model.setSelectedId(hasSelection() ? std::optional<QString>(m_deps.selectedBranch->branchId()) : std::nullopt);
 }
 
-SelectBranchController::~SelectBranchController()
-{
+SelectBranchController::~SelectBranchController() {
     OnScreenKeyboard::shared().hide();
 }
 
-QList<BranchEntity> SelectBranchController::sortedBranches(QList<BranchEntity> branches)
-{
-    std::stable_sort(branches.begin(), branches.end(), [](const BranchEntity& a, const BranchEntity& b) {
-        return a.name.toLower() < b.name.toLower();
-    });
+QList<BranchEntity> SelectBranchController::sortedBranches(QList<BranchEntity> branches) {
+    std::stable_sort(branches.begin(), branches.end(),
+                     [](const BranchEntity& a, const BranchEntity& b) { return a.name.toLower() < b.name.toLower(); });
     return branches;
 }
 
-QList<int> SelectBranchController::matchingRows(const QList<BranchEntity>& sorted, const QString& query)
-{
+QList<int> SelectBranchController::matchingRows(const QList<BranchEntity>& sorted, const QString& query) {
     const QString wanted = query.trimmed().toLower();
     if (wanted.isEmpty()) {
         return everyRow(sorted.size());
@@ -107,22 +99,20 @@ QList<int> SelectBranchController::matchingRows(const QList<BranchEntity>& sorte
     return rows;
 }
 
-QString SelectBranchController::noMatchTextFor(const QString& query)
-{
+QString SelectBranchController::noMatchTextFor(const QString& query) {
     return QStringLiteral("No branch matches \"%1\".\nTry a different name.").arg(query.trimmed());
 }
 
-QString SelectBranchController::savedLabel(const std::optional<DateTime>& savedAt)
-{
+QString SelectBranchController::savedLabel(const std::optional<DateTime>& savedAt) {
     if (!savedAt) {
         return {};
     }
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("Saved ") + english.toString(savedAt->toLocal().toQDateTime(), QStringLiteral("d MMM, HH:mm"));
+    return QStringLiteral("Saved ")
+           + english.toString(savedAt->toLocal().toQDateTime(), QStringLiteral("d MMM, HH:mm"));
 }
 
-void SelectBranchController::setQuery(const QString& query)
-{
+void SelectBranchController::setQuery(const QString& query) {
     if (query == m_query) {
         return;
     }
@@ -131,31 +121,26 @@ void SelectBranchController::setQuery(const QString& query)
     Q_EMIT queryChanged();
 }
 
-bool SelectBranchController::hasSelection() const
-{
+bool SelectBranchController::hasSelection() const {
     return m_deps.selectedBranch->hasBranch();
 }
 
-QColor SelectBranchController::selectButtonColor() const
-{
+QColor SelectBranchController::selectButtonColor() const {
     return hasSelection() ? AppColor::secondaryColor() : AppColor::brightGreyColor();
 }
 
-void SelectBranchController::onSelection()
-{
+void SelectBranchController::onSelection() {
     m_model.setSelectedId(hasSelection() ? std::optional<QString>(m_deps.selectedBranch->branchId()) : std::nullopt);
     Q_EMIT selectionChanged();
 }
 
-void SelectBranchController::selectRow(int row)
-{
+void SelectBranchController::selectRow(int row) {
     if (const std::optional<BranchEntity> branch = m_model.branchAt(row)) {
         m_deps.selectedBranch->selectBranch(*branch);
     }
 }
 
-void SelectBranchController::submit()
-{
+void SelectBranchController::submit() {
     const std::optional<BranchEntity> chosen = m_deps.selectedBranch->branch();
     if (!chosen) {
         return;
@@ -169,12 +154,11 @@ void SelectBranchController::submit()
     }
 }
 
-void SelectBranchController::back()
-{
+void SelectBranchController::back() {
     m_deps.authLogin->add(AuthResetEvent{});
     if (m_deps.closePage) {
         m_deps.closePage();
     }
 }
 
-} // namespace kds
+}  // namespace kds

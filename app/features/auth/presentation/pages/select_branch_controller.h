@@ -75,8 +75,7 @@ public:
     [[nodiscard]] QColor selectButtonColor() const;
     [[nodiscard]] bool loading() const { return m_loading; }
 
-    [[nodiscard]] static QString offlineNotice()
-    {
+    [[nodiscard]] static QString offlineNotice() {
         return QStringLiteral("Offline \u2014 branches with data saved on this device");
     }
     [[nodiscard]] static QString title() { return QStringLiteral("Select Branch"); }
@@ -118,4 +117,4 @@ private:
     Subscription m_selection;
 };
 
-} // namespace kds
+}  // namespace kds

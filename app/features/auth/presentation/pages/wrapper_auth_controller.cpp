@@ -8,9 +8,7 @@
 namespace kds {
 
 WrapperAuthController::WrapperAuthController(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_deps(std::move(dependencies))
-{
+    : QObject(parent), m_deps(std::move(dependencies)) {
     m_deps.userInformation->getUserData();
     follow(m_deps.userInformation->isSignedIn());
     m_session = m_deps.userInformation->listen(
@@ -19,8 +17,7 @@ WrapperAuthController::WrapperAuthController(Dependencies dependencies, QObject*
 
 WrapperAuthController::~WrapperAuthController() = default;
 
-void WrapperAuthController::followLater(bool signedIn)
-{
+void WrapperAuthController::followLater(bool signedIn) {
     QMetaObject::invokeMethod(
         this,
         [this, signedIn] {
@@ -31,8 +28,7 @@ void WrapperAuthController::followLater(bool signedIn)
         Qt::QueuedConnection);
 }
 
-void WrapperAuthController::follow(bool signedIn)
-{
+void WrapperAuthController::follow(bool signedIn) {
     // A board ends its session itself: its top bar replaces every page and dialog with the
     // login page, after the expired-session dialog's "Ok" when the refresh token was
     // refused. Swapped here, the login page would stand under that dialog and under what
@@ -53,7 +49,8 @@ void WrapperAuthController::follow(bool signedIn)
     Q_EMIT pageChanged();
     // The page that was shown may be the one acting right now (the login page on the
     // session it just set up); it goes once the view has let go of it.
-    QMetaObject::invokeMethod(this, [previous = std::move(previous)] { Q_UNUSED(previous) }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [previous = std::move(previous)] { Q_UNUSED(previous) }, Qt::QueuedConnection);
 }
 
-} // namespace kds
+}  // namespace kds

@@ -65,4 +65,4 @@ private:
     Subscription m_session;
 };
 
-} // namespace kds
+}  // namespace kds

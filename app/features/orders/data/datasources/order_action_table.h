@@ -27,21 +27,55 @@ namespace kds {
 
 // Every ticket action, named as the data source's operation.
 enum class OrderActionOperation {
-    markCookOrder, markCookOrderItem, markCookOrderItems, markCookBistroGroup,
-    markReadyOrder, markReadyOrderItem, markReadyOrderItems, markReadyBistroGroup,
-    markDoneOrder, markDoneOrderItem, markDoneOrderItems, markDoneBistroGroup,
-    markHoldOrder, markHoldOrderItem, markHoldOrderItems, markHoldBistroGroup,
-    markVoidNoticeOrder, markVoidNoticeOrderItem, markVoidNoticeOrderItems, markVoidNoticeBistroGroup,
-    revertMarkCookOrder, revertMarkCookOrderItem, revertMarkCookOrderItems, revertMarkCookBistroGroup,
-    revertMarkReadyOrder, revertMarkReadyOrderItem, revertMarkReadyOrderItems, revertMarkReadyBistroGroup,
-    revertMarkDoneOrder, revertMarkDoneOrderItem, revertMarkDoneOrderItems, revertMarkDoneBistroGroup,
-    revertMarkHoldOrder, revertMarkHoldOrderItem, revertMarkHoldOrderItems, revertMarkHoldBistroGroup,
-    revertMarkVoidNoticeOrder, revertMarkVoidNoticeOrderItem, revertMarkVoidNoticeOrderItems,
+    markCookOrder,
+    markCookOrderItem,
+    markCookOrderItems,
+    markCookBistroGroup,
+    markReadyOrder,
+    markReadyOrderItem,
+    markReadyOrderItems,
+    markReadyBistroGroup,
+    markDoneOrder,
+    markDoneOrderItem,
+    markDoneOrderItems,
+    markDoneBistroGroup,
+    markHoldOrder,
+    markHoldOrderItem,
+    markHoldOrderItems,
+    markHoldBistroGroup,
+    markVoidNoticeOrder,
+    markVoidNoticeOrderItem,
+    markVoidNoticeOrderItems,
+    markVoidNoticeBistroGroup,
+    revertMarkCookOrder,
+    revertMarkCookOrderItem,
+    revertMarkCookOrderItems,
+    revertMarkCookBistroGroup,
+    revertMarkReadyOrder,
+    revertMarkReadyOrderItem,
+    revertMarkReadyOrderItems,
+    revertMarkReadyBistroGroup,
+    revertMarkDoneOrder,
+    revertMarkDoneOrderItem,
+    revertMarkDoneOrderItems,
+    revertMarkDoneBistroGroup,
+    revertMarkHoldOrder,
+    revertMarkHoldOrderItem,
+    revertMarkHoldOrderItems,
+    revertMarkHoldBistroGroup,
+    revertMarkVoidNoticeOrder,
+    revertMarkVoidNoticeOrderItem,
+    revertMarkVoidNoticeOrderItems,
     revertMarkVoidNoticeBistroGroup,
-    orderEditText, orderItemEditText,
-    orderChangeTable, bistroGroupChangeTable,
-    orderChangeTableStick, bistroGroupChangeTableStick,
-    markPickUpPreparing, markPickUpReady, markPickUpClosed,
+    orderEditText,
+    orderItemEditText,
+    orderChangeTable,
+    bistroGroupChangeTable,
+    orderChangeTableStick,
+    bistroGroupChangeTableStick,
+    markPickUpPreparing,
+    markPickUpReady,
+    markPickUpClosed,
 };
 
 inline constexpr int kOrderActionCount = 49;
@@ -132,8 +166,7 @@ struct OrderActionRequest {
     bool operator==(const OrderActionRequest&) const = default;
 };
 
-[[nodiscard]] OrderActionRequest orderActionRequest(OrderActionOperation action,
-                                                    const OrderActionArguments& arguments);
+[[nodiscard]] OrderActionRequest orderActionRequest(OrderActionOperation action, const OrderActionArguments& arguments);
 [[nodiscard]] QByteArray orderActionBody(OrderActionBody form, const OrderActionArguments& arguments);
 
 // The body builders, one per form.

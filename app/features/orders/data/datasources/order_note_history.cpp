@@ -47,8 +47,8 @@ QCoro::Task<void> OrderNoteHistory::remember(QString key, std::optional<QString>
         }
         Q_EMIT OrderNoteHistoryChanges::instance().changed(key);
     } catch (const std::exception& error) {
-        qCWarning(lcNoteHistory).noquote() << "The previous note was not remembered under" << key << ":"
-                                           << error.what();
+        qCWarning(lcNoteHistory).noquote()
+            << "The previous note was not remembered under" << key << ":" << error.what();
     } catch (...) {
         qCWarning(lcNoteHistory).noquote() << "The previous note was not remembered under" << key;
     }
@@ -67,8 +67,7 @@ QCoro::Task<OrderNoteRecall> OrderNoteHistory::recall(QString key) {
         result.note = std::move(note);
     } catch (const std::exception& error) {
         // Found but unreadable stays found: the key is there and undoing it clears the note.
-        qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "could not be read:"
-                                           << error.what();
+        qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "could not be read:" << error.what();
         result.note.reset();
     } catch (...) {
         qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "could not be read";
@@ -87,8 +86,7 @@ QCoro::Task<void> OrderNoteHistory::forget(QString key) {
         }
         Q_EMIT OrderNoteHistoryChanges::instance().changed(key);
     } catch (const std::exception& error) {
-        qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "was not forgotten:"
-                                           << error.what();
+        qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "was not forgotten:" << error.what();
     } catch (...) {
         qCWarning(lcNoteHistory).noquote() << "The previous note under" << key << "was not forgotten";
     }

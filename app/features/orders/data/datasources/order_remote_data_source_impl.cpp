@@ -25,14 +25,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOrderRemote, "kds.orders.remote")
 
-QString latin1Text(std::string_view text)
-{
+QString latin1Text(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The text form of a caught error, for the developer log.
-QString errorText(const std::exception_ptr& error)
-{
+QString errorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& caught) {
@@ -42,8 +40,7 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QString ticketText(const std::optional<OrderModel>& order)
-{
+QString ticketText(const std::optional<OrderModel>& order) {
     if (!order) {
         return QStringLiteral("null");
     }
@@ -55,8 +52,7 @@ QString ticketText(const std::optional<OrderModel>& order)
 // The raw body of a ticket fetch's answer, taken out of it so that the worker owns the only
 // reference. A cancelled call and a body that is not JSON have no payload; a JSON body
 // that does not parse fails on the worker.
-QByteArray takeTicketBody(std::optional<ApiResponse>& response)
-{
+QByteArray takeTicketBody(std::optional<ApiResponse>& response) {
     if (!response) {
         throw ModelReadError(QStringLiteral("The ticket request was cancelled and gave no answer"));
     }
@@ -73,11 +69,9 @@ QByteArray takeTicketBody(std::optional<ApiResponse>& response)
 // grown into: making that afresh for every fetch costs more than the parse itself.
 constexpr int kDecodeThreads = 3;
 
-QThreadPool& ticketDecodePool()
-{
+QThreadPool& ticketDecodePool() {
     struct Pool {
-        Pool()
-        {
+        Pool() {
             threads.setMaxThreadCount(kDecodeThreads);
             threads.setExpiryTimeout(-1);
             threads.setObjectName(QStringLiteral("kds-ticket-decode"));
@@ -93,13 +87,11 @@ QThreadPool& ticketDecodePool()
 // a fraction of its reading. All of them together keep off one core, the UI thread's, where
 // there are three or more; on two they take both, as the UI thread is mostly waiting for the
 // list while a fetch decodes, and the scheduler still gives it its turns.
-int ticketReaderLimit(int cores)
-{
+int ticketReaderLimit(int cores) {
     return cores <= 2 ? cores : cores - 1;
 }
 
-TicketReadThreads& ticketReadThreads()
-{
+TicketReadThreads& ticketReadThreads() {
     static TicketReadThreads threads(ticketReaderLimit(QThread::idealThreadCount()));
     return threads;
 }
@@ -108,12 +100,9 @@ TicketReadThreads& ticketReadThreads()
 class TicketDecodeTask final : public QRunnable {
 public:
     TicketDecodeTask(QPromise<QList<OrderModel>> promise, QByteArray body, OrderMapper mapper)
-        : m_promise(std::move(promise)), m_body(std::move(body)), m_mapper(std::move(mapper))
-    {
-    }
+        : m_promise(std::move(promise)), m_body(std::move(body)), m_mapper(std::move(mapper)) {}
 
-    void run() override
-    {
+    void run() override {
         m_promise.start();
         ticketReadThreads().enter();
         try {
@@ -134,8 +123,7 @@ private:
 };
 
 // "result" of an action's answer as a map, after the table-stick check of the error envelope.
-JsonObject actionPayload(const OrderActionEntry& entry, const std::optional<ApiResponse>& response)
-{
+JsonObject actionPayload(const OrderActionEntry& entry, const std::optional<ApiResponse>& response) {
     const std::optional<JsonValue> body = response ? response->data() : std::nullopt;
     if (entry.errors == OrderActionErrors::tableStick && ResponseUtil::isErrorEnvelope(body)) {
         throw APIMessageException(ResponseUtil::apiErrorMessage(body).value_or(QString()), response->statusCode);
@@ -151,8 +139,7 @@ JsonObject actionPayload(const OrderActionEntry& entry, const std::optional<ApiR
 }
 
 // What the caller of an action receives for a caught error.
-std::exception_ptr translateActionError(const OrderActionEntry& entry, const std::exception_ptr& error)
-{
+std::exception_ptr translateActionError(const OrderActionEntry& entry, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const CommonException&) {
@@ -168,8 +155,7 @@ std::exception_ptr translateActionError(const OrderActionEntry& entry, const std
     return UnknownException::from(error);
 }
 
-void logActionFailure(const OrderActionEntry& entry, const std::exception_ptr& error)
-{
+void logActionFailure(const OrderActionEntry& entry, const std::exception_ptr& error) {
     switch (entry.log) {
     case OrderActionLog::none:
         return;
@@ -183,8 +169,7 @@ void logActionFailure(const OrderActionEntry& entry, const std::exception_ptr& e
 }
 
 QCoro::Task<std::optional<ApiResponse>> sendAction(const OrderActionEntry& entry, OrderActionArguments arguments,
-                                                   QString token)
-{
+                                                   QString token) {
     OrderActionRequest request = orderActionRequest(entry.action, arguments);
     ApiRequestOptions options;
     options.param = ApiParam{std::move(request.body)};
@@ -197,20 +182,16 @@ QCoro::Task<std::optional<ApiResponse>> sendAction(const OrderActionEntry& entry
 }  // namespace
 
 OrderRemoteDataSourceImpl::OrderRemoteDataSourceImpl(std::shared_ptr<const OrderMapper> mapper)
-    : m_mapper(mapper ? std::move(mapper) : std::make_shared<const OrderMapper>())
-{
-}
+    : m_mapper(mapper ? std::move(mapper) : std::make_shared<const OrderMapper>()) {}
 
 // ---- fetches
 
-QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, const OrderMapper& mapper)
-{
+QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, const OrderMapper& mapper) {
     // A large list's bytes are parsed in two parts at once where a read thread is free, each
     // part's tickets then read as the whole list's would be.
     if (TicketReadThreads* const helpers = mapper.helpers()) {
-        const auto parts = parseJsonObjectInParts(body, "result", [helpers](std::function<void()> part) {
-            return helpers->tryStart(std::move(part));
-        });
+        const auto parts = parseJsonObjectInParts(
+            body, "result", [helpers](std::function<void()> part) { return helpers->tryStart(std::move(part)); });
         if (parts) {
             body = QByteArray();
             return mapper.parseOrders(parts->objects);
@@ -236,8 +217,7 @@ QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, c
     return mapper.parseOrders(*map);
 }
 
-QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(QByteArray body, OrderMapper mapper)
-{
+QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(QByteArray body, OrderMapper mapper) {
     QPromise<QList<OrderModel>> promise;
     QFuture<QList<OrderModel>> future = promise.future();
     mapper.setHelpers(&ticketReadThreads());
@@ -245,13 +225,11 @@ QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(Q
     return future;
 }
 
-void OrderRemoteDataSourceImpl::waitForDecodes()
-{
+void OrderRemoteDataSourceImpl::waitForDecodes() {
     ticketDecodePool().waitForDone();
 }
 
-QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString path, std::optional<QString> token)
-{
+QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString path, std::optional<QString> token) {
     std::exception_ptr failure;
     try {
         ApiRequestOptions options;
@@ -272,23 +250,19 @@ QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString p
     std::rethrow_exception(UnknownException::from(failure));
 }
 
-QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchCurrentOrders(std::optional<QString> token)
-{
+QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchCurrentOrders(std::optional<QString> token) {
     return fetchTickets(QStringLiteral("ticket/by-order"), std::move(token));
 }
 
-QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchHoldOrders(std::optional<QString> token)
-{
+QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchHoldOrders(std::optional<QString> token) {
     return fetchTickets(QStringLiteral("ticket/hold"), std::move(token));
 }
 
-QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchRecentOrders(std::optional<QString> token)
-{
+QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchRecentOrders(std::optional<QString> token) {
     return fetchTickets(QStringLiteral("ticket/history"), std::move(token));
 }
 
-QCoro::Task<QList<TableModel>> OrderRemoteDataSourceImpl::fetchAvailableTables(QString token)
-{
+QCoro::Task<QList<TableModel>> OrderRemoteDataSourceImpl::fetchAvailableTables(QString token) {
     std::exception_ptr failure;
     try {
         ApiRequestOptions options;
@@ -325,9 +299,8 @@ QCoro::Task<QList<TableModel>> OrderRemoteDataSourceImpl::fetchAvailableTables(Q
 
 // ---- actions
 
-QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::oneTicket(OrderActionOperation action, OrderActionArguments arguments,
-                                                             QString token)
-{
+QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::oneTicket(OrderActionOperation action,
+                                                             OrderActionArguments arguments, QString token) {
     const OrderActionEntry& entry = orderActionEntry(action);
     Q_ASSERT(entry.reading == OrderActionReading::oneTicket);
     std::exception_ptr failure;
@@ -350,8 +323,7 @@ QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::oneTicket(OrderActionOperatio
 }
 
 QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::ticketList(OrderActionOperation action,
-                                                                     OrderActionArguments arguments, QString token)
-{
+                                                                     OrderActionArguments arguments, QString token) {
     const OrderActionEntry& entry = orderActionEntry(action);
     Q_ASSERT(entry.reading == OrderActionReading::ticketList);
     std::exception_ptr failure;
@@ -370,33 +342,29 @@ QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::ticketList(OrderAction
 }
 
 QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpStage(OrderActionOperation action, qint64 ticketId,
-                                                                   QString token)
-{
+                                                                   QString token) {
     Q_ASSERT(orderActionEntry(action).errors == OrderActionErrors::pickUp);
     return oneTicket(action, OrderActionArguments::ofId(ticketId), std::move(token));
 }
 
 // Stage actions: a ticket and one item read one ticket, several items and a group a list.
-#define KDS_ORDER_STAGE_ACTIONS(Stage)                                                                     \
-    QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::Stage##Order(qint64 ticketId, QString token)        \
-    {                                                                                                      \
+#define KDS_ORDER_STAGE_ACTIONS(Stage)                                                                                \
+    QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::Stage##Order(qint64 ticketId, QString token) {                 \
         return oneTicket(OrderActionOperation::Stage##Order, OrderActionArguments::ofId(ticketId), std::move(token)); \
-    }                                                                                                      \
-    QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::Stage##OrderItem(qint64 itemId, QString token)      \
-    {                                                                                                      \
-        return oneTicket(OrderActionOperation::Stage##OrderItem, OrderActionArguments::ofId(itemId), std::move(token)); \
-    }                                                                                                      \
-    QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::Stage##OrderItems(QList<qint64> itemIds,     \
-                                                                               QString token)              \
-    {                                                                                                      \
-        return ticketList(OrderActionOperation::Stage##OrderItems, OrderActionArguments::ofIds(std::move(itemIds)), \
-                          std::move(token));                                                               \
-    }                                                                                                      \
-    QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::Stage##BistroGroup(qint64 bistroGroupId,     \
-                                                                                QString token)             \
-    {                                                                                                      \
-        return ticketList(OrderActionOperation::Stage##BistroGroup, OrderActionArguments::ofId(bistroGroupId),      \
-                          std::move(token));                                                               \
+    }                                                                                                                 \
+    QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::Stage##OrderItem(qint64 itemId, QString token) {               \
+        return oneTicket(OrderActionOperation::Stage##OrderItem, OrderActionArguments::ofId(itemId),                  \
+                         std::move(token));                                                                           \
+    }                                                                                                                 \
+    QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::Stage##OrderItems(QList<qint64> itemIds,                \
+                                                                                QString token) {                      \
+        return ticketList(OrderActionOperation::Stage##OrderItems, OrderActionArguments::ofIds(std::move(itemIds)),   \
+                          std::move(token));                                                                          \
+    }                                                                                                                 \
+    QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::Stage##BistroGroup(qint64 bistroGroupId,                \
+                                                                                 QString token) {                     \
+        return ticketList(OrderActionOperation::Stage##BistroGroup, OrderActionArguments::ofId(bistroGroupId),        \
+                          std::move(token));                                                                          \
     }
 
 KDS_ORDER_STAGE_ACTIONS(markCook)
@@ -413,22 +381,19 @@ KDS_ORDER_STAGE_ACTIONS(revertMarkVoidNotice)
 #undef KDS_ORDER_STAGE_ACTIONS
 
 QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::orderEditText(qint64 ticketId, std::optional<QString> note,
-                                                                 QString token)
-{
+                                                                 QString token) {
     return oneTicket(OrderActionOperation::orderEditText, OrderActionArguments::ofText(ticketId, std::move(note)),
                      std::move(token));
 }
 
 QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::orderItemEditText(qint64 itemId, std::optional<QString> note,
-                                                                     QString token)
-{
+                                                                     QString token) {
     return oneTicket(OrderActionOperation::orderItemEditText, OrderActionArguments::ofText(itemId, std::move(note)),
                      std::move(token));
 }
 
 QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::orderChangeTable(qint64 ticketId, std::optional<qint64> tableId,
-                                                                    std::optional<qint64> areaId, QString token)
-{
+                                                                    std::optional<qint64> areaId, QString token) {
     return oneTicket(OrderActionOperation::orderChangeTable, OrderActionArguments::ofTable(ticketId, tableId, areaId),
                      std::move(token));
 }
@@ -436,41 +401,36 @@ QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::orderChangeTable(qint64 ticke
 QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::bistroGroupChangeTable(qint64 bistroGroupId,
                                                                                  std::optional<qint64> tableId,
                                                                                  std::optional<qint64> areaId,
-                                                                                 QString token)
-{
+                                                                                 QString token) {
     return ticketList(OrderActionOperation::bistroGroupChangeTable,
                       OrderActionArguments::ofTable(bistroGroupId, tableId, areaId), std::move(token));
 }
 
-QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::orderChangeTableStick(qint64 ticketId,
-                                                                         std::optional<qint64> areaId,
+QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::orderChangeTableStick(qint64 ticketId, std::optional<qint64> areaId,
                                                                          std::optional<QString> stickText,
-                                                                         QString token)
-{
+                                                                         QString token) {
     return oneTicket(OrderActionOperation::orderChangeTableStick,
                      OrderActionArguments::ofTableStick(ticketId, areaId, std::move(stickText)), std::move(token));
 }
 
-QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::bistroGroupChangeTableStick(
-    qint64 bistroGroupId, std::optional<qint64> areaId, std::optional<QString> stickText, QString token)
-{
+QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::bistroGroupChangeTableStick(qint64 bistroGroupId,
+                                                                                      std::optional<qint64> areaId,
+                                                                                      std::optional<QString> stickText,
+                                                                                      QString token) {
     return ticketList(OrderActionOperation::bistroGroupChangeTableStick,
                       OrderActionArguments::ofTableStick(bistroGroupId, areaId, std::move(stickText)),
                       std::move(token));
 }
 
-QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpPreparing(qint64 ticketId, QString token)
-{
+QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpPreparing(qint64 ticketId, QString token) {
     return markPickUpStage(OrderActionOperation::markPickUpPreparing, ticketId, std::move(token));
 }
 
-QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpReady(qint64 ticketId, QString token)
-{
+QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpReady(qint64 ticketId, QString token) {
     return markPickUpStage(OrderActionOperation::markPickUpReady, ticketId, std::move(token));
 }
 
-QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpClosed(qint64 ticketId, QString token)
-{
+QCoro::Task<OrderModel> OrderRemoteDataSourceImpl::markPickUpClosed(qint64 ticketId, QString token) {
     return markPickUpStage(OrderActionOperation::markPickUpClosed, ticketId, std::move(token));
 }
 

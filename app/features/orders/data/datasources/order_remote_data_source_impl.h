@@ -106,7 +106,8 @@ private:
     QCoro::Task<QList<OrderModel>> fetchTickets(QString path, std::optional<QString> token);
     // An action read as one ticket or as a ticket list; entry.reading must agree.
     QCoro::Task<OrderModel> oneTicket(OrderActionOperation action, OrderActionArguments arguments, QString token);
-    QCoro::Task<QList<OrderModel>> ticketList(OrderActionOperation action, OrderActionArguments arguments, QString token);
+    QCoro::Task<QList<OrderModel>> ticketList(OrderActionOperation action, OrderActionArguments arguments,
+                                              QString token);
     QCoro::Task<OrderModel> markPickUpStage(OrderActionOperation action, qint64 ticketId, QString token);
 
     std::shared_ptr<const OrderMapper> m_mapper;

@@ -67,7 +67,7 @@ JsonObject objectOrThrow(const JsonValue& value, const char* what) {
     return *object;
 }
 
-} // namespace
+}  // namespace
 
 TicketReadThreads::TicketReadThreads(int limit)
     : m_limit(std::max(limit, 1)), m_helpers(std::make_unique<QThreadPool>()) {
@@ -122,10 +122,10 @@ void TicketReadThreads::waitForDone() {
 
 OrderMapper::OrderMapper()
     : OrderMapper(
-          [](const TicketSkipReport& report) {
-              ErrorReportService::shared().capture(report.error, report.reason, report.stackTrace, report.extra);
-          },
-          appClock()) {}
+        [](const TicketSkipReport& report) {
+            ErrorReportService::shared().capture(report.error, report.reason, report.stackTrace, report.extra);
+        },
+        appClock()) {}
 
 OrderMapper::OrderMapper(TicketSkipReporter reporter, ClockPtr clock)
     : m_reporter(std::move(reporter)), m_clock(clock ? std::move(clock) : appClock()) {}
@@ -159,8 +159,7 @@ QList<OrderModel> OrderMapper::parseTicketRecords(std::span<const JsonValue> rec
             report({error,
                     kTicketParseSkipped,
                     QString(),
-                    {{QStringLiteral("ticket_id"), idOf(ticket)},
-                     {QStringLiteral("ticket_keys"), keysOf(ticket)}}});
+                    {{QStringLiteral("ticket_id"), idOf(ticket)}, {QStringLiteral("ticket_keys"), keysOf(ticket)}}});
         }
     }
     return orders;
@@ -290,9 +289,7 @@ QList<OrderModel> OrderMapper::parseTicketsOf(JsonObject result) const {
     if (!tickets)
         return orders;
     // No catching here: a ticket the action's answer cannot describe fails the action.
-    ResponseUtil::forEachOrdinalRecord(*tickets, [&](JsonValue record) {
-        parseOrderInto(record, orders);
-    });
+    ResponseUtil::forEachOrdinalRecord(*tickets, [&](JsonValue record) { parseOrderInto(record, orders); });
     return orders;
 }
 
@@ -335,8 +332,7 @@ void OrderMapper::parseOrderInto(const JsonValue& ticket, QList<OrderModel>& ord
         report({ReportedError::stateError(message),
                 kTicketAllItemsUnreadable,
                 QString(),
-                {{QStringLiteral("ticket_id"), idOf(ticket)},
-                 {QStringLiteral("raw_item_count"), read.rawItemCount}}});
+                {{QStringLiteral("ticket_id"), idOf(ticket)}, {QStringLiteral("raw_item_count"), read.rawItemCount}}});
     }
 }
 
@@ -361,15 +357,14 @@ void OrderMapper::readItem(const JsonValue& ticket, const JsonValue& rawItem, bo
         // Held until the ticket's items are known to be these: a map read again in its
         // "ordinal" order must not report twice.
         const auto error = ReportedError::from(std::current_exception());
-        read.skipped.push_back(
-            {QStringLiteral("item %1 of ticket %2 skipped: %3")
-                 .arg(recordIdText(rawItem), recordIdText(ticket), error.message),
-             {error,
-              kTicketItemParseSkipped,
-              QString(),
-              {{QStringLiteral("ticket_id"), idOf(ticket)},
-               {QStringLiteral("item_id"), idOf(rawItem)},
-               {QStringLiteral("item_keys"), keysOf(rawItem)}}}});
+        read.skipped.push_back({QStringLiteral("item %1 of ticket %2 skipped: %3")
+                                    .arg(recordIdText(rawItem), recordIdText(ticket), error.message),
+                                {error,
+                                 kTicketItemParseSkipped,
+                                 QString(),
+                                 {{QStringLiteral("ticket_id"), idOf(ticket)},
+                                  {QStringLiteral("item_id"), idOf(rawItem)},
+                                  {QStringLiteral("item_keys"), keysOf(rawItem)}}}});
     }
 }
 
@@ -387,4 +382,4 @@ void OrderMapper::report(TicketSkipReport skipped) const {
     }
 }
 
-} // namespace kds
+}  // namespace kds

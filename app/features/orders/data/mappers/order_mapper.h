@@ -158,4 +158,4 @@ private:
     TicketReadThreads* m_helpers = nullptr;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -11,8 +11,8 @@ using model_reading::setField;
 namespace {
 
 constexpr JsonKeys kGroupKeys{
-    "id", "fk_branch", "code", "person", "hold", "void_noticed", "done", "ready", "cooking", "preparing",
-    "created", "updated",
+    "id",   "fk_branch", "code",    "person",    "hold",    "void_noticed",
+    "done", "ready",     "cooking", "preparing", "created", "updated",
 };
 
 using GroupFields = JsonFields<kGroupKeys.size()>;
@@ -32,7 +32,7 @@ OrderBistroGroupStatus bistroGroupStatusOf(const GroupFields& f) {
     return OrderBistroGroupStatus::process;
 }
 
-} // namespace
+}  // namespace
 
 OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "bistro group");
@@ -49,4 +49,4 @@ OrderBistroGroupModel OrderBistroGroupModel::fromMap(const JsonValue& record) {
     return model;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -19,4 +19,4 @@ public:
     [[nodiscard]] static OrderBistroGroupModel fromMap(const JsonValue& record);
 };
 
-} // namespace kds
+}  // namespace kds

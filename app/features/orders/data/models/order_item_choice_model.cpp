@@ -13,13 +13,18 @@ using model_reading::setTextOrEmpty;
 namespace {
 
 constexpr JsonKeys kChoiceKeys{
-    "id",           "fk_choice_group", "fk_choice",          "choice_group_name", "choice_name",
-    "choice_print_name", "choice_gst", "choice_price",       "choice_open",       "choice_default_qty",
-    "qty",          "total",           "gst",                "note",              "information",
-    "created",      "updated",
+    "id",          "fk_choice_group",
+    "fk_choice",   "choice_group_name",
+    "choice_name", "choice_print_name",
+    "choice_gst",  "choice_price",
+    "choice_open", "choice_default_qty",
+    "qty",         "total",
+    "gst",         "note",
+    "information", "created",
+    "updated",
 };
 
-} // namespace
+}  // namespace
 
 OrderItemChoiceModel OrderItemChoiceModel::fromMap(const JsonValue& record, const Clock& clock) {
     OrderItemChoiceModel model;
@@ -52,4 +57,4 @@ void OrderItemChoiceModel::readInto(OrderItemChoiceEntity& model, const JsonValu
     setDateText(model.updated, f[kChoiceKeys("updated")]);
 }
 
-} // namespace kds
+}  // namespace kds

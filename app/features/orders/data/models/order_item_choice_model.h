@@ -21,4 +21,4 @@ public:
     static void readInto(OrderItemChoiceEntity& choice, const JsonValue& record, const Clock& clock);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -15,7 +15,7 @@ namespace {
 
 constexpr JsonKeys kCourseKeys{"name", "course_number", "TicketItemPackageOption_"};
 
-} // namespace
+}  // namespace
 
 OrderItemCourseModel OrderItemCourseModel::fromMap(bool isOrderVoided, const JsonValue& record,
                                                    std::optional<qint64> packageItemId, const Clock& clock) {
@@ -28,12 +28,12 @@ OrderItemCourseModel OrderItemCourseModel::fromMap(bool isOrderVoided, const Jso
         const auto map = asObject(options);
         if (!map)
             throw ModelReadError(QStringLiteral("\"TicketItemPackageOption_\" is not a map"));
-        model.items = ResponseUtil::parseOrdinalMapInto<OrderItemEntity>(
-            *map, [&](OrderItemEntity& line, const JsonValue& item) {
+        model.items =
+            ResponseUtil::parseOrdinalMapInto<OrderItemEntity>(*map, [&](OrderItemEntity& line, const JsonValue& item) {
                 OrderItemModel::readInto(line, isOrderVoided, item, packageItemId, clock);
             });
     }
     return model;
 }
 
-} // namespace kds
+}  // namespace kds

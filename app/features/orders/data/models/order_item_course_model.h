@@ -24,4 +24,4 @@ public:
                                                       const Clock& clock = *appClock());
 };
 
-} // namespace kds
+}  // namespace kds

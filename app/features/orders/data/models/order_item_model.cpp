@@ -12,20 +12,39 @@ namespace kds {
 
 using namespace ticket_reading;
 using model_reading::setField;
-using model_reading::setReal;
 using model_reading::setInteger;
+using model_reading::setReal;
 using model_reading::setTextOrEmpty;
 
 namespace {
 
 constexpr JsonKeys kItemKeys{
-    "id",          "qty",          "information",      "note",
-    "course",      "menu_name",    "fk_void",          "done",
-    "void_noticed", "preparing",   "cooking",          "ready",
-    "hold",        "menu_package", "fk_printer_group", "fk_category_kds",
-    "fk_category_kds_many",        "fk_category_many", "fk_category",
-    "TicketItemChoice_",           "Package_",         "estimated_cook_time",
-    "ordinal",     "menu_weightable", "menu_per_weight", "menu_weight_unit",
+    "id",
+    "qty",
+    "information",
+    "note",
+    "course",
+    "menu_name",
+    "fk_void",
+    "done",
+    "void_noticed",
+    "preparing",
+    "cooking",
+    "ready",
+    "hold",
+    "menu_package",
+    "fk_printer_group",
+    "fk_category_kds",
+    "fk_category_kds_many",
+    "fk_category_many",
+    "fk_category",
+    "TicketItemChoice_",
+    "Package_",
+    "estimated_cook_time",
+    "ordinal",
+    "menu_weightable",
+    "menu_per_weight",
+    "menu_weight_unit",
     "weight",
 };
 
@@ -69,7 +88,8 @@ QList<OrderItemChoiceEntity> choicesOf(const JsonValue& value, const Clock& cloc
             continue;
         if (!choice.is_object())
             throw ModelReadError(QStringLiteral("choice \"%1\" is not a map").arg(toQString(key)));
-        OrderItemChoiceEntity& entry = read < choices.size() ? choices.data()[read] : ResponseUtil::appendDefault(choices);
+        OrderItemChoiceEntity& entry =
+            read < choices.size() ? choices.data()[read] : ResponseUtil::appendDefault(choices);
         ++read;
         // A choice that cannot be read fails its item, whose list goes with it.
         OrderItemChoiceModel::readInto(entry, choice, clock);
@@ -98,7 +118,7 @@ public:
     ItemNestingGuard& operator=(const ItemNestingGuard&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 OrderItemModel OrderItemModel::fromMap(bool isOrderVoided, const JsonValue& record, std::optional<qint64> parentId,
                                        const Clock& clock) {
@@ -155,4 +175,4 @@ std::optional<DateTime> OrderItemModel::parseTime(const std::optional<JsonValue>
     return stageTime(value.value_or(JsonValue()));
 }
 
-} // namespace kds
+}  // namespace kds

@@ -35,11 +35,13 @@ public:
 
     // The same 30 field values, as a model.
     [[nodiscard]] static OrderItemModel fromEntity(const OrderItemEntity& entity) { return OrderItemModel(entity); }
-    [[nodiscard]] static OrderItemModel fromEntity(OrderItemEntity&& entity) { return OrderItemModel(std::move(entity)); }
+    [[nodiscard]] static OrderItemModel fromEntity(OrderItemEntity&& entity) {
+        return OrderItemModel(std::move(entity));
+    }
 
     // See ticket_reading::idList and ticket_reading::stageTime.
     [[nodiscard]] static QList<QString> parseIdList(const std::optional<JsonValue>& value);
     [[nodiscard]] static std::optional<DateTime> parseTime(const std::optional<JsonValue>& value);
 };
 
-} // namespace kds
+}  // namespace kds

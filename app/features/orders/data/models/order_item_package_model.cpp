@@ -17,4 +17,4 @@ OrderItemPackageModel OrderItemPackageModel::fromMap(bool isOrderVoided, const J
     return model;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -23,4 +23,4 @@ public:
                                                        const Clock& clock = *appClock());
 };
 
-} // namespace kds
+}  // namespace kds

@@ -97,7 +97,7 @@ OrderType orderTypeOfService(const JsonValue& service) {
     return OrderType::delivery;
 }
 
-} // namespace
+}  // namespace
 
 OrderType OrderModel::orderTypeOf(const JsonValue& record) {
     return orderTypeOfService(jsonField(record, "Service").value_or(JsonValue()));
@@ -167,4 +167,4 @@ QList<OrderEntity> toOrderEntities(QList<OrderModel> models) {
     return entities;
 }
 
-} // namespace kds
+}  // namespace kds

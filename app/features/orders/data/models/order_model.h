@@ -9,12 +9,11 @@ namespace kds {
 
 // The members of a ticket that OrderModel reads.
 inline constexpr JsonKeys kTicketKeys{
-    "id",         "fk_table",       "fk_customer", "note",         "barcode",      "daily_number",
-    "Service",    "created",        "updated",     "done",         "eta",          "preparing",
-    "cooking",    "ready",          "hold",        "preparing_at", "ready_at",     "closed_at",
-    "pickup_at",  "void_noticed",   "fk_bistro_group", "BistroGroup", "guest",     "Customer",
-    "Table",      "status",         "TicketTable_", "UserAlias",   "User",         "UserUpdate",
-    "device_label", "fk_void",      "TicketItem_",
+    "id",          "fk_table",     "fk_customer",  "note",      "barcode",     "daily_number", "Service",
+    "created",     "updated",      "done",         "eta",       "preparing",   "cooking",      "ready",
+    "hold",        "preparing_at", "ready_at",     "closed_at", "pickup_at",   "void_noticed", "fk_bistro_group",
+    "BistroGroup", "guest",        "Customer",     "Table",     "status",      "TicketTable_", "UserAlias",
+    "User",        "UserUpdate",   "device_label", "fk_void",   "TicketItem_",
 };
 
 // One kitchen ticket as the server sends it. Its items are read first, one by one, by the
@@ -52,4 +51,4 @@ public:
 // for a full board would cost the calling thread milliseconds.
 [[nodiscard]] QList<OrderEntity> toOrderEntities(QList<OrderModel> models);
 
-} // namespace kds
+}  // namespace kds

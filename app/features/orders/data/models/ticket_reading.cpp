@@ -16,7 +16,7 @@ namespace {
 // Lists longer than this find their repeated ids with a hash rather than a scan.
 constexpr qsizetype kIdListScanLimit = 8;
 
-} // namespace
+}  // namespace
 
 QString detail::decodedEntities(const QString& text) {
     return HtmlUtil::decodeEntities(text);
@@ -93,7 +93,7 @@ std::optional<std::pair<int, int>> usualTimeOfDay(std::string_view text) {
     return std::pair(fields[0], fields[1]);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<DateTime> timeOfDay(const JsonValue& value) {
     if (const auto bytes = value.get_string()) {
@@ -130,7 +130,7 @@ QList<QString> idsOfList(const JsonValue& value) {
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 QList<QString> idList(const JsonValue& value) {
     if (value.is_null())
@@ -157,4 +157,4 @@ QList<QString> objectKeys(const JsonValue& value) {
     return keys;
 }
 
-} // namespace kds::ticket_reading
+}  // namespace kds::ticket_reading

@@ -114,4 +114,4 @@ KDS_JSON_INLINE void setStageTime(std::optional<DateTime>& field, const JsonValu
 // The keys of an object in document order (none for anything else).
 [[nodiscard]] QList<QString> objectKeys(const JsonValue& value);
 
-} // namespace kds::ticket_reading
+}  // namespace kds::ticket_reading

@@ -15,7 +15,7 @@ namespace {
 
 constexpr JsonKeys kTableKeys{"id", "name", "fk_area", "area_name"};
 
-} // namespace
+}  // namespace
 
 TicketTableModel TicketTableModel::fromMap(const JsonValue& record) {
     model_reading::ensureObject(record, "ticket table");
@@ -34,9 +34,8 @@ QList<TicketTableEntity> TicketTableModel::listFromMap(const JsonValue& value) {
         return {};
     // The ordinal map's own reading: its "ordinal" order when it has one, else its keys in
     // document order; entries that are not maps are left out.
-    return ResponseUtil::parseOrdinalMap(*map, [](const JsonValue& record) -> TicketTableEntity {
-        return fromMap(record);
-    });
+    return ResponseUtil::parseOrdinalMap(*map,
+                                         [](const JsonValue& record) -> TicketTableEntity { return fromMap(record); });
 }
 
-} // namespace kds
+}  // namespace kds

@@ -23,4 +23,4 @@ public:
     [[nodiscard]] static QList<TicketTableEntity> listFromMap(const JsonValue& value);
 };
 
-} // namespace kds
+}  // namespace kds

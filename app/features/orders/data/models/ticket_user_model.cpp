@@ -29,7 +29,7 @@ void readUserInto(TicketUserEntity& user, const JsonValue& value) {
     user.isActive = !hasDigitTextForm(f[kUserKeys("active")], '0');
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TicketUserModel> TicketUserModel::fromMapOrNull(const JsonValue& value) {
     if (!isUser(value))
@@ -49,4 +49,4 @@ void TicketUserModel::readInto(std::optional<TicketUserEntity>& user, const Json
     readUserInto(*user, value);
 }
 
-} // namespace kds
+}  // namespace kds

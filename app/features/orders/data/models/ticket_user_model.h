@@ -20,4 +20,4 @@ public:
     static void readInto(std::optional<TicketUserEntity>& user, const JsonValue& value);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -95,8 +95,7 @@ public:
                                                       std::optional<qint64> fkArea) override;
     QCoro::Task<Result<OrderEntity>> orderChangeTableStick(OrderEntity order, std::optional<qint64> fkArea,
                                                            std::optional<QString> tableName) override;
-    QCoro::Task<Result<QList<OrderEntity>>> bistroGroupChangeTable(qint64 bistroGroupId,
-                                                                   std::optional<qint64> fkTable,
+    QCoro::Task<Result<QList<OrderEntity>>> bistroGroupChangeTable(qint64 bistroGroupId, std::optional<qint64> fkTable,
                                                                    std::optional<qint64> fkArea) override;
     QCoro::Task<Result<QList<OrderEntity>>> bistroGroupChangeTableStick(qint64 bistroGroupId,
                                                                         std::optional<qint64> fkArea,

@@ -34,7 +34,8 @@ QString snapshotTimeText(const DateTime& time) {
     }
     const int minutes = std::abs(offset) / 60;
     text += QLatin1Char(offset < 0 ? '-' : '+');
-    text += QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    text +=
+        QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     return text;
 }
 
@@ -187,31 +188,84 @@ void encodePackage(JsonWriter& writer, const std::optional<OrderItemPackageEntit
 // A saved board holds thousands of these objects, each of them with its keys in the order the
 // writer above gives them: their members are read in one pass each, with that order
 // remembered, rather than searched for key by key (see readJsonFields).
-constexpr JsonKeys kSnapshotOrder{"id", "fk_table", "fk_customer", "note", "barcode", "daily_number", "items",
-                                  "type", "status", "created_at", "updated_at", "finished_at", "delivery_time",
-                                  "preparing_at", "cooking_at", "ready_at", "hold_at", "pick_up_preparing_at",
-                                  "pick_up_ready_at", "pick_up_closed_at", "pick_up_at", "void_notice",
-                                  "fk_bistro_group", "bistro_group", "guest", "customer", "table",
-                                  "status_ticket", "ticket_tables", "user_alias", "user", "user_update",
+constexpr JsonKeys kSnapshotOrder{"id",
+                                  "fk_table",
+                                  "fk_customer",
+                                  "note",
+                                  "barcode",
+                                  "daily_number",
+                                  "items",
+                                  "type",
+                                  "status",
+                                  "created_at",
+                                  "updated_at",
+                                  "finished_at",
+                                  "delivery_time",
+                                  "preparing_at",
+                                  "cooking_at",
+                                  "ready_at",
+                                  "hold_at",
+                                  "pick_up_preparing_at",
+                                  "pick_up_ready_at",
+                                  "pick_up_closed_at",
+                                  "pick_up_at",
+                                  "void_notice",
+                                  "fk_bistro_group",
+                                  "bistro_group",
+                                  "guest",
+                                  "customer",
+                                  "table",
+                                  "status_ticket",
+                                  "ticket_tables",
+                                  "user_alias",
+                                  "user",
+                                  "user_update",
                                   "device_label"};
-constexpr JsonKeys kSnapshotItem{"id", "quantity", "information", "note", "course", "menu_name", "status",
-                                 "is_void", "is_order_voided", "done_at", "void_noticed_at", "preparing",
-                                 "cooking_at", "ready_at", "hold_at", "menu_package", "fk_printer_group",
-                                 "fk_category_kds", "fk_category_kds_many", "fk_category_many",
-                                 "selected_fk_category_id", "parent_id", "choices", "package",
-                                 "estimated_cook_time", "ordinal", "menu_weightable", "menu_per_weight",
-                                 "menu_weight_unit", "weight"};
-constexpr JsonKeys kSnapshotChoice{"id", "fk_choice_group", "fk_choice", "choice_group_name", "choice_name",
-                                   "choice_print_name", "choice_gst", "choice_price", "choice_open",
-                                   "choice_default_qty", "qty", "total", "gst", "note", "information",
-                                   "created", "updated"};
+constexpr JsonKeys kSnapshotItem{"id",
+                                 "quantity",
+                                 "information",
+                                 "note",
+                                 "course",
+                                 "menu_name",
+                                 "status",
+                                 "is_void",
+                                 "is_order_voided",
+                                 "done_at",
+                                 "void_noticed_at",
+                                 "preparing",
+                                 "cooking_at",
+                                 "ready_at",
+                                 "hold_at",
+                                 "menu_package",
+                                 "fk_printer_group",
+                                 "fk_category_kds",
+                                 "fk_category_kds_many",
+                                 "fk_category_many",
+                                 "selected_fk_category_id",
+                                 "parent_id",
+                                 "choices",
+                                 "package",
+                                 "estimated_cook_time",
+                                 "ordinal",
+                                 "menu_weightable",
+                                 "menu_per_weight",
+                                 "menu_weight_unit",
+                                 "weight"};
+constexpr JsonKeys kSnapshotChoice{"id",          "fk_choice_group",
+                                   "fk_choice",   "choice_group_name",
+                                   "choice_name", "choice_print_name",
+                                   "choice_gst",  "choice_price",
+                                   "choice_open", "choice_default_qty",
+                                   "qty",         "total",
+                                   "gst",         "note",
+                                   "information", "created",
+                                   "updated"};
 constexpr JsonKeys kSnapshotUser{"id", "fk_device", "username", "name", "type", "is_active"};
 constexpr JsonKeys kSnapshotCustomer{"id", "fk_branch", "title", "first_name", "last_name", "type"};
-constexpr JsonKeys kSnapshotBistroGroup{"id", "fk_branch", "code", "person", "status", "preparing", "created",
-                                        "done", "updated"};
-constexpr JsonKeys kSnapshotTable{"id", "fk_branch", "fk_area", "name", "area_name", "capacity", "shape",
-                                  "width", "length", "position_x", "position_y", "rotation", "ordinal",
-                                  "active"};
+constexpr JsonKeys kSnapshotBistroGroup{"id",        "fk_branch", "code", "person", "status",
+                                        "preparing", "created",   "done", "updated"};
+constexpr JsonKeys kSnapshotTable{"id",    "fk_branch", "fk_area",    "name",       "area_name", "capacity", "shape",
+                                  "width", "length",    "position_x", "position_y", "rotation",  "ordinal",  "active"};
 constexpr JsonKeys kSnapshotTicketTable{"id", "name", "fk_area", "area_name"};
 constexpr JsonKeys kSnapshotCourse{"name", "course_number", "items"};
 constexpr JsonKeys kSnapshotPackage{"courses"};

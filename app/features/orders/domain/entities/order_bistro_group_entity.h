@@ -27,9 +27,8 @@ struct OrderBistroGroupEntity {
     // predictions, the snapshot's) compare it as well.
     [[nodiscard]] bool operator==(const OrderBistroGroupEntity& other) const {
         return kind == other.kind && id == other.id && fkBranch == other.fkBranch && code == other.code
-               && person == other.person && (kind == ValueKind::model || status == other.status)
-               && done == other.done && preparing == other.preparing && created == other.created
-               && updated == other.updated;
+               && person == other.person && (kind == ValueKind::model || status == other.status) && done == other.done
+               && preparing == other.preparing && created == other.created && updated == other.updated;
     }
 
     // Always a plain entity, also when this one was read from the server.
@@ -46,4 +45,4 @@ struct OrderBistroGroupEntity {
 // Leaves the status out, as the equality of server-read groups does.
 [[nodiscard]] size_t qHash(const OrderBistroGroupEntity& group, size_t seed = 0) noexcept;
 
-} // namespace kds
+}  // namespace kds

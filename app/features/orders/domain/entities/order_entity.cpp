@@ -23,9 +23,9 @@ QString withoutFirstTableStick(QString name) {
     return name;
 }
 
-// Whether text, lower-cased as QString::toLower does it, contains needle (lower-cased already). The text is lower-cased character by character as it is read rather than copied:
-// the board's search runs over every ticket at each keystroke. QString::toLower maps each
-// character to one other everywhere but at U+0130 (to two) and beyond the basic plane; text
+// Whether text, lower-cased as QString::toLower does it, contains needle (lower-cased already). The text is lower-cased
+// character by character as it is read rather than copied: the board's search runs over every ticket at each keystroke.
+// QString::toLower maps each character to one other everywhere but at U+0130 (to two) and beyond the basic plane; text
 // holding either takes the copying way. A match found before reaching such a character is a
 // match in the lower-cased text as well, and a text read to its end without one has none.
 bool containsLowered(const QString& text, const QString& needle) {
@@ -120,7 +120,7 @@ bool identifierMatches(const OrderEntity& order, const QString& needle) {
            || (order->bistroGroup && contains(order->bistroGroup->code));
 }
 
-} // namespace
+}  // namespace
 
 const QSharedDataPointer<OrderEntity::Shared>& OrderEntity::emptyFields() {
     // One shared empty ticket: a default value (a list grown, an entry read into later) then
@@ -335,4 +335,4 @@ QString OrderEntity::getCustomerName() const {
     return {};
 }
 
-} // namespace kds
+}  // namespace kds

@@ -75,7 +75,6 @@ struct OrderFields {
     ValueKind kind = ValueKind::entity;
 
     bool operator==(const OrderFields&) const = default;
-
 };
 
 // One kitchen ticket: an immutable value shared between every list that holds it, so that a
@@ -98,9 +97,7 @@ struct OrderEntity {
         return m_fields == other.m_fields || m_fields->fields == other.m_fields->fields;
     }
     // Whether both hold the very same fields (a copy of one another, neither edited since).
-    [[nodiscard]] bool sharesFieldsWith(const OrderEntity& other) const noexcept {
-        return m_fields == other.m_fields;
-    }
+    [[nodiscard]] bool sharesFieldsWith(const OrderEntity& other) const noexcept { return m_fields == other.m_fields; }
     // Where the shared fields live: the same for tickets that share them. A cache that keeps the
     // ticket may key on it without reading the fields (the address is not reused while kept).
     [[nodiscard]] const void* fieldsAddress() const noexcept { return m_fields.constData(); }
@@ -178,4 +175,4 @@ private:
 // Over the fields of the equality, so equal tickets hash alike.
 [[nodiscard]] size_t qHash(const OrderEntity& order, size_t seed = 0) noexcept;
 
-} // namespace kds
+}  // namespace kds

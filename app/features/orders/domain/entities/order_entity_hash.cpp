@@ -36,17 +36,15 @@ private:
     static size_t hashOf(const NumberValue& value) { return ::qHash(value.toDouble()); }
     static size_t hashOf(ValueKind value) { return ::qHash(static_cast<int>(value)); }
     template <class E>
-        requires std::is_enum_v<E>
-    static size_t hashOf(E value) {
-        return ::qHash(static_cast<int>(value));
-    }
+    requires std::is_enum_v<E>
+    static size_t hashOf(E value) { return ::qHash(static_cast<int>(value)); }
     static size_t hashOf(const CustomerEntity& c) {
         return Hasher(0).add(c.id, c.branchId, c.title, c.firstName, c.lastName, c.type, c.kind).result();
     }
     static size_t hashOf(const TableEntity& t) {
         return Hasher(0)
-            .add(t.id, t.branchId, t.areaId, t.name, t.areaName, t.capacity, t.shape, t.width, t.length,
-                 t.positionX, t.positionY, t.rotation, t.ordinal, t.active, t.kind)
+            .add(t.id, t.branchId, t.areaId, t.name, t.areaName, t.capacity, t.shape, t.width, t.length, t.positionX,
+                 t.positionY, t.rotation, t.ordinal, t.active, t.kind)
             .result();
     }
     static size_t hashOf(const OrderBistroGroupEntity& value) { return qHash(value); }
@@ -72,7 +70,7 @@ private:
     size_t m_seed;
 };
 
-} // namespace
+}  // namespace
 
 size_t qHash(const TicketTableEntity& t, size_t seed) noexcept {
     return Hasher(seed).add(t.id, t.name, t.fkArea, t.areaName, t.kind).result();
@@ -83,15 +81,16 @@ size_t qHash(const TicketUserEntity& u, size_t seed) noexcept {
 }
 
 size_t qHash(const OrderBistroGroupEntity& g, size_t seed) noexcept {
-    return Hasher(seed).add(g.id, g.fkBranch, g.code, g.person, g.done, g.preparing, g.created, g.updated, g.kind)
+    return Hasher(seed)
+        .add(g.id, g.fkBranch, g.code, g.person, g.done, g.preparing, g.created, g.updated, g.kind)
         .result();
 }
 
 size_t qHash(const OrderItemChoiceEntity& c, size_t seed) noexcept {
     return Hasher(seed)
         .add(c.id, c.fkChoiceGroup, c.fkChoice, c.choiceGroupName, c.choiceName, c.choicePrintName, c.choiceGst,
-             c.choicePrice, c.choiceOpen, c.choiceDefaultQty, c.qty, c.total, c.gst, c.note, c.information,
-             c.created, c.updated, c.kind)
+             c.choicePrice, c.choiceOpen, c.choiceDefaultQty, c.qty, c.total, c.gst, c.note, c.information, c.created,
+             c.updated, c.kind)
         .result();
 }
 
@@ -108,15 +107,15 @@ size_t qHash(const OrderItemEntity& i, size_t seed) noexcept {
         .add(i.id, i.quantity, i.information, i.note, i.course, i.status, i.doneAt, i.voidNoticedAt, i.cookingAt,
              i.readyAt, i.holdAt, i.menuName, i.menuPackage, i.fkPrinterGroup, i.fkCategoryKds, i.fkCategoryKdsMany,
              i.fkCategoryMany, i.selectedFkCategoryId, i.isVoid, i.isOrderVoided, i.parentId, i.choices, i.package,
-             i.preparing, i.estimatedCookTime, i.ordinal, i.menuWeightable, i.menuPerWeight, i.menuWeightUnit,
-             i.weight, i.kind)
+             i.preparing, i.estimatedCookTime, i.ordinal, i.menuWeightable, i.menuPerWeight, i.menuWeightUnit, i.weight,
+             i.kind)
         .result();
 }
 
 size_t qHash(const OrderEntity& o, size_t seed) noexcept {
     return Hasher(seed)
-        .add(o->id, o->fkCustomer, o->fkTable, o->note, o->orderItems, o->type, o->status, o->created, o->updated, o->done,
-             o->voidNoticed, o->eta, o->barcode, o->dailyNumber, o->preparing, o->cooking, o->ready, o->hold,
+        .add(o->id, o->fkCustomer, o->fkTable, o->note, o->orderItems, o->type, o->status, o->created, o->updated,
+             o->done, o->voidNoticed, o->eta, o->barcode, o->dailyNumber, o->preparing, o->cooking, o->ready, o->hold,
              o->pickUpPreparingAt, o->pickUpReadyAt, o->pickUpClosedAt, o->pickupAt, o->fkBistroGroup, o->bistroGroup,
              o->customer, o->guest, o->table, o->statusTicket, o->ticketTables, o->user, o->userUpdate, o->userAlias,
              o->deviceLabel, o->kind)
@@ -127,4 +126,4 @@ size_t qHash(const OrderGroupEntity& g, size_t seed) noexcept {
     return Hasher(seed).add(g.bistroGroupId, g.orders, g.kind).result();
 }
 
-} // namespace kds
+}  // namespace kds

@@ -31,4 +31,4 @@ struct OrderGroupEntity {
 
 [[nodiscard]] size_t qHash(const OrderGroupEntity& group, size_t seed = 0) noexcept;
 
-} // namespace kds
+}  // namespace kds

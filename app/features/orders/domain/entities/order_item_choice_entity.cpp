@@ -38,4 +38,4 @@ QString OrderItemChoiceEntity::getChoiceString(const OrderItemChoiceEntity& choi
     return QStringLiteral("-%1x %2").arg(distance(defaultQty, qty)).arg(choice.choiceName);
 }
 
-} // namespace kds
+}  // namespace kds

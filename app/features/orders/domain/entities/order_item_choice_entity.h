@@ -47,4 +47,4 @@ private:
 
 [[nodiscard]] size_t qHash(const OrderItemChoiceEntity& choice, size_t seed = 0) noexcept;
 
-} // namespace kds
+}  // namespace kds

@@ -20,7 +20,7 @@ struct OrderItemCourseEntity {
     [[nodiscard]] bool operator==(const OrderItemCourseEntity& other) const;
 };
 
-} // namespace kds
+}  // namespace kds
 
 // Items, packages and courses nest in each other; whichever header comes first, the package
 // header completes the three (it brings in the item and the comparison above).

@@ -28,8 +28,7 @@ OrderItemEntity OrderItemEntity::copyWith(const OrderItemChanges& changes) const
 }
 
 OrderItemEntity OrderItemEntity::withStageStamps(std::optional<DateTime> newCookingAt,
-                                                 std::optional<DateTime> newDoneAt,
-                                                 std::optional<DateTime> newHoldAt,
+                                                 std::optional<DateTime> newDoneAt, std::optional<DateTime> newHoldAt,
                                                  std::optional<DateTime> newReadyAt, OrderItemStatus newStatus,
                                                  std::optional<DateTime> newVoidNoticedAt) const {
     OrderItemEntity copy = *this;
@@ -56,4 +55,4 @@ std::optional<QString> OrderItemEntity::formattedWeight() const {
     return QString::number(*weight, 'f', 2);
 }
 
-} // namespace kds
+}  // namespace kds

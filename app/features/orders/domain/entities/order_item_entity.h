@@ -72,8 +72,7 @@ struct OrderItemEntity {
 
     // Sets the six stage fields exactly as given (none clears); `preparing` stays.
     [[nodiscard]] OrderItemEntity withStageStamps(std::optional<DateTime> newCookingAt,
-                                                  std::optional<DateTime> newDoneAt,
-                                                  std::optional<DateTime> newHoldAt,
+                                                  std::optional<DateTime> newDoneAt, std::optional<DateTime> newHoldAt,
                                                   std::optional<DateTime> newReadyAt, OrderItemStatus newStatus,
                                                   std::optional<DateTime> newVoidNoticedAt) const;
 
@@ -89,8 +88,7 @@ struct OrderItemEntity {
 [[nodiscard]] size_t qHash(const OrderItemPackageEntity& package, size_t seed = 0) noexcept;
 
 inline bool OrderItemCourseEntity::operator==(const OrderItemCourseEntity& other) const {
-    return name == other.name && courseNumber == other.courseNumber && items == other.items
-           && kind == other.kind;
+    return name == other.name && courseNumber == other.courseNumber && items == other.items && kind == other.kind;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -15,7 +15,7 @@ struct OrderItemPackageEntity {
     bool operator==(const OrderItemPackageEntity&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds
 
 // An item holds its package by value, so the item can only be completed once the package is.
 #include "features/orders/domain/entities/order_item_entity.h"

@@ -21,4 +21,4 @@ struct TicketTableEntity {
 
 [[nodiscard]] size_t qHash(const TicketTableEntity& table, size_t seed = 0) noexcept;
 
-} // namespace kds
+}  // namespace kds

@@ -26,4 +26,4 @@ struct TicketUserEntity {
 
 [[nodiscard]] size_t qHash(const TicketUserEntity& user, size_t seed = 0) noexcept;
 
-} // namespace kds
+}  // namespace kds

@@ -6,19 +6,16 @@ namespace kds::OrderStageRules {
 
 namespace {
 
-bool lineIsVoided(const Line& line)
-{
+bool lineIsVoided(const Line& line) {
     return line.isVoid || line.isOrderVoided;
 }
 
-bool isResolved(const Line& line)
-{
+bool isResolved(const Line& line) {
     return line.status == OrderItemStatus::done || line.status == OrderItemStatus::voidNoticed;
 }
 
 // At least one live line, and every live line held.
-bool allHeld(const std::vector<const Line*>& lines)
-{
+bool allHeld(const std::vector<const Line*>& lines) {
     bool anyLive = false;
     for (const Line* line : lines) {
         if (lineIsVoided(*line)) {
@@ -32,13 +29,11 @@ bool allHeld(const std::vector<const Line*>& lines)
     return anyLive;
 }
 
-bool allResolved(const std::vector<const Line*>& lines)
-{
+bool allResolved(const std::vector<const Line*>& lines) {
     return !lines.empty() && std::ranges::all_of(lines, [](const Line* line) { return isResolved(*line); });
 }
 
-std::vector<const Line*> linesOf(const std::vector<Line>& lines)
-{
+std::vector<const Line*> linesOf(const std::vector<Line>& lines) {
     std::vector<const Line*> all;
     all.reserve(lines.size());
     for (const Line& line : lines) {
@@ -48,8 +43,7 @@ std::vector<const Line*> linesOf(const std::vector<Line>& lines)
 }
 
 // Each line's course lines when it has any, else the line itself (one level down only).
-void appendLeaves(const std::vector<Line>& lines, std::vector<const Line*>& leaves)
-{
+void appendLeaves(const std::vector<Line>& lines, std::vector<const Line*>& leaves) {
     for (const Line& line : lines) {
         if (line.children.empty()) {
             leaves.push_back(&line);
@@ -61,21 +55,18 @@ void appendLeaves(const std::vector<Line>& lines, std::vector<const Line*>& leav
     }
 }
 
-void writeBack(Line& line)
-{
+void writeBack(Line& line) {
     line.status = itemStatusOf(line.stages, line.hasPreparingTime || line.status == OrderItemStatus::preparing);
     line.rewritten = true;
 }
 
-void writeBack(Ticket& ticket)
-{
+void writeBack(Ticket& ticket) {
     ticket.status = ticketStatusOf(ticket.stages, ticket.voided);
     ticket.rewritten = true;
 }
 
 // The stage added (or taken away) on the line alone.
-void step(Line& line, OrderStage stage, bool revert)
-{
+void step(Line& line, OrderStage stage, bool revert) {
     const StageSet before = line.stages;
     line.stages.set(stage, !revert);
     if (line.stages != before) {
@@ -85,8 +76,7 @@ void step(Line& line, OrderStage stage, bool revert)
 
 // A ticket's or group's stage passed down: course lines first; a mark passes over voided
 // lines and lines already done or void-noticed.
-void cascade(Line& line, OrderStage stage, bool revert)
-{
+void cascade(Line& line, OrderStage stage, bool revert) {
     for (Line& child : line.children) {
         cascade(child, stage, revert);
     }
@@ -105,8 +95,7 @@ void cascade(Line& line, OrderStage stage, bool revert)
     writeBack(line);
 }
 
-StageSet rollUp(StageSet stages, const std::vector<const Line*>& lines, OrderStage stage, bool revert, bool voided)
-{
+StageSet rollUp(StageSet stages, const std::vector<const Line*>& lines, OrderStage stage, bool revert, bool voided) {
     switch (stage) {
     case OrderStage::done:
     case OrderStage::voidNotice:
@@ -130,13 +119,11 @@ StageSet rollUp(StageSet stages, const std::vector<const Line*>& lines, OrderSta
     return stages;
 }
 
-bool hasId(const Line& line, const QSet<qint64>& ids)
-{
+bool hasId(const Line& line, const QSet<qint64>& ids) {
     return line.id && ids.contains(*line.id);
 }
 
-void applyToItem(Line& line, const QSet<qint64>& ids, OrderStage stage, bool revert)
-{
+void applyToItem(Line& line, const QSet<qint64>& ids, OrderStage stage, bool revert) {
     if (hasId(line, ids)) {
         for (Line& child : line.children) {
             step(child, stage, revert);
@@ -154,44 +141,55 @@ void applyToItem(Line& line, const QSet<qint64>& ids, OrderStage stage, bool rev
     writeBack(line);
 }
 
-bool containsAny(const std::vector<Line>& lines, const QSet<qint64>& ids)
-{
-    return std::ranges::any_of(lines, [&](const Line& line) { return hasId(line, ids) || containsAny(line.children, ids); });
+bool containsAny(const std::vector<Line>& lines, const QSet<qint64>& ids) {
+    return std::ranges::any_of(lines,
+                               [&](const Line& line) { return hasId(line, ids) || containsAny(line.children, ids); });
 }
 
 // The group ranks: process 0, cook 1, ready 2, done 3, void noticed 4, hold 5; voided none.
-std::optional<int> groupRank(OrderBistroGroupStatus status)
-{
+std::optional<int> groupRank(OrderBistroGroupStatus status) {
     switch (status) {
-    case OrderBistroGroupStatus::process: return 0;
-    case OrderBistroGroupStatus::cook: return 1;
-    case OrderBistroGroupStatus::ready: return 2;
-    case OrderBistroGroupStatus::done: return 3;
-    case OrderBistroGroupStatus::voidNoticed: return 4;
-    case OrderBistroGroupStatus::hold: return 5;
-    case OrderBistroGroupStatus::voided: return std::nullopt;
+    case OrderBistroGroupStatus::process:
+        return 0;
+    case OrderBistroGroupStatus::cook:
+        return 1;
+    case OrderBistroGroupStatus::ready:
+        return 2;
+    case OrderBistroGroupStatus::done:
+        return 3;
+    case OrderBistroGroupStatus::voidNoticed:
+        return 4;
+    case OrderBistroGroupStatus::hold:
+        return 5;
+    case OrderBistroGroupStatus::voided:
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
-OrderBistroGroupStatus groupStatusOfTicket(std::optional<OrderStatus> status)
-{
+OrderBistroGroupStatus groupStatusOfTicket(std::optional<OrderStatus> status) {
     switch (status.value_or(OrderStatus::process)) {
-    case OrderStatus::process: return OrderBistroGroupStatus::process;
-    case OrderStatus::ready: return OrderBistroGroupStatus::ready;
-    case OrderStatus::cook: return OrderBistroGroupStatus::cook;
-    case OrderStatus::done: return OrderBistroGroupStatus::done;
-    case OrderStatus::hold: return OrderBistroGroupStatus::hold;
-    case OrderStatus::voidNoticed: return OrderBistroGroupStatus::voidNoticed;
-    case OrderStatus::voided: return OrderBistroGroupStatus::voided;
+    case OrderStatus::process:
+        return OrderBistroGroupStatus::process;
+    case OrderStatus::ready:
+        return OrderBistroGroupStatus::ready;
+    case OrderStatus::cook:
+        return OrderBistroGroupStatus::cook;
+    case OrderStatus::done:
+        return OrderBistroGroupStatus::done;
+    case OrderStatus::hold:
+        return OrderBistroGroupStatus::hold;
+    case OrderStatus::voidNoticed:
+        return OrderBistroGroupStatus::voidNoticed;
+    case OrderStatus::voided:
+        return OrderBistroGroupStatus::voided;
     }
     return OrderBistroGroupStatus::process;
 }
 
 }  // namespace
 
-OrderItemStatus itemStatusOf(StageSet stages, bool preparing)
-{
+OrderItemStatus itemStatusOf(StageSet stages, bool preparing) {
     if (stages.has(OrderStage::voidNotice))
         return OrderItemStatus::voidNoticed;
     if (stages.has(OrderStage::done))
@@ -205,8 +203,7 @@ OrderItemStatus itemStatusOf(StageSet stages, bool preparing)
     return preparing ? OrderItemStatus::preparing : OrderItemStatus::notdone;
 }
 
-OrderStatus ticketStatusOf(StageSet stages, bool voided)
-{
+OrderStatus ticketStatusOf(StageSet stages, bool voided) {
     if (stages.has(OrderStage::voidNotice))
         return OrderStatus::voidNoticed;
     // A ticket done while held counts as done.
@@ -223,20 +220,23 @@ OrderStatus ticketStatusOf(StageSet stages, bool voided)
     return OrderStatus::process;
 }
 
-OrderBistroGroupStatus groupStatusOf(OrderStage stage)
-{
+OrderBistroGroupStatus groupStatusOf(OrderStage stage) {
     switch (stage) {
-    case OrderStage::cook: return OrderBistroGroupStatus::cook;
-    case OrderStage::ready: return OrderBistroGroupStatus::ready;
-    case OrderStage::hold: return OrderBistroGroupStatus::hold;
-    case OrderStage::done: return OrderBistroGroupStatus::done;
-    case OrderStage::voidNotice: return OrderBistroGroupStatus::voidNoticed;
+    case OrderStage::cook:
+        return OrderBistroGroupStatus::cook;
+    case OrderStage::ready:
+        return OrderBistroGroupStatus::ready;
+    case OrderStage::hold:
+        return OrderBistroGroupStatus::hold;
+    case OrderStage::done:
+        return OrderBistroGroupStatus::done;
+    case OrderStage::voidNotice:
+        return OrderBistroGroupStatus::voidNoticed;
     }
     return OrderBistroGroupStatus::process;
 }
 
-void markTicket(Ticket& ticket, OrderStage stage, bool revert)
-{
+void markTicket(Ticket& ticket, OrderStage stage, bool revert) {
     // A void notice acknowledges the ticket's void; the lines keep theirs.
     if (stage != OrderStage::voidNotice) {
         for (Line& line : ticket.lines) {
@@ -247,13 +247,11 @@ void markTicket(Ticket& ticket, OrderStage stage, bool revert)
     writeBack(ticket);
 }
 
-bool containsAnyItem(const Ticket& ticket, const QSet<qint64>& ids)
-{
+bool containsAnyItem(const Ticket& ticket, const QSet<qint64>& ids) {
     return containsAny(ticket.lines, ids);
 }
 
-void markItems(Ticket& ticket, const QSet<qint64>& ids, OrderStage stage, bool revert)
-{
+void markItems(Ticket& ticket, const QSet<qint64>& ids, OrderStage stage, bool revert) {
     for (Line& line : ticket.lines) {
         applyToItem(line, ids, stage, revert);
     }
@@ -264,8 +262,7 @@ void markItems(Ticket& ticket, const QSet<qint64>& ids, OrderStage stage, bool r
 }
 
 GroupChange markGroup(std::optional<OrderBistroGroupStatus> current, const std::vector<const Ticket*>& members,
-                      OrderStage stage, bool revert)
-{
+                      OrderStage stage, bool revert) {
     const OrderBistroGroupStatus target = groupStatusOf(stage);
     GroupChange change;
     if (revert) {
@@ -280,8 +277,7 @@ GroupChange markGroup(std::optional<OrderBistroGroupStatus> current, const std::
 }
 
 std::optional<GroupChange> rollUpGroup(std::optional<OrderBistroGroupStatus> current,
-                                       const std::vector<const Ticket*>& members, OrderStage stage, bool revert)
-{
+                                       const std::vector<const Ticket*>& members, OrderStage stage, bool revert) {
     std::vector<const Line*> leaves;
     for (const Ticket* member : members) {
         appendLeaves(member->lines, leaves);
@@ -319,8 +315,7 @@ std::optional<GroupChange> rollUpGroup(std::optional<OrderBistroGroupStatus> cur
     return std::nullopt;
 }
 
-OrderBistroGroupStatus groupStatusFromTickets(const std::vector<const Ticket*>& members)
-{
+OrderBistroGroupStatus groupStatusFromTickets(const std::vector<const Ticket*>& members) {
     if (members.empty()) {
         return OrderBistroGroupStatus::process;
     }
@@ -338,14 +333,11 @@ OrderBistroGroupStatus groupStatusFromTickets(const std::vector<const Ticket*>& 
     return least;
 }
 
-OrderBistroGroupStatus groupStatusAsServed(OrderBistroGroupStatus status)
-{
+OrderBistroGroupStatus groupStatusAsServed(OrderBistroGroupStatus status) {
     return status == OrderBistroGroupStatus::voided ? OrderBistroGroupStatus::process : status;
 }
 
-OrderBistroGroupStatus higherGroupStatus(std::optional<OrderBistroGroupStatus> current,
-                                         OrderBistroGroupStatus target)
-{
+OrderBistroGroupStatus higherGroupStatus(std::optional<OrderBistroGroupStatus> current, OrderBistroGroupStatus target) {
     if (!current) {
         return target;
     }

@@ -43,8 +43,8 @@ namespace kds {
 // A kitchen stage, as the offline actions and the server name them.
 enum class OrderStage { cook, ready, hold, done, voidNotice };
 
-inline constexpr OrderStage kOrderStages[] = {OrderStage::cook, OrderStage::ready, OrderStage::hold,
-                                              OrderStage::done, OrderStage::voidNotice};
+inline constexpr OrderStage kOrderStages[] = {OrderStage::cook, OrderStage::ready, OrderStage::hold, OrderStage::done,
+                                              OrderStage::voidNotice};
 
 // A set of reached stages.
 class StageSet {

@@ -27,8 +27,7 @@ public:
     using OrderRepositoryHolder::OrderRepositoryHolder;
 
     QCoro::Task<Result<OrderEntity>> call(OrderChangeTableStickParams params) override {
-        return m_repository->orderChangeTableStick(std::move(params.order), params.fkArea,
-                                                   std::move(params.tableName));
+        return m_repository->orderChangeTableStick(std::move(params.order), params.fkArea, std::move(params.tableName));
     }
 };
 

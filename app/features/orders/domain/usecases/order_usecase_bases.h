@@ -32,8 +32,9 @@ protected:
 
 // A use case whose one parameter is the repository operation's one argument.
 template <class Type, class Params, auto Operation>
-    requires std::is_invocable_r_v<QCoro::Task<Result<Type>>, decltype(Operation), OrderRepository&, Params>
-class OrderForwardingUsecase : public Usecase<Type, Params>, public OrderRepositoryHolder {
+requires std::is_invocable_r_v < QCoro::Task<Result<Type>>,
+decltype(Operation), OrderRepository&, Params > class OrderForwardingUsecase : public Usecase<Type, Params>,
+    public OrderRepositoryHolder {
 public:
     explicit OrderForwardingUsecase(OrderRepositoryPtr repository) : OrderRepositoryHolder(std::move(repository)) {}
 
@@ -44,8 +45,9 @@ public:
 
 // A use case without a parameter over an operation without arguments.
 template <class Type, auto Operation>
-    requires std::is_invocable_r_v<QCoro::Task<Result<Type>>, decltype(Operation), OrderRepository&>
-class OrderNoParamsUsecase : public UsecaseNoParams<Type>, public OrderRepositoryHolder {
+requires std::is_invocable_r_v < QCoro::Task<Result<Type>>,
+decltype(Operation), OrderRepository& > class OrderNoParamsUsecase : public UsecaseNoParams<Type>,
+    public OrderRepositoryHolder {
 public:
     explicit OrderNoParamsUsecase(OrderRepositoryPtr repository) : OrderRepositoryHolder(std::move(repository)) {}
 

@@ -88,8 +88,7 @@ inline const QString kNoResponseMessage =
 // Nothing for an item that is loading, done or void-noticed; the void notice for a void
 // item or one of a voided ticket.
 [[nodiscard]] std::optional<OrderItemTapEvent> orderItemTapEvent(OrderAction action, SelectedCategoryType tab,
-                                                                 const OrderItemEntity& item,
-                                                                 const OrderEntity& ticket,
+                                                                 const OrderItemEntity& item, const OrderEntity& ticket,
                                                                  OrderFailedCallback onFailed);
 // By the item's status: the revert of its void notice or of done, told where the tap came
 // from; nothing otherwise.

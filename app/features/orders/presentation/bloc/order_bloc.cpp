@@ -165,14 +165,17 @@ int OrderBloc::startFetch() {
     fetch.refetchWanted = hasPendingRefetch();
     // What was pushed during an earlier fetch stays behind with it; what waits for the next
     // board shown waits on.
-    FetchPhase next = std::visit(
-        PhaseVisitor{
-            [&](Showing&) -> FetchPhase { return Refreshing{std::move(fetch)}; },
-            [&](Refreshing&) -> FetchPhase { return Refreshing{std::move(fetch)}; },
-            [&](Loading& phase) -> FetchPhase { return Loading{std::move(fetch), std::move(phase.forNextBoard)}; },
-            [&](Waiting& phase) -> FetchPhase { return Loading{std::move(fetch), std::move(phase.forNextBoard)}; },
-        },
-        m_fetchPhase);
+    FetchPhase next = std::visit(PhaseVisitor{
+                                     [&](Showing&) -> FetchPhase { return Refreshing{std::move(fetch)}; },
+                                     [&](Refreshing&) -> FetchPhase { return Refreshing{std::move(fetch)}; },
+                                     [&](Loading& phase) -> FetchPhase {
+                                         return Loading{std::move(fetch), std::move(phase.forNextBoard)};
+                                     },
+                                     [&](Waiting& phase) -> FetchPhase {
+                                         return Loading{std::move(fetch), std::move(phase.forNextBoard)};
+                                     },
+                                 },
+                                 m_fetchPhase);
     m_fetchPhase = std::move(next);
     cancelRetry();
     return m_fetchGeneration;
@@ -203,18 +206,18 @@ void OrderBloc::stopFetching() {
 void OrderBloc::followShownBoard(bool shown) {
     using namespace fetch_phase;
     // Whoever showed a board has taken what was kept for it, so nothing is left behind.
-    FetchPhase next = std::visit(
-        PhaseVisitor{
-            [&](Showing& phase) -> FetchPhase { return shown ? FetchPhase(phase) : Waiting{}; },
-            [&](Waiting& phase) -> FetchPhase { return shown ? FetchPhase(Showing{}) : std::move(phase); },
-            [&](Refreshing& phase) -> FetchPhase {
-                return shown ? FetchPhase(std::move(phase)) : Loading{std::move(phase.fetch), {}};
-            },
-            [&](Loading& phase) -> FetchPhase {
-                return shown ? FetchPhase(Refreshing{std::move(phase.fetch)}) : std::move(phase);
-            },
-        },
-        m_fetchPhase);
+    FetchPhase next =
+        std::visit(PhaseVisitor{
+                       [&](Showing& phase) -> FetchPhase { return shown ? FetchPhase(phase) : Waiting{}; },
+                       [&](Waiting& phase) -> FetchPhase { return shown ? FetchPhase(Showing{}) : std::move(phase); },
+                       [&](Refreshing& phase) -> FetchPhase {
+                           return shown ? FetchPhase(std::move(phase)) : Loading{std::move(phase.fetch), {}};
+                       },
+                       [&](Loading& phase) -> FetchPhase {
+                           return shown ? FetchPhase(Refreshing{std::move(phase.fetch)}) : std::move(phase);
+                       },
+                   },
+                   m_fetchPhase);
     m_fetchPhase = std::move(next);
 }
 
@@ -359,8 +362,7 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
         emit(OrderLoaded(shown->categoryType(), shown->selectedPrinterGroup(), shown->selectedCategoryKds(),
                          std::move(lists.current), std::move(lists.recent), std::move(lists.hold), nowLocal()));
     } else {
-        emit(OrderLoaded::fresh(std::move(lists.current), std::move(lists.recent), std::move(lists.hold),
-                                nowLocal()));
+        emit(OrderLoaded::fresh(std::move(lists.current), std::move(lists.recent), std::move(lists.hold), nowLocal()));
     }
     schedulePeriodicRefetch();
     if (answered->refetchWanted) {
@@ -559,8 +561,8 @@ void OrderBloc::onChange(const OrderState& current, const OrderState& next) {
     followShownBoard(loadedBoard(next) != nullptr);
     retireReplacedLists(current, next);
     if (const OrderLoaded* board = loadedBoard(next)) {
-        m_selection->syncWithOrders({&board->loadedInitialOrders(), &board->loadedInitialRecentOrders(),
-                                     &board->loadedInitialHoldOrders()});
+        m_selection->syncWithOrders(
+            {&board->loadedInitialOrders(), &board->loadedInitialRecentOrders(), &board->loadedInitialHoldOrders()});
     }
 }
 

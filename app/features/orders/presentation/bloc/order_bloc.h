@@ -205,8 +205,7 @@ private:
     // steps they share (see there). The tickets that came back reach onSuccess as a list,
     // of one ticket for the one-ticket forms.
     using WriteFailed = std::function<void(const Failure& failure, const OrderLoaded& board, Emit& emit)>;
-    using WriteApplied =
-        std::function<void(const QList<OrderEntity>& returned, const OrderLoaded& board, Emit& emit)>;
+    using WriteApplied = std::function<void(const QList<OrderEntity>& returned, const OrderLoaded& board, Emit& emit)>;
     template <typename T>
     struct Write {
         // Dropped at the tap as on a board not loaded (a ticket with a line still loading).

@@ -213,16 +213,15 @@ QCoro::Task<void> OrderBloc::runWrite(Write<T> write, Emit emit) {
 }
 
 OrderBloc::WriteFailed OrderBloc::tellingCallback(OrderFailedCallback onFailed, QString text, FailureWords words) {
-    return [onFailed = std::move(onFailed), text = std::move(text), words](const Failure& failure,
-                                                                           const OrderLoaded&, Emit&) {
+    return [onFailed = std::move(onFailed), text = std::move(text), words](const Failure& failure, const OrderLoaded&,
+                                                                           Emit&) {
         reportFailure(onFailed, words == FailureWords::serversWhenGiven ? failureMessage(failure, text) : text);
     };
 }
 
 OrderBloc::WriteFailed OrderBloc::tellingSnackbar(QString text, FailureWords words) {
     return [this, text = std::move(text), words](const Failure& failure, const OrderLoaded&, Emit&) {
-        Q_EMIT failedSnackbarRequested(words == FailureWords::serversWhenGiven ? failureMessage(failure, text)
-                                                                               : text);
+        Q_EMIT failedSnackbarRequested(words == FailureWords::serversWhenGiven ? failureMessage(failure, text) : text);
     };
 }
 
@@ -234,8 +233,7 @@ OrderBloc::WriteApplied OrderBloc::applyingStage(StageRow row, StageOrigin origi
 }
 
 OrderBloc::WriteApplied OrderBloc::replacingEveryCopy(OrderSucceededCallback then) {
-    return [this, then = std::move(then)](const QList<OrderEntity>& returned, const OrderLoaded& board,
-                                          Emit& emit) {
+    return [this, then = std::move(then)](const QList<OrderEntity>& returned, const OrderLoaded& board, Emit& emit) {
         emitEveryCopyReplaced(emit, board, returned);
         if (then) {
             then();
@@ -321,10 +319,10 @@ QCoro::Task<void> OrderBloc::onMarkPickUpStage(const OrderMarkPickUpStageEvent& 
     Write<OrderEntity> write{
         .send = [this, action, online] { return sendOrQueueOne(action, online); },
         // The server's own words when it gave some; the event's callback is not called.
-        .onFailure = tellingSnackbar(QStringLiteral("Failed to mark ") + pickUpWord(event.stage)
-                                         + QStringLiteral(" for order #") + event.order->dailyNumber
-                                         + QStringLiteral(". Please try again."),
-                                     FailureWords::serversWhenGiven),
+        .onFailure =
+            tellingSnackbar(QStringLiteral("Failed to mark ") + pickUpWord(event.stage) + QStringLiteral(" for order #")
+                                + event.order->dailyNumber + QStringLiteral(". Please try again."),
+                            FailureWords::serversWhenGiven),
         .onSuccess = replacingEveryCopy(),
     };
     return runWrite(std::move(write), std::move(emit));
@@ -484,9 +482,7 @@ QCoro::Task<void> OrderBloc::onUndoTextOrderItems(const OrderItemsUndoTextEvent&
     NoteStep step = [this, usecase, pairs = event.items](qsizetype index, TicketsById changed) {
         const OrderEntity order = pairs[index].order;
         const OrderItemEntity item = pairs[index].item;
-        OnlineCallOne online = [usecase, order, item] {
-            return usecase->call(OrderItemUndoTextParams(order, item));
-        };
+        OnlineCallOne online = [usecase, order, item] { return usecase->call(OrderItemUndoTextParams(order, item)); };
         return undoNoteOrQueue(order, std::move(online), item, std::move(changed));
     };
     const std::optional<bool> anyFailed = co_await runNoteSteps(event.items.size(), std::move(step), emit);
@@ -630,11 +626,11 @@ QCoro::Task<void> OrderBloc::onChangeTableStickBistroGroup(const OrderChangeTabl
     };
     Write<QList<OrderEntity>> write{
         .send = [this, action, online] { return sendOrQueue(action, online); },
-        .onFailure = tellingCallback(event.onFailed,
-                                     QStringLiteral("Failed to change table stick for ")
-                                         + event.orderGroup.code.value_or(QString())
-                                         + QStringLiteral(". Please try again."),
-                                     FailureWords::serversWhenGiven),
+        .onFailure =
+            tellingCallback(event.onFailed,
+                            QStringLiteral("Failed to change table stick for ")
+                                + event.orderGroup.code.value_or(QString()) + QStringLiteral(". Please try again."),
+                            FailureWords::serversWhenGiven),
         .onSuccess = replacingEveryCopy(event.onSuccess),
     };
     return runWrite(std::move(write), std::move(emit));

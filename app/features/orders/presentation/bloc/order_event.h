@@ -165,8 +165,8 @@ enum class StageTabFlag { none, fromHoldTab, fromRecentTab };
 // Cook and ready, marked or reverted: their item events name the mode before the ticket,
 // their bistro group events carry no mode.
 [[nodiscard]] constexpr bool isCookOrReadyStage(StageAction action) {
-    return action == StageAction::markCook || action == StageAction::markReady
-           || action == StageAction::revertMarkCook || action == StageAction::revertMarkReady;
+    return action == StageAction::markCook || action == StageAction::markReady || action == StageAction::revertMarkCook
+           || action == StageAction::revertMarkReady;
 }
 
 // What the stage events share: the action and where the tap came from.
@@ -191,14 +191,13 @@ protected:
 // One ticket.
 template <StageAction A>
 struct OrderStageOrderEvent final : OrderStageEventBase<A> {
-    OrderStageOrderEvent(OrderEntity order, SelectedCategoryType categoryType, OrderFailedCallback onFailed)
-        requires(stageTabFlagOf(A) == StageTabFlag::none)
+    OrderStageOrderEvent(OrderEntity order, SelectedCategoryType categoryType,
+                         OrderFailedCallback onFailed) requires(stageTabFlagOf(A) == StageTabFlag::none)
         : order(std::move(order)), categoryType(categoryType) {
         this->onFailed = std::move(onFailed);
     }
     OrderStageOrderEvent(OrderEntity order, StageTabFlag tappedFrom, SelectedCategoryType categoryType,
-                         OrderFailedCallback onFailed)
-        requires(stageTabFlagOf(A) != StageTabFlag::none)
+                         OrderFailedCallback onFailed) requires(stageTabFlagOf(A) != StageTabFlag::none)
         : order(std::move(order)), categoryType(categoryType) {
         this->setTabFlag(tappedFrom);
         this->onFailed = std::move(onFailed);
@@ -212,20 +211,19 @@ struct OrderStageOrderEvent final : OrderStageEventBase<A> {
 template <StageAction A>
 struct OrderStageOrderItemEvent final : OrderStageEventBase<A> {
     OrderStageOrderItemEvent(OrderItemEntity item, SelectedCategoryType categoryType, OrderEntity order,
-                             OrderFailedCallback onFailed)
-        requires(isCookOrReadyStage(A))
+                             OrderFailedCallback onFailed) requires(isCookOrReadyStage(A))
         : item(std::move(item)), order(std::move(order)), categoryType(categoryType) {
         this->onFailed = std::move(onFailed);
     }
     OrderStageOrderItemEvent(OrderItemEntity item, OrderEntity order, SelectedCategoryType categoryType,
-                             OrderFailedCallback onFailed)
-        requires(!isCookOrReadyStage(A) && stageTabFlagOf(A) == StageTabFlag::none)
+                             OrderFailedCallback onFailed) requires(!isCookOrReadyStage(A)
+                                                                    && stageTabFlagOf(A) == StageTabFlag::none)
         : item(std::move(item)), order(std::move(order)), categoryType(categoryType) {
         this->onFailed = std::move(onFailed);
     }
     OrderStageOrderItemEvent(OrderItemEntity item, OrderEntity order, StageTabFlag tappedFrom,
-                             SelectedCategoryType categoryType, OrderFailedCallback onFailed)
-        requires(stageTabFlagOf(A) != StageTabFlag::none)
+                             SelectedCategoryType categoryType,
+                             OrderFailedCallback onFailed) requires(stageTabFlagOf(A) != StageTabFlag::none)
         : item(std::move(item)), order(std::move(order)), categoryType(categoryType) {
         this->setTabFlag(tappedFrom);
         this->onFailed = std::move(onFailed);
@@ -252,14 +250,13 @@ struct OrderStageOrderItemsEvent final : OrderStageEventBase<A> {
 // A bistro group's card.
 template <StageAction A>
 struct OrderStageBistroGroupEvent final : OrderStageEventBase<A> {
-    OrderStageBistroGroupEvent(OrderGroupEntity orderGroup, OrderFailedCallback onFailed)
-        requires(isCookOrReadyStage(A))
+    OrderStageBistroGroupEvent(OrderGroupEntity orderGroup,
+                               OrderFailedCallback onFailed) requires(isCookOrReadyStage(A))
         : orderGroup(std::move(orderGroup)) {
         this->onFailed = std::move(onFailed);
     }
     OrderStageBistroGroupEvent(OrderGroupEntity orderGroup, SelectedCategoryType categoryType,
-                               OrderFailedCallback onFailed)
-        requires(!isCookOrReadyStage(A))
+                               OrderFailedCallback onFailed) requires(!isCookOrReadyStage(A))
         : orderGroup(std::move(orderGroup)), categoryType(categoryType) {
         this->onFailed = std::move(onFailed);
     }
@@ -371,8 +368,7 @@ struct OrderItemsEditTextEvent final : OrderActionEvent {
 };
 
 struct OrderItemsUndoTextEvent final : OrderActionEvent {
-    OrderItemsUndoTextEvent(QList<OrderItemPair> items, SelectedCategoryType categoryType,
-                            OrderFailedCallback onFailed)
+    OrderItemsUndoTextEvent(QList<OrderItemPair> items, SelectedCategoryType categoryType, OrderFailedCallback onFailed)
         : items(std::move(items)), categoryType(categoryType), onFailed(std::move(onFailed)) {}
 
     QList<OrderItemPair> items;

@@ -118,4 +118,4 @@ QVariantList OrderPaginationCubit::menuItemTotals() const {
     return totals;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -41,8 +41,7 @@ public:
     using GroupTickets = OrderPagesCache::GroupTickets;
     using EstimateCardHeight = OrderPagesCache::EstimateCardHeight;
 
-    OrderPaginationCubit(GroupTickets groupTickets, EstimateCardHeight estimateCardHeight,
-                         QObject* parent = nullptr);
+    OrderPaginationCubit(GroupTickets groupTickets, EstimateCardHeight estimateCardHeight, QObject* parent = nullptr);
 
     // Packs the tickets into pages, unless the inputs lay the board out as the last run's did:
     // then nothing is worked out and nothing is emitted. A change of the kitchen display category
@@ -68,7 +67,9 @@ public:
     [[nodiscard]] int pageCount() const { return state().pageCount(); }
     [[nodiscard]] int currentPageIndex() const { return state().currentPageIndex(); }
     [[nodiscard]] bool hasNoPages() const { return state().hasNoPages(); }
-    [[nodiscard]] QString highlightedMenuItemName() const { return state().highlightedMenuItemName.value_or(QString()); }
+    [[nodiscard]] QString highlightedMenuItemName() const {
+        return state().highlightedMenuItemName.value_or(QString());
+    }
     [[nodiscard]] QVariantList currentPageColumns() const;
     // Worked out once per change of the pages.
     [[nodiscard]] QList<MenuItemTotal> allPagesMenuItemTotals() const;
@@ -90,4 +91,4 @@ private:
     mutable OrderPagesCache m_cache;
 };
 
-} // namespace kds
+}  // namespace kds

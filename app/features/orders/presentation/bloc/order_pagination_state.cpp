@@ -21,7 +21,7 @@ bool countsTowardsTotals(const OrderItemEntity& item, const std::optional<Catego
     return !OrderItemExtension::isDifferentStation(item, category);
 }
 
-} // namespace
+}  // namespace
 
 int OrderPaginationState::currentPageIndex() const {
     return activeCategoryType ? pageIndices.value(*activeCategoryType, 0) : 0;
@@ -86,4 +86,4 @@ bool OrderPaginationState::orderBoardChanged(const OrderPaginationState& previou
            || previous.currentPageOrderColumns() != next.currentPageOrderColumns();
 }
 
-} // namespace kds
+}  // namespace kds

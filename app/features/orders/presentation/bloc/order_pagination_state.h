@@ -59,8 +59,7 @@ struct OrderPaginationState {
 
     // Whether the grids must redraw: the current page's index or its columns (the same cards in
     // the same columns and order) differ.
-    [[nodiscard]] static bool orderBoardChanged(const OrderPaginationState& previous,
-                                                const OrderPaginationState& next);
+    [[nodiscard]] static bool orderBoardChanged(const OrderPaginationState& previous, const OrderPaginationState& next);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -18,4 +18,4 @@ void OrderSearchCubit::disableSearch(const std::function<void()>& onClosed) {
         onClosed();
 }
 
-} // namespace kds
+}  // namespace kds

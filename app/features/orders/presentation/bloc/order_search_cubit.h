@@ -38,4 +38,4 @@ public:
     Q_INVOKABLE void disableSearch() { disableSearch({}); }
 };
 
-} // namespace kds
+}  // namespace kds

@@ -107,8 +107,8 @@ void OrderSelectionManagerCubit::select(OrderSelectionType type, std::optional<O
     OrderSelectionManagerState next = current;
     switch (type) {
     case OrderSelectionType::order:
-        if (current.orderSelectionType == type && current.selectedOrder && current.selectedOrder->fields().id && selectedOrder
-            && current.selectedOrder->fields().id == selectedOrder->fields().id) {
+        if (current.orderSelectionType == type && current.selectedOrder && current.selectedOrder->fields().id
+            && selectedOrder && current.selectedOrder->fields().id == selectedOrder->fields().id) {
             deselect();
             return;
         }
@@ -337,8 +337,8 @@ OrderSelectionManagerCubit::ListScan OrderSelectionManagerCubit::scan(const QLis
     // A ticket whose very fields the last scan of this list read, for the same ids, and found
     // nothing in needs no second reading. The lists change by a ticket or two at a time, so the
     // two are walked side by side, a ticket left out or put in on the way.
-    const bool alike = previous && previous->lineIds == found.lineIds && previous->orderId == orderId
-                       && previous->groupId == groupId;
+    const bool alike =
+        previous && previous->lineIds == found.lineIds && previous->orderId == orderId && previous->groupId == groupId;
     qsizetype before = 0;
     const auto knownClean = [&](const OrderEntity& ticket) {
         if (!alike) {
@@ -411,8 +411,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
     std::sort(lineIds.begin(), lineIds.end());
     lineIds.erase(std::unique(lineIds.begin(), lineIds.end()), lineIds.end());
     const std::optional<qint64> orderId = current.selectedOrder ? current.selectedOrder->fields().id : std::nullopt;
-    const std::optional<qint64> groupId =
-        current.selectedGroup ? current.selectedGroup->bistroGroupId : std::nullopt;
+    const std::optional<qint64> groupId = current.selectedGroup ? current.selectedGroup->bistroGroupId : std::nullopt;
 
     m_scans.resize(lists.size());
     std::size_t index = 0;
@@ -480,8 +479,7 @@ void OrderSelectionManagerCubit::syncWithOrders(std::initializer_list<const QLis
                                            [&](const OrderItemPair& pair) { return pair.item.status != first; });
             if (mixed) {
                 refreshed.removeIf([&](const OrderItemPair& pair) {
-                    return !OrderHelper::canJoinMixedSelection(current.multiSelectCategoryType, pair.item,
-                                                               pair.order);
+                    return !OrderHelper::canJoinMixedSelection(current.multiSelectCategoryType, pair.item, pair.order);
                 });
             }
         }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array kBoardSortModes{OrderSortMode::defaultOrder, OrderSortMode::category};
 
-} // namespace
+}  // namespace
 
 bool OrderSortCubit::isBoardSortMode(OrderSortMode mode) {
     return std::ranges::find(kBoardSortModes, mode) != kBoardSortModes.end();
@@ -53,4 +53,4 @@ void OrderSortCubit::changeSortMode(const QString& name) {
         changeSortMode(*mode);
 }
 
-} // namespace kds
+}  // namespace kds

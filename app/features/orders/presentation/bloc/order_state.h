@@ -51,9 +51,7 @@ public:
     [[nodiscard]] const std::optional<PrinterGroupEntity>& selectedPrinterGroup() const {
         return m_selectedPrinterGroup;
     }
-    [[nodiscard]] const std::optional<CategoryKdsEntity>& selectedCategoryKds() const {
-        return m_selectedCategoryKds;
-    }
+    [[nodiscard]] const std::optional<CategoryKdsEntity>& selectedCategoryKds() const { return m_selectedCategoryKds; }
     // The current (active) tickets.
     [[nodiscard]] const QList<OrderEntity>& loadedInitialOrders() const { return m_current; }
     // The recent (finished) tickets.

@@ -27,4 +27,4 @@ void ShowCompletedCubit::toggleGlobal() {
     emit(ShowCompletedState{.globalShowCompleted = !state().globalShowCompleted});
 }
 
-} // namespace kds
+}  // namespace kds

@@ -44,4 +44,4 @@ public:
     [[nodiscard]] Q_INVOKABLE bool isShown(const QString& cardId) const { return state().isShown(cardId); }
 };
 
-} // namespace kds
+}  // namespace kds

@@ -151,7 +151,7 @@ BoardList groupBucket(const Refs& members) {
         unnoticedVoid = unnoticedVoid || member.ticket->hasUnnoticedVoidItem();
     }
     return (status == OrderBistroGroupStatus::done || allResolved) && !unnoticedVoid ? BoardList::recent
-                                                                                      : BoardList::current;
+                                                                                     : BoardList::current;
 }
 
 BucketedRefs bucketRefs(const Refs& tickets) {
@@ -275,9 +275,8 @@ std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const
         const BoardList target = loneBucket(*ticket);
         const auto findIn = [&](QList<OrderEntity>& list) -> qsizetype {
             const QList<OrderEntity>& shown = list;
-            const auto found = std::find_if(shown.cbegin(), shown.cend(), [&](const OrderEntity& copy) {
-                return copy.fields().id == (*ticket)->id;
-            });
+            const auto found = std::find_if(shown.cbegin(), shown.cend(),
+                                            [&](const OrderEntity& copy) { return copy.fields().id == (*ticket)->id; });
             return found == shown.cend() ? -1 : found - shown.cbegin();
         };
         qsizetype place = findIn(lists.current);
@@ -430,8 +429,7 @@ QList<OrderItemEntity> BoardLists::collectFiredItems(const OrderEntity& ticket) 
 
 bool BoardLists::isNotificationDue(const BucketedOrders& board, const QList<OrderEntity>& incoming,
                                    const QList<CategoryKdsEntity>& categories,
-                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining,
-                                   bool eachIdOnce) {
+                                   const std::optional<CategoryKdsEntity>& selected, bool fineDining, bool eachIdOnce) {
     // A batch holds a handful of tickets: one backwards walk of the board for each finds the
     // last board copy of its id without indexing the whole board.
     const auto boardCopyOf = [&](const OrderEntity& ticket) -> const OrderEntity* {

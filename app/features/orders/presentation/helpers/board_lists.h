@@ -61,8 +61,8 @@ struct PushedLists {
 // group that each replace their board copy on its list, with the same preparing time, are
 // replaced in place, once the board is seen to be settled: the other lists and tickets are
 // shared, nothing is merged, bucketed or sorted again. Any other push takes the whole way.
-[[nodiscard]] PushedLists pushTickets(const BucketedOrders& board, BoardShape shape,
-                                      const QList<OrderEntity>& incoming, const DateTime& now);
+[[nodiscard]] PushedLists pushTickets(const BucketedOrders& board, BoardShape shape, const QList<OrderEntity>& incoming,
+                                      const DateTime& now);
 
 // The very same lists: a list shares its tickets with a kept copy until either is changed,
 // and a change gives the changed one tickets of its own.

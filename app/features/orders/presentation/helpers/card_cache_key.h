@@ -31,4 +31,4 @@ namespace kds {
     return card.orders.isEmpty() ? 2U : quint64(quintptr(card.orders.last().fieldsAddress()));
 }
 
-} // namespace kds
+}  // namespace kds

@@ -21,7 +21,8 @@ bool linesRunAgainstTime(const QList<OrderItemEntity>& items) {
 }
 
 bool cardRunsAgainstTime(const OrderGroupEntity& card) {
-    return std::ranges::any_of(card.orders, [](const OrderEntity& ticket) { return linesRunAgainstTime(ticket->orderItems); });
+    return std::ranges::any_of(card.orders,
+                               [](const OrderEntity& ticket) { return linesRunAgainstTime(ticket->orderItems); });
 }
 
 // The icons the clock gives each line of the card at now, as the estimate reads them, and (when
@@ -54,7 +55,7 @@ std::vector<quint8> iconsOf(const OrderGroupEntity& card, const DateTime& now,
     return icons;
 }
 
-} // namespace card_estimate_detail
+}  // namespace card_estimate_detail
 
 CardEstimateCache::CardEstimateCache(EstimateCardHeight estimateCardHeight)
     : m_estimateCardHeight(std::move(estimateCardHeight)) {}
@@ -67,12 +68,13 @@ double CardEstimateCache::estimate(const OrderPaginationInputs& inputs, const Or
     if (!m_estimateCardHeight)
         return 0.0;
     const ShowCompletedState& shown = inputs.showCompletedState;
-    const bool everyCardAlike = shown.globalShowCompleted ? shown.hiddenCardIds.isEmpty() : shown.shownCardIds.isEmpty();
+    const bool everyCardAlike =
+        shown.globalShowCompleted ? shown.hiddenCardIds.isEmpty() : shown.shownCardIds.isEmpty();
     const TicketEstimateOptions options{
         .fineDining = inputs.fineDining,
         .onlineOrderTracking = inputs.onlineOrderTracking,
-        .showCompleted = everyCardAlike ? shown.globalShowCompleted
-                                        : shown.isShown(ShowCompletedCubit::orderGroupCardId(card)),
+        .showCompleted =
+            everyCardAlike ? shown.globalShowCompleted : shown.isShown(ShowCompletedCubit::orderGroupCardId(card)),
         .showServiceName = inputs.showServiceName,
         .width = inputs.columnWidth,
         .uiScale = inputs.uiScale,
@@ -140,4 +142,4 @@ void CardEstimateCache::dropUnused(SelectedCategoryType mode) {
         [this](const QHash<quint64, CachedEstimate>::iterator& entry) { return entry->run != m_run; });
 }
 
-} // namespace kds
+}  // namespace kds

@@ -31,9 +31,9 @@ namespace kds {
 class CardEstimateCache {
 public:
     // A card's height (TicketHeightEstimator::estimateOrderGroup).
-    using EstimateCardHeight = std::function<double(const QList<CourseAliasEntity>& courseAliases,
-                                                    const OrderGroupEntity& card,
-                                                    const TicketEstimateOptions& options)>;
+    using EstimateCardHeight =
+        std::function<double(const QList<CourseAliasEntity>& courseAliases, const OrderGroupEntity& card,
+                             const TicketEstimateOptions& options)>;
 
     // What an estimate leaves for the next runs: whether it was kept and, for a card that runs
     // against the clock, when its icons hold, from `from` until `until` (none: for ever after).
@@ -93,4 +93,4 @@ private:
     quint64 m_run = 0;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -61,8 +61,8 @@ bool matchesServiceFilter(const OrderEntity& order, const QList<CustomerServiceF
 QList<OrderEntity> customerPrepOrders(const OrderLoaded& board, const QList<CustomerServiceFilter>& filters) {
     QList<OrderEntity> orders;
     for (const OrderEntity& order : board.loadedInitialOrders()) {
-        const bool settledAside = order->status == OrderStatus::hold || order->status == OrderStatus::voided ||
-                                  order->status == OrderStatus::voidNoticed;
+        const bool settledAside = order->status == OrderStatus::hold || order->status == OrderStatus::voided
+                                  || order->status == OrderStatus::voidNoticed;
         if (!settledAside && matchesServiceFilter(order, filters)) {
             orders.append(order);
         }
@@ -107,8 +107,8 @@ QList<CustomerCell> customerPrepCells(const QList<OrderEntity>& orders, QSizeF a
     for (qsizetype i = 0; i < shown; ++i) {
         const auto column = static_cast<int>(i % columns);
         const auto row = static_cast<int>(i / columns);
-        cells.append({QRectF(column * (width + kGap), row * (height + kGap), width, height),
-                      textOf(orders[i]), false, false});
+        cells.append(
+            {QRectF(column * (width + kGap), row * (height + kGap), width, height), textOf(orders[i]), false, false});
     }
     return cells;
 }
@@ -124,16 +124,15 @@ QList<CustomerCell> customerReadyCells(const QList<OrderEntity>& orders, QSizeF 
     const qreal pitch = height + kGap;
     const int rows = rowsFitting(area.height(), height, 2);
     QList<CustomerCell> cells;
-    cells.append({QRectF(0, 0, 2 * width + kGap, 2 * height + kGap), textOf(orders.first()),
-                  true, true});
+    cells.append({QRectF(0, 0, 2 * width + kGap, 2 * height + kGap), textOf(orders.first()), true, true});
     qsizetype next = 1;
     for (int row = 0; row < rows && next < orders.size(); ++row) {
         for (int column = 0; column < columns && next < orders.size(); ++column) {
             if (row < 2 && column < 2) {
                 continue;
             }
-            cells.append({QRectF(column * (width + kGap), row * pitch, width, height),
-                          textOf(orders[next]), true, false});
+            cells.append(
+                {QRectF(column * (width + kGap), row * pitch, width, height), textOf(orders[next]), true, false});
             ++next;
         }
     }

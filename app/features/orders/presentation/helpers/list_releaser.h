@@ -41,7 +41,8 @@ public:
         if (list.isEmpty()) {
             return;
         }
-        const bool known = std::ranges::any_of(m_retired, [&](const QList<T>& kept) { return kept.isSharedWith(list); });
+        const bool known =
+            std::ranges::any_of(m_retired, [&](const QList<T>& kept) { return kept.isSharedWith(list); });
         if (!known) {
             m_retired.push_back(list);
         }

@@ -12,7 +12,7 @@ namespace menu_totals_detail {
 // starts afresh.
 constexpr qsizetype kMaxMenuNames = 100000;
 
-} // namespace menu_totals_detail
+}  // namespace menu_totals_detail
 
 QList<MenuItemTotal> MenuTotalsCache::totals(const OrderPaginationState& shown, quint64 layout) {
     if (layout == 0)
@@ -101,8 +101,8 @@ QList<MenuItemTotal> MenuTotalsCache::totalsOf(const ModeTotals& known) const {
     return totals;
 }
 
-std::vector<MenuTotalsCache::TotalledLine>
-MenuTotalsCache::totalledLines(const OrderGroupEntity& card, const std::optional<CategoryKdsEntity>& category) {
+std::vector<MenuTotalsCache::TotalledLine> MenuTotalsCache::totalledLines(
+    const OrderGroupEntity& card, const std::optional<CategoryKdsEntity>& category) {
     std::vector<TotalledLine> lines;
     forEachTotalledLine(card, category, [&](const OrderItemEntity& item) {
         lines.push_back({menuNameId(item.menuName), item.quantity, item.menuWeightable});
@@ -190,4 +190,4 @@ int MenuTotalsCache::menuNameId(const QString& name) {
     return id;
 }
 
-} // namespace kds
+}  // namespace kds

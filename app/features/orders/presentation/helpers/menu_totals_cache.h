@@ -98,4 +98,4 @@ private:
     QHash<QString, int> m_lowerNameIds;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -38,44 +38,47 @@ constexpr std::array<StageOperations, 5> kStageOperations{{
      {Op::revertMarkVoidNoticeOrder, Op::revertMarkVoidNoticeOrderItems, Op::revertMarkVoidNoticeBistroGroup}},
 }};
 
-QString stageWord(OrderStage stage)
-{
+QString stageWord(OrderStage stage) {
     switch (stage) {
-    case OrderStage::cook: return QStringLiteral("cook");
-    case OrderStage::ready: return QStringLiteral("ready");
-    case OrderStage::hold: return QStringLiteral("hold");
-    case OrderStage::done: return QStringLiteral("done");
-    case OrderStage::voidNotice: return QStringLiteral("notice");
+    case OrderStage::cook:
+        return QStringLiteral("cook");
+    case OrderStage::ready:
+        return QStringLiteral("ready");
+    case OrderStage::hold:
+        return QStringLiteral("hold");
+    case OrderStage::done:
+        return QStringLiteral("done");
+    case OrderStage::voidNotice:
+        return QStringLiteral("notice");
     }
     return {};
 }
 
-QString pickUpWord(PickUpStage stage)
-{
+QString pickUpWord(PickUpStage stage) {
     switch (stage) {
-    case PickUpStage::preparing: return QStringLiteral("preparing");
-    case PickUpStage::ready: return QStringLiteral("ready to pick up");
-    case PickUpStage::closed: return QStringLiteral("closed");
+    case PickUpStage::preparing:
+        return QStringLiteral("preparing");
+    case PickUpStage::ready:
+        return QStringLiteral("ready to pick up");
+    case PickUpStage::closed:
+        return QStringLiteral("closed");
     }
     return {};
 }
 
 // "#" and the first ticket's daily number as stored.
-QString labelNumber(const QList<OrderEntity>& tickets)
-{
+QString labelNumber(const QList<OrderEntity>& tickets) {
     return u'#' + (tickets.isEmpty() ? QString() : tickets.first()->dailyNumber);
 }
 
-QString labelGroupCode(const QList<OrderEntity>& tickets)
-{
+QString labelGroupCode(const QList<OrderEntity>& tickets) {
     if (tickets.isEmpty() || !tickets.first()->bistroGroup) {
         return QStringLiteral("group");
     }
     return tickets.first()->bistroGroup->code;
 }
 
-const OrderItemEntity* labelItemIn(const QList<OrderItemEntity>& items, qint64 itemId)
-{
+const OrderItemEntity* labelItemIn(const QList<OrderItemEntity>& items, qint64 itemId) {
     for (const OrderItemEntity& item : items) {
         if (item.id == itemId) {
             return &item;
@@ -92,8 +95,7 @@ const OrderItemEntity* labelItemIn(const QList<OrderItemEntity>& items, qint64 i
 }
 
 // The item's menu name in the first ticket, course lines of its set menus included.
-QString labelItemName(const QList<OrderEntity>& tickets, std::optional<qint64> itemId)
-{
+QString labelItemName(const QList<OrderEntity>& tickets, std::optional<qint64> itemId) {
     if (tickets.isEmpty() || !itemId) {
         return QStringLiteral("item");
     }
@@ -101,13 +103,11 @@ QString labelItemName(const QList<OrderEntity>& tickets, std::optional<qint64> i
     return item != nullptr ? item->menuName : QStringLiteral("item");
 }
 
-const OrderEntity* ticketOfId(const TicketsById& tickets, qint64 id)
-{
+const OrderEntity* ticketOfId(const TicketsById& tickets, qint64 id) {
     return tickets.find(id);
 }
 
-QList<OrderEntity> ticketsOfGroup(const TicketsById& tickets, qint64 groupId)
-{
+QList<OrderEntity> ticketsOfGroup(const TicketsById& tickets, qint64 groupId) {
     QList<OrderEntity> members;
     for (const auto& [id, ticket] : tickets.ofBistroGroup(groupId)) {
         members.append(*ticket);
@@ -115,8 +115,7 @@ QList<OrderEntity> ticketsOfGroup(const TicketsById& tickets, qint64 groupId)
     return members;
 }
 
-std::optional<QList<OrderEntity>> noneWhenEmpty(QList<OrderEntity> tickets)
-{
+std::optional<QList<OrderEntity>> noneWhenEmpty(QList<OrderEntity> tickets) {
     return tickets.isEmpty() ? std::nullopt : std::optional(std::move(tickets));
 }
 
@@ -124,23 +123,19 @@ std::optional<QList<OrderEntity>> noneWhenEmpty(QList<OrderEntity> tickets)
 
 // Stage actions.
 
-OfflineStageAction OfflineStageAction::ticket(OrderStage stage, qint64 ticketId, bool revert)
-{
+OfflineStageAction OfflineStageAction::ticket(OrderStage stage, qint64 ticketId, bool revert) {
     return OfflineStageAction{OfflineActionTarget::ticket, stage, revert, {ticketId}};
 }
 
-OfflineStageAction OfflineStageAction::items(OrderStage stage, QList<qint64> itemIds, bool revert)
-{
+OfflineStageAction OfflineStageAction::items(OrderStage stage, QList<qint64> itemIds, bool revert) {
     return OfflineStageAction{OfflineActionTarget::items, stage, revert, std::move(itemIds)};
 }
 
-OfflineStageAction OfflineStageAction::group(OrderStage stage, qint64 bistroGroupId, bool revert)
-{
+OfflineStageAction OfflineStageAction::group(OrderStage stage, qint64 bistroGroupId, bool revert) {
     return OfflineStageAction{OfflineActionTarget::bistroGroup, stage, revert, {bistroGroupId}};
 }
 
-std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById& tickets, const DateTime& now) const
-{
+std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById& tickets, const DateTime& now) const {
     using namespace detail::offline_order_action;
     if (ids.isEmpty()) {
         return std::nullopt;
@@ -179,8 +174,7 @@ std::optional<QList<OrderEntity>> OfflineStageAction::predict(const TicketsById&
     return std::nullopt;
 }
 
-QString OfflineStageAction::describe(const QList<OrderEntity>& tickets) const
-{
+QString OfflineStageAction::describe(const QList<OrderEntity>& tickets) const {
     using namespace detail::offline_order_action;
     const QString verb = (revert ? QStringLiteral("Revert ") : QStringLiteral("Mark ")) + stageWord(stage);
     switch (target) {
@@ -190,24 +184,21 @@ QString OfflineStageAction::describe(const QList<OrderEntity>& tickets) const
         if (ids.size() > 1) {
             return verb + u' ' + QString::number(ids.size()) + QStringLiteral(" items");
         }
-        return verb + u' '
-               + labelItemName(tickets, ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first())) + QStringLiteral(" (")
-               + labelNumber(tickets) + u')';
+        return verb + u' ' + labelItemName(tickets, ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first()))
+               + QStringLiteral(" (") + labelNumber(tickets) + u')';
     case OfflineActionTarget::bistroGroup:
         return verb + u' ' + labelGroupCode(tickets);
     }
     return verb;
 }
 
-OrderActionOperation OfflineStageAction::operation() const
-{
+OrderActionOperation OfflineStageAction::operation() const {
     using namespace detail::offline_order_action;
     const StageOperations& operations = kStageOperations[static_cast<std::size_t>(stage)];
     return (revert ? operations.revert : operations.mark)[static_cast<std::size_t>(target)];
 }
 
-OrderActionArguments OfflineStageAction::arguments() const
-{
+OrderActionArguments OfflineStageAction::arguments() const {
     if (target == OfflineActionTarget::items) {
         return OrderActionArguments::ofIds(ids);
     }
@@ -216,47 +207,51 @@ OrderActionArguments OfflineStageAction::arguments() const
 
 // Pick-up stages.
 
-std::optional<QList<OrderEntity>> OfflinePickUpAction::predict(const TicketsById& tickets, const DateTime& now) const
-{
+std::optional<QList<OrderEntity>> OfflinePickUpAction::predict(const TicketsById& tickets, const DateTime& now) const {
     const OrderEntity* ticket = detail::offline_order_action::ticketOfId(tickets, ticketId);
     if (ticket == nullptr) {
         return std::nullopt;
     }
     OrderChanges changes;
     switch (stage) {
-    case PickUpStage::preparing: changes.pickUpPreparingAt = now; break;
-    case PickUpStage::ready: changes.pickUpReadyAt = now; break;
-    case PickUpStage::closed: changes.pickUpClosedAt = now; break;
+    case PickUpStage::preparing:
+        changes.pickUpPreparingAt = now;
+        break;
+    case PickUpStage::ready:
+        changes.pickUpReadyAt = now;
+        break;
+    case PickUpStage::closed:
+        changes.pickUpClosedAt = now;
+        break;
     }
     return QList<OrderEntity>{ticket->copyWith(changes)};
 }
 
-QString OfflinePickUpAction::describe(const QList<OrderEntity>& tickets) const
-{
+QString OfflinePickUpAction::describe(const QList<OrderEntity>& tickets) const {
     using namespace detail::offline_order_action;
     return QStringLiteral("Mark ") + pickUpWord(stage) + u' ' + labelNumber(tickets);
 }
 
-OrderActionOperation OfflinePickUpAction::operation() const
-{
+OrderActionOperation OfflinePickUpAction::operation() const {
     using namespace detail::offline_order_action;
     switch (stage) {
-    case PickUpStage::preparing: return Op::markPickUpPreparing;
-    case PickUpStage::ready: return Op::markPickUpReady;
-    case PickUpStage::closed: return Op::markPickUpClosed;
+    case PickUpStage::preparing:
+        return Op::markPickUpPreparing;
+    case PickUpStage::ready:
+        return Op::markPickUpReady;
+    case PickUpStage::closed:
+        return Op::markPickUpClosed;
     }
     return Op::markPickUpPreparing;
 }
 
-OrderActionArguments OfflinePickUpAction::arguments() const
-{
+OrderActionArguments OfflinePickUpAction::arguments() const {
     return OrderActionArguments::ofId(ticketId);
 }
 
 // Notes.
 
-std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& tickets, const DateTime&) const
-{
+std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& tickets, const DateTime&) const {
     if (!isItem) {
         const OrderEntity* ticket = detail::offline_order_action::ticketOfId(tickets, id);
         if (ticket == nullptr) {
@@ -265,7 +260,9 @@ std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& 
         return QList<OrderEntity>{OfflineOrderPredictor::editTicketNote(*ticket, text)};
     }
     const QSet<qint64> itemIds{id};
-    const auto holds = [&](const OrderEntity& ticket) { return OfflineOrderPredictor::containsAnyItem(ticket, itemIds); };
+    const auto holds = [&](const OrderEntity& ticket) {
+        return OfflineOrderPredictor::containsAnyItem(ticket, itemIds);
+    };
     const TicketsById::Found holding = tickets.holdingAnyLine(itemIds, holds);
     if (holding.isEmpty()) {
         return std::nullopt;
@@ -273,8 +270,7 @@ std::optional<QList<OrderEntity>> OfflineNoteAction::predict(const TicketsById& 
     return QList<OrderEntity>{OfflineOrderPredictor::editItemNote(*holding.first().second, id, text)};
 }
 
-QString OfflineNoteAction::describe(const QList<OrderEntity>& tickets) const
-{
+QString OfflineNoteAction::describe(const QList<OrderEntity>& tickets) const {
     using namespace detail::offline_order_action;
     if (isItem) {
         return QStringLiteral("Edit text ") + labelItemName(tickets, id) + QStringLiteral(" (") + labelNumber(tickets)
@@ -283,28 +279,24 @@ QString OfflineNoteAction::describe(const QList<OrderEntity>& tickets) const
     return QStringLiteral("Edit text ") + labelNumber(tickets);
 }
 
-OrderActionOperation OfflineNoteAction::operation() const
-{
+OrderActionOperation OfflineNoteAction::operation() const {
     using namespace detail::offline_order_action;
     return isItem ? Op::orderItemEditText : Op::orderEditText;
 }
 
-OrderActionArguments OfflineNoteAction::arguments() const
-{
+OrderActionArguments OfflineNoteAction::arguments() const {
     return OrderActionArguments::ofText(id, text);
 }
 
 // Tables and table sticks.
 
-std::optional<QString> OfflineTableAction::stickTableName(const std::optional<QString>& tableName)
-{
+std::optional<QString> OfflineTableAction::stickTableName(const std::optional<QString>& tableName) {
     return OrderActionBodies::stickTableName(tableName);
 }
 
 std::optional<TableEntity> OfflineTableAction::stickDestination(const std::optional<QString>& areaName,
                                                                 std::optional<qint64> areaId,
-                                                                const std::optional<QString>& tableName)
-{
+                                                                const std::optional<QString>& tableName) {
     const std::optional<QString> name = stickTableName(tableName);
     if (!name) {
         return std::nullopt;
@@ -316,8 +308,7 @@ std::optional<TableEntity> OfflineTableAction::stickDestination(const std::optio
     return stick;
 }
 
-std::optional<QList<OrderEntity>> OfflineTableAction::predict(const TicketsById& tickets, const DateTime&) const
-{
+std::optional<QList<OrderEntity>> OfflineTableAction::predict(const TicketsById& tickets, const DateTime&) const {
     using namespace detail::offline_order_action;
     QList<OrderEntity> subjects;
     if (isBistroGroup) {
@@ -332,8 +323,7 @@ std::optional<QList<OrderEntity>> OfflineTableAction::predict(const TicketsById&
     return noneWhenEmpty(std::move(subjects));
 }
 
-QString OfflineTableAction::describe(const QList<OrderEntity>& tickets) const
-{
+QString OfflineTableAction::describe(const QList<OrderEntity>& tickets) const {
     using namespace detail::offline_order_action;
     const QString subject = isBistroGroup ? labelGroupCode(tickets) : labelNumber(tickets);
     const QString kind = isStick ? QStringLiteral("stick") : QStringLiteral("table");
@@ -350,8 +340,7 @@ QString OfflineTableAction::describe(const QList<OrderEntity>& tickets) const
     return QStringLiteral("Change ") + kind + u' ' + subject + QStringLiteral(" \u2192 ") + destination;
 }
 
-OrderActionOperation OfflineTableAction::operation() const
-{
+OrderActionOperation OfflineTableAction::operation() const {
     using namespace detail::offline_order_action;
     if (isStick) {
         return isBistroGroup ? Op::bistroGroupChangeTableStick : Op::orderChangeTableStick;
@@ -359,8 +348,7 @@ OrderActionOperation OfflineTableAction::operation() const
     return isBistroGroup ? Op::bistroGroupChangeTable : Op::orderChangeTable;
 }
 
-OrderActionArguments OfflineTableAction::arguments() const
-{
+OrderActionArguments OfflineTableAction::arguments() const {
     if (isStick) {
         return OrderActionArguments::ofTableStick(id, areaId, tableName);
     }
@@ -369,39 +357,33 @@ OrderActionArguments OfflineTableAction::arguments() const
 
 // Any of them.
 
-OrderActionRequest OfflineOrderAction::request() const
-{
+OrderActionRequest OfflineOrderAction::request() const {
     return std::visit([](const auto& action) { return orderActionRequest(action.operation(), action.arguments()); },
                       m_kind);
 }
 
-QString OfflineOrderAction::endpoint() const
-{
+QString OfflineOrderAction::endpoint() const {
     return request().path;
 }
 
-APIMethodType OfflineOrderAction::method() const
-{
+APIMethodType OfflineOrderAction::method() const {
     return request().method;
 }
 
-QByteArray OfflineOrderAction::body() const
-{
+QByteArray OfflineOrderAction::body() const {
     return request().body;
 }
 
-QString OfflineOrderAction::describe(const QList<OrderEntity>& tickets) const
-{
+QString OfflineOrderAction::describe(const QList<OrderEntity>& tickets) const {
     return std::visit([&](const auto& action) { return action.describe(tickets); }, m_kind);
 }
 
-std::optional<QList<OrderEntity>> OfflineOrderAction::predict(const TicketsById& tickets, const DateTime& now) const
-{
+std::optional<QList<OrderEntity>> OfflineOrderAction::predict(const TicketsById& tickets, const DateTime& now) const {
     return std::visit([&](const auto& action) { return action.predict(tickets, now); }, m_kind);
 }
 
-QueuedRequest OfflineOrderAction::toQueuedRequest(const QList<OrderEntity>& tickets, const QueuedMoment& queuedAt) const
-{
+QueuedRequest OfflineOrderAction::toQueuedRequest(const QList<OrderEntity>& tickets,
+                                                  const QueuedMoment& queuedAt) const {
     OrderActionRequest built = request();
     QueuedRequestOptions options;
     options.method = built.method;

@@ -12,8 +12,7 @@ namespace {
 using StageLine = OrderStageRules::Line;
 using StageTicket = OrderStageRules::Ticket;
 
-StageSet predictedItemStages(const OrderItemEntity& item)
-{
+StageSet predictedItemStages(const OrderItemEntity& item) {
     StageSet stages;
     stages.set(OrderStage::cook, item.cookingAt || item.status == OrderItemStatus::cook);
     stages.set(OrderStage::ready, item.readyAt || item.status == OrderItemStatus::ready);
@@ -23,8 +22,7 @@ StageSet predictedItemStages(const OrderItemEntity& item)
     return stages;
 }
 
-StageSet predictedTicketStages(const OrderEntity& ticket)
-{
+StageSet predictedTicketStages(const OrderEntity& ticket) {
     const auto is = [&](OrderStatus status) { return ticket->status == status; };
     StageSet stages;
     stages.set(OrderStage::cook, ticket->cooking || is(OrderStatus::cook));
@@ -35,8 +33,7 @@ StageSet predictedTicketStages(const OrderEntity& ticket)
     return stages;
 }
 
-StageLine predictedLineOf(const OrderItemEntity& item)
-{
+StageLine predictedLineOf(const OrderItemEntity& item) {
     StageLine line;
     line.id = item.id;
     line.stages = predictedItemStages(item);
@@ -54,23 +51,20 @@ StageLine predictedLineOf(const OrderItemEntity& item)
     return line;
 }
 
-bool anyLineRewritten(const StageLine& line)
-{
+bool anyLineRewritten(const StageLine& line) {
     return line.rewritten || std::ranges::any_of(line.children, anyLineRewritten);
 }
 
 // The stage's stamp after the rules: the one there was, or now; none once the stage is gone.
 std::optional<DateTime> predictedStamp(StageSet stages, OrderStage stage, const std::optional<DateTime>& stamp,
-                                       const DateTime& now)
-{
+                                       const DateTime& now) {
     if (!stages.has(stage)) {
         return std::nullopt;
     }
     return stamp ? stamp : std::optional<DateTime>(now);
 }
 
-OrderItemEntity predictedItem(const OrderItemEntity& item, const StageLine& line, const DateTime& now)
-{
+OrderItemEntity predictedItem(const OrderItemEntity& item, const StageLine& line, const DateTime& now) {
     if (!anyLineRewritten(line)) {
         return item;
     }
@@ -96,8 +90,7 @@ OrderItemEntity predictedItem(const OrderItemEntity& item, const StageLine& line
     return result;
 }
 
-bool itemsContainAny(const QList<OrderItemEntity>& items, const QSet<qint64>& ids)
-{
+bool itemsContainAny(const QList<OrderItemEntity>& items, const QSet<qint64>& ids) {
     return std::ranges::any_of(items, [&](const OrderItemEntity& item) {
         if (item.id && ids.contains(*item.id)) {
             return true;
@@ -110,8 +103,7 @@ bool itemsContainAny(const QList<OrderItemEntity>& items, const QSet<qint64>& id
 
 // The items with the note of every line with that id replaced; none when no line has it.
 std::optional<QList<OrderItemEntity>> itemsWithNote(const QList<OrderItemEntity>& items, qint64 itemId,
-                                                    const QString& note)
-{
+                                                    const QString& note) {
     QList<OrderItemEntity> result = items;
     bool changed = false;
     for (OrderItemEntity& item : result) {
@@ -139,8 +131,7 @@ std::optional<QList<OrderItemEntity>> itemsWithNote(const QList<OrderItemEntity>
 
 }  // namespace
 
-OrderStageRules::Ticket OfflineOrderPredictor::stageTicketOf(const OrderEntity& ticket)
-{
+OrderStageRules::Ticket OfflineOrderPredictor::stageTicketOf(const OrderEntity& ticket) {
     StageTicket stages;
     stages.stages = predictedTicketStages(ticket);
     stages.status = ticket->status;
@@ -153,8 +144,8 @@ OrderStageRules::Ticket OfflineOrderPredictor::stageTicketOf(const OrderEntity& 
     return stages;
 }
 
-OrderEntity OfflineOrderPredictor::withStageTicket(const OrderEntity& ticket, const OrderStageRules::Ticket& stages) const
-{
+OrderEntity OfflineOrderPredictor::withStageTicket(const OrderEntity& ticket,
+                                                   const OrderStageRules::Ticket& stages) const {
     OrderEntity result = ticket;
     if (std::ranges::any_of(stages.lines, anyLineRewritten)) {
         QList<OrderItemEntity> items = ticket->orderItems;
@@ -175,24 +166,21 @@ OrderEntity OfflineOrderPredictor::withStageTicket(const OrderEntity& ticket, co
     return result;
 }
 
-OrderEntity OfflineOrderPredictor::applyToTicket(const OrderEntity& ticket, OrderStage stage, bool revert) const
-{
+OrderEntity OfflineOrderPredictor::applyToTicket(const OrderEntity& ticket, OrderStage stage, bool revert) const {
     StageTicket stages = stageTicketOf(ticket);
     OrderStageRules::markTicket(stages, stage, revert);
     return withStageTicket(ticket, stages);
 }
 
 OrderEntity OfflineOrderPredictor::applyToItems(const OrderEntity& ticket, const QSet<qint64>& itemIds,
-                                                OrderStage stage, bool revert) const
-{
+                                                OrderStage stage, bool revert) const {
     StageTicket stages = stageTicketOf(ticket);
     OrderStageRules::markItems(stages, itemIds, stage, revert);
     return withStageTicket(ticket, stages);
 }
 
 OrderBistroGroupEntity OfflineOrderPredictor::changedGroup(const OrderBistroGroupEntity& group,
-                                                           const OrderStageRules::GroupChange& change) const
-{
+                                                           const OrderStageRules::GroupChange& change) const {
     std::optional<DateTime> done = group.done;
     switch (change.done) {
     case OrderStageRules::GroupDoneStamp::keep:
@@ -215,8 +203,7 @@ OrderBistroGroupEntity OfflineOrderPredictor::changedGroup(const OrderBistroGrou
 }
 
 QList<OrderEntity> OfflineOrderPredictor::applyToGroup(const QList<OrderEntity>& tickets, OrderStage stage,
-                                                       bool revert) const
-{
+                                                       bool revert) const {
     QList<OrderEntity> predicted;
     predicted.reserve(tickets.size());
     std::vector<StageTicket> members;
@@ -244,8 +231,7 @@ QList<OrderEntity> OfflineOrderPredictor::applyToGroup(const QList<OrderEntity>&
 }
 
 QList<OrderEntity> OfflineOrderPredictor::rollUpGroups(const QList<OrderEntity>& changed, const TicketsById& all,
-                                                       OrderStage stage, bool revert) const
-{
+                                                       OrderStage stage, bool revert) const {
     QHash<qint64, const OrderEntity*> changedById;
     for (const OrderEntity& ticket : changed) {
         if (ticket->id) {
@@ -280,19 +266,16 @@ QList<OrderEntity> OfflineOrderPredictor::rollUpGroups(const QList<OrderEntity>&
 }
 
 OrderEntity OfflineOrderPredictor::editItemNote(const OrderEntity& ticket, qint64 itemId,
-                                                const std::optional<QString>& text)
-{
+                                                const std::optional<QString>& text) {
     auto items = itemsWithNote(ticket->orderItems, itemId, text.value_or(QString()));
     return items ? ticket.copyWith({.orderItems = std::move(*items)}) : ticket;
 }
 
-OrderEntity OfflineOrderPredictor::editTicketNote(const OrderEntity& ticket, const std::optional<QString>& text)
-{
+OrderEntity OfflineOrderPredictor::editTicketNote(const OrderEntity& ticket, const std::optional<QString>& text) {
     return ticket.copyWith({.note = text.value_or(QString())});
 }
 
-bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds)
-{
+bool OfflineOrderPredictor::containsAnyItem(const OrderEntity& ticket, const QSet<qint64>& itemIds) {
     return itemsContainAny(ticket->orderItems, itemIds);
 }
 

@@ -215,7 +215,7 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         boardItems.clear();
         appendBoardItems(fineDining, narrowed, boardItems);
         const BoardList bucket = placeByItems(narrowed->status == OrderStatus::hold,
-                                           narrowed->status == OrderStatus::voidNoticed, boardItems);
+                                              narrowed->status == OrderStatus::voidNoticed, boardItems);
         listIn(lists, bucket).append(std::move(narrowed));
     }
     for (auto& [groupId, members] : groups) {
@@ -226,7 +226,7 @@ BucketedOrders OrderHelper::bucketByCategoryKds(const QList<CategoryKdsEntity>& 
         }
         const std::optional<OrderBistroGroupStatus> status = members.first()->bistroGroup->status;
         const BoardList bucket = placeByItems(status == OrderBistroGroupStatus::hold,
-                                           status == OrderBistroGroupStatus::voidNoticed, boardItems);
+                                              status == OrderBistroGroupStatus::voidNoticed, boardItems);
         listIn(lists, bucket).append(members);
     }
     return lists;
@@ -374,8 +374,8 @@ int OrderHelper::getCrossAxisCount(double logicalWidth) {
 
 OrderItemStatus OrderHelper::mergeItemStatus(OrderItemStatus a, OrderItemStatus b) {
     static constexpr std::array kRank{
-        OrderItemStatus::preparing, OrderItemStatus::cook, OrderItemStatus::notdone, OrderItemStatus::ready,
-        OrderItemStatus::hold,      OrderItemStatus::loading, OrderItemStatus::done, OrderItemStatus::voidNoticed,
+        OrderItemStatus::preparing, OrderItemStatus::cook,    OrderItemStatus::notdone, OrderItemStatus::ready,
+        OrderItemStatus::hold,      OrderItemStatus::loading, OrderItemStatus::done,    OrderItemStatus::voidNoticed,
     };
     const auto rankOf = [](OrderItemStatus status) {
         return std::find(kRank.begin(), kRank.end(), status) - kRank.begin();

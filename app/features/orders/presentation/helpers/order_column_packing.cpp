@@ -71,4 +71,4 @@ QList<OrderPage> paginateIntoColumns(const QList<OrderGroupEntity>& cards, int c
     return pages;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -54,4 +54,4 @@ struct CardPlace {
 [[nodiscard]] OrderPage pageOfPlaces(const QList<OrderGroupEntity>& cards, const std::vector<CardPlace>& places,
                                      qsizetype first, qsizetype last, int columns);
 
-} // namespace kds
+}  // namespace kds

@@ -94,7 +94,7 @@ void sortCourses(Courses& courses, FirstCourse firstCourseOf) {
     }
 }
 
-} // namespace detail::order_courses
+}  // namespace detail::order_courses
 
 QString getCourseName(qint64 courseNumber, const QList<CourseAliasEntity>& courseAliases) {
     if (courseNumber == 0)
@@ -153,12 +153,11 @@ std::optional<DateTime> getOrderElapsedStartTime(bool fineDining, const OrderEnt
         return ticket->preparing;
     const QList<CourseEntry> courses = getCourseItemsMapping(ticket->orderItems);
     const bool courseOpen = std::ranges::any_of(courses, [](const CourseEntry& course) {
-        return course.name != kStraightFireCourse
-               && std::ranges::any_of(course.items, [](const OrderItemEntity& i) {
-                      return !detail::order_courses::isResolvedStatus(i.status);
-                  });
+        return course.name != kStraightFireCourse && std::ranges::any_of(course.items, [](const OrderItemEntity& i) {
+                   return !detail::order_courses::isResolvedStatus(i.status);
+               });
     });
     return courseOpen ? getOrderActiveStartTime(ticket) : std::nullopt;
 }
 
-} // namespace kds::OrderHelper
+}  // namespace kds::OrderHelper

@@ -69,5 +69,5 @@ inline const QString kStraightFireCourse = QStringLiteral("Straight Fire");
 // a course other than "Straight Fire" is still open, and no clock once they are all finished.
 [[nodiscard]] std::optional<DateTime> getOrderElapsedStartTime(bool fineDining, const OrderEntity& ticket);
 
-} // namespace OrderHelper
-} // namespace kds
+}  // namespace OrderHelper
+}  // namespace kds

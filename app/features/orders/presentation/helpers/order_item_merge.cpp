@@ -2,7 +2,6 @@
 
 #include <QStringBuilder>
 
-
 namespace kds::OrderHelper {
 
 // This file's own helpers, kept apart from its neighbours' when the build joins sources
@@ -32,7 +31,7 @@ QString flagText(bool flag) {
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-} // namespace detail::order_item_merge
+}  // namespace detail::order_item_merge
 
 QString itemMergeKey(const OrderItemEntity& item, bool includeParentId, bool includeVoidState) {
     using namespace detail::order_item_merge;
@@ -76,4 +75,4 @@ QString menuRowMergeKey(const OrderEntity& ticket, const OrderItemEntity& item) 
            % enumName(item.status) % bar % flagText(voided) % bar % weightText(item.weight);
 }
 
-} // namespace kds::OrderHelper
+}  // namespace kds::OrderHelper

@@ -29,4 +29,4 @@ namespace kds::OrderHelper {
 // status, voided (the line's or the ticket's), weight.
 [[nodiscard]] QString menuRowMergeKey(const OrderEntity& ticket, const OrderItemEntity& item);
 
-} // namespace kds::OrderHelper
+}  // namespace kds::OrderHelper

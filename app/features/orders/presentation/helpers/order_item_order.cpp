@@ -17,15 +17,15 @@ std::optional<DateTime> historyFinishTime(const OrderGroupEntity& group) {
     std::optional<DateTime> latest;
     for (const OrderEntity& ticket : group.orders) {
         const bool voided = ticket->status == OrderStatus::voided || ticket->status == OrderStatus::voidNoticed;
-        const std::optional<DateTime>& time = voided ? (ticket->voidNoticed ? ticket->voidNoticed : ticket->preparing)
-                                                     : ticket->done;
+        const std::optional<DateTime>& time =
+            voided ? (ticket->voidNoticed ? ticket->voidNoticed : ticket->preparing) : ticket->done;
         if (time && (!latest || *time > *latest))
             latest = time;
     }
     return latest;
 }
 
-} // namespace
+}  // namespace
 
 ItemOrder::ItemOrder(OrderSortMode mode, QHash<QString, qint64> categoryOrdinalById, bool courseFirst)
     : m_categoryOrdinalById(std::move(categoryOrdinalById)),
@@ -122,7 +122,7 @@ bool placedBefore(const HistoryPlace& a, const HistoryPlace& b) {
     return a.lastId > b.lastId;
 }
 
-} // namespace
+}  // namespace
 
 bool sameHistoryPlace(const OrderGroupEntity& a, const OrderGroupEntity& b) {
     const HistoryPlace x = historyPlaceOf(a, 0);
@@ -143,5 +143,5 @@ QList<OrderGroupEntity> sortHistoryGroupsNewestFirst(const QList<OrderGroupEntit
     return sorted;
 }
 
-} // namespace OrderHelper
-} // namespace kds
+}  // namespace OrderHelper
+}  // namespace kds

@@ -66,5 +66,5 @@ namespace OrderHelper {
 // last ticket id), so that one in the other's place leaves the order as it was.
 [[nodiscard]] bool sameHistoryPlace(const OrderGroupEntity& a, const OrderGroupEntity& b);
 
-} // namespace OrderHelper
-} // namespace kds
+}  // namespace OrderHelper
+}  // namespace kds

@@ -138,8 +138,8 @@ bool OrderPagesCache::relayOut(const OrderPaginationInputs& inputs, ModeLayout& 
     return true;
 }
 
-std::optional<std::vector<OrderPagesCache::ChangedCard>>
-OrderPagesCache::changedCards(const OrderPaginationInputs& inputs, ModeLayout& layout) const {
+std::optional<std::vector<OrderPagesCache::ChangedCard>> OrderPagesCache::changedCards(
+    const OrderPaginationInputs& inputs, ModeLayout& layout) const {
     const qsizetype n = inputs.tickets.size();
     if (!layout.laidOut || !m_groupTickets || layout.tickets.size() != n)
         return std::nullopt;
@@ -265,4 +265,4 @@ void OrderPagesCache::remakePages(const OrderPaginationInputs& inputs, ModeLayou
     }
 }
 
-} // namespace kds
+}  // namespace kds

@@ -121,4 +121,4 @@ private:
     quint64 m_layoutCount = 0;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -44,4 +44,4 @@ struct OrderPaginationInputs {
 // The category's id, empty for none: what a run compares of the category.
 [[nodiscard]] QString paginationCategoryId(const std::optional<CategoryKdsEntity>& category);
 
-} // namespace kds
+}  // namespace kds

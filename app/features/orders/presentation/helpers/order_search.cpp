@@ -35,13 +35,13 @@ QList<OrderEntity> matchingWithTheirGroups(const QList<OrderEntity>& tickets, Ma
     return found;
 }
 
-} // namespace detail::order_search
+}  // namespace detail::order_search
 
 QList<OrderEntity> searchOrders(const QList<OrderEntity>& tickets, const QString& text) {
     if (text.trimmed().isEmpty())
         return tickets;
-    return detail::order_search::matchingWithTheirGroups(
-        tickets, [&](qsizetype i) { return tickets[i].matchesSearch(text); });
+    return detail::order_search::matchingWithTheirGroups(tickets,
+                                                         [&](qsizetype i) { return tickets[i].matchesSearch(text); });
 }
 
 QList<OrderEntity> OrderSearchIndex::search(const QList<OrderEntity>& tickets, const QString& text) {
@@ -55,8 +55,8 @@ QList<OrderEntity> OrderSearchIndex::search(const QList<OrderEntity>& tickets, c
     m_reused = tickets.constData() == m_tickets.constData() && tickets.size() == m_tickets.size();
     if (!m_reused)
         index(tickets);
-    return detail::order_search::matchingWithTheirGroups(
-        tickets, [&](qsizetype i) { return m_texts[i].contains(needle); });
+    return detail::order_search::matchingWithTheirGroups(tickets,
+                                                         [&](qsizetype i) { return m_texts[i].contains(needle); });
 }
 
 void OrderSearchIndex::index(const QList<OrderEntity>& tickets) {
@@ -75,4 +75,4 @@ void OrderSearchIndex::index(const QList<OrderEntity>& tickets) {
     }
 }
 
-} // namespace kds
+}  // namespace kds

@@ -36,4 +36,4 @@ private:
     bool m_reused = false;
 };
 
-} // namespace kds
+}  // namespace kds

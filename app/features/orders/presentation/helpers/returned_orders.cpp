@@ -15,8 +15,8 @@ bool sameTicket(const OrderEntity& a, const OrderEntity& b) {
 }
 
 qsizetype indexOfTicket(const QList<OrderEntity>& list, const OrderEntity& ticket) {
-    const auto found = std::find_if(list.cbegin(), list.cend(),
-                                    [&](const OrderEntity& other) { return sameTicket(other, ticket); });
+    const auto found =
+        std::find_if(list.cbegin(), list.cend(), [&](const OrderEntity& other) { return sameTicket(other, ticket); });
     return found == list.cend() ? -1 : found - list.cbegin();
 }
 

@@ -68,8 +68,8 @@ inline const QString kNoLongerOnBoard = QStringLiteral("The ticket is no longer 
 // Lone: on current orders when settled or held, on history when not settled, on hold when
 // not held, never without a mode. A group leaves as a whole: on current orders when the
 // returned group is held or settled, on every other mode (or none) always.
-[[nodiscard]] FilterResult filterOnMarkOrder(std::optional<SelectedCategoryType> mode,
-                                             const QList<OrderEntity>& list, const OrderEntity& returned);
+[[nodiscard]] FilterResult filterOnMarkOrder(std::optional<SelectedCategoryType> mode, const QList<OrderEntity>& list,
+                                             const OrderEntity& returned);
 
 // filterOnMarkOrder on the list itself: it keeps what stays; the result is what moved.
 [[nodiscard]] QList<OrderEntity> filterInPlace(std::optional<SelectedCategoryType> mode, QList<OrderEntity>& list,
@@ -95,9 +95,9 @@ void replaceEveryCopyInPlace(BucketedOrders& board, const QList<OrderEntity>& ti
 // The returned tickets placed on the board: each as the placement says, a held copy kept
 // only while held, then the current list bucketed into current, held and recent (recent
 // only within the two-hour window before now).
-[[nodiscard]] BucketedOrders applyReturnedOrders(std::optional<SelectedCategoryType> mode,
-                                                 const BucketedOrders& board, const QList<OrderEntity>& returned,
-                                                 ReturnedPlacement placement, const DateTime& now);
+[[nodiscard]] BucketedOrders applyReturnedOrders(std::optional<SelectedCategoryType> mode, const BucketedOrders& board,
+                                                 const QList<OrderEntity>& returned, ReturnedPlacement placement,
+                                                 const DateTime& now);
 
 // The server's own message of an APIMessage failure, trimmed, when there is one; else the
 // fallback.

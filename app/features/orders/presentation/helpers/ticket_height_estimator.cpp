@@ -117,7 +117,8 @@ bool hasSenderLabel(const OrderEntity& ticket) {
 class WrappedLines {
 public:
     WrappedLines(double fontSize, double width, const TicketTextMetrics& metrics)
-        : m_characterWidth(fontSize * metrics.advancePerEm), m_width(width),
+        : m_characterWidth(fontSize * metrics.advancePerEm),
+          m_width(width),
           m_wraps(std::isfinite(width) && width > 0) {}
 
     void add(QStringView piece) {
@@ -176,9 +177,15 @@ private:
 class TicketCardEstimate {
 public:
     TicketCardEstimate(const TicketEstimateOptions& options, const TicketTextMetrics& metrics, const DateTime& now)
-        : m_options(options), m_metrics(metrics), m_now(now), m_t(options.textScale),
-          m_s(options.uiScale * options.textScale), m_fontSize(10 * m_s), m_line(lineOf(m_fontSize)),
-          m_innerWidth(options.width - 5), m_rowWidth(m_innerWidth - 4 - 4 * m_t) {}
+        : m_options(options),
+          m_metrics(metrics),
+          m_now(now),
+          m_t(options.textScale),
+          m_s(options.uiScale * options.textScale),
+          m_fontSize(10 * m_s),
+          m_line(lineOf(m_fontSize)),
+          m_innerWidth(options.width - 5),
+          m_rowWidth(m_innerWidth - 4 - 4 * m_t) {}
 
     [[nodiscard]] double lineOf(double fontSize) const {
         return fontSize * m_metrics.lineBoxPerEm * kTicketTextStyleHeight;
@@ -242,9 +249,9 @@ public:
     }
 
     [[nodiscard]] double courseHeader(const QString& name, double timerWidth, bool canHide) const {
-        const double nameHeight = TicketHeightEstimator::lineCount(name, 2, 8 * m_s,
-                                                                   m_innerWidth - 8 * m_t - timerWidth, m_metrics)
-                                  * lineOf(8 * m_s);
+        const double nameHeight =
+            TicketHeightEstimator::lineCount(name, 2, 8 * m_s, m_innerWidth - 8 * m_t - timerWidth, m_metrics)
+            * lineOf(8 * m_s);
         return std::max(nameHeight, canHide ? m_line : 0.0) + 8 * m_t;
     }
 
@@ -264,7 +271,8 @@ private:
                                        + int(OrderItemExtension::isOvertime(item, m_now))
                                  : 0)
                           + int(item.isVoid || item.isOrderVoided);
-        const double quantityWidth = double(quantityDigitCount(item.quantity) + 1) * m_fontSize * m_metrics.advancePerEm;
+        const double quantityWidth =
+            double(quantityDigitCount(item.quantity) + 1) * m_fontSize * m_metrics.advancePerEm;
         const double nameWidth = m_rowWidth - quantityWidth - 6 * m_t - icons * (15 * m_s + 6 * m_t);
         const double padding = m_options.variant == TicketCardVariant::currentOrders ? 0 : 4 * m_t;
         double height = padding + 4 + nameLines(item, parents, nameWidth) * m_line;
@@ -314,7 +322,7 @@ private:
     double m_rowWidth;
 };
 
-} // namespace
+}  // namespace
 
 TicketCardVariant ticketCardVariantOf(SelectedCategoryType mode) {
     switch (mode) {
@@ -404,8 +412,8 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
 
     double height = 4 * t + 5 + card.header(last, someHidden) + (items.isEmpty() ? 0 : 1);
 
-    const bool courseLayout = options.fineDining
-                              && (bistroCard || last->type == OrderType::dinein || last->type == OrderType::tableOrder);
+    const bool courseLayout =
+        options.fineDining && (bistroCard || last->type == OrderType::dinein || last->type == OrderType::tableOrder);
     if (courseLayout) {
         const CourseLineRefList courses = OrderHelper::getCourseLineRefs(items, courseAliases);
         const double s = card.scale();
@@ -439,4 +447,4 @@ double TicketHeightEstimator::estimateOrderGroup(const QList<CourseAliasEntity>&
     return height;
 }
 
-} // namespace kds
+}  // namespace kds

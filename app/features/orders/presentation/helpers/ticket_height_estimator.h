@@ -60,14 +60,13 @@ public:
 
     // Height of the card in logical pixels. A group without tickets has no card: 0.
     [[nodiscard]] double estimateOrderGroup(const QList<CourseAliasEntity>& courseAliases,
-                                            const OrderGroupEntity& group,
-                                            const TicketEstimateOptions& options) const;
+                                            const OrderGroupEntity& group, const TicketEstimateOptions& options) const;
 
     // Lines that text of font size f takes in the width: 0 for no text; 1 when the width is not
     // a number above 0; else per line-feed-separated piece ceil(characters × f × advance / width),
     // at least 1; capped at maxLines when given.
-    [[nodiscard]] static int lineCount(const QString& text, std::optional<int> maxLines, double fontSize,
-                                       double width, const TicketTextMetrics& metrics);
+    [[nodiscard]] static int lineCount(const QString& text, std::optional<int> maxLines, double fontSize, double width,
+                                       const TicketTextMetrics& metrics);
 
     // Ask the memory for what estimating the card reads, reading and changing nothing. A large
     // board's first estimate waits on memory more than it computes; asked for a few cards ahead,
@@ -84,4 +83,4 @@ private:
     TicketTextMetrics m_metrics;
 };
 
-} // namespace kds
+}  // namespace kds

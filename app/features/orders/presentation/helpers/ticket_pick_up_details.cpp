@@ -15,4 +15,4 @@ bool TicketPickUpDetails::hasContent(const OrderEntity& ticket, bool onlineOrder
     return ticket->type == OrderType::takeawayOnline;
 }
 
-} // namespace kds
+}  // namespace kds

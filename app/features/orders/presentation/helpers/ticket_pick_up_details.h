@@ -17,4 +17,4 @@ struct TicketPickUpDetails {
     [[nodiscard]] static bool hasContent(const OrderEntity& ticket, bool onlineOrderTracking);
 };
 
-} // namespace kds
+}  // namespace kds

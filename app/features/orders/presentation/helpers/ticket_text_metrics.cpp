@@ -21,4 +21,4 @@ TicketTextMetrics TicketTextMetrics::fromFont(const QFont& font) {
     return measured;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -25,4 +25,4 @@ struct TicketTextMetrics {
     bool operator==(const TicketTextMetrics&) const = default;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -249,9 +249,7 @@ private:
         return at;
     }
 
-    [[nodiscard]] qsizetype placeOf(qint64 id) const {
-        return m_slots.empty() ? -1 : m_slots[slotOf(id)].place;
-    }
+    [[nodiscard]] qsizetype placeOf(qint64 id) const { return m_slots.empty() ? -1 : m_slots[slotOf(id)].place; }
 
     void rehash(std::size_t count) {
         m_slots.assign(count, Slot{});

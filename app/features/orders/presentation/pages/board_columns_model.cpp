@@ -46,7 +46,8 @@ void BoardColumnsModel::setColumns(const QList<QList<OrderGroupEntity>>& columns
         endRemoveRows();
         // The removed columns' delegates go on the next turn of the event loop; their lists
         // must outlive them.
-        QMetaObject::invokeMethod(this, [gone] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [gone] {}, Qt::QueuedConnection);
     }
     for (int i = 0; i < std::min(shown, wanted); ++i) {
         m_columns[size_t(i)]->setCards(columns[i], pageIndex);

@@ -49,8 +49,8 @@ QList<OrderEntity> boardSectionTickets(const BoardSectionInputs& inputs, const B
         QList<OrderEntity> all = inputs.current;
         all.append(inputs.hold);
         all.append(inputs.recent);
-        bucketed = OrderHelper::bucketByCategoryKds(inputs.categories, inputs.selectedCategoryKds, inputs.fineDining,
-                                                    all);
+        bucketed =
+            OrderHelper::bucketByCategoryKds(inputs.categories, inputs.selectedCategoryKds, inputs.fineDining, all);
     }
     const QList<OrderEntity>& source = stationSelected
                                            ? modeList(inputs.mode, bucketed.current, bucketed.hold, bucketed.recent)

@@ -29,8 +29,8 @@ BoardSectionPresenter::BoardSectionPresenter(BoardSectionDependencies dependenci
 BoardSectionPresenter::~BoardSectionPresenter() = default;
 
 void BoardSectionPresenter::setViewport(qreal screenWidth, qreal boardWidth, qreal boardHeight, qreal uiScale) {
-    if (screenWidth == m_screenWidth && boardWidth == m_boardWidth && boardHeight == m_boardHeight &&
-        uiScale == m_uiScale) {
+    if (screenWidth == m_screenWidth && boardWidth == m_boardWidth && boardHeight == m_boardHeight
+        && uiScale == m_uiScale) {
         return;
     }
     m_screenWidth = screenWidth;
@@ -71,7 +71,8 @@ void BoardSectionPresenter::rebuild() {
     inputs.searchText = m_deps.search->searchText();
     inputs.now = m_deps.clock->now();
     QList<OrderEntity> tickets = boardSectionTickets(
-        inputs, [this](const QList<OrderEntity>& list, const QString& text) { return m_searchIndex.search(list, text); });
+        inputs,
+        [this](const QList<OrderEntity>& list, const QString& text) { return m_searchIndex.search(list, text); });
 
     const int columns = OrderHelper::getCrossAxisCount(m_screenWidth);
     const qreal width = boardColumnWidth(m_boardWidth, columns);

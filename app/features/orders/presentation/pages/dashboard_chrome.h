@@ -109,7 +109,7 @@ public:
     // The application's own: the container's holders and the process's services. openLogin
     // replaces every page with the login page.
     [[nodiscard]] static DashboardChromeDependencies forApplication(std::function<void()> openLogin,
-                                                                     std::function<void()> openCustomerDisplay = {});
+                                                                    std::function<void()> openCustomerDisplay = {});
 
     explicit DashboardChrome(DashboardChromeDependencies dependencies, QObject* parent = nullptr);
     ~DashboardChrome() override;

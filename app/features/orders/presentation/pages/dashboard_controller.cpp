@@ -57,10 +57,9 @@ DashboardController::DashboardController(Parts parts, QObject* parent)
       m_columns(parts.columns),
       m_cards(parts.cards),
       m_chrome(parts.chrome) {
-    for (QObject* part : {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom),
-                          static_cast<QObject*>(m_columns), m_cards, static_cast<QObject*>(m_actionRow),
-                          static_cast<QObject*>(m_multiSelect),
-                          static_cast<QObject*>(m_chrome)}) {
+    for (QObject* part :
+         {static_cast<QObject*>(m_section), static_cast<QObject*>(m_bottom), static_cast<QObject*>(m_columns), m_cards,
+          static_cast<QObject*>(m_actionRow), static_cast<QObject*>(m_multiSelect), static_cast<QObject*>(m_chrome)}) {
         if (part != nullptr) {
             part->setParent(this);
         }

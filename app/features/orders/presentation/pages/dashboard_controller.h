@@ -103,7 +103,7 @@ public:
     // and whose session listener returns to the login page; openCustomerDisplay is its
     // "Customer Display".
     [[nodiscard]] static Parts forApplication(std::function<void()> openLogin = {},
-                                             std::function<void()> openCustomerDisplay = {});
+                                              std::function<void()> openCustomerDisplay = {});
 
     explicit DashboardController(Parts parts, QObject* parent = nullptr);
     ~DashboardController() override;

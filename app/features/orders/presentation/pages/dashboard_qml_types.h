@@ -147,4 +147,4 @@ struct ServiceFilterPresenterType {
     QML_UNCREATABLE("The app menu opens the service choice.")
 };
 
-} // namespace kds::qml
+}  // namespace kds::qml

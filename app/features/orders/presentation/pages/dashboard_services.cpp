@@ -93,11 +93,12 @@ public:
         if (m_engine == nullptr) {
             return {};
         }
-        const int token = m_engine->addLifecycleListener([listener = std::move(listener)](engine::LifecycleState state) {
-            if (state == engine::LifecycleState::Hidden) {
-                listener();
-            }
-        });
+        const int token =
+            m_engine->addLifecycleListener([listener = std::move(listener)](engine::LifecycleState state) {
+                if (state == engine::LifecycleState::Hidden) {
+                    listener();
+                }
+            });
         return Subscription([engine = m_engine, token] { engine->removeLifecycleListener(token); });
     }
     Subscription onExitRequest(std::function<void(ExitDecision)> handler) override {
@@ -202,7 +203,8 @@ DashboardController::Parts DashboardController::forApplication(std::function<voi
     parts.cards = boardCards;
     parts.columns = new BoardColumnsModel(boardCards->columns());
     if (openLogin) {
-        parts.chrome = new DashboardChrome(DashboardChrome::forApplication(std::move(openLogin), std::move(openCustomerDisplay)));
+        parts.chrome =
+            new DashboardChrome(DashboardChrome::forApplication(std::move(openLogin), std::move(openCustomerDisplay)));
     }
     return parts;
 }

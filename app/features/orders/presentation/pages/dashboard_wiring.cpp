@@ -75,8 +75,8 @@ struct DashboardWiring::SocketCallbacks {
             board->receiveTickets(parseTickets(*ticketMap));
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            qCWarning(lcDashboard).noquote() << "some error has occured when parsing the ticket,"
-                                             << ReportedError::from(error).message;
+            qCWarning(lcDashboard).noquote()
+                << "some error has occured when parsing the ticket," << ReportedError::from(error).message;
             if (reporter != nullptr) {
                 reporter->capture(error, kTicketParseReason, QString(), ticketParseContext(payload));
             }
@@ -176,8 +176,7 @@ void DashboardWiring::setupSocketStateListener() {
         return;
     }
     m_socketWasLive = m_deps.socket->state() == SocketConnectionState::live;
-    m_socketState =
-        m_deps.socket->onStateChanged([this](SocketConnectionState state) { onSocketStateChanged(state); });
+    m_socketState = m_deps.socket->onStateChanged([this](SocketConnectionState state) { onSocketStateChanged(state); });
 }
 
 void DashboardWiring::onSocketStateChanged(SocketConnectionState state) {
@@ -214,25 +213,25 @@ void DashboardWiring::setupSessionSaving() {
         [saver] { runDetached(saver->saveNow(), QStringLiteral("Saving the session when hidden")); });
     // The answer must come even when the page goes while the save runs, so the handler
     // holds only shared parts.
-    m_exitRequests = m_deps.lifecycle->onExitRequest([saver, scheduler = m_deps.scheduler](
-                                                         DashboardLifecycle::ExitDecision decide) {
-        auto answered = std::make_shared<bool>(false);
-        auto cap = std::make_shared<TimerHandle>();
-        auto allowOnce = [answered, cap, scheduler, decide = std::move(decide)] {
-            if (*answered) {
-                return;
-            }
-            *answered = true;
+    m_exitRequests =
+        m_deps.lifecycle->onExitRequest([saver, scheduler = m_deps.scheduler](DashboardLifecycle::ExitDecision decide) {
+            auto answered = std::make_shared<bool>(false);
+            auto cap = std::make_shared<TimerHandle>();
+            auto allowOnce = [answered, cap, scheduler, decide = std::move(decide)] {
+                if (*answered) {
+                    return;
+                }
+                *answered = true;
+                if (scheduler) {
+                    scheduler->cancel(*cap);
+                }
+                decide(true);
+            };
             if (scheduler) {
-                scheduler->cancel(*cap);
+                *cap = scheduler->schedule(kExitSaveCapMs, allowOnce);
             }
-            decide(true);
-        };
-        if (scheduler) {
-            *cap = scheduler->schedule(kExitSaveCapMs, allowOnce);
-        }
-        runDetached(saveThenAllowExit(saver, allowOnce), QStringLiteral("Saving the session before exit"));
-    });
+            runDetached(saveThenAllowExit(saver, allowOnce), QStringLiteral("Saving the session before exit"));
+        });
 }
 
 QCoro::Task<std::optional<SocketChannelAuth>> DashboardWiring::authorizeChannel(

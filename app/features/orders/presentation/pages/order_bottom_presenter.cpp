@@ -24,8 +24,7 @@ PageNavigation pageNavigationFor(int pageIndex, int pageCount) {
             .canGoLast = !last};
 }
 
-OrderBottomPresenter::OrderBottomPresenter(EditModeCubit& editMode, OrderPaginationCubit& pagination,
-                                           QObject* parent)
+OrderBottomPresenter::OrderBottomPresenter(EditModeCubit& editMode, OrderPaginationCubit& pagination, QObject* parent)
     : QObject(parent), m_editModeCubit(editMode), m_pagination(pagination) {
     connect(&m_editModeCubit, &EditModeCubit::stateChanged, this, &OrderBottomPresenter::update);
     connect(&m_pagination, &OrderPaginationCubit::stateChanged, this, &OrderBottomPresenter::update);

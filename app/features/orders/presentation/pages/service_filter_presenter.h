@@ -42,7 +42,7 @@ struct ServiceFilterOptions {
 };
 
 [[nodiscard]] ServiceFilterOptions serviceFilterOptionsFor(const QList<ServiceEntity>& services,
-                                                          const std::optional<QList<CustomerServiceFilter>>& stored);
+                                                           const std::optional<QList<CustomerServiceFilter>>& stored);
 // "Dine In", "Take Away", "Delivery", "General".
 [[nodiscard]] QString serviceFilterLabel(CustomerServiceFilter filter);
 

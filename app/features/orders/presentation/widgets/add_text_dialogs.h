@@ -90,8 +90,8 @@ class BistroAddTextDialogPresenter final : public QObject {
 
 public:
     // showMessage(text, failure) shows a snack bar above the dialog.
-    BistroAddTextDialogPresenter(BistroAddTextDialogInput input,
-                                 std::function<void(const QString&, bool)> showMessage, QObject* parent = nullptr);
+    BistroAddTextDialogPresenter(BistroAddTextDialogInput input, std::function<void(const QString&, bool)> showMessage,
+                                 QObject* parent = nullptr);
 
     [[nodiscard]] QVariantList cards() const;
     [[nodiscard]] QStringList notes() const;

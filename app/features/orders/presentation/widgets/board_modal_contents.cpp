@@ -57,8 +57,8 @@ ModalContents boardModalContents(TableDialogServices services) {
             ticketDetailSettingsOf(UserInformationState{std::move(input.session)}, input.sortMode);
         return DialogContent{
             .component = QUrl(QStringLiteral("qrc:/Kds/Orders/TicketDetailDialogContent.qml")),
-            .presenter = std::make_shared<TicketDetailDialogPresenter>(
-                ticketDetailView(input.ticket, input.group, settings)),
+            .presenter =
+                std::make_shared<TicketDetailDialogPresenter>(ticketDetailView(input.ticket, input.group, settings)),
         };
     };
     return contents;

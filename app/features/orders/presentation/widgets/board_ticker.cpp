@@ -35,4 +35,4 @@ void BoardTicker::tick() {
     Q_EMIT ticked(m_clock->now());
 }
 
-} // namespace kds
+}  // namespace kds

@@ -46,4 +46,4 @@ private:
     ScopedTimer m_next;
 };
 
-} // namespace kds
+}  // namespace kds

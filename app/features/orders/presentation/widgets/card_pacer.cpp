@@ -16,16 +16,16 @@ bool CardPacer::admit() {
         // A turn ends when the event loop comes round again, whether or not a list waits.
         m_turnEnd = ScopedTimer(*m_scheduler, m_scheduler->schedule(0, [this] { endTurn(); }));
     }
-    if (m_madeThisTurn > 0 &&
-        (m_madeThisTurn >= kCardsPerTurn || m_clock->elapsedMs() - m_turnStartMs >= kTurnBudgetMs))
+    if (m_madeThisTurn > 0
+        && (m_madeThisTurn >= kCardsPerTurn || m_clock->elapsedMs() - m_turnStartMs >= kTurnBudgetMs))
         return false;
     ++m_madeThisTurn;
     return true;
 }
 
 void CardPacer::resumeLater(QObject* owner, std::function<void()> resume) {
-    const bool waiting = std::any_of(m_waiting.begin(), m_waiting.end(),
-                                     [owner](const Waiting& entry) { return entry.owner == owner; });
+    const bool waiting =
+        std::any_of(m_waiting.begin(), m_waiting.end(), [owner](const Waiting& entry) { return entry.owner == owner; });
     if (!waiting)
         m_waiting.push_back({owner, std::move(resume)});
 }

@@ -60,7 +60,8 @@ int countRecent(const QList<OrderEntity>& tickets, bool fineDining, const DateTi
 
 // The three lists the counts are taken from: the board's own, or, for one station, the
 // board's tickets bucketed again by what that station keeps of them.
-BucketedOrders countedLists(const OrderLoaded& board, bool fineDining, const QList<CategoryKdsEntity>& sessionCategories,
+BucketedOrders countedLists(const OrderLoaded& board, bool fineDining,
+                            const QList<CategoryKdsEntity>& sessionCategories,
                             const std::optional<CategoryKdsEntity>& selected) {
     if (OrderHelper::isAllCategories(selected)) {
         return {board.loadedInitialOrders(), board.loadedInitialHoldOrders(), board.loadedInitialRecentOrders()};

@@ -17,8 +17,9 @@
 // station or the session changed, or, for the history, when a counted ticket has since left
 // the history's window (or the clock was set back). headerChanged is emitted only when a segment changed.
 //
-// QML reads hasBoard, segments (maps: "label", "count", "selected"), the dividers leftDividerVisible/rightDividerVisible, badgeSizeFor(font size) and
-// showsLabel(tile width, badge), and calls tap(index).
+// QML reads hasBoard, segments (maps: "label", "count", "selected"), the dividers
+// leftDividerVisible/rightDividerVisible, badgeSizeFor(font size) and showsLabel(tile width, badge), and calls
+// tap(index).
 
 #include "core/enums/enums.h"
 #include "core/state/state_holder.h"

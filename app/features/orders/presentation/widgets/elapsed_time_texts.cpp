@@ -20,7 +20,7 @@ QString twoDigits(qint64 value) {
     return QString::number(value).rightJustified(2, u'0');
 }
 
-} // namespace detail::elapsed_time_texts
+}  // namespace detail::elapsed_time_texts
 
 QString elapsedTimerText(Duration elapsed) {
     using namespace detail::elapsed_time_texts;
@@ -46,4 +46,4 @@ QString formatCourseDuration(Duration elapsed) {
     return parts.join(u' ');
 }
 
-} // namespace kds
+}  // namespace kds

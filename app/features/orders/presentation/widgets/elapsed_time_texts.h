@@ -19,4 +19,4 @@ namespace kds {
 // after the first shown always written ("1h 0m 0s"), numbers unpadded. Below zero reads "0s".
 [[nodiscard]] QString formatCourseDuration(Duration elapsed);
 
-} // namespace kds
+}  // namespace kds

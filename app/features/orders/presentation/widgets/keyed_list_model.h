@@ -84,4 +84,4 @@ protected:
     QList<Row> m_rows;
 };
 
-} // namespace kds
+}  // namespace kds

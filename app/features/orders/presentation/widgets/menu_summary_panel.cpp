@@ -23,8 +23,7 @@ double menuSummaryDefaultWidth(double screenWidth) {
 }
 
 double menuSummaryWidth(std::optional<double> storedWidth, double screenWidth) {
-    return MenuSummaryLayoutCubit::clampWidth(storedWidth.value_or(menuSummaryDefaultWidth(screenWidth)),
-                                              screenWidth);
+    return MenuSummaryLayoutCubit::clampWidth(storedWidth.value_or(menuSummaryDefaultWidth(screenWidth)), screenWidth);
 }
 
 double menuSummaryHandleWidth(bool shown, bool editMode) {
@@ -49,8 +48,8 @@ QColor menuSummaryRowColor(int row, bool highlighted) {
 
 MenuSummaryPanelPresenter::MenuSummaryPanelPresenter(MenuSummaryVisibilityCubit& visibility,
                                                      MenuSummaryLayoutCubit& layout, EditModeCubit& editMode,
-                                                     OrderPaginationCubit& pagination,
-                                                     TicketTextScaleCubit& textScale, QObject* parent)
+                                                     OrderPaginationCubit& pagination, TicketTextScaleCubit& textScale,
+                                                     QObject* parent)
     : QObject(parent),
       m_visibility(visibility),
       m_layout(layout),
@@ -207,7 +206,9 @@ QVariant MenuSummaryRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> MenuSummaryRowsModel::roleNames() const {
-    return {{QuantityTextRole, "quantityText"}, {NameRole, "name"}, {HighlightedRole, "highlighted"},
+    return {{QuantityTextRole, "quantityText"},
+            {NameRole, "name"},
+            {HighlightedRole, "highlighted"},
             {RowColorRole, "rowColor"}};
 }
 

@@ -34,8 +34,8 @@ QList<OrderItemEntity> selectableItems(const OrderEntity& ticket, const MultiSel
     }
     QList<OrderItemEntity> opened;
     for (const OrderItemEntity& item : items) {
-        const bool isPackage = (item.menuPackage == 2 || item.menuPackage == 3) && item.package
-                               && !item.package->courses.isEmpty();
+        const bool isPackage =
+            (item.menuPackage == 2 || item.menuPackage == 3) && item.package && !item.package->courses.isEmpty();
         if (!isPackage) {
             opened.append(item);
             continue;
@@ -71,7 +71,8 @@ QList<OrderItemPair> multiSelectUniverse(const OrderSelectionManagerState& selec
         QList<OrderEntity> all = board->loadedInitialOrders();
         all.append(board->loadedInitialHoldOrders());
         all.append(board->loadedInitialRecentOrders());
-        tickets = modeList(OrderHelper::bucketByCategoryKds(view.categories, view.selectedCategory, view.fineDining, all), mode);
+        tickets = modeList(
+            OrderHelper::bucketByCategoryKds(view.categories, view.selectedCategory, view.fineDining, all), mode);
     } else {
         tickets = modeList(BucketedOrders{.current = board->loadedInitialOrders(),
                                           .hold = board->loadedInitialHoldOrders(),

@@ -12,7 +12,8 @@ namespace kds {
 namespace {
 
 template <StageAction A>
-void addItemsStage(OrderBloc& bloc, QList<OrderItemPair> pairs, SelectedCategoryType mode, OrderFailedCallback onFailed) {
+void addItemsStage(OrderBloc& bloc, QList<OrderItemPair> pairs, SelectedCategoryType mode,
+                   OrderFailedCallback onFailed) {
     bloc.add(OrderStageOrderItemsEvent<A>(std::move(pairs), mode, std::move(onFailed)));
 }
 
@@ -360,13 +361,13 @@ void OrderActionRowPresenter::run(const RowCommand& command) {
     // The row may be rebuilt (and this one destroyed) while the command runs.
     const ActionRowPlan row = m_row;
     QPointer<OrderActionRowPresenter> self(this);
-    m_deps.actions->run(row, command, m_mode.value_or(SelectedCategoryType::currentOrders),
-                        [self, target = assignmentTargetOf(row)](RowCommandKind kind,
-                                                                 std::shared_ptr<PendingActionResult> result) {
-                            if (self) {
-                                self->setPending(PendingAssignment{.kind = kind, .target = target}, std::move(result));
-                            }
-                        });
+    m_deps.actions->run(
+        row, command, m_mode.value_or(SelectedCategoryType::currentOrders),
+        [self, target = assignmentTargetOf(row)](RowCommandKind kind, std::shared_ptr<PendingActionResult> result) {
+            if (self) {
+                self->setPending(PendingAssignment{.kind = kind, .target = target}, std::move(result));
+            }
+        });
 }
 
 void OrderActionRowPresenter::setPending(PendingAssignment action, std::shared_ptr<PendingActionResult> result) {

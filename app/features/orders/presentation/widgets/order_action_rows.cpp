@@ -103,8 +103,7 @@ ActionButtonPlan pendingAssignment(const QString& target, const OrderEntity& tic
 }
 
 // The ticket's ADD TEXT, assignment and UNDO TEXT, outside the history mode only.
-void appendTicketManagement(QList<ActionButtonPlan>& buttons, const OrderEntity& ticket,
-                            const ActionRowInput& input) {
+void appendTicketManagement(QList<ActionButtonPlan>& buttons, const OrderEntity& ticket, const ActionRowInput& input) {
     if (isHistory(input)) {
         return;
     }
@@ -120,7 +119,7 @@ void appendTicketManagement(QList<ActionButtonPlan>& buttons, const OrderEntity&
 void appendPickUp(QList<ActionButtonPlan>& buttons, const OrderEntity& ticket, const ActionRowInput& input) {
     if (const std::optional<PickUpStage> offered = offeredPickUpStage(ticket, input.settings)) {
         buttons.append(stageLook(pickUpStageLabel(*offered),
-                             RowCommand{.kind = RowCommandKind::pickUpStage, .pickUpStage = *offered}));
+                                 RowCommand{.kind = RowCommandKind::pickUpStage, .pickUpStage = *offered}));
     }
 }
 
@@ -230,7 +229,9 @@ ActionRowPlan ticketActionRow(const OrderEntity& ticket, bool ticketActionsOnly,
     row.ticket = ticket;
     row.detail = input.settings.showTicketDetailButton;
     QList<ActionButtonPlan>& b = row.buttons;
-    const auto revert = [&](OrderAction action) { b.append(stageLook(ActionRowLabels::revert, orderTapCommand(action))); };
+    const auto revert = [&](OrderAction action) {
+        b.append(stageLook(ActionRowLabels::revert, orderTapCommand(action)));
+    };
     const auto stageButton = [&](const QString& label, OrderAction action) {
         b.append(stageLook(label, orderTapCommand(action)));
     };
@@ -283,10 +284,12 @@ ActionRowPlan itemActionRow(const OrderItemEntity& item, const OrderEntity& tick
     row.ticket = ticket;
     row.item = item;
     QList<ActionButtonPlan>& b = row.buttons;
-    const auto tap = [&](const QString& label, OrderAction action) { b.append(stageLook(label, itemTapCommand(action))); };
+    const auto tap = [&](const QString& label, OrderAction action) {
+        b.append(stageLook(label, itemTapCommand(action)));
+    };
     const auto notes = [&] {
         b.append(managementLook(ActionRowLabels::addText,
-                            pairsCommand(RowCommandKind::itemsAddText, {OrderItemPair{item, ticket}})));
+                                pairsCommand(RowCommandKind::itemsAddText, {OrderItemPair{item, ticket}})));
         if (input.hasPreviousNote) {
             b.append(managementLook(ActionRowLabels::undoText, plainCommand(RowCommandKind::itemUndoText)));
         }
@@ -353,30 +356,27 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
     if (live.isEmpty()) {
         const bool groupNoticed = group && lastTicketGroupStatus(*group) == OrderBistroGroupStatus::voidNoticed;
         const bool allNoticed =
-            !pairs.isEmpty() && std::all_of(pairs.cbegin(), pairs.cend(), [](const OrderItemPair& pair) {
-                return isPairNoticed(pair);
-            });
+            !pairs.isEmpty()
+            && std::all_of(pairs.cbegin(), pairs.cend(), [](const OrderItemPair& pair) { return isPairNoticed(pair); });
         const bool wholeGroup = group && group->bistroGroupId;
         if (groupNoticed || allNoticed) {
             if (wholeGroup && groupNoticed) {
                 b.append(stageLook(ActionRowLabels::revert, plainCommand(RowCommandKind::groupRevert)));
             } else {
                 b.append(stageLook(ActionRowLabels::revert,
-                               itemsStageCommand(StageAction::revertMarkVoidNoticed,
-                                          expandBistroTicketItems(pairs,
-                                                                  [](const OrderEntity& ticket) {
-                                                                      return isTicketVoidNoticed(ticket);
-                                                                  }))));
+                                   itemsStageCommand(StageAction::revertMarkVoidNoticed,
+                                                     expandBistroTicketItems(pairs, [](const OrderEntity& ticket) {
+                                                         return isTicketVoidNoticed(ticket);
+                                                     }))));
             }
         } else if (wholeGroup && everyTicketVoided(*group)) {
             b.append(stageLook(ActionRowLabels::notice, groupTapCommand(OrderBistroGroupAction::voidNoticed)));
         } else {
             b.append(stageLook(ActionRowLabels::notice,
-                           itemsStageCommand(StageAction::markVoidNoticed,
-                                      expandBistroTicketItems(pairs,
-                                                              [](const OrderEntity& ticket) {
-                                                                  return ticket->status == OrderStatus::voided;
-                                                              }))));
+                               itemsStageCommand(StageAction::markVoidNoticed,
+                                                 expandBistroTicketItems(pairs, [](const OrderEntity& ticket) {
+                                                     return ticket->status == OrderStatus::voided;
+                                                 }))));
         }
         return row;
     }
@@ -420,7 +420,8 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
                 done.append(pair);
             }
         }
-        b.append(stageLook(ActionRowLabels::revert, itemsStageCommand(StageAction::revertMarkDone, done.isEmpty() ? live : done)));
+        b.append(stageLook(ActionRowLabels::revert,
+                           itemsStageCommand(StageAction::revertMarkDone, done.isEmpty() ? live : done)));
         break;
     }
     default:
@@ -434,8 +435,7 @@ ActionRowPlan itemListActionRow(const QList<OrderItemPair>& pairs, const std::op
     return row;
 }
 
-ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketActionsOnly,
-                                   const ActionRowInput& input) {
+ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketActionsOnly, const ActionRowInput& input) {
     ActionRowPlan row;
     if (group.orders.isEmpty() || !group.orders.last()->bistroGroup) {
         return row;
@@ -454,7 +454,8 @@ ActionRowPlan bistroGroupActionRow(const OrderGroupEntity& group, bool ticketAct
         }
     };
     const std::optional<OrderBistroGroupStatus> status = last->bistroGroup->status;
-    if (ticketActionsOnly || status == OrderBistroGroupStatus::voidNoticed || status == OrderBistroGroupStatus::voided) {
+    if (ticketActionsOnly || status == OrderBistroGroupStatus::voidNoticed
+        || status == OrderBistroGroupStatus::voided) {
         assignment();
         return row;
     }

@@ -91,4 +91,4 @@ struct TicketDetailDialogPresenterType {
     QML_UNCREATABLE("Made by the action that opens the dialog.")
 };
 
-} // namespace kds::qml
+}  // namespace kds::qml

@@ -96,7 +96,7 @@ struct ToggleConstituentsInMultiSelect {
     bool operator==(const ToggleConstituentsInMultiSelect&) const = default;
 };
 
-} // namespace SelectionCommands
+}  // namespace SelectionCommands
 
 using SelectionCommand =
     std::variant<SelectionCommands::Select, SelectionCommands::SelectFlatItem, SelectionCommands::SelectBistroFlatItem,
@@ -108,4 +108,4 @@ using SelectionCommand =
 // Makes the call the command names.
 void applySelectionCommand(OrderSelectionManagerCubit& selection, const SelectionCommand& command);
 
-} // namespace kds
+}  // namespace kds

@@ -229,4 +229,4 @@ struct TicketCard {
     [[nodiscard]] bool ticks() const;
 };
 
-} // namespace kds
+}  // namespace kds

@@ -359,12 +359,15 @@ public:
         const bool canJoin = multi && !tap.isInert() && m_selection.canJoinMultiSelect(joining);
         const QList<OrderItemPair> selected = m_selection.selectedOrderItems.value_or(QList<OrderItemPair>{});
         const bool inMultiSelect =
-            multi && (members ? std::ranges::any_of(*members, [&](const OrderItemPair& member) {
-                return member.item.id && std::ranges::any_of(selected, [&](const OrderItemPair& pair) {
-                           return pair.item.id == member.item.id;
-                       });
-            })
-                              : std::ranges::any_of(selected, [&](const OrderItemPair& pair) { return pair.item == item; }));
+            multi
+            && (members ? std::ranges::any_of(
+                    *members,
+                    [&](const OrderItemPair& member) {
+                        return member.item.id && std::ranges::any_of(selected, [&](const OrderItemPair& pair) {
+                                   return pair.item.id == member.item.id;
+                               });
+                    })
+                        : std::ranges::any_of(selected, [&](const OrderItemPair& pair) { return pair.item == item; }));
 
         TicketCardRow row{.kind = TicketCardRowKind::item};
         row.key = uniqueKey(item.id ? QStringLiteral("i:%1:%2").arg(courseName).arg(*item.id)
@@ -391,12 +394,11 @@ public:
 
     // A course header over these rows, with the course clocks of `entry` among all `courses`.
     // A bistro card's course (bistroCourse) acts on the card's group.
-    void addCourseHeader(bool bistroCourse, const QList<CourseEntry>& courses, qsizetype entry, const QList<MergedRow>& rows,
-                         bool stopwatchOff, int nameLines, const OrderEntity& ticket,
+    void addCourseHeader(bool bistroCourse, const QList<CourseEntry>& courses, qsizetype entry,
+                         const QList<MergedRow>& rows, bool stopwatchOff, int nameLines, const OrderEntity& ticket,
                          std::optional<qint64> bistroGroupId = std::nullopt) {
         const CourseEntry& course = courses[entry];
-        const QList<OrderItemPair> constituents =
-            OrderHelper::courseTapConstituents(m_selection, rows, m_settings.tab);
+        const QList<OrderItemPair> constituents = OrderHelper::courseTapConstituents(m_selection, rows, m_settings.tab);
         TicketCardRow row{.kind = TicketCardRowKind::courseHeader};
         row.key = uniqueKey(QStringLiteral("c:") + course.name);
         row.courseName = course.name;
@@ -407,8 +409,7 @@ public:
             row.doneClockText = formatCourseDuration(*course.elapsedFrom);
         std::optional<DateTime> stopwatchStart;
         if (m_traits.courseClocks == TicketCourseClocks::doneAndStopwatch && entry > 0 && !stopwatchOff
-            && courseFullyDone(courses[entry - 1].items)
-            && !courseFullyDone(course.items))
+            && courseFullyDone(courses[entry - 1].items) && !courseFullyDone(course.items))
             stopwatchStart = courseCompletedAt(courses[entry - 1].items);
         row.stopwatchVisible = stopwatchStart.has_value();
         m_rows.append(row);
@@ -421,7 +422,8 @@ public:
     }
 
     void addDivider(const QString& beforeCourse) {
-        m_rows.append(TicketCardRow{.kind = TicketCardRowKind::divider, .key = uniqueKey(QStringLiteral("d:") + beforeCourse)});
+        m_rows.append(
+            TicketCardRow{.kind = TicketCardRowKind::divider, .key = uniqueKey(QStringLiteral("d:") + beforeCourse)});
         m_timing.append(TicketCardRowTiming{});
         m_taps.append(TicketCardRowTap{});
     }
@@ -475,12 +477,11 @@ void addMergedRows(RowsBuilder& rows, const QString& courseName, const QList<Mer
     }
 }
 
-void plainBody(RowsBuilder& rows, const QList<OrderItemEntity>& sorted, const OrderEntity& ticket,
-               bool showCompleted) {
-    addMergedRows(rows, QString(),
-                  mergeIdenticalItems(OrderHelper::visibleItems(sorted, showCompleted), ticket,
-                                      rows.traits().mergeByVoidState),
-                  ticket, nullptr);
+void plainBody(RowsBuilder& rows, const QList<OrderItemEntity>& sorted, const OrderEntity& ticket, bool showCompleted) {
+    addMergedRows(
+        rows, QString(),
+        mergeIdenticalItems(OrderHelper::visibleItems(sorted, showCompleted), ticket, rows.traits().mergeByVoidState),
+        ticket, nullptr);
 }
 
 void fineDiningBody(RowsBuilder& rows, const QList<CourseEntry>& courses, const QList<OrderItemEntity>& sorted,
@@ -524,9 +525,8 @@ void bistroFineDiningBody(RowsBuilder& rows, const BistroCourses& data, const Or
                           bool showCompleted) {
     const QList<CourseEntry>& courses = data.courses;
     const bool headers = courses.size() > 1;
-    const bool allDone = std::ranges::all_of(group.orders, [](const OrderEntity& ticket) {
-        return ticket->status == OrderStatus::done;
-    });
+    const bool allDone = std::ranges::all_of(
+        group.orders, [](const OrderEntity& ticket) { return ticket->status == OrderStatus::done; });
     bool first = true;
     for (qsizetype i = 0; i < courses.size(); ++i) {
         const CourseEntry& course = courses[i];
@@ -561,14 +561,14 @@ void bistroFineDiningBody(RowsBuilder& rows, const BistroCourses& data, const Or
     }
 }
 
-} // namespace detail::ticket_card_builder
+}  // namespace detail::ticket_card_builder
 
 bool TicketCardRowTap::isVoidedRow() const {
     const std::optional<QList<OrderItemPair>>& lines = members();
     return item.isVoid || item.isOrderVoided || ticket->status == OrderStatus::voided
            || (lines && std::ranges::any_of(*lines, [](const OrderItemPair& pair) {
-                  return pair.order->status == OrderStatus::voided;
-              }));
+                   return pair.order->status == OrderStatus::voided;
+               }));
 }
 
 bool TicketCardRowTap::isInert() const {
@@ -577,9 +577,8 @@ bool TicketCardRowTap::isInert() const {
 
 bool TicketCard::ticks() const {
     return timing.clockStart || timing.headerElapsedStart || timing.pickUpAt
-           || std::ranges::any_of(timing.rows, [](const TicketCardRowTiming& row) {
-                  return row.ticks || row.stopwatchStart.has_value();
-              });
+           || std::ranges::any_of(
+               timing.rows, [](const TicketCardRowTiming& row) { return row.ticks || row.stopwatchStart.has_value(); });
 }
 
 QList<MergedRow> mergeIdenticalItems(const QList<OrderItemEntity>& items, const OrderEntity& ticket,
@@ -654,7 +653,8 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
         header.chipTitle = last.getHeaderInfo();
         header.serviceIcon = OrderHelper::buildOrderServiceIcon(last->type).value_or(QString());
     }
-    header.pickUpVisible = settings.showServiceName && TicketPickUpDetails::hasContent(last, settings.onlineOrderTracking);
+    header.pickUpVisible =
+        settings.showServiceName && TicketPickUpDetails::hasContent(last, settings.onlineOrderTracking);
     if (header.pickUpVisible) {
         header.stageMarkerVisible = TicketPickUpDetails::showsStageMarker(last, settings.onlineOrderTracking);
         header.stageMarker = TicketPickUpLabels::stageMarkerText(TicketPickUpLabels::latestStage(last));
@@ -665,8 +665,7 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
     header.eyeVisible = hasHideable;
     header.completedShown = showCompleted;
     // The void icon; a quiet header marks a group by its last ticket, not the group.
-    header.voidMark = lone || traits.groupVoidMarkByGroupStatus ? voidState
-                                                                 : last->status == OrderStatus::voidNoticed;
+    header.voidMark = lone || traits.groupVoidMarkByGroupStatus ? voidState : last->status == OrderStatus::voidNoticed;
     if (traits.headerClock) {
         if (!voidState)
             card.timing.clockStart = OrderHelper::getOrderElapsedStartTime(settings.fineDining, last);
@@ -721,7 +720,7 @@ TicketCard buildTicketCard(const OrderGroupEntity& group, const TicketCardSettin
 QString recentTicketTimeText(const OrderEntity& ticket, const std::optional<QString>& branchTimeZone) {
     const std::optional<DateTime> at = ticket->done          ? ticket->done
                                        : ticket->voidNoticed ? ticket->voidNoticed
-                                                            : ticket->preparing;
+                                                             : ticket->preparing;
     if (!at)
         return QString();
     return DateExtension::toTimeString(DateExtension::convertUtcToBranchtz(*at, branchTimeZone));
@@ -730,8 +729,8 @@ QString recentTicketTimeText(const OrderEntity& ticket, const std::optional<QStr
 void applyTicketCardTime(TicketCard& card, const DateTime& now) {
     const TicketCardTiming& timing = card.timing;
     TicketCardHeader& header = card.header;
-    header.clockText = timing.clockStart ? elapsedTimerText(DateExtension::elapsedSince(*timing.clockStart, now))
-                                         : QString();
+    header.clockText =
+        timing.clockStart ? elapsedTimerText(DateExtension::elapsedSince(*timing.clockStart, now)) : QString();
     header.background = AppColor::defaultHeadercolor();
     header.identifierColor = AppColor::orderNumberColorOnDefaultHeaderColor();
     if (timing.headerElapsedStart) {
@@ -745,9 +744,8 @@ void applyTicketCardTime(TicketCard& card, const DateTime& now) {
             header.identifierColor = AppColor::orderNumberColorOnOverTime();
         }
     }
-    header.pickUpTime = timing.pickUpAt
-                            ? TicketPickUpLabels::pickUpTimeText(*timing.pickUpAt, now, timing.branchTimeZone)
-                            : QString();
+    header.pickUpTime =
+        timing.pickUpAt ? TicketPickUpLabels::pickUpTimeText(*timing.pickUpAt, now, timing.branchTimeZone) : QString();
 
     for (qsizetype i = 0; i < card.rows.size() && i < timing.rows.size(); ++i) {
         TicketCardRow& row = card.rows[i];
@@ -774,4 +772,4 @@ void applyTicketCardTime(TicketCard& card, const DateTime& now) {
     }
 }
 
-} // namespace kds
+}  // namespace kds

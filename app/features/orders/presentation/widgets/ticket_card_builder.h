@@ -34,4 +34,4 @@ void applyTicketCardTime(TicketCard& card, const DateTime& now);
 // as "HH:mm" in the branch's zone (none: the default zone); "" without any of the three.
 [[nodiscard]] QString recentTicketTimeText(const OrderEntity& ticket, const std::optional<QString>& branchTimeZone);
 
-} // namespace kds
+}  // namespace kds

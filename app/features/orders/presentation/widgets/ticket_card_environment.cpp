@@ -33,7 +33,9 @@ TicketCardSettings ticketCardSettingsOf(const UserInformationState& session, con
 }
 
 TicketCardEnvironment::TicketCardEnvironment(SchedulerPtr scheduler, ClockPtr clock, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_ticker(std::move(scheduler), std::move(clock)),
+    : QObject(parent),
+      m_scheduler(scheduler),
+      m_ticker(std::move(scheduler), std::move(clock)),
       m_pacer(m_scheduler, m_ticker.clock()) {}
 
 TicketCardEnvironment::~TicketCardEnvironment() {
@@ -80,16 +82,14 @@ void TicketCardEnvironment::follow(OrderSelectionManagerCubit& selection, ShowCo
     QPointer<ShowCompletedCubit> showCompletedHolder(&showCompleted);
     setSelection(selection.state());
     setShowCompleted(showCompleted.state());
-    m_following.append(connect(&selection, &OrderSelectionManagerCubit::stateChanged, this,
-                               [this, selectionHolder] {
-                                   if (selectionHolder)
-                                       setSelection(selectionHolder->state());
-                               }));
-    m_following.append(connect(&showCompleted, &ShowCompletedCubit::stateChanged, this,
-                               [this, showCompletedHolder] {
-                                   if (showCompletedHolder)
-                                       setShowCompleted(showCompletedHolder->state());
-                               }));
+    m_following.append(connect(&selection, &OrderSelectionManagerCubit::stateChanged, this, [this, selectionHolder] {
+        if (selectionHolder)
+            setSelection(selectionHolder->state());
+    }));
+    m_following.append(connect(&showCompleted, &ShowCompletedCubit::stateChanged, this, [this, showCompletedHolder] {
+        if (showCompletedHolder)
+            setShowCompleted(showCompletedHolder->state());
+    }));
     setSelectionSink([selectionHolder](const SelectionCommand& command) {
         if (selectionHolder)
             applySelectionCommand(*selectionHolder, command);
@@ -100,4 +100,4 @@ void TicketCardEnvironment::follow(OrderSelectionManagerCubit& selection, ShowCo
     });
 }
 
-} // namespace kds
+}  // namespace kds

@@ -90,4 +90,4 @@ private:
     QList<QMetaObject::Connection> m_following;
 };
 
-} // namespace kds
+}  // namespace kds

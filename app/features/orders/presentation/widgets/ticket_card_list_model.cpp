@@ -17,7 +17,7 @@ QString pageKeyOf(const TicketCardListRow& row) {
     return pageKeyOf(row.pageIndex, row.key);
 }
 
-} // namespace
+}  // namespace
 
 TicketCardListModel::TicketCardListModel(TicketCardEnvironment& environment, QObject* parent)
     : KeyedListModel(parent), m_environment(environment) {}
@@ -71,7 +71,9 @@ void TicketCardListModel::showWanted() {
     CardPacer& pacer = m_environment.pacer();
     m_complete = replaceRows(
         m_wanted, [](const TicketCardListRow& row) { return pageKeyOf(row); },
-        [pageIndex](const OrderGroupEntity& group) { return pageKeyOf(pageIndex, TicketCardPresenter::cardKeyOf(group)); },
+        [pageIndex](const OrderGroupEntity& group) {
+            return pageKeyOf(pageIndex, TicketCardPresenter::cardKeyOf(group));
+        },
         [this, pageIndex](const OrderGroupEntity& group) {
             return TicketCardListRow{TicketCardPresenter::cardKeyOf(group), pageIndex,
                                      new TicketCardPresenter(m_environment, group, this)};
@@ -106,4 +108,4 @@ TicketCardPresenter* TicketCardListModel::presenterAt(qsizetype row) const {
     return row >= 0 && row < m_rows.size() ? m_rows[row].presenter.data() : nullptr;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -62,4 +62,4 @@ private:
     bool m_complete = true;
 };
 
-} // namespace kds
+}  // namespace kds

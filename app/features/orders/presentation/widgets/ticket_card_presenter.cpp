@@ -36,7 +36,7 @@ bool sameOverdue(const TicketCardHeader& a, const TicketCardHeader& b) {
     return a.background == b.background && a.identifierColor == b.identifierColor;
 }
 
-} // namespace detail::ticket_card_presenter
+}  // namespace detail::ticket_card_presenter
 
 QString TicketCardPresenter::cardKeyOf(const OrderGroupEntity& group) {
     if (group.bistroGroupId)
@@ -46,7 +46,10 @@ QString TicketCardPresenter::cardKeyOf(const OrderGroupEntity& group) {
 }
 
 TicketCardPresenter::TicketCardPresenter(TicketCardEnvironment& environment, OrderGroupEntity group, QObject* parent)
-    : QObject(parent), m_environment(environment), m_scheduler(environment.scheduler()), m_group(std::move(group)),
+    : QObject(parent),
+      m_environment(environment),
+      m_scheduler(environment.scheduler()),
+      m_group(std::move(group)),
       m_key(cardKeyOf(m_group)) {
     m_cardId = ShowCompletedCubit::orderGroupCardId(m_group);
     m_showCompleted = m_environment.showCompleted().isShown(m_cardId);
@@ -159,7 +162,8 @@ void TicketCardPresenter::tapHeader() {
 }
 
 void TicketCardPresenter::doubleTapHeader() {
-    if (const std::optional<SelectionCommand> command = TicketCardTaps::headerDoubleTap(m_group, m_environment.settings()))
+    if (const std::optional<SelectionCommand> command =
+            TicketCardTaps::headerDoubleTap(m_group, m_environment.settings()))
         m_environment.send(*command);
 }
 
@@ -189,4 +193,4 @@ void TicketCardPresenter::toggleCompleted() {
     m_environment.toggleShowCompleted(m_cardId);
 }
 
-} // namespace kds
+}  // namespace kds

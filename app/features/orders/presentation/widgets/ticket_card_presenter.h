@@ -170,4 +170,4 @@ private:
     ScopedTimer m_pendingHeaderTap;
 };
 
-} // namespace kds
+}  // namespace kds

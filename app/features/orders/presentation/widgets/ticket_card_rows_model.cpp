@@ -71,7 +71,7 @@ QVariant valueOf(const TicketCardRow& row, int role) {
 constexpr int kFirstRole = TicketCardRowsModel::KindRole;
 constexpr int kLastRole = TicketCardRowsModel::StopwatchTextRole;
 
-} // namespace detail::ticket_card_rows_model
+}  // namespace detail::ticket_card_rows_model
 
 QVariant TicketCardRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -136,4 +136,4 @@ qsizetype TicketCardRowsModel::indexOfKey(const QString& key) const {
     return -1;
 }
 
-} // namespace kds
+}  // namespace kds

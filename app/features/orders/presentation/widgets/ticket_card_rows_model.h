@@ -79,4 +79,4 @@ public:
     [[nodiscard]] static QList<int> changedRoles(const TicketCardRow& before, const TicketCardRow& after);
 };
 
-} // namespace kds
+}  // namespace kds

@@ -33,8 +33,8 @@ QList<OrderItemPair> selectablePairs(const QList<OrderEntity>& tickets, bool fin
     QList<OrderItemPair> pairs;
     for (const OrderEntity& ticket : tickets) {
         for (const OrderItemEntity& item : ticket->orderItems) {
-            const bool opened = fineDining && ticket->bistroGroup && (item.menuPackage == 2 || item.menuPackage == 3)
-                                && item.package;
+            const bool opened =
+                fineDining && ticket->bistroGroup && (item.menuPackage == 2 || item.menuPackage == 3) && item.package;
             if (!opened) {
                 pairs.append({item, ticket});
                 continue;
@@ -86,7 +86,7 @@ std::optional<SelectionCommand> categoryItems(const OrderGroupEntity& group, con
     return StartMultiSelectFlat{tab, std::move(candidates), first};
 }
 
-} // namespace detail
+}  // namespace detail
 
 std::optional<SelectionCommand> cardTap(const OrderGroupEntity& group, const TicketCardSettings& settings,
                                         const OrderSelectionManagerState& selection) {
@@ -189,4 +189,4 @@ std::optional<SelectionCommand> courseHeaderTap(const TicketCardRowTap& course,
     return StartMultiSelectFlat{tab, constituents, constituents.first().item};
 }
 
-} // namespace kds::TicketCardTaps
+}  // namespace kds::TicketCardTaps

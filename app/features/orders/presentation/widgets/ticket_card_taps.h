@@ -8,8 +8,8 @@
 //                   else the ticket or the bistro group
 //   the header      a double tap selects the ticket or group for its ticket-level actions
 //   an item row     the first matching line of the row table: voided tickets (and, on
-//                   the history board, void-noticed ones) select the ticket, void lines select themselves, live lines start or toggle a
-//                   multi-selection
+//                   the history board, void-noticed ones) select the ticket, void lines select themselves, live lines
+//                   start or toggle a multi-selection
 //   a course header the course's lines into the multi-selection
 
 #include "features/orders/domain/entities/order_group_entity.h"
@@ -47,6 +47,6 @@ namespace TicketCardTaps {
                                                               const OrderSelectionManagerState& selection,
                                                               const std::optional<SelectedCategoryType>& tab);
 
-} // namespace TicketCardTaps
+}  // namespace TicketCardTaps
 
-} // namespace kds
+}  // namespace kds

@@ -47,7 +47,7 @@ constexpr TicketCardTraits kRecentCard{
     .identifierWraps = true,
 };
 
-} // namespace
+}  // namespace
 
 const TicketCardTraits& ticketCardTraits(TicketCardVariant variant) {
     switch (variant) {
@@ -61,4 +61,4 @@ const TicketCardTraits& ticketCardTraits(TicketCardVariant variant) {
     return kCurrentCard;
 }
 
-} // namespace kds
+}  // namespace kds

@@ -101,4 +101,4 @@ struct TicketCardTraits {
 
 [[nodiscard]] const TicketCardTraits& ticketCardTraits(TicketCardVariant variant);
 
-} // namespace kds
+}  // namespace kds

@@ -13,19 +13,26 @@ using DetailBulletKind = TicketDetailDialogPresenter::BulletKind;
 
 QVariant entryKind(TicketDetailEntryKind kind) {
     switch (kind) {
-    case TicketDetailEntryKind::ticketHeading: return QVariant::fromValue(DetailEntryKind::Ticket);
-    case TicketDetailEntryKind::courseHeading: return QVariant::fromValue(DetailEntryKind::Course);
-    case TicketDetailEntryKind::emptyTicket: return QVariant::fromValue(DetailEntryKind::Empty);
-    case TicketDetailEntryKind::item: return QVariant::fromValue(DetailEntryKind::Item);
+    case TicketDetailEntryKind::ticketHeading:
+        return QVariant::fromValue(DetailEntryKind::Ticket);
+    case TicketDetailEntryKind::courseHeading:
+        return QVariant::fromValue(DetailEntryKind::Course);
+    case TicketDetailEntryKind::emptyTicket:
+        return QVariant::fromValue(DetailEntryKind::Empty);
+    case TicketDetailEntryKind::item:
+        return QVariant::fromValue(DetailEntryKind::Item);
     }
     return QVariant::fromValue(DetailEntryKind::Item);
 }
 
 QVariant bulletKind(TicketDetailBulletKind kind) {
     switch (kind) {
-    case TicketDetailBulletKind::choice: return QVariant::fromValue(DetailBulletKind::Choice);
-    case TicketDetailBulletKind::note: return QVariant::fromValue(DetailBulletKind::Note);
-    case TicketDetailBulletKind::information: return QVariant::fromValue(DetailBulletKind::Information);
+    case TicketDetailBulletKind::choice:
+        return QVariant::fromValue(DetailBulletKind::Choice);
+    case TicketDetailBulletKind::note:
+        return QVariant::fromValue(DetailBulletKind::Note);
+    case TicketDetailBulletKind::information:
+        return QVariant::fromValue(DetailBulletKind::Information);
     }
     return QVariant::fromValue(DetailBulletKind::Choice);
 }
@@ -33,8 +40,8 @@ QVariant bulletKind(TicketDetailBulletKind kind) {
 QVariantMap itemMap(const TicketDetailItemRow& row) {
     QVariantList bullets;
     for (const TicketDetailBullet& bullet : row.bullets) {
-        bullets.append(QVariantMap{{QStringLiteral("text"), bullet.text},
-                                   {QStringLiteral("kind"), bulletKind(bullet.kind)}});
+        bullets.append(
+            QVariantMap{{QStringLiteral("text"), bullet.text}, {QStringLiteral("kind"), bulletKind(bullet.kind)}});
     }
     QVariantList steps;
     for (const TicketDetailStep& step : row.steps) {
@@ -49,12 +56,9 @@ QVariantMap itemMap(const TicketDetailItemRow& row) {
         });
     }
     return QVariantMap{
-        {QStringLiteral("quantity"), row.quantityText},
-        {QStringLiteral("name"), row.name},
-        {QStringLiteral("weight"), row.weightText},
-        {QStringLiteral("voided"), row.voided},
-        {QStringLiteral("bullets"), bullets},
-        {QStringLiteral("steps"), steps},
+        {QStringLiteral("quantity"), row.quantityText}, {QStringLiteral("name"), row.name},
+        {QStringLiteral("weight"), row.weightText},     {QStringLiteral("voided"), row.voided},
+        {QStringLiteral("bullets"), bullets},           {QStringLiteral("steps"), steps},
     };
 }
 

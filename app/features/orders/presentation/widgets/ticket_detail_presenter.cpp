@@ -98,8 +98,8 @@ QString headingOf(const OrderEntity& ticket, qsizetype position) {
 void appendTicketItems(QList<TicketDetailEntry>& entries, const OrderEntity& ticket,
                        const TicketDetailSettings& settings, const QTimeZone& zone) {
     if (ticket->orderItems.isEmpty()) {
-        entries.append(TicketDetailEntry{.kind = TicketDetailEntryKind::emptyTicket,
-                                         .text = TicketDetailTexts::emptyTicket});
+        entries.append(
+            TicketDetailEntry{.kind = TicketDetailEntryKind::emptyTicket, .text = TicketDetailTexts::emptyTicket});
         return;
     }
     QList<OrderItemEntity> sorted = ticket->orderItems;
@@ -112,8 +112,8 @@ void appendTicketItems(QList<TicketDetailEntry>& entries, const OrderEntity& tic
         return;
     }
     const ItemOrder itemOrder = OrderHelper::itemComparatorOf(settings.sortMode, settings.categoryOrdinalById);
-    const QList<CourseEntry> courses = OrderHelper::getCourseItemsMapping(
-        sorted, settings.courseAliases, &itemOrder, OrderHelper::getOrderActiveStartTime(ticket));
+    const QList<CourseEntry> courses = OrderHelper::getCourseItemsMapping(sorted, settings.courseAliases, &itemOrder,
+                                                                          OrderHelper::getOrderActiveStartTime(ticket));
     for (const CourseEntry& course : courses) {
         if (courses.size() > 1) {
             entries.append(TicketDetailEntry{.kind = TicketDetailEntryKind::courseHeading, .text = course.name});
@@ -337,8 +337,8 @@ TicketDetailView ticketDetailView(const OrderEntity& ticket, const std::optional
     view.timeline = ticketDetailTimeline(ticket, zone);
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         if (tickets.size() > 1) {
-            view.items.append(TicketDetailEntry{.kind = TicketDetailEntryKind::ticketHeading,
-                                                .text = headingOf(tickets[i], i)});
+            view.items.append(
+                TicketDetailEntry{.kind = TicketDetailEntryKind::ticketHeading, .text = headingOf(tickets[i], i)});
         }
         appendTicketItems(view.items, tickets[i], settings, zone);
     }

@@ -42,8 +42,7 @@ struct TicketDetailSettings {
     bool operator==(const TicketDetailSettings&) const = default;
 };
 
-[[nodiscard]] TicketDetailSettings ticketDetailSettingsOf(const UserInformationState& session,
-                                                          OrderSortMode sortMode);
+[[nodiscard]] TicketDetailSettings ticketDetailSettingsOf(const UserInformationState& session, OrderSortMode sortMode);
 
 struct TicketDetailSummaryRow {
     QString label{};
@@ -145,8 +144,7 @@ inline const QString pendingTime = QStringLiteral("--:--");
 }  // namespace TicketDetailTexts
 
 // The ticket alone, or every ticket of group in order when a group is given.
-[[nodiscard]] TicketDetailView ticketDetailView(const OrderEntity& ticket,
-                                                const std::optional<OrderGroupEntity>& group,
+[[nodiscard]] TicketDetailView ticketDetailView(const OrderEntity& ticket, const std::optional<OrderGroupEntity>& group,
                                                 const TicketDetailSettings& settings);
 
 // "1h 5m", "12m 3s", "42s"; a negative duration is "0s".

@@ -29,7 +29,7 @@ QString pickUpTimeText(const DateTime& pickUpAt, const DateTime& now, const std:
     return DateExtension::formatDayMonth(at) + u' ' + time;
 }
 
-} // namespace TicketPickUpLabels
+}  // namespace TicketPickUpLabels
 
 namespace OrderItemWeightLabel {
 
@@ -40,7 +40,7 @@ std::optional<QString> pillText(const OrderItemEntity& item) {
     return weight;
 }
 
-} // namespace OrderItemWeightLabel
+}  // namespace OrderItemWeightLabel
 
 namespace OrderHelper {
 
@@ -67,6 +67,6 @@ std::optional<QString> buildOrderServiceIcon(const std::optional<OrderType>& typ
     return std::nullopt;
 }
 
-} // namespace OrderHelper
+}  // namespace OrderHelper
 
-} // namespace kds
+}  // namespace kds

@@ -30,7 +30,7 @@ namespace TicketPickUpLabels {
 [[nodiscard]] QString pickUpTimeText(const DateTime& pickUpAt, const DateTime& now,
                                      const std::optional<QString>& zoneName);
 
-} // namespace TicketPickUpLabels
+}  // namespace TicketPickUpLabels
 
 namespace OrderItemWeightLabel {
 
@@ -38,7 +38,7 @@ namespace OrderItemWeightLabel {
 // or "0.50" without a unit); none for no weight or a weight of zero or below.
 [[nodiscard]] std::optional<QString> pillText(const OrderItemEntity& item);
 
-} // namespace OrderItemWeightLabel
+}  // namespace OrderItemWeightLabel
 
 namespace OrderHelper {
 
@@ -47,6 +47,6 @@ namespace OrderHelper {
 // type.
 [[nodiscard]] std::optional<QString> buildOrderServiceIcon(const std::optional<OrderType>& type);
 
-} // namespace OrderHelper
+}  // namespace OrderHelper
 
-} // namespace kds
+}  // namespace kds

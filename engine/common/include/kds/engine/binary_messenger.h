@@ -50,4 +50,4 @@ private:
     std::shared_ptr<HandlerMap> m_handlers;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

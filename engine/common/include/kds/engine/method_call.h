@@ -12,4 +12,4 @@ struct MethodCall {
     bool operator==(const MethodCall&) const = default;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

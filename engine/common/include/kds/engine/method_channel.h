@@ -37,4 +37,4 @@ private:
     bool m_hasHandler = false;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

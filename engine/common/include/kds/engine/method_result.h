@@ -70,4 +70,4 @@ private:
     OnNotImplemented m_onNotImplemented;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

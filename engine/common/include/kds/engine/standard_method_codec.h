@@ -27,9 +27,9 @@ struct CodecError {
 struct MethodReply {
     enum class Kind { Success, Error, NotImplemented };
     Kind kind = Kind::NotImplemented;
-    Value value;         // success value, or error details
-    std::string code;    // error only
-    std::string message; // error only
+    Value value;          // success value, or error details
+    std::string code;     // error only
+    std::string message;  // error only
     bool operator==(const MethodReply&) const = default;
 };
 
@@ -51,4 +51,4 @@ public:
     [[nodiscard]] static std::expected<MethodReply, CodecError> decodeEnvelope(std::span<const std::uint8_t> bytes);
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

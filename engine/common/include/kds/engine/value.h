@@ -48,8 +48,8 @@ private:
 
 class Value {
 public:
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, ValueBytes,
-                                 ValueList, ValueMap>;
+    using Storage =
+        std::variant<std::monostate, bool, std::int64_t, double, std::string, ValueBytes, ValueList, ValueMap>;
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -64,8 +64,14 @@ public:
     Value(ValueMap m) : m_storage(std::move(m)) {}
 
     [[nodiscard]] bool isNull() const { return std::holds_alternative<std::monostate>(m_storage); }
-    template <typename T> [[nodiscard]] bool is() const { return std::holds_alternative<T>(m_storage); }
-    template <typename T> [[nodiscard]] const T* get() const { return std::get_if<T>(&m_storage); }
+    template <typename T>
+    [[nodiscard]] bool is() const {
+        return std::holds_alternative<T>(m_storage);
+    }
+    template <typename T>
+    [[nodiscard]] const T* get() const {
+        return std::get_if<T>(&m_storage);
+    }
     [[nodiscard]] const Storage& storage() const { return m_storage; }
 
     bool operator==(const Value&) const = default;
@@ -74,10 +80,18 @@ private:
     Storage m_storage;
 };
 
-inline std::size_t ValueMap::size() const { return m_entries.size(); }
-inline bool ValueMap::empty() const { return m_entries.empty(); }
-inline ValueMap::const_iterator ValueMap::begin() const { return m_entries.begin(); }
-inline ValueMap::const_iterator ValueMap::end() const { return m_entries.end(); }
+inline std::size_t ValueMap::size() const {
+    return m_entries.size();
+}
+inline bool ValueMap::empty() const {
+    return m_entries.empty();
+}
+inline ValueMap::const_iterator ValueMap::begin() const {
+    return m_entries.begin();
+}
+inline ValueMap::const_iterator ValueMap::end() const {
+    return m_entries.end();
+}
 
 // A hash that agrees with Value's equality: equal values (0.0 and -0.0 among them) hash
 // alike; lists and maps hash their elements in order.
@@ -85,4 +99,4 @@ struct ValueHash {
     [[nodiscard]] std::size_t operator()(const Value& value) const;
 };
 
-} // namespace kds::engine
+}  // namespace kds::engine

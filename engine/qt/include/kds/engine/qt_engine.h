@@ -23,4 +23,4 @@ namespace kds::engine::qt {
 // engine's base URL points at it, so relative URLs in QML resolve inside it.
 [[nodiscard]] QString assetsPath(Engine* engine);
 
-} // namespace kds::engine::qt
+}  // namespace kds::engine::qt

@@ -110,4 +110,4 @@ CallOutcome invokeMethod(const std::string& channel, const std::string& method, 
 // Sends raw bytes and pumps; returns every reply, in order.
 std::vector<Bytes> sendMessage(const std::string& channel, Bytes message);
 
-} // namespace kds::engine::stub
+}  // namespace kds::engine::stub

@@ -4,4 +4,4 @@ namespace kds::plugins {
 inline constexpr const char* kDeviceIdPluginName = "DeviceIdPlugin";
 // Publishes an engine::DeviceIdentifier over the machine's unique id.
 void registerDeviceIdPlugin(engine::PluginRegistrar* registrar);
-} // namespace kds::plugins
+}  // namespace kds::plugins

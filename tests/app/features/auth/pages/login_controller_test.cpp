@@ -15,23 +15,20 @@ namespace {
 
 const QString kTitle = QStringLiteral("Authentication process failed");
 
-LoginDataEntity loginDataAt(const QString& branchId)
-{
+LoginDataEntity loginDataAt(const QString& branchId) {
     LoginDataEntity data;
     data.user = UserModel::signedIn(QStringLiteral("anna"), QStringLiteral("at-new"), QStringLiteral("rt-new"));
     data.branch = branchNamed(branchId, QStringLiteral("Branch ") + branchId);
     return data;
 }
 
-Failure networkDown()
-{
+Failure networkDown() {
     return Failure::network(QStringLiteral("HttpClientError [connectionError]: refused"));
 }
 
 class LoginControllerTest : public SignInPagesFixture {
 protected:
-    std::unique_ptr<LoginController> makePage()
-    {
+    std::unique_ptr<LoginController> makePage() {
         LoginController::Dependencies dependencies;
         dependencies.authLogin = m_bloc;
         dependencies.userInformation = m_userInformation;
@@ -53,28 +50,24 @@ protected:
     }
 
     // Fills both fields as a user would and presses "Login".
-    void signIn(LoginController& page, const QString& user, const QString& password)
-    {
+    void signIn(LoginController& page, const QString& user, const QString& password) {
         page.editUserName(user);
         page.editPassword(password);
         page.login();
         processPostedEvents();
     }
 
-    void sealAndRemember(const QString& user, const QString& password)
-    {
+    void sealAndRemember(const QString& user, const QString& password) {
         m_preferences->seed("savedEmail", user);
         m_preferences->seed("savedPassword", finished(m_encryptor->encryptPassword(password)).value());
     }
 
-    [[nodiscard]] std::optional<QString> stored(const char* key) const
-    {
+    [[nodiscard]] std::optional<QString> stored(const char* key) const {
         return m_preferences->getValue<QString>(QString::fromLatin1(key));
     }
 
     // The dialog open on top: its title and message.
-    [[nodiscard]] std::pair<QString, QString> topDialog() const
-    {
+    [[nodiscard]] std::pair<QString, QString> topDialog() const {
         const QModelIndex top = m_dialogs.index(m_dialogs.count() - 1);
         return {m_dialogs.data(top, DialogService::TitleRole).toString(),
                 m_dialogs.data(top, DialogService::MessageRole).toString()};
@@ -85,8 +78,7 @@ protected:
     QStringList m_moves;
 };
 
-TEST_F(LoginControllerTest, TheFormValidatesOnInteractionAndSendsTheTrimmedUserAndThePasswordAsTyped)
-{
+TEST_F(LoginControllerTest, TheFormValidatesOnInteractionAndSendsTheTrimmedUserAndThePasswordAsTyped) {
     const struct {
         const char* name;
         QString user;
@@ -129,8 +121,7 @@ TEST_F(LoginControllerTest, TheFormValidatesOnInteractionAndSendsTheTrimmedUserA
     }
 }
 
-TEST_F(LoginControllerTest, AFieldShowsItsMessageOnceTheUserChangedIt)
-{
+TEST_F(LoginControllerTest, AFieldShowsItsMessageOnceTheUserChangedIt) {
     auto page = makePage();
     page->editUserName(QStringLiteral("a"));
     EXPECT_EQ(page->userNameError(), "");
@@ -140,8 +131,7 @@ TEST_F(LoginControllerTest, AFieldShowsItsMessageOnceTheUserChangedIt)
     EXPECT_EQ(page->passwordError(), "");
 }
 
-TEST_F(LoginControllerTest, RememberMeOnKeepsTheUserAsTypedAndThePasswordSealed)
-{
+TEST_F(LoginControllerTest, RememberMeOnKeepsTheUserAsTypedAndThePasswordSealed) {
     m_checkBranches->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     auto page = makePage();
     EXPECT_FALSE(page->rememberMe());
@@ -163,8 +153,7 @@ TEST_F(LoginControllerTest, RememberMeOnKeepsTheUserAsTypedAndThePasswordSealed)
     EXPECT_TRUE(next->rememberMe());
 }
 
-TEST_F(LoginControllerTest, RememberMeOffRemovesBothValuesEvenWhenTheSignInThenFails)
-{
+TEST_F(LoginControllerTest, RememberMeOffRemovesBothValuesEvenWhenTheSignInThenFails) {
     sealAndRemember(QStringLiteral("anna"), QStringLiteral("old"));
     m_checkBranches->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     auto page = makePage();
@@ -181,8 +170,7 @@ TEST_F(LoginControllerTest, RememberMeOffRemovesBothValuesEvenWhenTheSignInThenF
     EXPECT_EQ(m_dialogs.count(), 1);
 }
 
-TEST_F(LoginControllerTest, TheRememberedValuesFillTheFieldsAsFarAsTheyRead)
-{
+TEST_F(LoginControllerTest, TheRememberedValuesFillTheFieldsAsFarAsTheyRead) {
     const struct {
         const char* name;
         std::optional<QString> email;
@@ -219,8 +207,7 @@ TEST_F(LoginControllerTest, TheRememberedValuesFillTheFieldsAsFarAsTheyRead)
     }
 }
 
-TEST_F(LoginControllerTest, ARefusedRememberMeWriteStopsTheLogin)
-{
+TEST_F(LoginControllerTest, ARefusedRememberMeWriteStopsTheLogin) {
     auto page = makePage();
     page->toggleRememberMe();
     m_preferences->setFailWrites(true);
@@ -232,8 +219,7 @@ TEST_F(LoginControllerTest, ARefusedRememberMeWriteStopsTheLogin)
     EXPECT_FALSE(page->submitting());
 }
 
-TEST_F(LoginControllerTest, AFailureShowsTheDialogAndItsOkStartsOver)
-{
+TEST_F(LoginControllerTest, AFailureShowsTheDialogAndItsOkStartsOver) {
     m_checkBranches->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     auto page = makePage();
     signIn(*page, QStringLiteral("anna"), QStringLiteral("pw"));
@@ -258,8 +244,7 @@ TEST_F(LoginControllerTest, AFailureShowsTheDialogAndItsOkStartsOver)
     EXPECT_EQ(m_dialogs.count(), 1);
 }
 
-TEST_F(LoginControllerTest, ASignInInstallsTheSessionAndTheBranchThenMovesToTheBoard)
-{
+TEST_F(LoginControllerTest, ASignInInstallsTheSessionAndTheBranchThenMovesToTheBoard) {
     m_checkBranches->answer = SignInAnswer(loginDataAt(QStringLiteral("12")));
     auto page = makePage();
     signIn(*page, QStringLiteral("anna"), QStringLiteral("pw"));
@@ -276,8 +261,7 @@ TEST_F(LoginControllerTest, ASignInInstallsTheSessionAndTheBranchThenMovesToTheB
     EXPECT_TRUE(page->loading());
 }
 
-TEST_F(LoginControllerTest, AnOfflineSignInRestoresTheSavedBoardBeforeTheSessionIsInstalled)
-{
+TEST_F(LoginControllerTest, AnOfflineSignInRestoresTheSavedBoardBeforeTheSessionIsInstalled) {
     // Signed in here before and logged out of branch 3, which saved no board.
     ASSERT_TRUE(finished(m_store->rememberCredentials(QStringLiteral("anna"), QStringLiteral("pw"))).has_value());
     OfflineSession saved = savedSession(QStringLiteral("anna"), QStringLiteral("3"), QStringLiteral("Branch 3"),
@@ -301,8 +285,7 @@ TEST_F(LoginControllerTest, AnOfflineSignInRestoresTheSavedBoardBeforeTheSession
     EXPECT_EQ(m_selectedBranch->branchId(), QStringLiteral("3"));
 }
 
-TEST_F(LoginControllerTest, ABranchChoiceOpensTheBranchPageWithTheTrimmedUserAndThePasswordAsTyped)
-{
+TEST_F(LoginControllerTest, ABranchChoiceOpensTheBranchPageWithTheTrimmedUserAndThePasswordAsTyped) {
     const QList<BranchEntity> branches{branchNamed(QStringLiteral("12"), QStringLiteral("Bondi")),
                                        branchNamed(QStringLiteral("14"), QStringLiteral("Surry Hills"))};
     m_checkBranches->answer = SignInAnswer(branches);
@@ -318,8 +301,7 @@ TEST_F(LoginControllerTest, ABranchChoiceOpensTheBranchPageWithTheTrimmedUserAnd
     EXPECT_EQ(m_dialogs.count(), 0);
 }
 
-TEST_F(LoginControllerTest, TheOfflineNoticeFollowsTheInternetFlag)
-{
+TEST_F(LoginControllerTest, TheOfflineNoticeFollowsTheInternetFlag) {
     auto page = makePage();
     EXPECT_FALSE(page->offlineNoticeVisible());
     m_internet.set(false);
@@ -331,5 +313,5 @@ TEST_F(LoginControllerTest, TheOfflineNoticeFollowsTheInternetFlag)
     EXPECT_TRUE(makePage()->offlineNoticeVisible());
 }
 
-} // namespace
-} // namespace kds::test
+}  // namespace
+}  // namespace kds::test

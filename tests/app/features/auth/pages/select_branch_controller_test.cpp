@@ -13,8 +13,7 @@
 namespace kds::test {
 namespace {
 
-QList<BranchEntity> named(std::initializer_list<std::pair<const char*, const char*>> idsAndNames)
-{
+QList<BranchEntity> named(std::initializer_list<std::pair<const char*, const char*>> idsAndNames) {
     QList<BranchEntity> branches;
     for (const auto& [id, name] : idsAndNames) {
         branches.append(branchNamed(QString::fromLatin1(id), QString::fromUtf8(name)));
@@ -22,8 +21,7 @@ QList<BranchEntity> named(std::initializer_list<std::pair<const char*, const cha
     return branches;
 }
 
-QStringList namesOf(const QList<BranchEntity>& branches)
-{
+QStringList namesOf(const QList<BranchEntity>& branches) {
     QStringList names;
     for (const BranchEntity& branch : branches) {
         names.append(branch.name);
@@ -34,8 +32,7 @@ QStringList namesOf(const QList<BranchEntity>& branches)
 class SelectBranchControllerTest : public SignInPagesFixture {
 protected:
     std::unique_ptr<SelectBranchController> makePage(QList<BranchEntity> branches,
-                                                     std::optional<QMap<QString, DateTime>> savedTimes = std::nullopt)
-    {
+                                                     std::optional<QMap<QString, DateTime>> savedTimes = std::nullopt) {
         SelectBranchController::Dependencies dependencies;
         dependencies.authLogin = m_bloc;
         dependencies.selectedBranch = m_selectedBranch;
@@ -46,34 +43,27 @@ protected:
             std::move(dependencies));
     }
 
-    [[nodiscard]] static QVariant role(const SelectBranchController& page, int row, int role)
-    {
+    [[nodiscard]] static QVariant role(const SelectBranchController& page, int row, int role) {
         return page.model().data(page.model().index(row), role);
     }
 
     int m_closed = 0;
 };
 
-TEST(SelectBranchRules, BranchesSortByLowerCasedNameKeepingTheOrderOfEqualNames)
-{
+TEST(SelectBranchRules, BranchesSortByLowerCasedNameKeepingTheOrderOfEqualNames) {
     const QList<BranchEntity> sorted = SelectBranchController::sortedBranches(
         named({{"1", "beta"}, {"2", "Alpha"}, {"3", "alpha 2"}, {"4", "ALPHA"}, {"5", "Zeta"}, {"6", "Ärzte"}}));
     // Plain character-code order: "ä" comes after every ASCII letter.
     EXPECT_EQ(namesOf(sorted), (QStringList{"Alpha", "ALPHA", "alpha 2", "beta", "Zeta", "Ärzte"}));
 }
 
-TEST(SelectBranchRules, TheSearchIsTrimmedAndIgnoresLetterCase)
-{
+TEST(SelectBranchRules, TheSearchIsTrimmedAndIgnoresLetterCase) {
     const QList<BranchEntity> sorted = named({{"1", "Alpha"}, {"2", "alpha 2"}, {"3", "beta"}});
     const struct {
         const char* query;
         QList<int> rows;
     } rows[] = {
-        {"", {0, 1, 2}},
-        {"   ", {0, 1, 2}},
-        {"  ALP  ", {0, 1}},
-        {"a 2", {1}},
-        {"gamma", {}},
+        {"", {0, 1, 2}}, {"   ", {0, 1, 2}}, {"  ALP  ", {0, 1}}, {"a 2", {1}}, {"gamma", {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.query);
@@ -83,16 +73,16 @@ TEST(SelectBranchRules, TheSearchIsTrimmedAndIgnoresLetterCase)
               QStringLiteral("No branch matches \"GAMMA\".\nTry a different name."));
 }
 
-TEST(SelectBranchRules, TheSavedLabelIsTheLocalTimeInDayMonthHoursAndMinutes)
-{
-    EXPECT_EQ(SelectBranchController::savedLabel(DateTime::local(2024, 2, 3, 14, 5)), QStringLiteral("Saved 3 Feb, 14:05"));
+TEST(SelectBranchRules, TheSavedLabelIsTheLocalTimeInDayMonthHoursAndMinutes) {
+    EXPECT_EQ(SelectBranchController::savedLabel(DateTime::local(2024, 2, 3, 14, 5)),
+              QStringLiteral("Saved 3 Feb, 14:05"));
     // A saved time kept in UTC is shown in local time (the tests run in UTC).
-    EXPECT_EQ(SelectBranchController::savedLabel(DateTime::utc(2024, 12, 25, 9, 0)), QStringLiteral("Saved 25 Dec, 09:00"));
+    EXPECT_EQ(SelectBranchController::savedLabel(DateTime::utc(2024, 12, 25, 9, 0)),
+              QStringLiteral("Saved 25 Dec, 09:00"));
     EXPECT_EQ(SelectBranchController::savedLabel(std::nullopt), QString());
 }
 
-TEST_F(SelectBranchControllerTest, TheSearchShowsTheMatchingTilesAndSaysWhenNoneMatches)
-{
+TEST_F(SelectBranchControllerTest, TheSearchShowsTheMatchingTilesAndSaysWhenNoneMatches) {
     auto page = makePage(named({{"3", "beta"}, {"1", "Alpha"}, {"2", "alpha 2"}}));
     EXPECT_EQ(page->model().shownNames(), (QStringList{"Alpha", "alpha 2", "beta"}));
     EXPECT_FALSE(page->noMatch());
@@ -108,8 +98,7 @@ TEST_F(SelectBranchControllerTest, TheSearchShowsTheMatchingTilesAndSaysWhenNone
     EXPECT_EQ(page->model().shownNames(), (QStringList{"Alpha", "alpha 2", "beta"}));
 }
 
-TEST_F(SelectBranchControllerTest, ChoosingATileMovesTheMarkAndColoursTheButton)
-{
+TEST_F(SelectBranchControllerTest, ChoosingATileMovesTheMarkAndColoursTheButton) {
     auto page = makePage(named({{"12", "Bondi"}, {"14", "Surry Hills"}}));
     EXPECT_FALSE(page->hasSelection());
     EXPECT_EQ(page->selectButtonColor(), AppColor::brightGreyColor());
@@ -125,8 +114,7 @@ TEST_F(SelectBranchControllerTest, ChoosingATileMovesTheMarkAndColoursTheButton)
     EXPECT_FALSE(role(*page, 1, BranchListModel::SelectedRole).toBool());
 }
 
-TEST_F(SelectBranchControllerTest, ABranchChosenBeforeThePageOpenedIsShownAndSent)
-{
+TEST_F(SelectBranchControllerTest, ABranchChosenBeforeThePageOpenedIsShownAndSent) {
     m_selectedBranch->selectBranch(branchNamed(QStringLiteral("14"), QStringLiteral("Surry Hills")));
     auto page = makePage(named({{"12", "Bondi"}, {"14", "Surry Hills"}}));
     EXPECT_TRUE(page->hasSelection());
@@ -142,8 +130,7 @@ TEST_F(SelectBranchControllerTest, ABranchChosenBeforeThePageOpenedIsShownAndSen
     EXPECT_EQ(decrypted(m_login->calls.first().password), QStringLiteral(" two "));
 }
 
-TEST_F(SelectBranchControllerTest, SelectSendsNothingWithoutAChoiceOrForAnIdThatIsNotAnInteger)
-{
+TEST_F(SelectBranchControllerTest, SelectSendsNothingWithoutAChoiceOrForAnIdThatIsNotAnInteger) {
     m_login->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     auto page = makePage(named({{"x14", "Odd"}, {"12", "Bondi"}}));
     page->submit();
@@ -155,8 +142,7 @@ TEST_F(SelectBranchControllerTest, SelectSendsNothingWithoutAChoiceOrForAnIdThat
     EXPECT_FALSE(m_bloc->isLoading());
 }
 
-TEST_F(SelectBranchControllerTest, SelectSendsIdsBeyondThirtyTwoBitsAndNothingBeyondSixtyFour)
-{
+TEST_F(SelectBranchControllerTest, SelectSendsIdsBeyondThirtyTwoBitsAndNothingBeyondSixtyFour) {
     m_login->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     const struct {
         const char* id;
@@ -183,11 +169,10 @@ TEST_F(SelectBranchControllerTest, SelectSendsIdsBeyondThirtyTwoBitsAndNothingBe
     }
 }
 
-TEST_F(SelectBranchControllerTest, OfflineTheTilesShowTheirSavedTimeAndSelectOpensTheSavedSession)
-{
+TEST_F(SelectBranchControllerTest, OfflineTheTilesShowTheirSavedTimeAndSelectOpensTheSavedSession) {
     ASSERT_TRUE(finished(m_store->rememberCredentials(QStringLiteral("ops"), QStringLiteral(" two "))).has_value());
-    const OfflineSession saved = savedSession(QStringLiteral("ops"), QStringLiteral("14"), QStringLiteral("Surry Hills"),
-                                              DateTime::local(2024, 2, 3, 14, 5));
+    const OfflineSession saved = savedSession(QStringLiteral("ops"), QStringLiteral("14"),
+                                              QStringLiteral("Surry Hills"), DateTime::local(2024, 2, 3, 14, 5));
     ASSERT_TRUE(finished(m_store->saveSession(saved)).has_value());
     const QMap<QString, DateTime> savedTimes{{QStringLiteral("14"), DateTime::local(2024, 2, 3, 14, 5)}};
     auto page = makePage(named({{"12", "Bondi"}, {"14", "Surry Hills"}}), savedTimes);
@@ -212,8 +197,7 @@ TEST_F(SelectBranchControllerTest, OfflineTheTilesShowTheirSavedTimeAndSelectOpe
     EXPECT_EQ(role(*online, 0, BranchListModel::SavedLabelRole).toString(), QString());
 }
 
-TEST_F(SelectBranchControllerTest, BackStartsTheSignInOverAndClosesThePage)
-{
+TEST_F(SelectBranchControllerTest, BackStartsTheSignInOverAndClosesThePage) {
     m_checkBranches->answer = std::unexpected(Failure::token(QStringLiteral("401")));
     m_bloc->add(AuthInitiateLoginWithMultiBranchEvent(QStringLiteral("ops"), QStringLiteral("pw")));
     processPostedEvents();
@@ -228,8 +212,7 @@ TEST_F(SelectBranchControllerTest, BackStartsTheSignInOverAndClosesThePage)
     EXPECT_TRUE(std::holds_alternative<AuthLoginInitial>(m_bloc->state()));
 }
 
-TEST_F(SelectBranchControllerTest, TheSpinnerShowsWhileASignInRunsAndStaysThroughItsResult)
-{
+TEST_F(SelectBranchControllerTest, TheSpinnerShowsWhileASignInRunsAndStaysThroughItsResult) {
     m_login->gate = std::make_shared<Gate<Result<LoginDataEntity>>>();
     auto page = makePage(named({{"12", "Bondi"}}));
     page->selectRow(0);
@@ -245,5 +228,5 @@ TEST_F(SelectBranchControllerTest, TheSpinnerShowsWhileASignInRunsAndStaysThroug
     EXPECT_TRUE(page->loading());
 }
 
-} // namespace
-} // namespace kds::test
+}  // namespace
+}  // namespace kds::test

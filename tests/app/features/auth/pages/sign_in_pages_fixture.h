@@ -25,8 +25,7 @@ namespace kds::test {
 
 class SignInPagesFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
         m_storage = openStateStorage(m_folder);
         newSessionHolder();
@@ -34,8 +33,7 @@ protected:
     }
 
     // A fresh session holder, restored from what the persisted-state file holds now.
-    void newSessionHolder()
-    {
+    void newSessionHolder() {
         UserInformationCubit::Dependencies session;
         session.authLogout = std::make_shared<AuthLogout>(m_repository);
         session.preferences = m_preferences;
@@ -47,13 +45,11 @@ protected:
     static QCoro::Task<void> noSocket() { co_return; }
 
     // Runs the sign-in state machine until it has left the loading state.
-    bool settled()
-    {
+    bool settled() {
         return waitUntil([this] { return !m_bloc->isLoading(); });
     }
 
-    [[nodiscard]] QString decrypted(const QString& sealed) const
-    {
+    [[nodiscard]] QString decrypted(const QString& sealed) const {
         auto plain = finished(m_encryptor->decryptPassword(sealed));
         return plain.value_or(QStringLiteral("<not decryptable>"));
     }
@@ -76,4 +72,4 @@ protected:
     DialogService m_dialogs{m_navigation};
 };
 
-} // namespace kds::test
+}  // namespace kds::test

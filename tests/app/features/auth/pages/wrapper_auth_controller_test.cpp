@@ -14,14 +14,12 @@ namespace {
 
 class WrapperAuthControllerTest : public SignInPagesFixture {
 protected:
-    void storeSession(const QByteArray& document)
-    {
+    void storeSession(const QByteArray& document) {
         auto written = runTask(m_storage->write(UserInformationCubit::storageKey, document));
         ASSERT_TRUE(written && *written);
     }
 
-    std::unique_ptr<WrapperAuthController> makeHome()
-    {
+    std::unique_ptr<WrapperAuthController> makeHome() {
         WrapperAuthController::Dependencies dependencies;
         dependencies.userInformation = m_userInformation;
         dependencies.makeLoginPage = [this] { return page(QStringLiteral("login")); };
@@ -30,8 +28,7 @@ protected:
         return std::make_unique<WrapperAuthController>(std::move(dependencies));
     }
 
-    PageRoute page(const QString& name)
-    {
+    PageRoute page(const QString& name) {
         m_made.append(name);
         auto presenter = std::make_shared<QObject>();
         presenter->setObjectName(name);
@@ -42,8 +39,7 @@ protected:
     bool m_onStack = true;
 };
 
-TEST_F(WrapperAuthControllerTest, ARestoredSessionOpensTheBoardOnlyWithTheSignedInFlag)
-{
+TEST_F(WrapperAuthControllerTest, ARestoredSessionOpensTheBoardOnlyWithTheSignedInFlag) {
     const struct {
         const char* name;
         std::optional<bool> isLoggedIn;
@@ -78,8 +74,7 @@ TEST_F(WrapperAuthControllerTest, ARestoredSessionOpensTheBoardOnlyWithTheSigned
     }
 }
 
-TEST_F(WrapperAuthControllerTest, ItFollowsTheSessionWhileItIsOnThePageStack)
-{
+TEST_F(WrapperAuthControllerTest, ItFollowsTheSessionWhileItIsOnThePageStack) {
     auto home = makeHome();
     ASSERT_EQ(home->content(), QStringLiteral("login"));
     QPointer<QObject> login = home->pagePresenter();
@@ -104,8 +99,7 @@ TEST_F(WrapperAuthControllerTest, ItFollowsTheSessionWhileItIsOnThePageStack)
     EXPECT_TRUE(m_made.isEmpty());
 }
 
-TEST_F(WrapperAuthControllerTest, ARestoredBoardIsLeftToEndItsSessionItself)
-{
+TEST_F(WrapperAuthControllerTest, ARestoredBoardIsLeftToEndItsSessionItself) {
     // Its top bar opens the login page in the place of every page and dialog, once the
     // expired-session dialog has had its "Ok"; the home page swaps nothing beneath it.
     for (const bool refreshTokenRefused : {true, false}) {
@@ -129,5 +123,5 @@ TEST_F(WrapperAuthControllerTest, ARestoredBoardIsLeftToEndItsSessionItself)
     }
 }
 
-} // namespace
-} // namespace kds::test
+}  // namespace
+}  // namespace kds::test

@@ -31,10 +31,12 @@ struct Decoded {
 
 OrderMapper mapperInto(Decoded& out) {
     auto clock = std::make_shared<FakeClock>(DateTime::utc(2030, 1, 1));
-    return OrderMapper([&out](const TicketSkipReport& r) {
-        out.reports.append(r);
-        out.reasons.append(r.reason);
-    }, clock);
+    return OrderMapper(
+        [&out](const TicketSkipReport& r) {
+            out.reports.append(r);
+            out.reasons.append(r.reason);
+        },
+        clock);
 }
 
 JsonDocument parsed(const QByteArray& json) {
@@ -86,8 +88,8 @@ void expectItemMatches(const ItemSpec& spec, const OrderItemEntity& item, std::o
     EXPECT_EQ(item.voidNoticedAt, localMs(spec.stamps.voidNoticed));
     EXPECT_EQ(item.fkCategoryKdsMany, idTexts(spec.fkCategoryKdsMany));
     EXPECT_EQ(item.fkCategoryMany, idTexts(spec.fkCategoryMany));
-    EXPECT_EQ(item.selectedFkCategoryId, spec.fkCategory ? std::optional(QString::number(*spec.fkCategory))
-                                                         : std::nullopt);
+    EXPECT_EQ(item.selectedFkCategoryId,
+              spec.fkCategory ? std::optional(QString::number(*spec.fkCategory)) : std::nullopt);
     EXPECT_EQ(item.ordinal, spec.ordinal);
     EXPECT_EQ(item.estimatedCookTime, spec.estimatedCookTime);
     EXPECT_EQ(item.menuWeightable, spec.menuWeightable);
@@ -140,7 +142,8 @@ void expectTicketMatches(const TicketSpec& spec, const OrderEntity& order) {
     EXPECT_EQ(order->pickupAt, localMs(spec.pickupAt));
     EXPECT_EQ(order->eta.has_value(), spec.eta.has_value());
     if (order->eta && spec.eta) {
-        EXPECT_EQ(QStringLiteral("%1:%2").arg(order->eta->hour(), 2, 10, QLatin1Char('0'))
+        EXPECT_EQ(QStringLiteral("%1:%2")
+                      .arg(order->eta->hour(), 2, 10, QLatin1Char('0'))
                       .arg(order->eta->minute(), 2, 10, QLatin1Char('0')),
                   *spec.eta);
     }
@@ -238,7 +241,9 @@ struct Knob {
     TicketJsonOptions options;
 };
 
-void PrintTo(const Knob& knob, std::ostream* out) { *out << knob.name; }
+void PrintTo(const Knob& knob, std::ostream* out) {
+    *out << knob.name;
+}
 
 class TicketJsonBuilderKnobs : public testing::TestWithParam<Knob> {};
 
@@ -254,21 +259,25 @@ TEST_P(TicketJsonBuilderKnobs, GiveTheSameTicketsAsThePlainForm) {
     expectSameTickets(got.orders, want.orders);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, TicketJsonBuilderKnobs,
-    testing::Values(Knob{"shuffled", {.shuffleKeys = true, .shuffleSeed = 1}},
-                    Knob{"shuffledOtherSeed", {.shuffleKeys = true, .shuffleSeed = 99}},
-                    Knob{"noOrdinal", {.ordinal = false}},
-                    Knob{"noOrdinalShuffled", {.ordinal = false, .shuffleKeys = true}},
-                    Knob{"idsAsText", {.ids = IdForm::text}},
-                    Knob{"millisecondText", {.times = TimeForm::millisecondText}},
-                    Knob{"dateText", {.times = TimeForm::dateText}},
-                    Knob{"htmlEntities", {.htmlEntities = true}},
-                    Knob{"nullForAbsent", {.nullForAbsent = true}},
-                    Knob{"everything", {.ordinal = false, .shuffleKeys = true, .shuffleSeed = 5,
-                                        .ids = IdForm::text, .times = TimeForm::dateText,
-                                        .htmlEntities = true, .nullForAbsent = true}}),
-    [](const testing::TestParamInfo<Knob>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, TicketJsonBuilderKnobs,
+                         testing::Values(Knob{"shuffled", {.shuffleKeys = true, .shuffleSeed = 1}},
+                                         Knob{"shuffledOtherSeed", {.shuffleKeys = true, .shuffleSeed = 99}},
+                                         Knob{"noOrdinal", {.ordinal = false}},
+                                         Knob{"noOrdinalShuffled", {.ordinal = false, .shuffleKeys = true}},
+                                         Knob{"idsAsText", {.ids = IdForm::text}},
+                                         Knob{"millisecondText", {.times = TimeForm::millisecondText}},
+                                         Knob{"dateText", {.times = TimeForm::dateText}},
+                                         Knob{"htmlEntities", {.htmlEntities = true}},
+                                         Knob{"nullForAbsent", {.nullForAbsent = true}},
+                                         Knob{"everything",
+                                              {.ordinal = false,
+                                               .shuffleKeys = true,
+                                               .shuffleSeed = 5,
+                                               .ids = IdForm::text,
+                                               .times = TimeForm::dateText,
+                                               .htmlEntities = true,
+                                               .nullForAbsent = true}}),
+                         [](const testing::TestParamInfo<Knob>& info) { return std::string(info.param.name); });
 
 TEST(TicketJsonBuilder, ShuffleIsSeededAndKeepsMeaningfulOrder) {
     const QList<TicketSpec> tickets = fixtureTickets();
@@ -342,7 +351,9 @@ struct TicketFaultCase {
     bool reported;  // skipped with a report in a fetch; fails the call in an action
 };
 
-void PrintTo(const TicketFaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TicketFaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TicketFaults : public testing::TestWithParam<std::tuple<TicketFaultCase, bool>> {};
 
@@ -379,17 +390,16 @@ TEST_P(TicketFaults, SkipOrFailAsTheMapperSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, TicketFaults,
-    testing::Combine(
-        testing::Values(TicketFaultCase{"barcodeNotText", TicketFault::barcodeNotText, true},
-                        TicketFaultCase{"dailyNumberNotText", TicketFault::dailyNumberNotText, true},
-                        TicketFaultCase{"itemMapNotObject", TicketFault::itemMapNotObject, true},
-                        TicketFaultCase{"itemMapIsList", TicketFault::itemMapIsList, true},
-                        TicketFaultCase{"itemMapIsEmptyList", TicketFault::itemMapIsEmptyList, true},
-                        TicketFaultCase{"stageTimeOutOfRange", TicketFault::stageTimeOutOfRange, true},
-                        TicketFaultCase{"notAnObject", TicketFault::notAnObject, false},
-                        TicketFaultCase{"missingFromMap", TicketFault::missingFromMap, false},
-                        TicketFaultCase{"notInOrdinal", TicketFault::notInOrdinal, false}),
-        testing::Bool()),
+    testing::Combine(testing::Values(TicketFaultCase{"barcodeNotText", TicketFault::barcodeNotText, true},
+                                     TicketFaultCase{"dailyNumberNotText", TicketFault::dailyNumberNotText, true},
+                                     TicketFaultCase{"itemMapNotObject", TicketFault::itemMapNotObject, true},
+                                     TicketFaultCase{"itemMapIsList", TicketFault::itemMapIsList, true},
+                                     TicketFaultCase{"itemMapIsEmptyList", TicketFault::itemMapIsEmptyList, true},
+                                     TicketFaultCase{"stageTimeOutOfRange", TicketFault::stageTimeOutOfRange, true},
+                                     TicketFaultCase{"notAnObject", TicketFault::notAnObject, false},
+                                     TicketFaultCase{"missingFromMap", TicketFault::missingFromMap, false},
+                                     TicketFaultCase{"notInOrdinal", TicketFault::notInOrdinal, false}),
+                     testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_varied" : "_plain");
     });
@@ -400,7 +410,9 @@ struct ItemFaultCase {
     bool reported;  // the item is left out with a report; else it stays, without choices
 };
 
-void PrintTo(const ItemFaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ItemFaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ItemFaults : public testing::TestWithParam<std::tuple<ItemFaultCase, bool>> {};
 
@@ -418,8 +430,8 @@ TEST_P(ItemFaults, CostOnlyTheirItem) {
         Decoded out;
         const OrderMapper mapper = mapperInto(out);
         const JsonDocument doc = parsed(asAction ? TicketJsonBuilder::actionAnswer(map) : map);
-        const QList<OrderModel> orders = asAction ? mapper.parseBistroOrders(*jsonField(doc.root(), "result"))
-                                                  : mapper.parseOrders(doc.root());
+        const QList<OrderModel> orders =
+            asAction ? mapper.parseBistroOrders(*jsonField(doc.root(), "result")) : mapper.parseOrders(doc.root());
         ASSERT_EQ(orders.size(), 3);
         const auto& items = orders[1]->orderItems;
         if (c.reported) {
@@ -448,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TicketJsonBuilder, TicketsWithoutReadableItems) {
     QList<TicketSpec> tickets = threeTickets();
-    tickets[0].items.clear();                      // no items: dropped, nothing said
-    for (ItemSpec& item : tickets[1].items)        // all unreadable: kept, empty, said
+    tickets[0].items.clear();                // no items: dropped, nothing said
+    for (ItemSpec& item : tickets[1].items)  // all unreadable: kept, empty, said
         item.faults = {ItemFault::choiceIsNumber};
 
     const Decoded got = decodeMap(TicketJsonBuilder().ticketMap(tickets));
@@ -462,5 +474,5 @@ TEST(TicketJsonBuilder, TicketsWithoutReadableItems) {
     EXPECT_EQ(got.reasons, want);
 }
 
-} // namespace
-} // namespace kds::test
+}  // namespace
+}  // namespace kds::test

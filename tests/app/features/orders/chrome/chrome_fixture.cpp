@@ -31,7 +31,8 @@ DashboardChrome& ChromeFixture::chrome() {
     deps.reloadStates = &reload;
     deps.refetchBoard = [this] { log << QStringLiteral("refetch"); };
     deps.changeCategoryType = [this](OrderOnChangedCategoryTypeEvent event) {
-        log << QStringLiteral("mode %1 from %2").arg(enumName(event.categoryType), enumName(event.previousCategoryType));
+        log << QStringLiteral("mode %1 from %2")
+                   .arg(enumName(event.categoryType), enumName(event.previousCategoryType));
     };
     deps.reload = [this]() -> QCoro::Task<void> {
         log << QStringLiteral("reload");

@@ -64,9 +64,9 @@ struct ChromeFixture {
     TicketTextScaleCubit textScale{1.0, preferences};
     MenuSummaryVisibilityCubit summaryVisibility{true, preferences};
     MenuSummaryLayoutCubit summaryLayout{MenuSummaryLayoutState{}, preferences};
-    OrderPaginationCubit pagination{OrderHelper::getGroupedOrders,
-                                    [](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
-                                       const TicketEstimateOptions&) { return 100.0; }};
+    OrderPaginationCubit pagination{
+        OrderHelper::getGroupedOrders,
+        [](const QList<CourseAliasEntity>&, const OrderGroupEntity&, const TicketEstimateOptions&) { return 100.0; }};
     bool offline = false;
     bool fullscreen = false;
     // What the expired-session dialog's "Ok" runs, once it is open.

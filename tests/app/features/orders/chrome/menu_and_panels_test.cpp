@@ -109,7 +109,8 @@ TEST(AppMenuTest, ReloadShowsOneLoadingDialogThenRefetchesAndSaysSo) {
         EXPECT_TRUE(menu.loadingDialogShown());
         f.reload.set(DataReloadSuccess{});
         EXPECT_FALSE(menu.loadingDialogShown());
-        EXPECT_EQ(f.log, (QStringList{"refetch", "snack Data reloaded successfully " + AppColor::primaryColor().name()}));
+        EXPECT_EQ(f.log,
+                  (QStringList{"refetch", "snack Data reloaded successfully " + AppColor::primaryColor().name()}));
         f.reload.set(DataReloadInitial{});
     }
     f.log.clear();
@@ -153,12 +154,8 @@ TEST(EditBarTest, PercentagesAndStepLimits) {
         bool resetEnabled;
     };
     const Case cases[] = {
-        {0.5, "50%", false, true, true},
-        {1.0, "100%", true, true, false},
-        {1.3, "130%", true, true, true},
-        {1.5, "150%", true, false, true},
-        {1.15, "115%", true, true, true},
-        {0.7, "70%", true, true, true},
+        {0.5, "50%", false, true, true},  {1.0, "100%", true, true, false}, {1.3, "130%", true, true, true},
+        {1.5, "150%", true, false, true}, {1.15, "115%", true, true, true}, {0.7, "70%", true, true, true},
     };
     for (const Case& c : cases) {
         ChromeFixture f;
@@ -206,8 +203,10 @@ TEST(ModeHeaderTest, CountsCardsPerModeAsTheBoardShowsThem) {
     // A held ticket counts by its held items; one without items counts nowhere.
     OrderEntity noItems = ticket(6);
     noItems.edit().orderItems.clear();
-    const QList<OrderEntity> hold{ticket(7, OrderStatus::hold, {line(71, OrderItemStatus::hold)}), ticket(8, OrderStatus::hold), noItems};
-    const QList<OrderEntity> recent{ticket(9, OrderStatus::done), preparedAt(ticket(10, OrderStatus::done), minutesAgo(200))};
+    const QList<OrderEntity> hold{ticket(7, OrderStatus::hold, {line(71, OrderItemStatus::hold)}),
+                                  ticket(8, OrderStatus::hold), noItems};
+    const QList<OrderEntity> recent{ticket(9, OrderStatus::done),
+                                    preparedAt(ticket(10, OrderStatus::done), minutesAgo(200))};
     const OrderLoaded board(SelectedCategoryType::hold, std::nullopt, std::nullopt, current, recent, hold, kBoardNow);
 
     const auto segments = modeHeaderSegments(board, false, {}, std::nullopt, kBoardNow);
@@ -299,7 +298,7 @@ TEST(MenuSummaryTest, WidthClampAndSnap) {
     };
     const Case cases[] = {
         {std::nullopt, 1280, 260}, {std::nullopt, 1000, 180}, {600.0, 300, 120},
-        {600.0, 1280, 512},       {100.0, 1280, 140},         {300.0, 1920, 300},
+        {600.0, 1280, 512},        {100.0, 1280, 140},        {300.0, 1920, 300},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(menuSummaryWidth(c.stored, c.screen), c.width) << c.screen;

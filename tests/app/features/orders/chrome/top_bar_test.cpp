@@ -69,7 +69,8 @@ TEST(StationDropdownTest, FlattensTheTreeDepthFirstAfterAll) {
         names << entry.id + QLatin1Char('/') + entry.name;
     }
     EXPECT_EQ(names, (QStringList{"/ALL", "A/Station A", "A1/Station A1", "A1x/Station A1x", "B/Station B"}));
-    EXPECT_EQ(flattenedCategoriesKds(UserInformationNotDefinedState{}), QList<CategoryKdsEntity>{allCategoryKdsEntry()});
+    EXPECT_EQ(flattenedCategoriesKds(UserInformationNotDefinedState{}),
+              QList<CategoryKdsEntity>{allCategoryKdsEntry()});
 }
 
 TEST(StationDropdownTest, StartsOnAllAndResetsWhenAReloadDropsTheStation) {

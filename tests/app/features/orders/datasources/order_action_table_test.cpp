@@ -17,8 +17,7 @@ struct StickCase {
     QByteArray tableName;  // as it appears in the body
 };
 
-TEST(OrderActionBodiesTest, TheStickNameIsThePrefixAndTheTextAsGivenOrNullWhenBlank)
-{
+TEST(OrderActionBodiesTest, TheStickNameIsThePrefixAndTheTextAsGivenOrNullWhenBlank) {
     const std::vector<StickCase> cases = {
         {QStringLiteral("12"), R"("TABLE STICK 12")"},
         {QStringLiteral(" 7"), R"("TABLE STICK  7")"},
@@ -37,24 +36,21 @@ TEST(OrderActionBodiesTest, TheStickNameIsThePrefixAndTheTextAsGivenOrNullWhenBl
     }
 }
 
-TEST(OrderActionBodiesTest, IdsAreExactJsonIntegersInTheOrderGiven)
-{
+TEST(OrderActionBodiesTest, IdsAreExactJsonIntegersInTheOrderGiven) {
     EXPECT_EQ(OrderActionBodies::ticketIdList(9007199254740993), R"({"ticket_id_":[9007199254740993]})");
     EXPECT_EQ(OrderActionBodies::itemIdList({5, 3, 5}), R"({"ticket_item_id_":[5,3,5]})");
     EXPECT_EQ(OrderActionBodies::itemIdList({}), R"({"ticket_item_id_":[]})");
     EXPECT_EQ(OrderActionBodies::ticketTable(-1, 0, std::nullopt), R"({"ticket_id":-1,"fk_table":0,"fk_area":null})");
 }
 
-TEST(OrderActionBodiesTest, NoteTextsAreEscapedAndKeptAsTyped)
-{
+TEST(OrderActionBodiesTest, NoteTextsAreEscapedAndKeptAsTyped) {
     EXPECT_EQ(OrderActionBodies::itemNote(7, QStringLiteral("Ohne \"Zwiebel\" \\ – bitte\n")),
               "{\"ticket_item_id\":7,\"text\":\"Ohne \\\"Zwiebel\\\" \\\\ \xE2\x80\x93 bitte\\n\"}");
     EXPECT_EQ(OrderActionBodies::ticketNote(5, QString()), R"({"ticket_id":5,"text":""})");
     EXPECT_EQ(OrderActionBodies::ticketNote(5, std::nullopt), R"({"ticket_id":5,"text":null})");
 }
 
-TEST(OrderActionBodiesTest, AnActionOnOneItemSendsItsIdAsAList)
-{
+TEST(OrderActionBodiesTest, AnActionOnOneItemSendsItsIdAsAList) {
     const OrderActionRequest one =
         orderActionRequest(OrderActionOperation::markVoidNoticeOrderItem, OrderActionArguments::ofId(7));
     EXPECT_EQ(one.path, QStringLiteral("ticket-item/mark-void-notice"));

@@ -50,8 +50,7 @@ struct StageRow {
 const QString kNoOrder = QStringLiteral("No returned order");
 const QString kNoOrders = QStringLiteral("No returned orders");
 
-std::vector<ActionCase> stageCases()
-{
+std::vector<ActionCase> stageCases() {
     using S = OrderRemoteDataSource;
     const std::vector<StageRow> stages = {
         {"markCook", "mark-as-cooking", &S::markCookOrder, &S::markCookOrderItem, &S::markCookOrderItems,
@@ -72,9 +71,8 @@ std::vector<ActionCase> stageCases()
          &S::revertMarkDoneOrderItems, &S::revertMarkDoneBistroGroup, "No returned orders"},
         {"revertMarkHold", "revert-hold", &S::revertMarkHoldOrder, &S::revertMarkHoldOrderItem,
          &S::revertMarkHoldOrderItems, &S::revertMarkHoldBistroGroup, "No returned orders"},
-        {"revertMarkVoidNotice", "revert-void-notice", &S::revertMarkVoidNoticeOrder,
-         &S::revertMarkVoidNoticeOrderItem, &S::revertMarkVoidNoticeOrderItems,
-         &S::revertMarkVoidNoticeBistroGroup, "No returned orders"},
+        {"revertMarkVoidNotice", "revert-void-notice", &S::revertMarkVoidNoticeOrder, &S::revertMarkVoidNoticeOrderItem,
+         &S::revertMarkVoidNoticeOrderItems, &S::revertMarkVoidNoticeBistroGroup, "No returned orders"},
     };
 
     std::vector<ActionCase> cases;
@@ -93,7 +91,9 @@ std::vector<ActionCase> stageCases()
                          QStringLiteral("ticket-item/") + end, R"({"ticket_item_id_":[7]})", false, kNoOrder});
         const Many onItems = row.onItems;
         cases.push_back({stage + "OrderItems", operation(stage + "OrderItems"), OrderActionArguments::ofIds({3, 5}),
-                         [onItems](S& s, QString t) { return (s.*onItems)({3, 5}, t); },
+                         [onItems](S& s, QString t) {
+                             return (s.*onItems)({3, 5}, t);
+                         },
                          QStringLiteral("ticket-item/") + end, R"({"ticket_item_id_":[3,5]})", true, kNoOrders});
         const Group onGroup = row.onGroup;
         cases.push_back({stage + "BistroGroup", operation(stage + "BistroGroup"), OrderActionArguments::ofId(4),
@@ -104,8 +104,7 @@ std::vector<ActionCase> stageCases()
     return cases;
 }
 
-std::vector<ActionCase> otherCases()
-{
+std::vector<ActionCase> otherCases() {
     using S = OrderRemoteDataSource;
     using A = OrderActionOperation;
     using Args = OrderActionArguments;
@@ -118,8 +117,8 @@ std::vector<ActionCase> otherCases()
          [](S& s, QString t) { return asList(s.orderItemEditText(7, std::nullopt, t)); },
          QStringLiteral("ticket-item/edit-text"), R"({"ticket_item_id":7,"text":null})", false, kNoOrder},
         {"orderChangeTable", A::orderChangeTable, Args::ofTable(5, 12, 3),
-         [](S& s, QString t) { return asList(s.orderChangeTable(5, 12, 3, t)); },
-         QStringLiteral("ticket/edit-table"), R"({"ticket_id":5,"fk_table":12,"fk_area":3})", false, kNoOrder},
+         [](S& s, QString t) { return asList(s.orderChangeTable(5, 12, 3, t)); }, QStringLiteral("ticket/edit-table"),
+         R"({"ticket_id":5,"fk_table":12,"fk_area":3})", false, kNoOrder},
         {"bistroGroupChangeTable", A::bistroGroupChangeTable, Args::ofTable(4, std::nullopt, std::nullopt),
          [](S& s, QString t) { return s.bistroGroupChangeTable(4, std::nullopt, std::nullopt, t); },
          QStringLiteral("bistro-group/edit-table"), R"({"bistro_group_id":4,"fk_table":null,"fk_area":null})", true,
@@ -131,8 +130,8 @@ std::vector<ActionCase> otherCases()
         {"bistroGroupChangeTableStick", A::bistroGroupChangeTableStick,
          Args::ofTableStick(4, std::nullopt, QStringLiteral("   ")),
          [](S& s, QString t) { return s.bistroGroupChangeTableStick(4, std::nullopt, QStringLiteral("   "), t); },
-         QStringLiteral("bistro-group/edit-table-stick"),
-         R"({"bistro_group_id":4,"fk_area":null,"table_name":null})", true, kNoOrders},
+         QStringLiteral("bistro-group/edit-table-stick"), R"({"bistro_group_id":4,"fk_area":null,"table_name":null})",
+         true, kNoOrders},
         {"markPickUpPreparing", A::markPickUpPreparing, Args::ofId(5),
          [](S& s, QString t) { return asList(s.markPickUpPreparing(5, t)); },
          QStringLiteral("ticket/mark-preparing-at"), R"({"ticket_id_":[5]})", false, kNoOrder},
@@ -145,8 +144,7 @@ std::vector<ActionCase> otherCases()
     };
 }
 
-std::vector<ActionCase> allCases()
-{
+std::vector<ActionCase> allCases() {
     std::vector<ActionCase> cases = stageCases();
     for (ActionCase& other : otherCases()) {
         cases.push_back(std::move(other));
@@ -154,8 +152,7 @@ std::vector<ActionCase> allCases()
     return cases;
 }
 
-const ActionCase& caseNamed(const std::vector<ActionCase>& cases, const std::string& name)
-{
+const ActionCase& caseNamed(const std::vector<ActionCase>& cases, const std::string& name) {
     for (const ActionCase& candidate : cases) {
         if (candidate.name == name) {
             return candidate;
@@ -167,8 +164,7 @@ const ActionCase& caseNamed(const std::vector<ActionCase>& cases, const std::str
 
 class OrderActionsTest : public OrderDataSourceTest {
 protected:
-    SourceCall perform(const ActionCase& action, const QByteArray& body, int status = 200)
-    {
+    SourceCall perform(const ActionCase& action, const QByteArray& body, int status = 200) {
         m_backOffice.clearScripts();
         m_backOffice.clearRequests();
         answer(action.path, status, body);
@@ -178,8 +174,7 @@ protected:
     std::vector<ActionCase> m_cases = allCases();
 };
 
-TEST_F(OrderActionsTest, TheCasesCoverEveryActionOnce)
-{
+TEST_F(OrderActionsTest, TheCasesCoverEveryActionOnce) {
     QSet<int> operations;
     for (const ActionCase& action : m_cases) {
         operations.insert(static_cast<int>(action.operation));
@@ -192,8 +187,7 @@ TEST_F(OrderActionsTest, TheCasesCoverEveryActionOnce)
 // Every action: one PUT to its path with its body, byte for byte, the same bytes the offline
 // queue is handed for it, the token as bearer; one ticket or the whole list read back in
 // ordinal order.
-TEST_F(OrderActionsTest, EveryActionSendsItsPathAndBodyAndReadsItsAnswer)
-{
+TEST_F(OrderActionsTest, EveryActionSendsItsPathAndBodyAndReadsItsAnswer) {
     for (const ActionCase& action : m_cases) {
         SCOPED_TRACE(action.name);
         const SourceCall call = perform(action, actionAnswer({1, 2}));
@@ -219,8 +213,7 @@ TEST_F(OrderActionsTest, EveryActionSendsItsPathAndBodyAndReadsItsAnswer)
 
 // An answer without a ticket, or whose only ticket has no items, is a ServerException with
 // the action's own message and no status code.
-TEST_F(OrderActionsTest, EveryActionWithoutATicketFailsWithItsOwnMessage)
-{
+TEST_F(OrderActionsTest, EveryActionWithoutATicketFailsWithItsOwnMessage) {
     const QByteArray emptyMap = R"({"status":"SUCCESS","result":{"Ticket_":{}}})";
     const QByteArray noTicketKey = R"({"status":"SUCCESS","result":{}})";
     const QByteArray itemless = R"({"result":{"Ticket_":{"9":{"id":9,"TicketItem_":{}}}}})";
@@ -236,8 +229,7 @@ TEST_F(OrderActionsTest, EveryActionWithoutATicketFailsWithItsOwnMessage)
     }
 }
 
-TEST_F(OrderActionsTest, ATicketWithItemsAfterAnItemlessOneIsTheAnswer)
-{
+TEST_F(OrderActionsTest, ATicketWithItemsAfterAnItemlessOneIsTheAnswer) {
     const QByteArray body = R"({"result":{"Ticket_":{"9":{"id":9},"3":)" + ticketJson(3) + "}}}";
     const SourceCall call = perform(caseNamed(m_cases, "markReadyOrderItem"), body);
     EXPECT_EQ(call->ids(), QList<qint64>({3}));
@@ -255,16 +247,15 @@ struct ErrorCase {
 // The error families: the server's message reaches the caller only from the table-stick and
 // pick-up actions; a refused answer is otherwise an UnknownException (500); a misshapen answer
 // is an UnknownException from every action.
-TEST_F(OrderActionsTest, ErrorsReachTheCallerAsTheirFamily)
-{
+TEST_F(OrderActionsTest, ErrorsReachTheCallerAsTheirFamily) {
     const QByteArray refused = R"({"status":"ERROR","message":"  Table 12 is taken "})";
     const QByteArray envelope = R"({"status":"ERROR","message":"Stick refused"})";
     const QByteArray unreadable = R"({"result":{"Ticket_":{"3":{"id":3,"TicketItem_":[]}}}})";
     const std::vector<ErrorCase> cases = {
         {"orderChangeTableStick", 422, refused, "APIMessageException", "Table 12 is taken", 422},
         {"bistroGroupChangeTableStick", 422, refused, "APIMessageException", "Table 12 is taken", 422},
-        {"markPickUpPreparing", 409, R"({"message":"Already preparing"})", "APIMessageException",
-         "Already preparing", 409},
+        {"markPickUpPreparing", 409, R"({"message":"Already preparing"})", "APIMessageException", "Already preparing",
+         409},
         {"markPickUpReady", 409, R"({"message":"Not yet"})", "APIMessageException", "Not yet", 409},
         {"markPickUpClosed", 409, R"({"message":"Closed"})", "APIMessageException", "Closed", 409},
         {"orderChangeTable", 422, refused, "UnknownException", {}, 500},
@@ -279,8 +270,12 @@ TEST_F(OrderActionsTest, ErrorsReachTheCallerAsTheirFamily)
         {"markCookOrder", 200, envelope, "UnknownException", {}, 500},
         {"markCookOrder", 200, R"({"status":"ERROR","message":"x","result":{"Ticket_":{}}})", "ServerException",
          "No returned order", std::nullopt},
-        {"markPickUpReady", 200, R"({"status":"ERROR","message":"x","result":{"Ticket_":{"1":)" + ticketJson(1) + "}}}",
-         "", {}, std::nullopt},
+        {"markPickUpReady",
+         200,
+         R"({"status":"ERROR","message":"x","result":{"Ticket_":{"1":)" + ticketJson(1) + "}}}",
+         "",
+         {},
+         std::nullopt},
         // Answers of the wrong shape.
         {"markReadyOrder", 200, R"({"result":[]})", "UnknownException", {}, 500},
         {"markReadyOrderItems", 200, R"({"result":{"Ticket_":[]}})", "UnknownException", {}, 500},
@@ -303,8 +298,7 @@ TEST_F(OrderActionsTest, ErrorsReachTheCallerAsTheirFamily)
     }
 }
 
-TEST_F(OrderActionsTest, ALostConnectionIsANetworkExceptionForEveryKindOfAction)
-{
+TEST_F(OrderActionsTest, ALostConnectionIsANetworkExceptionForEveryKindOfAction) {
     for (const char* name : {"markDoneOrder", "markDoneBistroGroup", "orderChangeTableStick", "markPickUpReady"}) {
         SCOPED_TRACE(name);
         const ActionCase& action = caseNamed(m_cases, name);
@@ -317,8 +311,7 @@ TEST_F(OrderActionsTest, ALostConnectionIsANetworkExceptionForEveryKindOfAction)
 
 // An action cancels a current-orders fetch in flight; held and recent fetches in flight go
 // on and complete, and so do two actions of one path held at the same time.
-TEST_F(OrderActionsTest, AnActionCancelsOnlyTheCurrentOrdersFetchInFlight)
-{
+TEST_F(OrderActionsTest, AnActionCancelsOnlyTheCurrentOrdersFetchInFlight) {
     holdThenAnswer(QStringLiteral("ticket/by-order"), actionAnswer({1}));
     holdThenAnswer(QStringLiteral("ticket/hold"), R"({"result":{"8":)" + ticketJson(8) + "}}");
     holdThenAnswer(QStringLiteral("ticket/history"), R"({"result":{"9":)" + ticketJson(9) + "}}");
@@ -350,8 +343,7 @@ TEST_F(OrderActionsTest, AnActionCancelsOnlyTheCurrentOrdersFetchInFlight)
 }
 
 // Actions read their answers where they were called.
-TEST_F(OrderActionsTest, AnActionReadsItsAnswerOnTheCallingThread)
-{
+TEST_F(OrderActionsTest, AnActionReadsItsAnswerOnTheCallingThread) {
     const QByteArray body = R"({"result":{"Ticket_":{"3":{"id":3,"TicketItem_":{"31":{"id":31},)"
                             R"("32":{"id":32,"TicketItemChoice_":{"1":5}}}}}}})";
     const SourceCall call = perform(caseNamed(m_cases, "markCookOrder"), body);

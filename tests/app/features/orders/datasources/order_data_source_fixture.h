@@ -29,20 +29,17 @@ namespace kds::test {
 // The reports the mapper made, with the thread of each. Reports may come from a worker.
 class SkipRecorder {
 public:
-    void record(const TicketSkipReport& report)
-    {
+    void record(const TicketSkipReport& report) {
         QMutexLocker lock(&m_mutex);
         m_reasons.append(report.reason);
         m_threads.append(QThread::currentThread());
     }
 
-    [[nodiscard]] QStringList reasons() const
-    {
+    [[nodiscard]] QStringList reasons() const {
         QMutexLocker lock(&m_mutex);
         return m_reasons;
     }
-    [[nodiscard]] QList<QThread*> threads() const
-    {
+    [[nodiscard]] QList<QThread*> threads() const {
         QMutexLocker lock(&m_mutex);
         return m_threads;
     }
@@ -61,8 +58,7 @@ struct SourceOutcome {
     std::optional<QList<TableModel>> tables;
     std::exception_ptr error;
 
-    [[nodiscard]] QList<qint64> ids() const
-    {
+    [[nodiscard]] QList<qint64> ids() const {
         QList<qint64> ids;
         for (const OrderModel& order : orders.value_or(QList<OrderModel>())) {
             ids.append(order->id.value_or(-1));
@@ -72,8 +68,7 @@ struct SourceOutcome {
 
     // "APIMessageException", "ServerException", "NetworkException", "UnknownException" or
     // "other: <what>"; "" when it did not fail.
-    [[nodiscard]] std::string errorKind() const
-    {
+    [[nodiscard]] std::string errorKind() const {
         if (!error) {
             return {};
         }
@@ -93,8 +88,7 @@ struct SourceOutcome {
             return "other";
         }
     }
-    [[nodiscard]] QString errorMessage() const
-    {
+    [[nodiscard]] QString errorMessage() const {
         try {
             std::rethrow_exception(error);
         } catch (const CommonException& caught) {
@@ -103,8 +97,7 @@ struct SourceOutcome {
             return {};
         }
     }
-    [[nodiscard]] std::optional<int> errorStatus() const
-    {
+    [[nodiscard]] std::optional<int> errorStatus() const {
         try {
             std::rethrow_exception(error);
         } catch (const CommonException& caught) {
@@ -117,8 +110,7 @@ struct SourceOutcome {
 
 using SourceCall = std::shared_ptr<SourceOutcome>;
 
-inline QCoro::Task<QList<OrderModel>> asList(QCoro::Task<OrderModel> task)
-{
+inline QCoro::Task<QList<OrderModel>> asList(QCoro::Task<OrderModel> task) {
     auto order = co_await task;
     QList<OrderModel> orders{order};
     co_return orders;
@@ -126,8 +118,7 @@ inline QCoro::Task<QList<OrderModel>> asList(QCoro::Task<OrderModel> task)
 
 class OrderDataSourceTest : public ApiServiceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ApiServiceTest::SetUp();
         m_shared = std::shared_ptr<APIService>(std::move(m_api));
         APIService::setInstance(m_shared);
@@ -136,47 +127,40 @@ protected:
         m_source = std::make_shared<OrderRemoteDataSourceImpl>(std::move(mapper));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         APIService::setInstance(nullptr);
         ApiServiceTest::TearDown();
     }
 
-    SourceCall begin(QCoro::Task<QList<OrderModel>> task)
-    {
+    SourceCall begin(QCoro::Task<QList<OrderModel>> task) {
         auto outcome = std::make_shared<SourceOutcome>();
         driveOrders(std::move(task), outcome);
         return outcome;
     }
     SourceCall begin(QCoro::Task<OrderModel> task) { return begin(asList(std::move(task))); }
-    SourceCall begin(QCoro::Task<QList<TableModel>> task)
-    {
+    SourceCall begin(QCoro::Task<QList<TableModel>> task) {
         auto outcome = std::make_shared<SourceOutcome>();
         driveTables(std::move(task), outcome);
         return outcome;
     }
 
     template <class Task>
-    SourceCall finished(Task task)
-    {
+    SourceCall finished(Task task) {
         SourceCall call = begin(std::move(task));
         wait(call);
         return call;
     }
 
-    static void wait(const SourceCall& call)
-    {
+    static void wait(const SourceCall& call) {
         ASSERT_TRUE(spinUntil([&] { return call->finished; })) << "the data source call did not end";
     }
 
     // Answers every request to path with status and body.
-    void answer(const QString& path, int status, const QByteArray& body)
-    {
+    void answer(const QString& path, int status, const QByteArray& body) {
         m_backOffice.script({}, path, backoffice::FaultScript::answer(status, body));
     }
     // Holds requests to path until released, then answers them with body.
-    void holdThenAnswer(const QString& path, const QByteArray& body)
-    {
+    void holdThenAnswer(const QString& path, const QByteArray& body) {
         backoffice::FaultScript script = backoffice::FaultScript::answer(200, body);
         script.hold = true;
         m_backOffice.script({}, path, script);
@@ -187,8 +171,7 @@ protected:
     std::shared_ptr<OrderRemoteDataSourceImpl> m_source;
 
 private:
-    static QCoro::Task<void> driveOrders(QCoro::Task<QList<OrderModel>> task, SourceCall outcome)
-    {
+    static QCoro::Task<void> driveOrders(QCoro::Task<QList<OrderModel>> task, SourceCall outcome) {
         try {
             auto orders = co_await task;
             outcome->orders = std::move(orders);
@@ -197,8 +180,7 @@ private:
         }
         outcome->finished = true;
     }
-    static QCoro::Task<void> driveTables(QCoro::Task<QList<TableModel>> task, SourceCall outcome)
-    {
+    static QCoro::Task<void> driveTables(QCoro::Task<QList<TableModel>> task, SourceCall outcome) {
         try {
             auto tables = co_await task;
             outcome->tables = std::move(tables);
@@ -210,8 +192,7 @@ private:
 };
 
 // Ticket JSON in the server's form: a ticket with one readable item.
-inline QByteArray ticketJson(qint64 id)
-{
+inline QByteArray ticketJson(qint64 id) {
     const QByteArray text = QByteArray::number(id);
     return "{\"id\":" + text + ",\"daily_number\":\"" + text + "\",\"TicketItem_\":{\"" + text + "1\":{\"id\":" + text
            + "1,\"qty\":\"1\",\"menu_name\":\"Soup\"}}}";
@@ -219,8 +200,7 @@ inline QByteArray ticketJson(qint64 id)
 
 // {"status": "SUCCESS", "result": {"Ticket_": {<id>: ticket, ..., "ordinal": [...]}}} with the
 // tickets listed in the reverse of their key order by "ordinal".
-inline QByteArray actionAnswer(const QList<qint64>& ids)
-{
+inline QByteArray actionAnswer(const QList<qint64>& ids) {
     QByteArray map = "{";
     QByteArray ordinal = "[";
     for (qsizetype i = 0; i < ids.size(); ++i) {

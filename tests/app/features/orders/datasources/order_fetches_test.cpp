@@ -37,25 +37,22 @@ const std::vector<FetchPath> kTicketFetches = {
     {"ticket/history", &OrderRemoteDataSource::fetchRecentOrders},
 };
 
-QByteArray resultOf(const QByteArray& resultJson)
-{
+QByteArray resultOf(const QByteArray& resultJson) {
     return R"({"status":"SUCCESS","message":"Success","result":)" + resultJson + "}";
 }
 
 class OrderFetchesTest : public OrderDataSourceTest {
 protected:
-    SourceCall fetch(const FetchPath& path, std::optional<QString> token = kFetchesToken)
-    {
+    SourceCall fetch(const FetchPath& path, std::optional<QString> token = kFetchesToken) {
         return finished((*m_source.*path.fetch)(std::move(token)));
     }
 };
 
 // Each ticket fetch: one GET without body to its path, the tickets in the payload's
 // "ordinal" order; ids left out of "ordinal" are not read.
-TEST_F(OrderFetchesTest, EachTicketFetchGivesTheTicketsInOrdinalOrder)
-{
-    const QByteArray payload = "{\"1\":" + ticketJson(1) + ",\"2\":" + ticketJson(2) + ",\"3\":" + ticketJson(3)
-                               + R"(,"ordinal":[3,"1"]})";
+TEST_F(OrderFetchesTest, EachTicketFetchGivesTheTicketsInOrdinalOrder) {
+    const QByteArray payload =
+        "{\"1\":" + ticketJson(1) + ",\"2\":" + ticketJson(2) + ",\"3\":" + ticketJson(3) + R"(,"ordinal":[3,"1"]})";
     for (const FetchPath& path : kTicketFetches) {
         SCOPED_TRACE(path.path);
         m_backOffice.clearRequests();
@@ -74,8 +71,7 @@ TEST_F(OrderFetchesTest, EachTicketFetchGivesTheTicketsInOrdinalOrder)
     }
 }
 
-TEST_F(OrderFetchesTest, AFetchWithoutAStoredTokenSendsNoBearerToken)
-{
+TEST_F(OrderFetchesTest, AFetchWithoutAStoredTokenSendsNoBearerToken) {
     answer(QStringLiteral("ticket/hold"), 200, resultOf("{}"));
     const SourceCall call = fetch(kTicketFetches[1], std::nullopt);
     EXPECT_EQ(call->errorKind(), "");
@@ -93,20 +89,21 @@ struct PayloadCase {
 
 // What the ticket fetches make of the answer's shape: only a "result" that is an object gives
 // a list; everything else fails as an UnknownException (500), never as an empty list.
-TEST_F(OrderFetchesTest, OnlyAResultObjectGivesATicketList)
-{
+TEST_F(OrderFetchesTest, OnlyAResultObjectGivesATicketList) {
     const std::vector<PayloadCase> cases = {
         {"empty object", 200, resultOf("{}"), "", {}},
         {"empty list", 200, resultOf("[]"), "UnknownException", {}},
         {"number", 200, resultOf("5"), "UnknownException", {}},
         {"null", 200, resultOf("null"), "UnknownException", {}},
-        {"error envelope without result", 200, R"({"status":"ERROR","message":"No branch"})", "UnknownException",
-         {}},
+        {"error envelope without result", 200, R"({"status":"ERROR","message":"No branch"})", "UnknownException", {}},
         {"refused with a message", 422, R"({"status":"ERROR","message":"No branch"})", "UnknownException", {}},
         {"not JSON", 200, "<html></html>", "UnknownException", {}},
         // One unreadable ticket costs only itself; one without items is dropped.
-        {"unreadable and itemless tickets", 200,
-         resultOf(R"({"4":{"id":4,"TicketItem_":[]},"5":{"id":5},"6":)" + ticketJson(6) + "}"), "", {6}},
+        {"unreadable and itemless tickets",
+         200,
+         resultOf(R"({"4":{"id":4,"TicketItem_":[]},"5":{"id":5},"6":)" + ticketJson(6) + "}"),
+         "",
+         {6}},
     };
     for (const PayloadCase& payload : cases) {
         SCOPED_TRACE(payload.what);
@@ -124,11 +121,11 @@ TEST_F(OrderFetchesTest, OnlyAResultObjectGivesATicketList)
 
 // A string that is not valid text (a lone surrogate escape, bytes that are not UTF-8) reads
 // as U+FFFD in its own ticket; the board keeps every ticket.
-TEST_F(OrderFetchesTest, InvalidTextInOneTicketCostsNoTicket)
-{
+TEST_F(OrderFetchesTest, InvalidTextInOneTicketCostsNoTicket) {
     const QByteArray loneSurrogate =
         R"({"id":7,"note":"bad \ud800 note","TicketItem_":{"71":{"id":71,"menu_name":"Soup \udc00"}}})";
-    const QByteArray notUtf8 = "{\"id\":8,\"note\":\"caf\xe9\",\"TicketItem_\":{\"81\":{\"id\":81,\"menu_name\":\"Tea\"}}}";
+    const QByteArray notUtf8 =
+        "{\"id\":8,\"note\":\"caf\xe9\",\"TicketItem_\":{\"81\":{\"id\":81,\"menu_name\":\"Tea\"}}}";
     answer(QStringLiteral("ticket/by-order"), 200,
            resultOf("{\"6\":" + ticketJson(6) + ",\"7\":" + loneSurrogate + ",\"8\":" + notUtf8 + "}"));
     const SourceCall call = fetch(kTicketFetches[0]);
@@ -142,8 +139,7 @@ TEST_F(OrderFetchesTest, InvalidTextInOneTicketCostsNoTicket)
 
 // The list is decoded off the calling thread: the mapper's report of the skipped ticket comes
 // from another thread.
-TEST_F(OrderFetchesTest, ATicketListIsDecodedOnAWorkerThread)
-{
+TEST_F(OrderFetchesTest, ATicketListIsDecodedOnAWorkerThread) {
     answer(QStringLiteral("ticket/history"), 200,
            resultOf(R"({"4":{"id":4,"TicketItem_":[]},"6":)" + ticketJson(6) + "}"));
     const SourceCall call = fetch(kTicketFetches[2]);
@@ -155,8 +151,7 @@ TEST_F(OrderFetchesTest, ATicketListIsDecodedOnAWorkerThread)
 
 // The decode reads the body where it lies and lets it go before the tickets are made: the
 // tickets carry every text, and a body still shared with its sender is left as it was.
-TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsItWas)
-{
+TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsItWas) {
     const QByteArray sent = resultOf(R"({"7":)" + ticketJson(7) + R"(,"8":)" + ticketJson(8) + "}");
     QByteArray body(sent.constData(), sent.size());
     body.squeeze();
@@ -182,8 +177,7 @@ TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsI
 // reports of what could not be read, are those of the whole list's read, whether the helper
 // parses the second part, is held up until the decode has taken it itself, or is one of several
 // reading the tickets after. A text to be repaired in the second part is read as the whole is.
-TEST(OrderTicketDecodeTest, ALargeListReadInTwoPartsGivesWhatTheWholeListGives)
-{
+TEST(OrderTicketDecodeTest, ALargeListReadInTwoPartsGivesWhatTheWholeListGives) {
     const TicketJsonBuilder server({.ordinal = true,
                                     .ids = IdForm::text,
                                     .times = TimeForm::dateText,
@@ -233,8 +227,7 @@ TEST(OrderTicketDecodeTest, ALargeListReadInTwoPartsGivesWhatTheWholeListGives)
 
 // A process that waits for the decodes before it ends exits cleanly while a full board was
 // still decoding, the read threads that helped with it included.
-TEST(OrderTicketDecodeDeathTest, AnEndAfterWaitingForTheDecodesIsClean)
-{
+TEST(OrderTicketDecodeDeathTest, AnEndAfterWaitingForTheDecodesIsClean) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QByteArray records;
     for (qint64 id = 1; id <= 3000; ++id) {
@@ -255,8 +248,7 @@ TEST(OrderTicketDecodeDeathTest, AnEndAfterWaitingForTheDecodesIsClean)
 }
 
 // The three fetches run together, and two fetches of one path do not cancel each other.
-TEST_F(OrderFetchesTest, FetchesInFlightTogetherAllComplete)
-{
+TEST_F(OrderFetchesTest, FetchesInFlightTogetherAllComplete) {
     holdThenAnswer(QStringLiteral("ticket/by-order"), resultOf("{\"1\":" + ticketJson(1) + "}"));
     holdThenAnswer(QStringLiteral("ticket/hold"), resultOf("{\"2\":" + ticketJson(2) + "}"));
     holdThenAnswer(QStringLiteral("ticket/history"), resultOf("{\"3\":" + ticketJson(3) + "}"));
@@ -283,8 +275,7 @@ struct TableCase {
     QStringList names;
 };
 
-TEST_F(OrderFetchesTest, TheTableFetchReadsTheFreeTablesOrNoneWithoutAResult)
-{
+TEST_F(OrderFetchesTest, TheTableFetchReadsTheFreeTablesOrNoneWithoutAResult) {
     const QByteArray tables =
         R"({"21":{"id":21,"name":"T21","fk_area":"2"},"22":{"id":22,"name":"T22","fk_area":"2"},"ordinal":["22","21"]})";
     const std::vector<TableCase> cases = {
@@ -320,8 +311,7 @@ TEST_F(OrderFetchesTest, TheTableFetchReadsTheFreeTablesOrNoneWithoutAResult)
 }
 
 // A server that cannot be reached at all: NetworkException from fetches and actions alike.
-TEST_F(OrderFetchesTest, NoConnectionAtAllIsANetworkException)
-{
+TEST_F(OrderFetchesTest, NoConnectionAtAllIsANetworkException) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();

@@ -51,33 +51,32 @@ protected:
 constexpr auto kItem = R"({"id": 1, "menu_name": "Soup"})";
 
 std::string ticket(int id, const std::string& items, const std::string& extra = {}) {
-    return "{\"id\": " + std::to_string(id) + ", \"TicketItem_\": " + items + (extra.empty() ? "" : ", " + extra) +
-           "}";
+    return "{\"id\": " + std::to_string(id) + ", \"TicketItem_\": " + items + (extra.empty() ? "" : ", " + extra) + "}";
 }
 
 TEST_F(OrderMapperTest, TicketsWithoutItemsAreDroppedSilently) {
-    const auto doc = parse("{\"1\": " + ticket(1, "{}") + ", \"2\": {\"id\": 2}, \"3\": " +
-                           ticket(3, R"({"a": 1, "b": "x", "ordinal": ["a"]})") + ", \"4\": " +
-                           ticket(4, "null") + ", \"5\": " + ticket(5, std::string("{\"9\": ") + kItem + "}") + "}");
+    const auto doc = parse("{\"1\": " + ticket(1, "{}") + ", \"2\": {\"id\": 2}, \"3\": "
+                           + ticket(3, R"({"a": 1, "b": "x", "ordinal": ["a"]})") + ", \"4\": " + ticket(4, "null")
+                           + ", \"5\": " + ticket(5, std::string("{\"9\": ") + kItem + "}") + "}");
     EXPECT_EQ(ids(mapper.parseOrders(doc.root())), (QList<qint64>{5}));
     EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(OrderMapperTest, DocumentOrderWithoutOrdinalAndOrdinalOrderWithMissingKeys) {
     const std::string items = std::string("{\"1\": ") + kItem + "}";
-    const auto plain = parse("{\"30\": " + ticket(30, items) + ", \"10\": " + ticket(10, items) +
-                             ", \"x\": 5, \"20\": " + ticket(20, items) + "}");
+    const auto plain = parse("{\"30\": " + ticket(30, items) + ", \"10\": " + ticket(10, items)
+                             + ", \"x\": 5, \"20\": " + ticket(20, items) + "}");
     EXPECT_EQ(ids(mapper.parseOrders(plain.root())), (QList<qint64>{30, 10, 20}));
 
     // Keys the list leaves out are not read at all, even when they are broken.
-    const auto ordered = parse("{\"ordinal\": [20, \"99\", \"10\", \"20\"], \"10\": " + ticket(10, items) +
-                               ", \"20\": " + ticket(20, items) + ", \"30\": " + ticket(30, "[]") + "}");
+    const auto ordered = parse("{\"ordinal\": [20, \"99\", \"10\", \"20\"], \"10\": " + ticket(10, items)
+                               + ", \"20\": " + ticket(20, items) + ", \"30\": " + ticket(30, "[]") + "}");
     EXPECT_EQ(ids(mapper.parseOrders(ordered.root())), (QList<qint64>{20, 10, 20}))
         << "duplicates are the board's to remove";
     EXPECT_TRUE(reports.empty());
 
-    const auto nullId = parse("{\"ordinal\": [null, 10], \"10\": " + ticket(10, items) + ", \"null\": " +
-                              ticket(5, items) + "}");
+    const auto nullId =
+        parse("{\"ordinal\": [null, 10], \"10\": " + ticket(10, items) + ", \"null\": " + ticket(5, items) + "}");
     EXPECT_EQ(ids(mapper.parseOrders(nullId.root())), (QList<qint64>{5, 10})) << "a null id names the key \"null\"";
 
     const auto twoEntriesOneId = parse("{\"a\": " + ticket(7, items) + ", \"b\": " + ticket(7, items) + "}");
@@ -85,13 +84,13 @@ TEST_F(OrderMapperTest, DocumentOrderWithoutOrdinalAndOrdinalOrderWithMissingKey
 }
 
 TEST_F(OrderMapperTest, ItemsFollowTheItemMapAndCourseLinesStayInTheirPackage) {
-    const auto doc = parse("{\"1\": " +
-                           ticket(1, R"({"ordinal": ["b", "a"],
+    const auto doc = parse("{\"1\": "
+                           + ticket(1, R"({"ordinal": ["b", "a"],
                                   "a": {"id": 11, "menu_name": "A"},
                                   "b": {"id": 12, "menu_name": "Set", "Package_": {"c": {"name": "Main",
                                         "TicketItemPackageOption_": {"o": {"id": 13, "menu_name": "Child"}}}}}})",
-                                  R"("fk_void": 0)") +
-                           "}");
+                                    R"("fk_void": 0)")
+                           + "}");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
     const auto& items = orders[0]->orderItems;
@@ -106,17 +105,16 @@ TEST_F(OrderMapperTest, ItemsFollowTheItemMapAndCourseLinesStayInTheirPackage) {
 
 TEST_F(OrderMapperTest, UnreadableTicketsAreSkippedAndReportedInAFetch) {
     const std::string items = std::string("{\"1\": ") + kItem + "}";
-    const auto doc = parse("{\"1\": " + ticket(1, items) + ", \"2\": " + ticket(2, "[]", R"("note": "n")") +
-                           ", \"3\": " + ticket(3, items, R"("daily_number": 3)") + ", \"4\": " +
-                           ticket(4, "[1]") + ", \"5\": {\"TicketItem_\": " + items +
-                           R"(, "done": 9000000000000000})" + ", \"6\": " + ticket(6, items) + "}");
+    const auto doc = parse("{\"1\": " + ticket(1, items) + ", \"2\": " + ticket(2, "[]", R"("note": "n")")
+                           + ", \"3\": " + ticket(3, items, R"("daily_number": 3)") + ", \"4\": " + ticket(4, "[1]")
+                           + ", \"5\": {\"TicketItem_\": " + items + R"(, "done": 9000000000000000})"
+                           + ", \"6\": " + ticket(6, items) + "}");
     EXPECT_EQ(ids(mapper.parseOrders(doc.root())), (QList<qint64>{1, 6}));
     ASSERT_EQ(reports.size(), 4);
     for (const auto& report : reports)
         EXPECT_EQ(report.reason, QStringLiteral("ticket-parse-skipped"));
-    EXPECT_EQ(reports[0].extra,
-              (ErrorReportExtra{{"ticket_id", QStringLiteral("2")},
-                                {"ticket_keys", QStringList{"id", "TicketItem_", "note"}}}));
+    EXPECT_EQ(reports[0].extra, (ErrorReportExtra{{"ticket_id", QStringLiteral("2")},
+                                                  {"ticket_keys", QStringList{"id", "TicketItem_", "note"}}}));
     EXPECT_EQ(reports[0].error.type, QStringLiteral("ModelReadError"));
     EXPECT_FALSE(reports[0].error.message.isEmpty());
     EXPECT_EQ(reports[3].extra[0], (ReportField{"ticket_id", QVariant()})) << "a ticket without an id";
@@ -126,7 +124,8 @@ TEST_F(OrderMapperTest, UnreadableItemsAreLeftOutAndReported) {
     const auto doc = parse("{\"1\": " + ticket(5, R"({
         "a": {"id": 1, "menu_name": "Soup"},
         "b": {"id": "2", "menu_name": "Salad", "TicketItemChoice_": {"c": 7}},
-        "c": {"id": 3, "menu_name": "Bread"}})") + "}");
+        "c": {"id": 3, "menu_name": "Bread"}})")
+                           + "}");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
     ASSERT_EQ(orders[0]->orderItems.size(), 2);
@@ -182,8 +181,8 @@ TEST_F(OrderMapperTest, TicketWhoseItemsAllFailStaysWithNoItems) {
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
     EXPECT_TRUE(orders[0]->orderItems.isEmpty());
-    EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped", "ticket-item-parse-skipped",
-                                      "ticket-all-items-unreadable"}));
+    EXPECT_EQ(reasons(),
+              (QStringList{"ticket-item-parse-skipped", "ticket-item-parse-skipped", "ticket-all-items-unreadable"}));
     EXPECT_EQ(reports[1].extra[1], (ReportField{"item_id", QVariant()}));
     const auto& last = reports[2];
     EXPECT_EQ(last.error, ReportedError::stateError("every item on ticket null failed to parse"));
@@ -203,8 +202,10 @@ std::string nestedItem(int id, int depth) {
 // Packages nested beyond any menu cost only their item, and what is read stays within the
 // nesting its snapshot can be read back with; near the parser's own limit nothing breaks.
 TEST_F(OrderMapperTest, DeeplyNestedPackagesCostOnlyTheirItem) {
-    const auto doc = parse("{\"1\": " + ticket(1, "{\"a\": " + nestedItem(1, 32) + ", \"b\": " + nestedItem(2, 33)
-                           + ", \"c\": " + kItem + "}") + "}");
+    const auto doc =
+        parse("{\"1\": "
+              + ticket(1, "{\"a\": " + nestedItem(1, 32) + ", \"b\": " + nestedItem(2, 33) + ", \"c\": " + kItem + "}")
+              + "}");
     const auto orders = mapper.parseOrders(doc.root());
     ASSERT_EQ(orders.size(), 1);
     ASSERT_EQ(orders[0]->orderItems.size(), 2);
@@ -298,10 +299,12 @@ TEST_F(OrderMapperTest, HelpersReadALargeMapAsOneThreadDoes) {
         constexpr int kLimit = 4;
         TicketReadThreads threads(kLimit);
         std::vector<QThread*> reportThreads;
-        OrderMapper shared([&](const TicketSkipReport& report) {
-            reports.push_back(report);
-            reportThreads.push_back(QThread::currentThread());
-        }, std::make_shared<FakeClock>());
+        OrderMapper shared(
+            [&](const TicketSkipReport& report) {
+                reports.push_back(report);
+                reportThreads.push_back(QThread::currentThread());
+            },
+            std::make_shared<FakeClock>());
         const auto readShared = [&](TicketReadThreads& helpers, const char* what) {
             SCOPED_TRACE(what);
             reports.clear();
@@ -336,8 +339,8 @@ TEST_F(OrderMapperTest, HelpersReadALargeMapAsOneThreadDoes) {
 
 TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
     const std::string items = std::string("{\"1\": ") + kItem + "}";
-    const auto result = parse("{\"Ticket_\": {\"1\": " + ticket(1, "{}") + ", \"2\": " + ticket(2, items) +
-                              ", \"3\": " + ticket(3, items) + "}}");
+    const auto result = parse("{\"Ticket_\": {\"1\": " + ticket(1, "{}") + ", \"2\": " + ticket(2, items)
+                              + ", \"3\": " + ticket(3, items) + "}}");
     EXPECT_EQ(mapper.parseOrder(result.root())->fields().id, 2) << "the first ticket that has items";
     EXPECT_EQ(ids(mapper.parseBistroOrders(result.root())), (QList<qint64>{2, 3}));
 
@@ -360,8 +363,8 @@ TEST_F(OrderMapperTest, ActionResultsFailOnAnUnreadableTicket) {
     EXPECT_TRUE(reports.empty());
 
     // Items still fail one by one in an action's answer.
-    const auto oneBad = parse("{\"Ticket_\": {\"1\": " + ticket(1, R"({"a": {"id": 1}, "b": {"hold": "-9000000000000000"}})") +
-                              "}}");
+    const auto oneBad =
+        parse("{\"Ticket_\": {\"1\": " + ticket(1, R"({"a": {"id": 1}, "b": {"hold": "-9000000000000000"}})") + "}}");
     EXPECT_EQ(mapper.parseOrder(oneBad.root())->fields().orderItems.size(), 1);
     EXPECT_EQ(reasons(), (QStringList{"ticket-item-parse-skipped"}));
 }
@@ -377,7 +380,8 @@ TEST_F(OrderMapperTest, PayloadsThatAreNotMapsFailTheCall) {
 
 TEST_F(OrderMapperTest, AThrowingReporterCostsNoTickets) {
     const OrderMapper throwing([](const TicketSkipReport&) { throw std::runtime_error("reporter down"); });
-    const auto doc = parse("{\"1\": " + ticket(1, "[]") + ", \"2\": " + ticket(2, std::string("{\"1\": ") + kItem + "}") + "}");
+    const auto doc =
+        parse("{\"1\": " + ticket(1, "[]") + ", \"2\": " + ticket(2, std::string("{\"1\": ") + kItem + "}") + "}");
     EXPECT_EQ(ids(throwing.parseOrders(doc.root())), (QList<qint64>{2}));
 }
 
@@ -398,11 +402,11 @@ public:
 TEST_F(OrderMapperTest, ReportsFromWorkerThreadsReachTheServiceOnItsThreadThrottled) {
     auto client = std::make_shared<RecordingClient>();
     ErrorReportService service(std::make_shared<FakeClock>(), client);
-    const OrderMapper workerMapper([&service](const TicketSkipReport& r) {
-        service.capture(r.error, r.reason, r.stackTrace, r.extra);
-    });
-    const auto doc = parse("{\"1\": " + ticket(1, "[]") + ", \"2\": " + ticket(2, R"({"a": {"TicketItemChoice_": {"c": 1}}})") +
-                           ", \"3\": " + ticket(3, std::string("{\"1\": ") + kItem + "}") + "}");
+    const OrderMapper workerMapper(
+        [&service](const TicketSkipReport& r) { service.capture(r.error, r.reason, r.stackTrace, r.extra); });
+    const auto doc =
+        parse("{\"1\": " + ticket(1, "[]") + ", \"2\": " + ticket(2, R"({"a": {"TicketItemChoice_": {"c": 1}}})")
+              + ", \"3\": " + ticket(3, std::string("{\"1\": ") + kItem + "}") + "}");
 
     std::vector<std::thread> workers;
     std::vector<QList<OrderModel>> results(3);
@@ -426,5 +430,5 @@ TEST_F(OrderMapperTest, ReportsFromWorkerThreadsReachTheServiceOnItsThreadThrott
         EXPECT_EQ(thread, QThread::currentThread());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -52,17 +52,17 @@ TEST(OrderEntityIdentifierTest, SearchLooksInIdentifiersThenMenuNames) {
                         .menuName = QStringLiteral("Kids Set"),
                         .package = OrderItemPackageEntity{.courses = {{.name = "Main", .items = {child}}}}};
     const OrderEntity ticket({.dailyNumber = QStringLiteral("A17"),
-                             .orderItems = {set},
-                             .bistroGroup = OrderBistroGroupEntity{.code = QStringLiteral("ZED")},
-                             .guest = QStringLiteral("Abby"),
-                             .customer = CustomerEntity{.firstName = "Ann", .lastName = QStringLiteral("Lee")},
-                             .table = table("TABLE STICK 12", QStringLiteral("Patio"))});
+                              .orderItems = {set},
+                              .bistroGroup = OrderBistroGroupEntity{.code = QStringLiteral("ZED")},
+                              .guest = QStringLiteral("Abby"),
+                              .customer = CustomerEntity{.firstName = "Ann", .lastName = QStringLiteral("Lee")},
+                              .table = table("TABLE STICK 12", QStringLiteral("Patio"))});
     EXPECT_EQ(ticket.getSearchableIdentifiers(),
               (QList<QString>{"TABLE STICK 12", " 12", "Patio", "Ann", "Lee", "Abby"}));
-    EXPECT_EQ(ticket.getSearchableMenuNames(),
-              (QList<QString>{"Kids Set", "Kids Burger", "Kids Set - Kids Burger"}));
+    EXPECT_EQ(ticket.getSearchableMenuNames(), (QList<QString>{"Kids Set", "Kids Burger", "Kids Set - Kids Burger"}));
 
-    for (const QString query : {"", "   ", " ab ", "LEE", "patio", "a17", "zed", "burger", "set - kids", "12", "et - ki"})
+    for (const QString query :
+         {"", "   ", " ab ", "LEE", "patio", "a17", "zed", "burger", "set - kids", "12", "et - ki"})
         EXPECT_TRUE(ticket.matchesSearch(query)) << query.toStdString();
     for (const QString query : {"pizza", "set-kids", "#A17"})
         EXPECT_FALSE(ticket.matchesSearch(query)) << query.toStdString();
@@ -105,9 +105,9 @@ TEST(OrderEntityIdentifierTest, HeaderAndCustomerNames) {
 TEST(OrderEntityIdentifierTest, EqualEntitiesHashAlikeAndServeAsKeys) {
     const OrderItemEntity item{.id = 1, .menuName = "Soup", .choices = {{.choiceName = "Bread"}}};
     const OrderEntity a({.id = 7,
-                        .orderItems = {item},
-                        .customer = CustomerEntity{.firstName = "Ann"},
-                        .table = TableEntity{.name = "T1", .width = NumberValue(qint64{3})}});
+                         .orderItems = {item},
+                         .customer = CustomerEntity{.firstName = "Ann"},
+                         .table = TableEntity{.name = "T1", .width = NumberValue(qint64{3})}});
     OrderEntity b = a;
     b.edit().table->width = NumberValue(3.0);
     ASSERT_EQ(a, b) << "numbers compare by value";
@@ -128,5 +128,5 @@ TEST(OrderEntityIdentifierTest, EqualEntitiesHashAlikeAndServeAsKeys) {
     EXPECT_EQ((QSet<TicketUserEntity>{{.name = "Sam"}, {.name = "Sam"}}.size()), 1);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

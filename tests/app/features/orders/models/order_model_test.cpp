@@ -341,9 +341,14 @@ TEST(OrderModelTest, UsersTablesAndGroupsAroundTheTicket) {
 
 TEST(OrderModelTest, UserIsInactiveOnlyForTheTextFormZero) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {R"({"active": 0})", false}, {R"({"active": "0"})", false}, {R"({"active": 1})", true},
-        {R"({"active": true})", true}, {R"({"active": false})", true}, {R"({"active": "no"})", true},
-        {R"({"active": null, "id": 1})", true}, {R"({"id": 1})", true},
+        {R"({"active": 0})", false},
+        {R"({"active": "0"})", false},
+        {R"({"active": 1})", true},
+        {R"({"active": true})", true},
+        {R"({"active": false})", true},
+        {R"({"active": "no"})", true},
+        {R"({"active": null, "id": 1})", true},
+        {R"({"id": 1})", true},
     };
     for (const auto& [json, active] : cases) {
         const auto doc = parse(json);
@@ -377,5 +382,5 @@ TEST(OrderModelTest, ServerReadValuesNeverEqualPlainEntities) {
     EXPECT_EQ(OrderModel(sameFields), ticket);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

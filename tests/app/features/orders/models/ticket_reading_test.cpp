@@ -13,7 +13,8 @@ using namespace ticket_reading;
 
 // The record {"v": <valueJson>} kept alive with its document.
 struct Record {
-    explicit Record(const std::string& valueJson) : document(*parseJson(std::string_view("{\"v\": " + valueJson + "}"))) {}
+    explicit Record(const std::string& valueJson)
+        : document(*parseJson(std::string_view("{\"v\": " + valueJson + "}"))) {}
     [[nodiscard]] JsonValue root() const { return document.root(); }
     JsonDocument document;
 };
@@ -67,7 +68,7 @@ struct TimeCase {
 };
 
 TEST(TicketReadingTest, StageTimesTakeMillisecondCountsAndDateTexts) {
-    const qint64 ms = 1'714'566'600'000; // 2024-05-01T12:30:00Z
+    const qint64 ms = 1'714'566'600'000;  // 2024-05-01T12:30:00Z
     const auto local = DateTime::fromMsSinceEpoch(ms, DateTime::Spec::Local);
     const std::vector<TimeCase> cases{
         {"1714566600000", local, std::nullopt},
@@ -79,10 +80,8 @@ TEST(TicketReadingTest, StageTimesTakeMillisecondCountsAndDateTexts) {
         {"\"soon\"", std::nullopt, std::nullopt},
         {"true", std::nullopt, std::nullopt},
         {"null", std::nullopt, std::nullopt},
-        {"8640000000000000", DateTime::fromMsSinceEpoch(8'640'000'000'000'000, DateTime::Spec::Local),
-         std::nullopt},
-        {"-8640000000000000", DateTime::fromMsSinceEpoch(-8'640'000'000'000'000, DateTime::Spec::Local),
-         std::nullopt},
+        {"8640000000000000", DateTime::fromMsSinceEpoch(8'640'000'000'000'000, DateTime::Spec::Local), std::nullopt},
+        {"-8640000000000000", DateTime::fromMsSinceEpoch(-8'640'000'000'000'000, DateTime::Spec::Local), std::nullopt},
     };
     for (const auto& c : cases) {
         const Record record(c.json);
@@ -94,8 +93,8 @@ TEST(TicketReadingTest, StageTimesTakeMillisecondCountsAndDateTexts) {
 }
 
 TEST(TicketReadingTest, StageTimeCountsBeyondTheRangeFail) {
-    for (const std::string json : {"8640000000000001", "\"-8640000000000001\"", "9223372036854775807",
-                                   "18446744073709551615"}) {
+    for (const std::string json :
+         {"8640000000000001", "\"-8640000000000001\"", "9223372036854775807", "18446744073709551615"}) {
         const Record record(json);
         EXPECT_THROW((void)stageTime(record.root()["v"]), ModelReadError) << json;
     }
@@ -113,9 +112,9 @@ TEST(TicketReadingTest, TimeOfDayIsHourAndMinuteOfYearZero) {
     }
     // The usual "H:M" is read without its text; every other form as the general reading of
     // its text reads it.
-    for (const std::string json : {"\"7:05\"", "\"07:5\"", "\"0:0\"", "\"23:59\"", "\"24:00\"", "\"99:99\"",
-                                   "\"18:\"", "\":30\"", "\"123:30\"", "\"18:300\"", "\" 18:30\"", "\"18:30 \"",
-                                   "\"+18:30\"", "\"-1:30\"", "\"18::30\"", "\"1a:30\"", "\"\u0661:30\""}) {
+    for (const std::string json : {"\"7:05\"", "\"07:5\"", "\"0:0\"", "\"23:59\"", "\"24:00\"", "\"99:99\"", "\"18:\"",
+                                   "\":30\"", "\"123:30\"", "\"18:300\"", "\" 18:30\"", "\"18:30 \"", "\"+18:30\"",
+                                   "\"-1:30\"", "\"18::30\"", "\"1a:30\"", "\"\u0661:30\""}) {
         const Record record(json);
         const auto text = readText(record.root()["v"]);
         const auto general = DateParsingExtension::parseTime(*text);
@@ -136,5 +135,5 @@ TEST(TicketReadingTest, IdListsDropNullsEmptiesAndRepeats) {
     EXPECT_EQ(OrderItemModel::parseIdList(Record("[]").root()["v"]), Ids{});
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

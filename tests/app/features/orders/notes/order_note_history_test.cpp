@@ -132,9 +132,9 @@ TEST_F(OrderNoteHistoryTest, KeepsOneStepPerKeyAcrossARestart) {
 
 TEST_F(OrderNoteHistoryTest, TellsOfEachWriteThatWentThrough) {
     QStringList told;
-    const QMetaObject::Connection listening = QObject::connect(
-        &OrderNoteHistoryChanges::instance(), &OrderNoteHistoryChanges::changed,
-        [&](const QString& key) { told.append(key); });
+    const QMetaObject::Connection listening =
+        QObject::connect(&OrderNoteHistoryChanges::instance(), &OrderNoteHistoryChanges::changed,
+                         [&](const QString& key) { told.append(key); });
     const QString key = OrderNoteHistory::itemKey(4);
 
     remember(key, QStringLiteral("A"));

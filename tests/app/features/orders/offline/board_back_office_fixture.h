@@ -70,11 +70,14 @@ inline OrderBlocUsecases usecasesOver(const std::shared_ptr<OrderRepository>& r)
     u.fetchRecentOrders = std::make_shared<OrderFetchRecentOrders>(r);
     using A = StageAction;
     const auto set = [&u](A action, OrderStageUsecases stages) { u.stages[static_cast<std::size_t>(action)] = stages; };
-    set(A::markCook, stageSet<OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems, OrderMarkCookBistroGroup>(r));
+    set(A::markCook,
+        stageSet<OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems, OrderMarkCookBistroGroup>(r));
     set(A::markReady,
         stageSet<OrderMarkReadyOrder, OrderMarkReadyOrderItem, OrderMarkReadyOrderItems, OrderMarkReadyBistroGroup>(r));
-    set(A::markDone, stageSet<OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems, OrderMarkDoneBistroGroup>(r));
-    set(A::markHold, stageSet<OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldOrderItems, OrderMarkHoldBistroGroup>(r));
+    set(A::markDone,
+        stageSet<OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems, OrderMarkDoneBistroGroup>(r));
+    set(A::markHold,
+        stageSet<OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldOrderItems, OrderMarkHoldBistroGroup>(r));
     set(A::markVoidNoticed, stageSet<OrderMarkVoidNoticedOrder, OrderMarkVoidNoticedOrderItem,
                                      OrderMarkVoidNoticedOrderItems, OrderMarkVoidNoticedBistroGroup>(r));
     set(A::revertMarkCook, stageSet<OrderRevertMarkCookOrder, OrderRevertMarkCookOrderItem,
@@ -85,8 +88,9 @@ inline OrderBlocUsecases usecasesOver(const std::shared_ptr<OrderRepository>& r)
                                     OrderRevertMarkDoneOrderItems, OrderRevertMarkDoneBistroGroup>(r));
     set(A::revertMarkHold, stageSet<OrderRevertMarkHoldOrder, OrderRevertMarkHoldOrderItem,
                                     OrderRevertMarkHoldOrderItems, OrderRevertMarkHoldBistroGroup>(r));
-    set(A::revertMarkVoidNoticed, stageSet<OrderRevertMarkVoidNoticedOrder, OrderRevertMarkVoidNoticedOrderItem,
-                                           OrderRevertMarkVoidNoticedOrderItems, OrderRevertMarkVoidNoticedBistroGroup>(r));
+    set(A::revertMarkVoidNoticed,
+        stageSet<OrderRevertMarkVoidNoticedOrder, OrderRevertMarkVoidNoticedOrderItem,
+                 OrderRevertMarkVoidNoticedOrderItems, OrderRevertMarkVoidNoticedBistroGroup>(r));
     u.pickUp = {std::make_shared<OrderMarkPickUpPreparing>(r), std::make_shared<OrderMarkPickUpReady>(r),
                 std::make_shared<OrderMarkPickUpClosed>(r)};
     u.editText = std::make_shared<OrderEditText>(r);
@@ -170,7 +174,8 @@ inline std::string copiesThatDiffer(const BucketedOrders& board) {
             const Fields fields = fieldsOf(ticket);
             const auto [at, inserted] = first.emplace(id, fields);
             if (!inserted && at->second != fields) {
-                found += "\n ticket " + std::to_string(id) + ":" + fieldDifferences(at->second, fields, "one copy", "another");
+                found += "\n ticket " + std::to_string(id) + ":"
+                         + fieldDifferences(at->second, fields, "one copy", "another");
             }
         }
     }
@@ -304,8 +309,12 @@ protected:
         m_queue.reset();
     }
 
-    [[nodiscard]] qint64 areaId(const char* name) { return *m_backOffice.tickets().areaIdByName(QString::fromLatin1(name)); }
-    [[nodiscard]] qint64 tableId(const char* name) { return *m_backOffice.tickets().tableIdByName(QString::fromLatin1(name)); }
+    [[nodiscard]] qint64 areaId(const char* name) {
+        return *m_backOffice.tickets().areaIdByName(QString::fromLatin1(name));
+    }
+    [[nodiscard]] qint64 tableId(const char* name) {
+        return *m_backOffice.tickets().tableIdByName(QString::fromLatin1(name));
+    }
 
     static StoredItem dish(const char* name) {
         StoredItem item;
@@ -347,7 +356,8 @@ protected:
         group.code = QStringLiteral("B9");
         m_group = store.addBistroGroup(group);
         m_groupTickets.clear();
-        for (const auto& names : {std::vector<const char*>{"Oysters", "Calamari"}, std::vector<const char*>{"Barramundi"}}) {
+        for (const auto& names :
+             {std::vector<const char*>{"Oysters", "Calamari"}, std::vector<const char*>{"Barramundi"}}) {
             StoredTicket ticket;
             ticket.service = QStringLiteral("DINE IN");
             ticket.tableId = tableId("T6");
@@ -418,9 +428,9 @@ protected:
     BucketedOrders serverBoard() {
         QList<OrderEntity> lists[3];
         int at = 0;
-        for (const SourceCall& call : {finished(m_source->fetchCurrentOrders(m_token)),
-                                       finished(m_source->fetchHoldOrders(m_token)),
-                                       finished(m_source->fetchRecentOrders(m_token))}) {
+        for (const SourceCall& call :
+             {finished(m_source->fetchCurrentOrders(m_token)), finished(m_source->fetchHoldOrders(m_token)),
+              finished(m_source->fetchRecentOrders(m_token))}) {
             EXPECT_TRUE(call->orders) << call->errorKind();
             for (const OrderModel& ticket : call->orders.value_or(QList<OrderModel>())) {
                 lists[at].append(ticket);

@@ -113,7 +113,9 @@ class BoardCook {
 public:
     BoardCook(OrderBloc& bloc, OrderSelectionManagerCubit& selection, SchedulerPtr scheduler, ClockPtr clock,
               OrderFailedCallback onFailed, ActionRowSettings settings = {})
-        : m_bloc(bloc), m_selection(selection), m_clock(std::move(clock)),
+        : m_bloc(bloc),
+          m_selection(selection),
+          m_clock(std::move(clock)),
           m_actions(std::make_shared<DialogFreeRowActions>(bloc, scheduler, std::move(onFailed))) {
         OrderActionRowDependencies deps;
         deps.board = &bloc;

@@ -24,7 +24,8 @@ protected:
     void addTickets() override {
         BoardBackOfficeTest::addTickets();
         auto& store = m_backOffice.tickets();
-        const auto groupOf = [&](const char* code, const char* table, std::vector<std::pair<std::vector<StoredItem>, bool>> tickets) {
+        const auto groupOf = [&](const char* code, const char* table,
+                                 std::vector<std::pair<std::vector<StoredItem>, bool>> tickets) {
             StoredBistroGroup group;
             group.code = QString::fromLatin1(code);
             const qint64 id = store.addBistroGroup(group);
@@ -92,8 +93,8 @@ protected:
         const std::vector<std::string> offered = cook.offered();
         ASSERT_TRUE(cook.press(label)) << label << " is not offered, only: " << ::testing::PrintToString(offered);
         const bool offline = !m_connectivity.hasInternet();
-        ASSERT_TRUE(spinUntil(
-            [&] { return m_emissions > emissions && (!offline || m_queue->items().size() > queued); }, 15'000))
+        ASSERT_TRUE(spinUntil([&] { return m_emissions > emissions && (!offline || m_queue->items().size() > queued); },
+                              15'000))
             << label << " changed nothing";
         EXPECT_TRUE(m_failures.empty());
     }

@@ -2,9 +2,9 @@
 // the back office: short sequences of taps on the cards of the three modes (and of the
 // selection manager's own selections of a whole ticket, group or line) and on the buttons the
 // action row offers for what they selected, through the real board (OrderBloc, its selection
-// manager, the row's presenter and the board's row actions) over the in-process back office. While the server is gone every offered button is predicted and queued; the
-// board then shows one version of each ticket, whatever lists it stands on, and once the
-// queue is replayed the back office serves what the board predicted, field by field.
+// manager, the row's presenter and the board's row actions) over the in-process back office. While the server is gone
+// every offered button is predicted and queued; the board then shows one version of each ticket, whatever lists it
+// stands on, and once the queue is replayed the back office serves what the board predicted, field by field.
 //
 // Each run is seeded on its own, and a failure names its seed and the taps that led to it;
 // KDS_BOARD_SEED=<seed> runs that one run alone.
@@ -53,7 +53,8 @@ protected:
         StoredBistroGroup withVoid;
         withVoid.code = QStringLiteral("B4");
         const qint64 b4 = store.addBistroGroup(withVoid);
-        for (std::vector<StoredItem> items : {std::vector<StoredItem>{dish("Prawns"), bread}, std::vector<StoredItem>{dish("Steak")}}) {
+        for (std::vector<StoredItem> items :
+             {std::vector<StoredItem>{dish("Prawns"), bread}, std::vector<StoredItem>{dish("Steak")}}) {
             StoredTicket ticket = ticketOf("DINE IN", std::move(items));
             ticket.tableId = tableId("T4");
             ticket.bistroGroupId = b4;

@@ -37,72 +37,102 @@ protected:
         const qint64 w = m_underWay, t = m_takeAway, q = m_quick;
         auto add = [this](auto event) { m_bloc->add(std::move(event)); };
         return {
-            {"soup ready", [=, this] { add(OrderMarkReadyOrderItemEvent(line(w, soup), current, onBoard(w), failure())); }},
-            {"salad cooking", [=, this] { add(OrderMarkCookOrderItemEvent(line(w, salad), current, onBoard(w), failure())); }},
+            {"soup ready",
+             [=, this] { add(OrderMarkReadyOrderItemEvent(line(w, soup), current, onBoard(w), failure())); }},
+            {"salad cooking",
+             [=, this] { add(OrderMarkCookOrderItemEvent(line(w, salad), current, onBoard(w), failure())); }},
             {"lamb done", [=, this] { add(OrderMarkDoneOrderItemsEvent({pair(w, lamb)}, current, failure())); }},
-            {"lamb back from done", [=, this] { add(OrderRevertMarkDoneOrderItemsEvent({pair(w, lamb)}, current, failure())); }},
+            {"lamb back from done",
+             [=, this] { add(OrderRevertMarkDoneOrderItemsEvent({pair(w, lamb)}, current, failure())); }},
             {"ticket held", [=, this] { add(OrderMarkHoldOrderEvent(onBoard(w), current, failure())); }},
             {"ticket back from hold on the hold tab",
-             [=, this] { add(OrderRevertMarkHoldOrderEvent(onBoard(w), StageTabFlag::fromHoldTab, T::hold, failure())); }},
+             [=, this] {
+                 add(OrderRevertMarkHoldOrderEvent(onBoard(w), StageTabFlag::fromHoldTab, T::hold, failure()));
+             }},
             {"ticket cooking", [=, this] { add(OrderMarkCookOrderEvent(onBoard(w), current, failure())); }},
             {"ticket ready", [=, this] { add(OrderMarkReadyOrderEvent(onBoard(w), current, failure())); }},
-            {"ticket back from ready", [=, this] { add(OrderRevertMarkReadyOrderEvent(onBoard(w), current, failure())); }},
-            {"ticket back from cooking", [=, this] { add(OrderRevertMarkCookOrderEvent(onBoard(w), current, failure())); }},
+            {"ticket back from ready",
+             [=, this] { add(OrderRevertMarkReadyOrderEvent(onBoard(w), current, failure())); }},
+            {"ticket back from cooking",
+             [=, this] { add(OrderRevertMarkCookOrderEvent(onBoard(w), current, failure())); }},
             {"voided chips noticed",
              [=, this] { add(OrderMarkVoidNoticedOrderItemEvent(line(w, chips), onBoard(w), current, failure())); }},
-            {"chips notice reverted", [=, this] {
+            {"chips notice reverted",
+             [=, this] {
                  add(OrderRevertMarkVoidNoticedOrderItemEvent(line(w, chips), onBoard(w), StageTabFlag::none, current,
                                                               failure()));
              }},
             {"kingfish and fish cooking",
-             [=, this] { add(OrderMarkCookOrderItemsEvent({pair(w, kingfish), pair(t, fish)}, current, failure())); }},
-            {"and back", [=, this] {
+             [=, this] {
+                 add(OrderMarkCookOrderItemsEvent({pair(w, kingfish), pair(t, fish)}, current, failure()));
+             }},
+            {"and back",
+             [=, this] {
                  add(OrderRevertMarkCookOrderItemsEvent({pair(w, kingfish), pair(t, fish)}, current, failure()));
              }},
             {"group cooking", [=, this] { add(OrderMarkCookBistroGroupEvent(group(), failure())); }},
             {"group ready", [=, this] { add(OrderMarkReadyBistroGroupEvent(group(), failure())); }},
             {"group back from ready", [=, this] { add(OrderRevertMarkReadyBistroGroupEvent(group(), failure())); }},
             {"group held", [=, this] { add(OrderMarkHoldBistroGroupEvent(group(), current, failure())); }},
-            {"group back from hold", [=, this] { add(OrderRevertMarkHoldBistroGroupEvent(group(), T::hold, failure())); }},
-            {"group lines held", [=, this] {
+            {"group back from hold",
+             [=, this] { add(OrderRevertMarkHoldBistroGroupEvent(group(), T::hold, failure())); }},
+            {"group lines held",
+             [=, this] {
                  add(OrderMarkHoldOrderItemsEvent({pair(m_groupTickets[0], oysters), pair(m_groupTickets[0], calamari)},
                                                   current, failure()));
              }},
-            {"group lines back from hold", [=, this] {
+            {"group lines back from hold",
+             [=, this] {
                  add(OrderRevertMarkHoldOrderItemsEvent(
                      {pair(m_groupTickets[0], oysters), pair(m_groupTickets[0], calamari)}, current, failure()));
              }},
-            {"fish held", [=, this] { add(OrderMarkHoldOrderItemEvent(line(t, fish), onBoard(t), current, failure())); }},
+            {"fish held",
+             [=, this] { add(OrderMarkHoldOrderItemEvent(line(t, fish), onBoard(t), current, failure())); }},
             {"fish back from hold",
-             [=, this] { add(OrderRevertMarkHoldOrderItemEvent(line(t, fish), onBoard(t), StageTabFlag::none, current, failure())); }},
-            {"pick-up preparing", [=, this] {
-                 add(OrderMarkPickUpStageEvent(onBoard(t), PickUpStage::preparing, current, failure()));
+             [=, this] {
+                 add(OrderRevertMarkHoldOrderItemEvent(line(t, fish), onBoard(t), StageTabFlag::none, current,
+                                                       failure()));
              }},
+            {"pick-up preparing",
+             [=, this] { add(OrderMarkPickUpStageEvent(onBoard(t), PickUpStage::preparing, current, failure())); }},
             {"pick-up ready",
              [=, this] { add(OrderMarkPickUpStageEvent(onBoard(t), PickUpStage::ready, current, failure())); }},
             {"ticket note", [=, this] { add(OrderEditTextEvent(onBoard(t), QStringLiteral("No onions"), current)); }},
-            {"line notes", [=, this] {
-                 add(OrderItemsEditTextEvent({{line(t, fish), QStringLiteral("crispy")}, {line(t, fries), QStringLiteral("salted")}},
-                                             current, failure()));
+            {"line notes",
+             [=, this] {
+                 add(OrderItemsEditTextEvent(
+                     {{line(t, fish), QStringLiteral("crispy")}, {line(t, fries), QStringLiteral("salted")}}, current,
+                     failure()));
              }},
             {"ticket note undone", [=, this] { add(OrderUndoTextEvent(onBoard(t), current)); }},
             {"fish note undone", [=, this] { add(OrderItemUndoTextEvent(line(t, fish), onBoard(t), current)); }},
-            {"to table T2", [=, this] {
+            {"to table T2",
+             [=, this] {
                  add(OrderChangeTableEvent(onBoard(w), tableId("T2"), areaId("Main Dining"), current, failure(), {}));
              }},
-            {"onto stick 12", [=, this] {
-                 add(OrderChangeTableStickEvent(onBoard(t), areaId("Terrace"), QStringLiteral("12"), current, failure(), {}));
+            {"onto stick 12",
+             [=, this] {
+                 add(OrderChangeTableStickEvent(onBoard(t), areaId("Terrace"), QStringLiteral("12"), current, failure(),
+                                                {}));
              }},
-            {"group to P2", [=, this] {
-                 add(OrderChangeTableBistroGroupEvent(group(), tableId("P2"), areaId("Terrace"), current, failure(), {}));
+            {"group to P2",
+             [=, this] {
+                 add(OrderChangeTableBistroGroupEvent(group(), tableId("P2"), areaId("Terrace"), current, failure(),
+                                                      {}));
              }},
-            {"group onto stick 4", [=, this] {
-                 add(OrderChangeTableStickBistroGroupEvent(group(), std::nullopt, QStringLiteral("4"), current, failure(), {}));
+            {"group onto stick 4",
+             [=, this] {
+                 add(OrderChangeTableStickBistroGroupEvent(group(), std::nullopt, QStringLiteral("4"), current,
+                                                           failure(), {}));
              }},
             {"burger ticket done", [=, this] { add(OrderMarkDoneOrderEvent(onBoard(q), current, failure())); }},
             {"and back from done on the history tab",
-             [=, this] { add(OrderRevertMarkDoneOrderEvent(onBoard(q), StageTabFlag::fromRecentTab, T::recentOrders, failure())); }},
-            {"burger line done", [=, this] {
+             [=, this] {
+                 add(OrderRevertMarkDoneOrderEvent(onBoard(q), StageTabFlag::fromRecentTab, T::recentOrders,
+                                                   failure()));
+             }},
+            {"burger line done",
+             [=, this] {
                  add(OrderMarkDoneOrderItemEvent(onBoard(q)->orderItems.first(), onBoard(q), current, failure()));
              }},
         };
@@ -178,12 +208,12 @@ TEST_F(BoardReplayTest, AnswersTheBoardCannotUseLeaveItAndTheQueueAsTheyWere) {
     ASSERT_TRUE(spinUntil([&] { return m_failures.size() == 1; }, 15'000));
     m_backOffice.script({}, QStringLiteral("ticket/edit-table-stick"),
                         backoffice::FaultScript::answer(200, R"({"status":"ERROR","message":"Stick refused"})"));
-    m_bloc->add(OrderChangeTableStickEvent(burger, std::nullopt, QStringLiteral("3"), SelectedCategoryType::currentOrders,
-                                           failure(), {}));
+    m_bloc->add(OrderChangeTableStickEvent(burger, std::nullopt, QStringLiteral("3"),
+                                           SelectedCategoryType::currentOrders, failure(), {}));
     ASSERT_TRUE(spinUntil([&] { return m_failures.size() == 2; }, 15'000));
-    EXPECT_EQ(m_failures, (std::vector<std::string>{"Failed to mark cook order #" + burger->dailyNumber.toStdString()
-                                                        + ". Please try again.",
-                                                    "Stick refused"}));
+    EXPECT_EQ(m_failures, (std::vector<std::string>{
+                              "Failed to mark cook order #" + burger->dailyNumber.toStdString() + ". Please try again.",
+                              "Stick refused"}));
     EXPECT_EQ(boardDifferences(fieldsOfBoard(shown()), before), "");
 
     // An answer after the board was reloaded: dropped, and the reloaded board kept.

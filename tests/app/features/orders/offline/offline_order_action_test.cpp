@@ -18,17 +18,16 @@ namespace {
 
 // Ticket 12 ("#12") with a soup and a set menu whose second course holds the lamb, in
 // bistro group B7.
-OrderEntity labelTicket()
-{
-    OrderEntity ticket = ticketOf(5012, {lineItem(81, QStringLiteral("Soup")),
-                                         setMenu(82, QStringLiteral("Tasting"), {{lineItem(821, QStringLiteral("Kingfish"))},
-                                                                                 {lineItem(822, QStringLiteral("Lamb"))}})});
+OrderEntity labelTicket() {
+    OrderEntity ticket = ticketOf(
+        5012, {lineItem(81, QStringLiteral("Soup")),
+               setMenu(82, QStringLiteral("Tasting"),
+                       {{lineItem(821, QStringLiteral("Kingfish"))}, {lineItem(822, QStringLiteral("Lamb"))}})});
     ticket.edit().dailyNumber = QStringLiteral("12");
     return inGroup(ticket, bistroGroup(7, QStringLiteral("B7")));
 }
 
-TableEntity tableNamed(const char* id, const char* name)
-{
+TableEntity tableNamed(const char* id, const char* name) {
     TableEntity table;
     table.id = QString::fromLatin1(id);
     table.name = QString::fromLatin1(name);
@@ -43,22 +42,21 @@ struct RequestCase {
     const char* label;  // for labelTicket()
 };
 
-std::vector<RequestCase> requestCases()
-{
+std::vector<RequestCase> requestCases() {
     OfflineTableAction toT4{.id = 5012, .tableId = 4, .areaId = 2, .table = tableNamed("4", "T4")};
     OfflineTableAction offTable{.id = 5012, .areaId = 2};
     OfflineTableAction unknownTable{.id = 5012, .tableId = 9};
     OfflineTableAction stick{.id = 5012, .isStick = true, .areaId = 3, .tableName = QStringLiteral(" 5")};
     OfflineTableAction blankStick{.id = 5012, .isStick = true, .tableName = QStringLiteral("   ")};
     OfflineTableAction groupTable{.id = 7, .isBistroGroup = true, .tableId = 4, .table = tableNamed("4", "T4")};
-    OfflineTableAction groupStick{.id = 7, .isBistroGroup = true, .isStick = true, .areaId = 3,
-                                  .tableName = QStringLiteral("5")};
+    OfflineTableAction groupStick{
+        .id = 7, .isBistroGroup = true, .isStick = true, .areaId = 3, .tableName = QStringLiteral("5")};
     OfflineTableAction groupOffStick{.id = 7, .isBistroGroup = true, .isStick = true};
     return {
         {"ticket stage", OfflineStageAction::ticket(OrderStage::done, 5012), "ticket/mark-as-done",
          R"({"ticket_id_":[5012]})", "Mark done #12"},
-        {"ticket revert", OfflineStageAction::ticket(OrderStage::voidNotice, 5012, true),
-         "ticket/revert-void-notice", R"({"ticket_id_":[5012]})", "Revert notice #12"},
+        {"ticket revert", OfflineStageAction::ticket(OrderStage::voidNotice, 5012, true), "ticket/revert-void-notice",
+         R"({"ticket_id_":[5012]})", "Revert notice #12"},
         {"one item", OfflineStageAction::items(OrderStage::ready, {81}), "ticket-item/mark-as-ready",
          R"({"ticket_item_id_":[81]})", "Mark ready Soup (#12)"},
         {"a course line", OfflineStageAction::items(OrderStage::cook, {822}), "ticket-item/mark-as-cooking",
@@ -89,10 +87,10 @@ std::vector<RequestCase> requestCases()
          "Remove table #12"},
         {"stick keeps a leading blank", stick, "ticket/edit-table-stick",
          R"({"ticket_id":5012,"fk_area":3,"table_name":"TABLE STICK  5"})", "Change stick #12 \u2192  5"},
-        {"blank stick", blankStick, "ticket/edit-table-stick",
-         R"({"ticket_id":5012,"fk_area":null,"table_name":null})", "Remove stick #12"},
-        {"group table", groupTable, "bistro-group/edit-table",
-         R"({"bistro_group_id":7,"fk_table":4,"fk_area":null})", "Change table B7 \u2192 T4"},
+        {"blank stick", blankStick, "ticket/edit-table-stick", R"({"ticket_id":5012,"fk_area":null,"table_name":null})",
+         "Remove stick #12"},
+        {"group table", groupTable, "bistro-group/edit-table", R"({"bistro_group_id":7,"fk_table":4,"fk_area":null})",
+         "Change table B7 \u2192 T4"},
         {"group stick", groupStick, "bistro-group/edit-table-stick",
          R"({"bistro_group_id":7,"fk_area":3,"table_name":"TABLE STICK 5"})", "Change stick B7 \u2192 5"},
         {"group off its stick", groupOffStick, "bistro-group/edit-table-stick",
@@ -100,8 +98,7 @@ std::vector<RequestCase> requestCases()
     };
 }
 
-TEST(OfflineOrderActionTest, EachActionQueuesTheDataSourcesRequestUnderItsLabel)
-{
+TEST(OfflineOrderActionTest, EachActionQueuesTheDataSourcesRequestUnderItsLabel) {
     const DateTime queuedAt = DateTime::local(2024, 5, 3, 19, 30, 5, 250000);
     for (const RequestCase& c : requestCases()) {
         SCOPED_TRACE(c.name);
@@ -117,17 +114,16 @@ TEST(OfflineOrderActionTest, EachActionQueuesTheDataSourcesRequestUnderItsLabel)
     }
 }
 
-TEST(OfflineOrderActionTest, EveryStageOnEveryTargetHasItsOwnPath)
-{
+TEST(OfflineOrderActionTest, EveryStageOnEveryTargetHasItsOwnPath) {
     const struct {
         OrderStage stage;
         bool revert;
         const char* ending;
     } stages[] = {
-        {OrderStage::cook, false, "mark-as-cooking"},    {OrderStage::cook, true, "revert-cooking"},
-        {OrderStage::ready, false, "mark-as-ready"},     {OrderStage::ready, true, "revert-ready"},
-        {OrderStage::hold, false, "mark-as-hold"},       {OrderStage::hold, true, "revert-hold"},
-        {OrderStage::done, false, "mark-as-done"},       {OrderStage::done, true, "revert-done"},
+        {OrderStage::cook, false, "mark-as-cooking"},        {OrderStage::cook, true, "revert-cooking"},
+        {OrderStage::ready, false, "mark-as-ready"},         {OrderStage::ready, true, "revert-ready"},
+        {OrderStage::hold, false, "mark-as-hold"},           {OrderStage::hold, true, "revert-hold"},
+        {OrderStage::done, false, "mark-as-done"},           {OrderStage::done, true, "revert-done"},
         {OrderStage::voidNotice, false, "mark-void-notice"}, {OrderStage::voidNotice, true, "revert-void-notice"},
     };
     for (const auto& s : stages) {
@@ -142,16 +138,14 @@ TEST(OfflineOrderActionTest, EveryStageOnEveryTargetHasItsOwnPath)
     }
 }
 
-TEST(OfflineOrderActionTest, LabelsFallBackWhenTheTicketSaysLittle)
-{
+TEST(OfflineOrderActionTest, LabelsFallBackWhenTheTicketSaysLittle) {
     OrderEntity bare = ticketOf(5, {lineItem(1, QStringLiteral("Soup"))});  // no daily number, no group
     EXPECT_EQ(OfflineOrderAction(OfflineStageAction::ticket(OrderStage::cook, 5)).describe({bare}), "Mark cook #");
     EXPECT_EQ(OfflineOrderAction(OfflineStageAction::group(OrderStage::done, 3)).describe({bare}), "Mark done group");
     EXPECT_EQ(OfflineOrderAction(OfflineNoteAction{true, 1, QStringLiteral("x")}).describe({}), "Edit text item (#)");
 }
 
-TEST(OfflineOrderActionTest, TheStickDestinationIsATableWithoutIdInItsArea)
-{
+TEST(OfflineOrderActionTest, TheStickDestinationIsATableWithoutIdInItsArea) {
     const auto stick = OfflineTableAction::stickDestination(QStringLiteral("Terrace"), 3, QStringLiteral("12"));
     ASSERT_TRUE(stick);
     EXPECT_FALSE(stick->id);

@@ -22,8 +22,7 @@ namespace {
 const DateTime kBefore = DateTime::utc(2024, 5, 3, 19, 0);
 const DateTime kNow = DateTime::utc(2024, 5, 3, 19, 30);
 
-std::string stampsText(std::initializer_list<std::pair<const char*, std::optional<DateTime>>> stamps)
-{
+std::string stampsText(std::initializer_list<std::pair<const char*, std::optional<DateTime>>> stamps) {
     std::string text;
     for (const auto& [word, stamp] : stamps) {
         if (stamp) {
@@ -33,11 +32,13 @@ std::string stampsText(std::initializer_list<std::pair<const char*, std::optiona
     return text;
 }
 
-std::string lineText(const OrderItemEntity& item)
-{
+std::string lineText(const OrderItemEntity& item) {
     std::string text = std::to_string(item.id.value_or(0)) + "=" + enumName(item.status).toStdString()
-                       + stampsText({{"cook", item.cookingAt}, {"ready", item.readyAt}, {"hold", item.holdAt},
-                                     {"done", item.doneAt}, {"notice", item.voidNoticedAt}});
+                       + stampsText({{"cook", item.cookingAt},
+                                     {"ready", item.readyAt},
+                                     {"hold", item.holdAt},
+                                     {"done", item.doneAt},
+                                     {"notice", item.voidNoticedAt}});
     if (item.package) {
         std::string children;
         for (const OrderItemCourseEntity& course : item.package->courses) {
@@ -50,19 +51,20 @@ std::string lineText(const OrderItemEntity& item)
     return text;
 }
 
-std::string summary(const OrderEntity& ticket)
-{
+std::string summary(const OrderEntity& ticket) {
     std::string text = enumName(ticket->status.value_or(OrderStatus::process)).toStdString()
-                       + stampsText({{"cook", ticket->cooking}, {"ready", ticket->ready}, {"hold", ticket->hold},
-                                     {"done", ticket->done}, {"notice", ticket->voidNoticed}});
+                       + stampsText({{"cook", ticket->cooking},
+                                     {"ready", ticket->ready},
+                                     {"hold", ticket->hold},
+                                     {"done", ticket->done},
+                                     {"notice", ticket->voidNoticed}});
     for (const OrderItemEntity& item : ticket->orderItems) {
         text += " | " + lineText(item);
     }
     return text;
 }
 
-std::string groupText(const OrderEntity& ticket)
-{
+std::string groupText(const OrderEntity& ticket) {
     if (!ticket->bistroGroup) {
         return "no group";
     }
@@ -72,8 +74,7 @@ std::string groupText(const OrderEntity& ticket)
 
 OrderItemEntity item(qint64 id, OrderItemStatus status, std::optional<DateTime> cooking = std::nullopt,
                      std::optional<DateTime> ready = std::nullopt, std::optional<DateTime> hold = std::nullopt,
-                     std::optional<DateTime> done = std::nullopt, std::optional<DateTime> notice = std::nullopt)
-{
+                     std::optional<DateTime> done = std::nullopt, std::optional<DateTime> notice = std::nullopt) {
     OrderItemEntity line = lineItem(id, QStringLiteral("Dish %1").arg(id), status);
     line.cookingAt = cooking;
     line.readyAt = ready;
@@ -83,25 +84,23 @@ OrderItemEntity item(qint64 id, OrderItemStatus status, std::optional<DateTime> 
     return line;
 }
 
-OrderItemEntity voided(OrderItemEntity line)
-{
+OrderItemEntity voided(OrderItemEntity line) {
     line.isVoid = true;
     return line;
 }
 
 // A ticket under way: 11 cooking, 12 waiting (with a preparing time), 13 voided and not yet
 // noticed, 14 a set menu with its first course done and its second waiting, 15 done.
-OrderEntity underWay()
-{
+OrderEntity underWay() {
     OrderItemEntity salad = item(12, OrderItemStatus::preparing);
     salad.preparing = kBefore;
-    OrderEntity ticket = ticketOf(1, {item(11, OrderItemStatus::cook, kBefore), salad,
-                                      voided(item(13, OrderItemStatus::notdone)),
-                                      setMenu(14, QStringLiteral("Tasting"),
-                                              {{item(141, OrderItemStatus::done, {}, {}, {}, kBefore)},
-                                               {item(142, OrderItemStatus::notdone)}}),
-                                      item(15, OrderItemStatus::done, {}, {}, {}, kBefore)},
-                                  OrderStatus::cook);
+    OrderEntity ticket = ticketOf(
+        1,
+        {item(11, OrderItemStatus::cook, kBefore), salad, voided(item(13, OrderItemStatus::notdone)),
+         setMenu(14, QStringLiteral("Tasting"),
+                 {{item(141, OrderItemStatus::done, {}, {}, {}, kBefore)}, {item(142, OrderItemStatus::notdone)}}),
+         item(15, OrderItemStatus::done, {}, {}, {}, kBefore)},
+        OrderStatus::cook);
     ticket.edit().orderItems[3].status = OrderItemStatus::cook;
     ticket.edit().orderItems[3].cookingAt = kBefore;
     ticket.edit().cooking = kBefore;
@@ -109,8 +108,7 @@ OrderEntity underWay()
     return ticket;
 }
 
-void markOrderVoided(QList<OrderItemEntity>& lines)
-{
+void markOrderVoided(QList<OrderItemEntity>& lines) {
     for (OrderItemEntity& line : lines) {
         line.isOrderVoided = true;
         if (line.package) {
@@ -123,8 +121,7 @@ void markOrderVoided(QList<OrderItemEntity>& lines)
 
 // As the server's ticket reads when it is voided: every line, course lines included, carries
 // the ticket's void.
-OrderEntity voidedTicket(OrderEntity ticket)
-{
+OrderEntity voidedTicket(OrderEntity ticket) {
     ticket.edit().status = OrderStatus::voided;
     markOrderVoided(ticket.edit().orderItems);
     return ticket;
@@ -132,20 +129,23 @@ OrderEntity voidedTicket(OrderEntity ticket)
 
 const OfflineOrderPredictor kPredictor(kNow);
 
-std::optional<DateTime> stampOfStage(const OrderItemEntity& line, OrderStage stage)
-{
+std::optional<DateTime> stampOfStage(const OrderItemEntity& line, OrderStage stage) {
     switch (stage) {
-    case OrderStage::cook: return line.cookingAt;
-    case OrderStage::ready: return line.readyAt;
-    case OrderStage::hold: return line.holdAt;
-    case OrderStage::done: return line.doneAt;
-    case OrderStage::voidNotice: return line.voidNoticedAt;
+    case OrderStage::cook:
+        return line.cookingAt;
+    case OrderStage::ready:
+        return line.readyAt;
+    case OrderStage::hold:
+        return line.holdAt;
+    case OrderStage::done:
+        return line.doneAt;
+    case OrderStage::voidNotice:
+        return line.voidNoticedAt;
     }
     return std::nullopt;
 }
 
-int stageStampCount(const QList<OrderItemEntity>& lines, OrderStage stage)
-{
+int stageStampCount(const QList<OrderItemEntity>& lines, OrderStage stage) {
     int count = 0;
     for (const OrderItemEntity& line : lines) {
         count += stampOfStage(line, stage) ? 1 : 0;
@@ -159,14 +159,13 @@ int stageStampCount(const QList<OrderItemEntity>& lines, OrderStage stage)
 }
 
 // The stamps of the stage on the ticket and on all its lines.
-int stageStampCount(const OrderEntity& ticket, OrderStage stage)
-{
-    const std::optional<DateTime> own[] = {ticket->cooking, ticket->ready, ticket->hold, ticket->done, ticket->voidNoticed};
+int stageStampCount(const OrderEntity& ticket, OrderStage stage) {
+    const std::optional<DateTime> own[] = {ticket->cooking, ticket->ready, ticket->hold, ticket->done,
+                                           ticket->voidNoticed};
     return (own[static_cast<int>(stage)] ? 1 : 0) + stageStampCount(ticket->orderItems, stage);
 }
 
-TEST(OfflinePredictionTest, AStageOnATicketReachesItsLiveOpenLines)
-{
+TEST(OfflinePredictionTest, AStageOnATicketReachesItsLiveOpenLines) {
     const OrderEntity ticket = underWay();
     const struct {
         OrderStage stage;
@@ -204,8 +203,7 @@ TEST(OfflinePredictionTest, AStageOnATicketReachesItsLiveOpenLines)
               ticket);
 }
 
-TEST(OfflinePredictionTest, RevertsOnATicketClearTheStageEverywhereItIs)
-{
+TEST(OfflinePredictionTest, RevertsOnATicketClearTheStageEverywhereItIs) {
     OrderEntity ticket = underWay();
     ticket.edit().status = OrderStatus::ready;
     ticket.edit().ready = kBefore;
@@ -224,12 +222,12 @@ TEST(OfflinePredictionTest, RevertsOnATicketClearTheStageEverywhereItIs)
               "15=notdone");
 }
 
-TEST(OfflinePredictionTest, AVoidedTicketTakesTheStageButItsLinesDoNot)
-{
+TEST(OfflinePredictionTest, AVoidedTicketTakesTheStageButItsLinesDoNot) {
     const OrderEntity ticket = voidedTicket(underWay());
-    EXPECT_EQ(summary(kPredictor.applyToTicket(ticket, OrderStage::done, false)),
-              "voided cook done* | 11=cook cook | 12=preparing | 13=notdone | 14=cook cook [141=done done | 142=notdone] "
-              "| 15=done done");
+    EXPECT_EQ(
+        summary(kPredictor.applyToTicket(ticket, OrderStage::done, false)),
+        "voided cook done* | 11=cook cook | 12=preparing | 13=notdone | 14=cook cook [141=done done | 142=notdone] "
+        "| 15=done done");
     EXPECT_EQ(summary(kPredictor.applyToTicket(ticket, OrderStage::voidNotice, false)).substr(0, 25),
               "voidNoticed cook notice* ");
     // Held while voided reads as held, as the server reads it.
@@ -245,12 +243,12 @@ struct ItemCase {
     std::string expected;
 };
 
-std::vector<ItemCase> itemCases()
-{
-    OrderEntity allDoneButOne = ticketOf(2, {item(21, OrderItemStatus::done, kBefore, {}, {}, kBefore),
-                                             item(22, OrderItemStatus::cook, kBefore),
-                                             voided(item(23, OrderItemStatus::voidNoticed, {}, {}, {}, {}, kBefore))},
-                                         OrderStatus::cook);
+std::vector<ItemCase> itemCases() {
+    OrderEntity allDoneButOne =
+        ticketOf(2,
+                 {item(21, OrderItemStatus::done, kBefore, {}, {}, kBefore), item(22, OrderItemStatus::cook, kBefore),
+                  voided(item(23, OrderItemStatus::voidNoticed, {}, {}, {}, {}, kBefore))},
+                 OrderStatus::cook);
     allDoneButOne.edit().cooking = kBefore;
     OrderEntity doneTicket = kPredictor.applyToItems(allDoneButOne, {22}, OrderStage::done, false);
     OrderEntity waitingForNotice = allDoneButOne;
@@ -263,40 +261,91 @@ std::vector<ItemCase> itemCases()
     heldTicket.edit().status = OrderStatus::hold;
     heldTicket.edit().hold = kBefore;
     return {
-        {"one line ready leaves the ticket as it was", underWay(), {11}, OrderStage::ready, false,
+        {"one line ready leaves the ticket as it was",
+         underWay(),
+         {11},
+         OrderStage::ready,
+         false,
          "cook cook | 11=ready cook ready* | 12=preparing | 13=notdone | 14=cook cook [141=done done | 142=notdone] | "
          "15=done done"},
-        {"one line cooking does not make a waiting ticket cook", ticketOf(4, {item(41, OrderItemStatus::notdone)}),
-         {41}, OrderStage::cook, false, "process | 41=cook cook*"},
-        {"the last course line done finishes the set menu", underWay(), {142}, OrderStage::done, false,
+        {"one line cooking does not make a waiting ticket cook",
+         ticketOf(4, {item(41, OrderItemStatus::notdone)}),
+         {41},
+         OrderStage::cook,
+         false,
+         "process | 41=cook cook*"},
+        {"the last course line done finishes the set menu",
+         underWay(),
+         {142},
+         OrderStage::done,
+         false,
          "cook cook | 11=cook cook | 12=preparing | 13=notdone | 14=done cook done* [141=done done | 142=done done*] | "
          "15=done done"},
-        {"a set menu marked passes the stage to its course lines", underWay(), {14}, OrderStage::ready, false,
+        {"a set menu marked passes the stage to its course lines",
+         underWay(),
+         {14},
+         OrderStage::ready,
+         false,
          "cook cook | 11=cook cook | 12=preparing | 13=notdone | "
          "14=ready cook ready* [141=done ready* done | 142=ready ready*] | 15=done done"},
-        {"the last open line done finishes the ticket", allDoneButOne, {22}, OrderStage::done, false,
+        {"the last open line done finishes the ticket",
+         allDoneButOne,
+         {22},
+         OrderStage::done,
+         false,
          "done cook done* | 21=done cook done | 22=done cook done* | 23=voidNoticed notice"},
-        {"on a voided ticket it void-notices it", voidedTicket(allDoneButOne), {22}, OrderStage::done, false,
+        {"on a voided ticket it void-notices it",
+         voidedTicket(allDoneButOne),
+         {22},
+         OrderStage::done,
+         false,
          "voidNoticed cook notice* | 21=done cook done | 22=done cook done* | 23=voidNoticed notice"},
-        {"a voided line waiting for its notice keeps the ticket open", waitingForNotice, {21}, OrderStage::ready,
-         false, "cook cook | 21=done cook ready* done | 22=done cook done | 23=notdone"},
-        {"its notice finishes the ticket", waitingForNotice, {23}, OrderStage::voidNotice, false,
+        {"a voided line waiting for its notice keeps the ticket open",
+         waitingForNotice,
+         {21},
+         OrderStage::ready,
+         false,
+         "cook cook | 21=done cook ready* done | 22=done cook done | 23=notdone"},
+        {"its notice finishes the ticket",
+         waitingForNotice,
+         {23},
+         OrderStage::voidNotice,
+         false,
          "done cook done* | 21=done cook done | 22=done cook done | 23=voidNoticed notice*"},
-        {"a line back from done reopens the ticket", doneTicket, {21}, OrderStage::done, true,
+        {"a line back from done reopens the ticket",
+         doneTicket,
+         {21},
+         OrderStage::done,
+         true,
          "cook cook | 21=cook cook | 22=done cook done* | 23=voidNoticed notice"},
-        {"one of two live lines held leaves the ticket unheld", twoLive, {31}, OrderStage::hold, false,
+        {"one of two live lines held leaves the ticket unheld",
+         twoLive,
+         {31},
+         OrderStage::hold,
+         false,
          "process | 31=hold cook hold* | 32=notdone | 33=notdone"},
-        {"the second holds it; the voided line does not count", oneHeld, {32}, OrderStage::hold, false,
+        {"the second holds it; the voided line does not count",
+         oneHeld,
+         {32},
+         OrderStage::hold,
+         false,
          "hold hold* | 31=hold cook hold* | 32=hold hold* | 33=notdone"},
-        {"a held ticket finished is done, not held", heldTicket, {31, 32, 33}, OrderStage::done, false,
+        {"a held ticket finished is done, not held",
+         heldTicket,
+         {31, 32, 33},
+         OrderStage::done,
+         false,
          "done hold done* | 31=done cook done* | 32=done done* | 33=done done*"},
-        {"a hold revert on a line takes the hold off the ticket", heldTicket, {32}, OrderStage::hold, true,
+        {"a hold revert on a line takes the hold off the ticket",
+         heldTicket,
+         {32},
+         OrderStage::hold,
+         true,
          "process | 31=cook cook | 32=notdone | 33=notdone"},
     };
 }
 
-TEST(OfflinePredictionTest, AStageOnItemLinesRollsUpOnlyAsTheRulesSay)
-{
+TEST(OfflinePredictionTest, AStageOnItemLinesRollsUpOnlyAsTheRulesSay) {
     for (const ItemCase& c : itemCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(summary(kPredictor.applyToItems(c.ticket, c.ids, c.stage, c.revert)), c.expected);
@@ -304,8 +353,7 @@ TEST(OfflinePredictionTest, AStageOnItemLinesRollsUpOnlyAsTheRulesSay)
 }
 
 OrderEntity groupTicket(qint64 id, OrderBistroGroupStatus status, QList<OrderItemEntity> lines,
-                        OrderStatus ticketStatus = OrderStatus::process)
-{
+                        OrderStatus ticketStatus = OrderStatus::process) {
     OrderBistroGroupEntity group = bistroGroup(7, QStringLiteral("B7"));
     group.status = status;
     if (status == OrderBistroGroupStatus::done) {
@@ -315,8 +363,7 @@ OrderEntity groupTicket(qint64 id, OrderBistroGroupStatus status, QList<OrderIte
     return inGroup(ticket, group);
 }
 
-TicketsById byId(const QList<OrderEntity>& tickets)
-{
+TicketsById byId(const QList<OrderEntity>& tickets) {
     TicketsById map;
     for (const OrderEntity& ticket : tickets) {
         map.insertOrAssign(*ticket->id, ticket);
@@ -324,11 +371,10 @@ TicketsById byId(const QList<OrderEntity>& tickets)
     return map;
 }
 
-TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvancedTicket)
-{
+TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvancedTicket) {
     using G = OrderBistroGroupStatus;
     const auto twoTickets = [](G status, OrderItemEntity first, OrderItemEntity second, OrderStatus firstStatus,
-                         OrderStatus secondStatus) {
+                               OrderStatus secondStatus) {
         return byId({groupTicket(1, status, {first}, firstStatus), groupTicket(2, status, {second}, secondStatus)});
     };
     const OrderItemEntity waiting = item(11, OrderItemStatus::notdone);
@@ -340,17 +386,16 @@ TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvan
         bool revert;
         const char* group;
     } cases[] = {
-        {"done from hold is done", twoTickets(G::hold, waiting, other, OrderStatus::hold, OrderStatus::hold), OrderStage::done,
-         false, "done done*"},
+        {"done from hold is done", twoTickets(G::hold, waiting, other, OrderStatus::hold, OrderStatus::hold),
+         OrderStage::done, false, "done done*"},
         {"ready while done stays done", twoTickets(G::done, waiting, other, OrderStatus::process, OrderStatus::process),
          OrderStage::ready, false, "done done"},
-        {"hold over cooking", twoTickets(G::cook, waiting, other, OrderStatus::cook, OrderStatus::cook), OrderStage::hold,
-         false, "hold"},
+        {"hold over cooking", twoTickets(G::cook, waiting, other, OrderStatus::cook, OrderStatus::cook),
+         OrderStage::hold, false, "hold"},
         {"cook over ready keeps ready", twoTickets(G::ready, waiting, other, OrderStatus::ready, OrderStatus::ready),
          OrderStage::cook, false, "ready"},
-        {"a revert of another stage keeps the status", twoTickets(G::ready, waiting, other, OrderStatus::ready,
-                                                            OrderStatus::ready),
-         OrderStage::hold, true, "ready"},
+        {"a revert of another stage keeps the status",
+         twoTickets(G::ready, waiting, other, OrderStatus::ready, OrderStatus::ready), OrderStage::hold, true, "ready"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,12 +409,12 @@ TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvan
 
     // Reverted, ticket 1 is cooking and ticket 2 ready again: the group is as far as ticket 1,
     // without its done time; every line of both tickets is back from done.
-    OrderEntity cooking = groupTicket(1, G::done, {item(11, OrderItemStatus::done, kBefore, {}, {}, kBefore)},
-                                      OrderStatus::done);
+    OrderEntity cooking =
+        groupTicket(1, G::done, {item(11, OrderItemStatus::done, kBefore, {}, {}, kBefore)}, OrderStatus::done);
     cooking.edit().cooking = kBefore;
     cooking.edit().done = kBefore;
-    OrderEntity ready = groupTicket(2, G::done, {item(21, OrderItemStatus::done, kBefore, kBefore, {}, kBefore)},
-                                    OrderStatus::done);
+    OrderEntity ready =
+        groupTicket(2, G::done, {item(21, OrderItemStatus::done, kBefore, kBefore, {}, kBefore)}, OrderStatus::done);
     ready.edit().cooking = kBefore;
     ready.edit().ready = kBefore;
     ready.edit().done = kBefore;
@@ -389,8 +434,7 @@ TEST(OfflinePredictionTest, ABistroGroupTakesTheStageAndFallsBackToItsLeastAdvan
     EXPECT_EQ(groupText(withVoided->first()), "process");
 }
 
-TEST(OfflinePredictionTest, ItemLinesRollTheirBistroGroupUpOverAllItsTickets)
-{
+TEST(OfflinePredictionTest, ItemLinesRollTheirBistroGroupUpOverAllItsTickets) {
     using G = OrderBistroGroupStatus;
     const TicketsById board = byId({
         groupTicket(1, G::cook, {item(11, OrderItemStatus::done, kBefore, {}, {}, kBefore)}, OrderStatus::done),
@@ -430,8 +474,7 @@ TEST(OfflinePredictionTest, ItemLinesRollTheirBistroGroupUpOverAllItsTickets)
     EXPECT_EQ(groupText(predict({21}, OrderStage::ready, false, board)->first()), "cook");
 }
 
-TEST(OfflinePredictionTest, PickUpNotesAndTablesChangeOnlyWhatTheyName)
-{
+TEST(OfflinePredictionTest, PickUpNotesAndTablesChangeOnlyWhatTheyName) {
     OrderEntity ticket = underWay();
     ticket.edit().note = QStringLiteral("old");
     ticket.edit().fkTable = 4;
@@ -445,7 +488,8 @@ TEST(OfflinePredictionTest, PickUpNotesAndTablesChangeOnlyWhatTheyName)
 
     const auto note = OfflineOrderAction(OfflineNoteAction{false, 1, std::nullopt}).predict(board, kNow);
     EXPECT_EQ(note->first()->note, QString());
-    const auto lineNote = OfflineOrderAction(OfflineNoteAction{true, 142, QStringLiteral("no jus")}).predict(board, kNow);
+    const auto lineNote =
+        OfflineOrderAction(OfflineNoteAction{true, 142, QStringLiteral("no jus")}).predict(board, kNow);
     ASSERT_TRUE(lineNote);
     EXPECT_EQ(lineNote->first()->orderItems[3].package->courses[1].items[0].note, QStringLiteral("no jus"));
     EXPECT_EQ(lineNote->first()->note, QStringLiteral("old"));
@@ -458,9 +502,10 @@ TEST(OfflinePredictionTest, PickUpNotesAndTablesChangeOnlyWhatTheyName)
     EXPECT_EQ(moved->first()->table, t9);
     EXPECT_TRUE(moved->first()->ticketTables.isEmpty());
     const auto stick = OfflineTableAction::stickDestination(QStringLiteral("Terrace"), 3, QStringLiteral("5"));
-    const auto stuck = OfflineOrderAction(OfflineTableAction{.id = 1, .isStick = true, .areaId = 3,
-                                                             .tableName = QStringLiteral("5"), .table = stick})
-                           .predict(board, kNow);
+    const auto stuck =
+        OfflineOrderAction(
+            OfflineTableAction{.id = 1, .isStick = true, .areaId = 3, .tableName = QStringLiteral("5"), .table = stick})
+            .predict(board, kNow);
     EXPECT_FALSE(stuck->first()->fkTable);
     EXPECT_EQ(stuck->first()->table, stick);
     const auto unstuck =
@@ -470,8 +515,7 @@ TEST(OfflinePredictionTest, PickUpNotesAndTablesChangeOnlyWhatTheyName)
     EXPECT_FALSE(unstuck->first()->fkTable);
 }
 
-TEST(OfflinePredictionTest, AnActionWhoseSubjectLeftTheBoardPredictsNone)
-{
+TEST(OfflinePredictionTest, AnActionWhoseSubjectLeftTheBoardPredictsNone) {
     using G = OrderBistroGroupStatus;
     const TicketsById board = byId({underWay(), groupTicket(2, G::cook, {item(21, OrderItemStatus::cook)})});
     const std::vector<std::pair<std::string, OfflineOrderAction>> gone = {
@@ -495,8 +539,7 @@ TEST(OfflinePredictionTest, AnActionWhoseSubjectLeftTheBoardPredictsNone)
 // The board's line and group index, kept from one board to the next as the board holder keeps it,
 // must find what reading every ticket finds: lines moved between tickets, dropped, added in a set
 // menu, a ticket leaving its group or the board, and a ticket put in by hand over the board.
-TEST(OfflinePredictionTest, TheBoardIndexFindsWhatReadingEveryTicketFinds)
-{
+TEST(OfflinePredictionTest, TheBoardIndexFindsWhatReadingEveryTicketFinds) {
     const OrderBistroGroupEntity group = bistroGroup(7, QStringLiteral("B7"));
     const auto menu = [](qint64 id, qint64 child) {
         return setMenu(id, QStringLiteral("Menu"), {{item(child, OrderItemStatus::cook)}});
@@ -512,7 +555,9 @@ TEST(OfflinePredictionTest, TheBoardIndexFindsWhatReadingEveryTicketFinds)
          {},
          {three}},
         // 3 leaves its group and gains a set menu line; the held copy of 1 is replaced by the current one.
-        {{one}, {ticketOf(1, {item(14, OrderItemStatus::cook)})}, {ticketOf(3, {item(31, OrderItemStatus::cook), menu(35, 34)})}},
+        {{one},
+         {ticketOf(1, {item(14, OrderItemStatus::cook)})},
+         {ticketOf(3, {item(31, OrderItemStatus::cook), menu(35, 34)})}},
         {},
     };
     const QList<qint64> lines{11, 12, 13, 14, 21, 31, 32, 34, 99};

@@ -36,8 +36,7 @@ struct Step {
 
 class PredictionMatchesBackOfficeTest : public OrderDataSourceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         OrderDataSourceTest::SetUp();
         m_token = m_backOffice.auth().issue().accessToken;
         m_preferences->seed("accessToken", m_token);
@@ -52,8 +51,7 @@ protected:
     [[nodiscard]] qint64 tableId(const char* name) { return *store().tableIdByName(QString::fromLatin1(name)); }
 
     static StoredItem line(const char* name, std::optional<qint64> cooking = std::nullopt,
-                           std::optional<qint64> done = std::nullopt)
-    {
+                           std::optional<qint64> done = std::nullopt) {
         StoredItem item;
         item.menuName = QString::fromLatin1(name);
         item.stamps.cooking = cooking;
@@ -61,8 +59,7 @@ protected:
         return item;
     }
 
-    void addTickets()
-    {
+    void addTickets() {
         const qint64 earlier = kStartMs - 20 * kMinuteMs;
 
         // Under way at T3: soup cooking, salad waiting, chips voided, a set menu with its first
@@ -97,7 +94,8 @@ protected:
         group.code = QStringLiteral("B9");
         group.person = 3;
         m_group = store().addBistroGroup(group);
-        for (const auto& names : {std::vector<const char*>{"Oysters", "Calamari"}, std::vector<const char*>{"Barramundi"}}) {
+        for (const auto& names :
+             {std::vector<const char*>{"Oysters", "Calamari"}, std::vector<const char*>{"Barramundi"}}) {
             StoredTicket ticket;
             ticket.service = QStringLiteral("DINE IN");
             ticket.tableId = tableId("T6");
@@ -119,15 +117,14 @@ protected:
     }
 
     // The item id of the ticket's line (course -1: a top-level line; else a course line of it).
-    [[nodiscard]] qint64 lineId(qint64 ticket, int index, int course = -1, int courseLine = 0)
-    {
+    [[nodiscard]] qint64 lineId(qint64 ticket, int index, int course = -1, int courseLine = 0) {
         const StoredItem& item = store().ticket(ticket)->items[static_cast<std::size_t>(index)];
-        return course < 0 ? item.id
-                          : item.courses[static_cast<std::size_t>(course)].items[static_cast<std::size_t>(courseLine)].id;
+        return course < 0
+                   ? item.id
+                   : item.courses[static_cast<std::size_t>(course)].items[static_cast<std::size_t>(courseLine)].id;
     }
 
-    [[nodiscard]] TableEntity sessionTable(const char* name, const char* area)
-    {
+    [[nodiscard]] TableEntity sessionTable(const char* name, const char* area) {
         TableEntity table;
         table.id = QString::number(tableId(name));
         table.areaId = QString::number(areaId(area));
@@ -138,12 +135,11 @@ protected:
 
     // The board as fetched: the recent, then the held, then the current tickets by id, the
     // later copy of an id winning, as the board builds it.
-    TicketsById fetchBoard()
-    {
+    TicketsById fetchBoard() {
         TicketsById board;
-        for (const SourceCall& call : {finished(m_source->fetchRecentOrders(m_token)),
-                                       finished(m_source->fetchHoldOrders(m_token)),
-                                       finished(m_source->fetchCurrentOrders(m_token))}) {
+        for (const SourceCall& call :
+             {finished(m_source->fetchRecentOrders(m_token)), finished(m_source->fetchHoldOrders(m_token)),
+              finished(m_source->fetchCurrentOrders(m_token))}) {
             EXPECT_TRUE(call->orders) << call->errorKind();
             for (const OrderModel& ticket : call->orders.value_or(QList<OrderModel>())) {
                 board.insertOrAssign(*ticket->id, ticket);
@@ -152,16 +148,14 @@ protected:
         return board;
     }
 
-    QueuedSendOutcome send(const QueuedRequest& request)
-    {
+    QueuedSendOutcome send(const QueuedRequest& request) {
         auto outcome = std::make_shared<std::optional<QueuedSendOutcome>>();
         driveSend(request, outcome);
         EXPECT_TRUE(spinUntil([&] { return outcome->has_value(); }));
         return outcome->value_or(QueuedSendOutcome::unreachable);
     }
 
-    void runAndCompare(const std::vector<Step>& steps)
-    {
+    void runAndCompare(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             m_nowMs += kMinuteMs;
@@ -188,17 +182,16 @@ protected:
     qint64 m_takeAway = 0;
 
 private:
-    QCoro::Task<void> driveSend(QueuedRequest request, std::shared_ptr<std::optional<QueuedSendOutcome>> outcome)
-    {
-        HttpQueuedRequestSender sender([api = m_shared]() -> APIService& { return *api; },
-                                       [preferences = m_preferences]() -> SharedPreferencesService& { return *preferences; });
+    QCoro::Task<void> driveSend(QueuedRequest request, std::shared_ptr<std::optional<QueuedSendOutcome>> outcome) {
+        HttpQueuedRequestSender sender(
+            [api = m_shared]() -> APIService& { return *api; },
+            [preferences = m_preferences]() -> SharedPreferencesService& { return *preferences; });
         const QueuedSendResult result = co_await sender.send(std::move(request));
         *outcome = result.outcome;
     }
 };
 
-TEST_F(PredictionMatchesBackOfficeTest, EveryStageOnEveryTargetAsTheServerAnswersIt)
-{
+TEST_F(PredictionMatchesBackOfficeTest, EveryStageOnEveryTargetAsTheServerAnswersIt) {
     using S = OrderStage;
     const qint64 soup = lineId(m_underWay, 0);
     const qint64 salad = lineId(m_underWay, 1);
@@ -258,8 +251,7 @@ TEST_F(PredictionMatchesBackOfficeTest, EveryStageOnEveryTargetAsTheServerAnswer
     });
 }
 
-TEST_F(PredictionMatchesBackOfficeTest, PickUpNotesTablesAndSticksAsTheServerAnswersThem)
-{
+TEST_F(PredictionMatchesBackOfficeTest, PickUpNotesTablesAndSticksAsTheServerAnswersThem) {
     const qint64 kingfish = lineId(m_underWay, 3, 0);
     runAndCompare({
         {"pick-up preparing", OfflinePickUpAction{PickUpStage::preparing, m_takeAway}},
@@ -268,17 +260,26 @@ TEST_F(PredictionMatchesBackOfficeTest, PickUpNotesTablesAndSticksAsTheServerAns
         {"ticket note", OfflineNoteAction{false, m_takeAway, QStringLiteral("No onions & <garlic>")}},
         {"ticket note cleared", OfflineNoteAction{false, m_takeAway, std::nullopt}},
         {"course line note", OfflineNoteAction{true, kingfish, QStringLiteral("Lightly seared")}},
-        {"to another table", OfflineTableAction{.id = m_underWay, .tableId = tableId("T2"), .areaId = areaId("Main Dining"),
+        {"to another table", OfflineTableAction{.id = m_underWay,
+                                                .tableId = tableId("T2"),
+                                                .areaId = areaId("Main Dining"),
                                                 .table = sessionTable("T2", "Main Dining")}},
-        {"onto a stick", OfflineTableAction{.id = m_underWay, .isStick = true, .areaId = areaId("Terrace"),
+        {"onto a stick", OfflineTableAction{.id = m_underWay,
+                                            .isStick = true,
+                                            .areaId = areaId("Terrace"),
                                             .tableName = QStringLiteral("12"),
                                             .table = OfflineTableAction::stickDestination(
                                                 QStringLiteral("Terrace"), areaId("Terrace"), QStringLiteral("12"))}},
         {"off the stick", OfflineTableAction{.id = m_underWay, .isStick = true, .tableName = QStringLiteral(" ")}},
         {"off any table", OfflineTableAction{.id = m_takeAway}},
-        {"group to a table", OfflineTableAction{.id = m_group, .isBistroGroup = true, .tableId = tableId("P2"),
-                                                .areaId = areaId("Terrace"), .table = sessionTable("P2", "Terrace")}},
-        {"group onto a stick", OfflineTableAction{.id = m_group, .isBistroGroup = true, .isStick = true,
+        {"group to a table", OfflineTableAction{.id = m_group,
+                                                .isBistroGroup = true,
+                                                .tableId = tableId("P2"),
+                                                .areaId = areaId("Terrace"),
+                                                .table = sessionTable("P2", "Terrace")}},
+        {"group onto a stick", OfflineTableAction{.id = m_group,
+                                                  .isBistroGroup = true,
+                                                  .isStick = true,
                                                   .tableName = QStringLiteral("4"),
                                                   .table = OfflineTableAction::stickDestination(
                                                       std::nullopt, std::nullopt, QStringLiteral("4"))}},

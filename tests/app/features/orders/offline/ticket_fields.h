@@ -22,18 +22,15 @@ namespace kds::test {
 
 using Fields = std::map<std::string, std::string>;
 
-inline std::string timeText(const std::optional<DateTime>& time)
-{
+inline std::string timeText(const std::optional<DateTime>& time) {
     return time ? std::to_string(time->msSinceEpoch()) : "-";
 }
 
-inline std::string text(const std::optional<QString>& value)
-{
+inline std::string text(const std::optional<QString>& value) {
     return value ? value->toStdString() : "-";
 }
 
-inline void addLine(Fields& fields, const std::string& at, const OrderItemEntity& line)
-{
+inline void addLine(Fields& fields, const std::string& at, const OrderItemEntity& line) {
     fields[at + ".id"] = std::to_string(line.id.value_or(-1));
     fields[at + ".status"] = enumName(line.status).toStdString();
     fields[at + ".cookingAt"] = timeText(line.cookingAt);
@@ -55,8 +52,7 @@ inline void addLine(Fields& fields, const std::string& at, const OrderItemEntity
     }
 }
 
-inline Fields fieldsOf(const OrderEntity& ticket)
-{
+inline Fields fieldsOf(const OrderEntity& ticket) {
     Fields fields;
     fields["status"] = enumName(ticket->status.value_or(OrderStatus::process)).toStdString();
     fields["cooking"] = timeText(ticket->cooking);
@@ -89,8 +85,7 @@ inline Fields fieldsOf(const OrderEntity& ticket)
 
 // "field: predicted X, server Y" (or the names given) for every field the two disagree on.
 inline std::string fieldDifferences(const Fields& ours, const Fields& theirs, const std::string& ourName = "predicted",
-                                    const std::string& theirName = "server")
-{
+                                    const std::string& theirName = "server") {
     std::string found;
     for (const auto& [field, value] : ours) {
         const auto other = theirs.find(field);
@@ -107,8 +102,7 @@ inline std::string fieldDifferences(const Fields& ours, const Fields& theirs, co
     return found;
 }
 
-inline std::string differences(const OrderEntity& predicted, const OrderEntity& server)
-{
+inline std::string differences(const OrderEntity& predicted, const OrderEntity& server) {
     return fieldDifferences(fieldsOf(predicted), fieldsOf(server));
 }
 

@@ -66,8 +66,9 @@ std::string nameOf(QQuickItem* item) {
 class BoardCardsWholeUi : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
-                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
+        ASSERT_TRUE(
+            m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
+                         {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
     }
     void TearDown() override {
         // A binding loop leaves a card laid out for a width it no longer has.
@@ -96,7 +97,8 @@ protected:
     [[nodiscard]] QList<QQuickItem*> shownCards() const {
         QList<QQuickItem*> cards;
         visit(m_stage.view()->contentItem(), [&](QQuickItem* at) {
-            if (at->objectName().startsWith(QStringLiteral("card:")) && visibleWithin(at, m_stage.view()->contentItem())) {
+            if (at->objectName().startsWith(QStringLiteral("card:"))
+                && visibleWithin(at, m_stage.view()->contentItem())) {
                 cards.append(at);
             }
         });
@@ -119,7 +121,8 @@ protected:
     [[nodiscard]] QQuickItem* firstShownWithPrefix(const QString& prefix) const {
         QQuickItem* found = nullptr;
         visit(m_stage.view()->contentItem(), [&](QQuickItem* at) {
-            if (found == nullptr && at->objectName().startsWith(prefix) && visibleWithin(at, m_stage.view()->contentItem())) {
+            if (found == nullptr && at->objectName().startsWith(prefix)
+                && visibleWithin(at, m_stage.view()->contentItem())) {
                 found = at;
             }
         });
@@ -136,7 +139,8 @@ protected:
         for (QQuickItem* card : cards) {
             const std::string where = step + ", " + nameOf(card);
             EXPECT_DOUBLE_EQ(card->property("textScale").toDouble(), textScale) << where;
-            EXPECT_NEAR(card->height(), card->implicitHeight(), 0.5) << where << ": the card is not as tall as its content";
+            EXPECT_NEAR(card->height(), card->implicitHeight(), 0.5)
+                << where << ": the card is not as tall as its content";
             const QRectF box = sceneBox(card).adjusted(-0.5, -0.5, 0.5, 0.5);
             visit(card, [&](QQuickItem* at) {
                 if (!visibleWithin(at, card)) {
@@ -170,8 +174,8 @@ protected:
     static void expectTextWhole(QQuickItem* text, QQuickItem* card, const QRectF& cardBox, const std::string& where) {
         const QString name = text->objectName();
         const QRectF drawn = sceneBox(text);
-        EXPECT_TRUE(drawn.left() >= cardBox.left() && drawn.right() <= cardBox.right() &&
-                    drawn.top() >= cardBox.top() && drawn.bottom() <= cardBox.bottom())
+        EXPECT_TRUE(drawn.left() >= cardBox.left() && drawn.right() <= cardBox.right() && drawn.top() >= cardBox.top()
+                    && drawn.bottom() <= cardBox.bottom())
             << where << ": " << nameOf(text) << " \"" << text->property("text").toString().toStdString()
             << "\" lies outside its card";
         if (name.startsWith(QStringLiteral("cardSender:")) || name == QStringLiteral("pickUpTime")) {
@@ -245,7 +249,8 @@ protected:
         }
         if (title->property("lineCount").toInt() > 1) {
             m_chipWrapSeen = true;
-            EXPECT_GE(chipBox.right(), room - 1) << where << ": the chip's title " << shown << " wraps with room left beside it";
+            EXPECT_GE(chipBox.right(), room - 1)
+                << where << ": the chip's title " << shown << " wraps with room left beside it";
         }
         if (title->width() + 0.5 < widestWord) {
             EXPECT_GE(chipBox.right(), row.right() - 1)
@@ -347,7 +352,8 @@ TEST_F(BoardCardsWholeUi, LongTextsWrapOnEachBoard) {
     for (const Mode mode : {Mode::currentOrders, Mode::hold, Mode::recentOrders}) {
         const std::string board = boardName(mode);
         showBoard(mode, samples::longTextTickets(sample().now));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("card:order-9101")) != nullptr; }, 10'000)) << board;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("card:order-9101")) != nullptr; }, 10'000))
+            << board;
         expectCardsWhole(1.0, board);
 
         QQuickItem* modifier = nullptr;
@@ -390,10 +396,11 @@ TEST_F(BoardCardsWholeUi, ChipRowKeepsTitleAndMarkWhole) {
                 showBoard(mode, tickets);
                 for (const double textScale : {0.8, 1.0, 1.5}) {
                     m_stand.textScale.change(textScale);
-                    const std::string step = boardName(mode) + " at " + std::to_string(textScale) + ", " +
-                                             std::to_string(size.width()) + " wide, " +
-                                             std::to_string(tickets.first()->id.value_or(0));
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return firstShownWithPrefix(QStringLiteral("cardChip:")); }, 10'000))
+                    const std::string step = boardName(mode) + " at " + std::to_string(textScale) + ", "
+                                             + std::to_string(size.width()) + " wide, "
+                                             + std::to_string(tickets.first()->id.value_or(0));
+                    ASSERT_TRUE(
+                        QTest::qWaitFor([&] { return firstShownWithPrefix(QStringLiteral("cardChip:")); }, 10'000))
                         << step;
                     expectCardsWhole(textScale, step);
                 }

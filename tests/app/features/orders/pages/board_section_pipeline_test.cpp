@@ -62,7 +62,8 @@ TEST(BoardSectionPipelineTest, WithoutAStationTheBoardsOwnListsStand) {
     // Ticket 1 has a line of each station, ticket 2 only done lines of the hot one.
     const OrderEntity mixed = ticket(1, OrderStatus::process, {at(11, hot), at(12, cold)});
     const OrderEntity finished = ticket(2, OrderStatus::process, {at(21, hot, OrderItemStatus::done)});
-    for (const std::optional<CategoryKdsEntity>& selected : {std::optional<CategoryKdsEntity>(), std::optional(allStations())}) {
+    for (const std::optional<CategoryKdsEntity>& selected :
+         {std::optional<CategoryKdsEntity>(), std::optional(allStations())}) {
         BoardSectionInputs inputs = board(Mode::currentOrders, {mixed, finished});
         inputs.selectedCategoryKds = selected;
         inputs.globalShowCompleted = false;
@@ -105,8 +106,8 @@ TEST(BoardSectionPipelineTest, AStationPlacesTheTicketsByItsOwnLinesAndNarrowsTh
 }
 
 TEST(BoardSectionPipelineTest, HistoryIsNeverCleared) {
-    const OrderEntity done = preparedAt(ticket(5, OrderStatus::done, {at(51, hot, OrderItemStatus::done)}),
-                                        minutesAgo(30));
+    const OrderEntity done =
+        preparedAt(ticket(5, OrderStatus::done, {at(51, hot, OrderItemStatus::done)}), minutesAgo(30));
     BoardSectionInputs inputs = board(Mode::recentOrders, {}, {}, {done});
     inputs.selectedCategoryKds = station(hot);
     inputs.globalShowCompleted = false;
@@ -139,10 +140,9 @@ TEST(BoardSectionPipelineTest, SearchKeepsBistroGroupsWhole) {
 }
 
 TEST(BoardSectionPipelineTest, OrdersByPreparingTimeWithUntimedTicketsFirst) {
-    BoardSectionInputs inputs = board(Mode::currentOrders, {preparedAt(ticket(1), minutesAgo(5)),
-                                                             preparedAt(ticket(2), std::nullopt),
-                                                             preparedAt(ticket(3), minutesAgo(20)),
-                                                             ticket(4, OrderStatus::process, {})});
+    BoardSectionInputs inputs =
+        board(Mode::currentOrders, {preparedAt(ticket(1), minutesAgo(5)), preparedAt(ticket(2), std::nullopt),
+                                    preparedAt(ticket(3), minutesAgo(20)), ticket(4, OrderStatus::process, {})});
     // Ticket 4 has no items at all and is left out.
     inputs.current[3].edit().orderItems.clear();
     EXPECT_EQ(idsOf(boardSectionTickets(inputs)), (std::vector<qint64>{2, 3, 1}));
@@ -157,5 +157,5 @@ TEST(BoardSectionPipelineTest, EmptyTextsAndWidths) {
     EXPECT_DOUBLE_EQ(boardColumnWidth(1000, 3), (1000.0 - 12) / 3);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

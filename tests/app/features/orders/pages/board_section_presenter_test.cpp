@@ -59,12 +59,12 @@ protected:
     ShowCompletedCubit showCompleted;
     OrderSearchCubit search;
     QList<TicketEstimateOptions> estimated;
-    OrderPaginationCubit pagination{&OrderHelper::getGroupedOrders,
-                                    [this](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
-                                           const TicketEstimateOptions& options) {
-                                        estimated.append(options);
-                                        return 100.0;
-                                    }};
+    OrderPaginationCubit pagination{
+        &OrderHelper::getGroupedOrders,
+        [this](const QList<CourseAliasEntity>&, const OrderGroupEntity&, const TicketEstimateOptions& options) {
+            estimated.append(options);
+            return 100.0;
+        }};
     std::unique_ptr<BoardSectionPresenter> presenter;
 };
 
@@ -142,14 +142,14 @@ TEST_F(BoardSectionPresenterTest, TheBranchsHeightFactorStretchesTheColumns) {
 }
 
 TEST_F(BoardSectionPresenterTest, EachModeHasItsEmptyText) {
-    for (const auto& [mode, text] : {std::pair{Mode::currentOrders, "No orders available"},
-                                     std::pair{Mode::hold, "No hold orders available"},
-                                     std::pair{Mode::recentOrders, "No recent orders available"}}) {
+    for (const auto& [mode, text] :
+         {std::pair{Mode::currentOrders, "No orders available"}, std::pair{Mode::hold, "No hold orders available"},
+          std::pair{Mode::recentOrders, "No recent orders available"}}) {
         board.show({}, mode);
         EXPECT_FALSE(presenter->hasTickets());
         EXPECT_EQ(presenter->emptyText(), QString::fromLatin1(text));
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -25,8 +25,7 @@ namespace {
 
 using backoffice::TicketStore;
 
-bool isTakeAway(const QString& service)
-{
+bool isTakeAway(const QString& service) {
     return service.endsWith(QLatin1StringView("TAKE AWAY"));
 }
 
@@ -37,8 +36,7 @@ protected:
     [[nodiscard]] HostWindow& window() { return m_bench.hostWindow(); }
 
     // The app menu's fullscreen entry: the label it shows, then a tap on it.
-    QString fullscreenEntryLabel()
-    {
+    QString fullscreenEntryLabel() {
         if (!m_bench.click(QStringLiteral("appMenuButton"))
             || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:fullscreen"))) {
             return {};
@@ -46,16 +44,14 @@ protected:
         return m_bench.text(QStringLiteral("appMenuEntryLabel"),
                             m_bench.find(QStringLiteral("appMenuEntry:fullscreen")));
     }
-    bool chooseFullscreenEntry()
-    {
+    bool chooseFullscreenEntry() {
         return m_bench.click(QStringLiteral("appMenuEntry:fullscreen"))
                && m_bench.waitUntil([&] { return !m_bench.isVisible(QStringLiteral("appMenu")); });
     }
 
     // Through the app menu and the service dialog, with only the services of these labels
     // ticked ("Dine In", "Take Away", ...; empty keeps every box as the dialog offers it).
-    bool openCustomerDisplay(const QSet<QString>& keep = {})
-    {
+    bool openCustomerDisplay(const QSet<QString>& keep = {}) {
         if (!m_bench.click(QStringLiteral("appMenuButton"))
             || !m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage"))
             || !m_bench.click(QStringLiteral("appMenuEntry:customerPage"))
@@ -78,7 +74,8 @@ protected:
             })) {
             return false;
         }
-        if (!m_bench.click(QStringLiteral("serviceFilterShow")) || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
+        if (!m_bench.click(QStringLiteral("serviceFilterShow"))
+            || !m_bench.waitForVisible(QStringLiteral("customerPage"))) {
             return false;
         }
         // The closed dialog's popup, which would take the page's taps, goes with the deferred
@@ -90,8 +87,7 @@ protected:
     }
 
     // The numbers the panel shows, in its order.
-    [[nodiscard]] QStringList panelTexts(const QString& panel) const
-    {
+    [[nodiscard]] QStringList panelTexts(const QString& panel) const {
         QStringList texts;
         QQuickItem* scope = m_bench.find(panel);
         if (scope != nullptr) {
@@ -102,8 +98,7 @@ protected:
 
     // What the display shows for each open ticket on the board (not held, not void), by id;
     // startedOnly: of those the kitchen has started.
-    [[nodiscard]] static QHash<qint64, QString> shownTextOfOpenTickets(bool startedOnly = false)
-    {
+    [[nodiscard]] static QHash<qint64, QString> shownTextOfOpenTickets(bool startedOnly = false) {
         QHash<qint64, QString> texts;
         const OrderState state = serviceLocator().get<OrderBloc>()->state();
         const OrderLoaded* board = loadedBoard(state);
@@ -122,8 +117,7 @@ protected:
     RootViewBench m_bench;
 
 private:
-    static void collectCells(QQuickItem* scope, QStringList& texts)
-    {
+    static void collectCells(QQuickItem* scope, QStringList& texts) {
         for (QQuickItem* child : scope->childItems()) {
             if (child->objectName() == QLatin1StringView("customerCell") && child->isVisible()) {
                 texts.append(child->property("text").toString());
@@ -133,8 +127,7 @@ private:
     }
 };
 
-TEST_P(CustomerDisplayUi, TakeAwayOnlyShowsOnlyTheTakeAwayOrders)
-{
+TEST_P(CustomerDisplayUi, TakeAwayOnlyShowsOnlyTheTakeAwayOrders) {
     const TicketStore& store = m_bench.backOffice().tickets();
     QSet<QString> takeAway;
     QSet<QString> others;
@@ -157,8 +150,7 @@ TEST_P(CustomerDisplayUi, TakeAwayOnlyShowsOnlyTheTakeAwayOrders)
     EXPECT_EQ(QSet<QString>(preparing.begin(), preparing.end()), takeAway);
 }
 
-TEST_P(CustomerDisplayUi, ATicketTheKitchenFinishesMovesToReadyToCollect)
-{
+TEST_P(CustomerDisplayUi, ATicketTheKitchenFinishesMovesToReadyToCollect) {
     ASSERT_TRUE(m_bench.waitUntil([] { return SocketService::shared().state() == SocketConnectionState::live; }));
     ASSERT_TRUE(openCustomerDisplay());
     ASSERT_TRUE(m_bench.waitUntil([&] { return !panelTexts(QStringLiteral("customerPrepPanel")).isEmpty(); }));
@@ -186,8 +178,7 @@ TEST_P(CustomerDisplayUi, ATicketTheKitchenFinishesMovesToReadyToCollect)
     EXPECT_FALSE(m_bench.isVisible(QStringLiteral("customerReadyEmpty")));
 }
 
-TEST_P(CustomerDisplayUi, ExitShowsTheBoardInTheWindowItHad)
-{
+TEST_P(CustomerDisplayUi, ExitShowsTheBoardInTheWindowItHad) {
     // First in the window as the host opened it, then in the other state, switched by the
     // menu's entry.
     for (const bool switched : {false, true}) {
@@ -217,8 +208,7 @@ TEST_P(CustomerDisplayUi, ExitShowsTheBoardInTheWindowItHad)
     }
 }
 
-TEST_P(CustomerDisplayUi, TheMenusFullscreenEntrySaysWhatTheWindowIsAndSwitchesIt)
-{
+TEST_P(CustomerDisplayUi, TheMenusFullscreenEntrySaysWhatTheWindowIsAndSwitchesIt) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const bool fullscreen = window().isFullscreen();
@@ -232,8 +222,7 @@ TEST_P(CustomerDisplayUi, TheMenusFullscreenEntrySaysWhatTheWindowIsAndSwitchesI
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStart, CustomerDisplayUi, ::testing::ValuesIn(everyBoardStart()),
-                         boardStartName);
+INSTANTIATE_TEST_SUITE_P(EveryStart, CustomerDisplayUi, ::testing::ValuesIn(everyBoardStart()), boardStartName);
 
 }  // namespace
 }  // namespace kds::test

@@ -88,8 +88,8 @@ TEST_F(CustomerPage, OnlyALoadedBoardRedrawsThePanels) {
     EXPECT_TRUE(page->waiting());
 
     m_board.set(customerBoardOf({customerTicket(1, OrderType::takeaway, OrderStatus::cook),
-                                  customerTicket(2, OrderType::dinein, OrderStatus::cook)},
-                                 {customerTicket(3, OrderType::kioskTakeAway, OrderStatus::done)}));
+                                 customerTicket(2, OrderType::dinein, OrderStatus::cook)},
+                                {customerTicket(3, OrderType::kioskTakeAway, OrderStatus::done)}));
     EXPECT_FALSE(page->waiting());
     ASSERT_EQ(page->prepOrders().size(), 1);
     EXPECT_EQ(page->prepOrders().first()->id, 1);

@@ -36,9 +36,9 @@ double contrast(const QColor& colour, const QColor& ground) {
         return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
     };
     const double a = colour.alphaF();
-    const double over = luminance(a * colour.redF() + (1 - a) * ground.redF(),
-                                  a * colour.greenF() + (1 - a) * ground.greenF(),
-                                  a * colour.blueF() + (1 - a) * ground.blueF());
+    const double over =
+        luminance(a * colour.redF() + (1 - a) * ground.redF(), a * colour.greenF() + (1 - a) * ground.greenF(),
+                  a * colour.blueF() + (1 - a) * ground.blueF());
     const double under = luminance(ground.redF(), ground.greenF(), ground.blueF());
     return (std::max(over, under) + 0.05) / (std::min(over, under) + 0.05);
 }

@@ -26,8 +26,7 @@ using backoffice::FaultScript;
 using backoffice::StoredTicket;
 using backoffice::TicketStore;
 
-inline QString cardKeyOf(qint64 ticketId)
-{
+inline QString cardKeyOf(qint64 ticketId) {
     return QStringLiteral("order-%1").arg(ticketId);
 }
 
@@ -38,8 +37,7 @@ protected:
     [[nodiscard]] TicketStore& store() { return m_bench.backOffice().tickets(); }
 
     // The board's copy of a ticket; none while the board is not loaded or lacks it.
-    [[nodiscard]] static std::optional<OrderEntity> onTheBoard(qint64 id)
-    {
+    [[nodiscard]] static std::optional<OrderEntity> onTheBoard(qint64 id) {
         const OrderState state = serviceLocator().get<OrderBloc>()->state();
         const OrderLoaded* board = loadedBoard(state);
         if (board == nullptr) {
@@ -56,16 +54,14 @@ protected:
     // Signs in and waits for a card of an open ticket of its own (no bistro group) that
     // the kitchen has not started, line by line, and whose lines are plain items; none
     // when no such card shows within the guard time.
-    std::optional<qint64> signInToAFreshTicket()
-    {
+    std::optional<qint64> signInToAFreshTicket() {
         if (!m_bench.signIn(RootViewBench::oneBranchUser()) || !m_bench.waitForVisible(QStringLiteral("boardArea"))) {
             return std::nullopt;
         }
         return aFreshTicket();
     }
     // The same on a board reached by this road, on a window the host opened as it says.
-    std::optional<qint64> startOnAFreshTicket(const BoardStart& start)
-    {
+    std::optional<qint64> startOnAFreshTicket(const BoardStart& start) {
         if (!m_bench.startOnBoard(start)) {
             return std::nullopt;
         }
@@ -73,8 +69,7 @@ protected:
     }
 
     // Once the board has settled, the card of a fresh ticket (see above).
-    std::optional<qint64> aFreshTicket()
-    {
+    std::optional<qint64> aFreshTicket() {
         // The socket's going live brings one silent refetch after the first; once it is in,
         // the board stays as it is unless something changes.
         const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
@@ -106,8 +101,7 @@ protected:
 
     // A tap on a button once it shows in a drawn frame: a row is laid out only before the
     // frame after it changed, and a press on a button not yet laid out misses it.
-    bool tap(const QString& name)
-    {
+    bool tap(const QString& name) {
         if (!m_bench.waitForVisible(name)) {
             return false;
         }
@@ -122,14 +116,12 @@ protected:
 
     // A tap on the card's header, once told from a double tap, selects the ticket's lines:
     // the row offers their stage buttons.
-    bool selectLines(qint64 ticketId)
-    {
+    bool selectLines(qint64 ticketId) {
         return m_bench.click(QStringLiteral("cardHeader:") + cardKeyOf(ticketId))
                && m_bench.waitForVisible(QStringLiteral("actionButton:READY"));
     }
     // A double tap on the header selects the ticket itself: its own actions and DETAIL.
-    bool selectTicket(qint64 ticketId)
-    {
+    bool selectTicket(qint64 ticketId) {
         const QString header = QStringLiteral("cardHeader:") + cardKeyOf(ticketId);
         return m_bench.click(header) && m_bench.click(header)
                && m_bench.waitForVisible(QStringLiteral("actionButton:DETAIL"));
@@ -137,13 +129,11 @@ protected:
 
     // Whether every line of the ticket is at the stage, in the back office's store and on
     // the board.
-    [[nodiscard]] bool storedLinesAll(qint64 ticketId, std::optional<qint64> backoffice::StageStamps::*stamp)
-    {
+    [[nodiscard]] bool storedLinesAll(qint64 ticketId, std::optional<qint64> backoffice::StageStamps::*stamp) {
         const StoredTicket* stored = store().ticket(ticketId);
         return std::ranges::all_of(stored->items, [&](const auto& item) { return (item.stamps.*stamp).has_value(); });
     }
-    [[nodiscard]] static bool shownLinesAll(qint64 ticketId, OrderItemStatus status)
-    {
+    [[nodiscard]] static bool shownLinesAll(qint64 ticketId, OrderItemStatus status) {
         const std::optional<OrderEntity> shown = onTheBoard(ticketId);
         return shown && std::ranges::all_of(shown->fields().orderItems, [&](const OrderItemEntity& item) {
                    return item.status == status;
@@ -151,8 +141,7 @@ protected:
     }
 
     // The first drawn item below scope whose objectName begins and ends so.
-    [[nodiscard]] static QQuickItem* drawnItem(QQuickItem* scope, const QString& prefix, const QString& suffix)
-    {
+    [[nodiscard]] static QQuickItem* drawnItem(QQuickItem* scope, const QString& prefix, const QString& suffix) {
         for (QQuickItem* child : scope->childItems()) {
             const QString name = child->objectName();
             if (name.startsWith(prefix) && name.endsWith(suffix) && child->isVisible()) {
@@ -165,8 +154,7 @@ protected:
         return nullptr;
     }
     // A tap on the row of this line on the ticket's card.
-    bool tapLine(qint64 ticketId, qint64 itemId)
-    {
+    bool tapLine(qint64 ticketId, qint64 itemId) {
         QQuickItem* row = nullptr;
         const bool shown = m_bench.waitUntil([&] {
             row = drawnItem(m_bench.view()->contentItem(), QStringLiteral("row:") + cardKeyOf(ticketId) + u':',
@@ -175,15 +163,15 @@ protected:
         });
         return shown && m_bench.click(row);
     }
-    [[nodiscard]] static int selectedLines()
-    {
-        return static_cast<int>(serviceLocator().get<OrderSelectionManagerCubit>()->state().selectedOrderItems
-                                    .value_or(QList<OrderItemPair>())
+    [[nodiscard]] static int selectedLines() {
+        return static_cast<int>(serviceLocator()
+                                    .get<OrderSelectionManagerCubit>()
+                                    ->state()
+                                    .selectedOrderItems.value_or(QList<OrderItemPair>())
                                     .size());
     }
     // The names of the lines the open detail dialog shows, in order.
-    [[nodiscard]] QStringList detailItemNames() const
-    {
+    [[nodiscard]] QStringList detailItemNames() const {
         QStringList names;
         for (int i = 0;; ++i) {
             QQuickItem* row = m_bench.find(QStringLiteral("detailItem:%1").arg(i));

@@ -15,8 +15,7 @@
 namespace kds::test {
 namespace {
 
-TEST_F(DashboardActionsUi, CookOnTheTicketsLinesReachesTheBackOffice)
-{
+TEST_F(DashboardActionsUi, CookOnTheTicketsLinesReachesTheBackOffice) {
     const std::optional<qint64> ticket = signInToAFreshTicket();
     ASSERT_TRUE(ticket.has_value());
     ASSERT_TRUE(selectLines(*ticket));
@@ -28,8 +27,7 @@ TEST_F(DashboardActionsUi, CookOnTheTicketsLinesReachesTheBackOffice)
     EXPECT_EQ(OfflineRequestQueue::shared().pendingCount(), 0);
 }
 
-TEST_P(DashboardActionsOnEveryStartUi, DetailShowsTheSelectedTicketsItems)
-{
+TEST_P(DashboardActionsOnEveryStartUi, DetailShowsTheSelectedTicketsItems) {
     const std::optional<qint64> ticket = startOnAFreshTicket(GetParam());
     ASSERT_TRUE(ticket.has_value());
     const OrderEntity shown = *onTheBoard(*ticket);
@@ -53,8 +51,7 @@ TEST_P(DashboardActionsOnEveryStartUi, DetailShowsTheSelectedTicketsItems)
 INSTANTIATE_TEST_SUITE_P(EveryStart, DashboardActionsOnEveryStartUi, ::testing::ValuesIn(everyBoardStart()),
                          boardStartName);
 
-TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndReplayedWhenItIsBack)
-{
+TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndReplayedWhenItIsBack) {
     const std::optional<qint64> ticket = signInToAFreshTicket();
     ASSERT_TRUE(ticket.has_value());
     ASSERT_TRUE(selectLines(*ticket));
@@ -89,8 +86,7 @@ TEST_F(DashboardActionsUi, ReadyWhileTheBackOfficeIsUnreachableIsShownAtOnceAndR
     EXPECT_TRUE(m_bench.waitUntil([&] { return shownLinesAll(*ticket, OrderItemStatus::ready); }));
 }
 
-TEST_F(DashboardActionsUi, ADoneLineTappedIntoASelectionOfCookingLinesIsRefusedInTheRedSnackBar)
-{
+TEST_F(DashboardActionsUi, ADoneLineTappedIntoASelectionOfCookingLinesIsRefusedInTheRedSnackBar) {
     store().clear();
     const std::optional<qint64> cooking = backoffice::addArrivingTicket(store(), 1);
     const std::optional<qint64> other = backoffice::addArrivingTicket(store(), 2);
@@ -111,11 +107,11 @@ TEST_F(DashboardActionsUi, ADoneLineTappedIntoASelectionOfCookingLinesIsRefusedI
 
     ASSERT_TRUE(tapLine(*other, done));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("snackBar")));
-    EXPECT_EQ(m_bench.text(QStringLiteral("snackBarText")), QStringLiteral("These statuses can't be selected together."));
+    EXPECT_EQ(m_bench.text(QStringLiteral("snackBarText")),
+              QStringLiteral("These statuses can't be selected together."));
     EXPECT_EQ(m_bench.find(QStringLiteral("snackBar"))->property("color").value<QColor>(), AppColor::redColor());
     EXPECT_EQ(selectedLines(), 2);
 }
-
 
 }  // namespace
 }  // namespace kds::test

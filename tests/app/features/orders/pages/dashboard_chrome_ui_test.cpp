@@ -62,15 +62,17 @@ protected:
         session.categoriesKds = {station(QStringLiteral("grill"), QStringLiteral("Grill")),
                                  station(QStringLiteral("bar"), QStringLiteral("Bar"))};
         m_stand.session.set(session);
-        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
-                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
+        ASSERT_TRUE(
+            m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
+                         {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
         m_stand.board.set(OrderLoaded(
             SelectedCategoryType::currentOrders, std::nullopt, std::nullopt,
             {chromeTicket(1, {chromeLine(11, QStringLiteral("Steak"), QStringLiteral("grill")),
                               chromeLine(12, QStringLiteral("Lemonade"), QStringLiteral("bar"))}),
              chromeTicket(2, {chromeLine(21, QStringLiteral("Burger"), QStringLiteral("grill"))})},
-            {}, {chromeTicket(3, {chromeLine(31, QStringLiteral("Soup"), QStringLiteral("grill"), OrderItemStatus::hold)},
-                              OrderStatus::hold)},
+            {},
+            {chromeTicket(3, {chromeLine(31, QStringLiteral("Soup"), QStringLiteral("grill"), OrderItemStatus::hold)},
+                          OrderStatus::hold)},
             kChromeNow));
         ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("card:order-2")); }));
     }

@@ -26,8 +26,8 @@ const DateTime kNow = DateTime::utc(2024, 5, 1, 12, 0, 0);
 
 TEST(DashboardGesturesTest, ASwipeTurnsThePageOnlyPastTwoHundredPixelsASecond) {
     const std::pair<double, PageTurn> cases[] = {
-        {0, PageTurn::none},          {-200, PageTurn::none},         {200, PageTurn::none},
-        {-200.01, PageTurn::next},    {200.01, PageTurn::previous},   {-3000, PageTurn::next},
+        {0, PageTurn::none},       {-200, PageTurn::none},       {200, PageTurn::none},
+        {-200.01, PageTurn::next}, {200.01, PageTurn::previous}, {-3000, PageTurn::next},
     };
     for (const auto& [velocity, turn] : cases) {
         EXPECT_EQ(pageTurnFor(velocity), turn) << velocity;
@@ -40,12 +40,12 @@ TEST(DashboardGesturesTest, ScrollButtonsShowPastAThirdAndBeforeTheEnd) {
         bool shown;
     };
     const Case cases[] = {
-        {0, 900, 2000, false},    // at the top
-        {300, 900, 2000, false},  // exactly a third
-        {301, 900, 2000, true},   //
-        {2000, 900, 2000, false}, // at the end
-        {1999, 900, 2000, true},  //
-        {0, 0, 0, false},         // a board that does not scroll
+        {0, 900, 2000, false},     // at the top
+        {300, 900, 2000, false},   // exactly a third
+        {301, 900, 2000, true},    //
+        {2000, 900, 2000, false},  // at the end
+        {1999, 900, 2000, true},   //
+        {0, 0, 0, false},          // a board that does not scroll
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scrollButtonsShown(c.pixels, c.viewport, c.maxExtent), c.shown) << c.pixels;
@@ -113,9 +113,9 @@ protected:
 
     ColumnLog log;
     ControllerBoard board;
-    OrderPaginationCubit pagination{&OrderHelper::getGroupedOrders,
-                                    [](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
-                                       const TicketEstimateOptions&) { return 100.0; }};
+    OrderPaginationCubit pagination{
+        &OrderHelper::getGroupedOrders,
+        [](const QList<CourseAliasEntity>&, const OrderGroupEntity&, const TicketEstimateOptions&) { return 100.0; }};
     std::unique_ptr<DashboardController> controller;
     BoardColumnsModel* columns = nullptr;
 };
@@ -128,8 +128,7 @@ TEST_F(DashboardControllerTest, TheBodyFollowsTheBoardState) {
     board.set(OrderLoaded(Mode::currentOrders, std::nullopt, std::nullopt, {}, {}, {}, kNow));
     EXPECT_EQ(controller->body(), DashboardController::Body::Loaded);
     // A silent refetch keeps the board.
-    board.set(OrderLoaded(Mode::currentOrders, std::nullopt, std::nullopt, {test::ticketOf(1, {})}, {}, {},
-                          kNow));
+    board.set(OrderLoaded(Mode::currentOrders, std::nullopt, std::nullopt, {test::ticketOf(1, {})}, {}, {}, kNow));
     EXPECT_EQ(changed.size(), 2);
     EXPECT_EQ(controller->failureText(), QStringLiteral("An error has occured when fetching the current orders."));
 }
@@ -195,15 +194,43 @@ TEST_F(DashboardControllerTest, AnotherPageModeOrStationTakesTheBoardBackToItsTo
     grill.id = QStringLiteral("11");
     grill.name = QStringLiteral("Grill");
     const Step steps[] = {
-        {"a new ticket on a later page", [&] { layOut({1, 2, 3, 4, 5, 6}, 2); }, false},
-        {"another card on the same page", [&] { layOut({1, 7, 3, 4, 5, 6}, 2); }, false},
+        {"a new ticket on a later page",
+         [&] {
+             layOut({1, 2, 3, 4, 5, 6}, 2);
+         },
+         false},
+        {"another card on the same page",
+         [&] {
+             layOut({1, 7, 3, 4, 5, 6}, 2);
+         },
+         false},
         {"the next page", [&] { controller->horizontalDragEnded(-500); }, true},
-        {"a push on that page", [&] { layOut({1, 7, 3, 8, 5, 6}, 2); }, false},
+        {"a push on that page",
+         [&] {
+             layOut({1, 7, 3, 8, 5, 6}, 2);
+         },
+         false},
         {"the last page", [&] { pagination.goToLast(); }, true},
-        {"fewer pages: the last one is shown", [&] { layOut({1, 7, 3}, 2); }, true},
-        {"the held tickets", [&] { layOut({20, 21}, 2, Mode::hold); }, true},
-        {"back to the orders", [&] { layOut({1, 7, 3}, 2); }, true},
-        {"another station", [&] { layOut({7, 3}, 2, Mode::currentOrders, grill); }, true},
+        {"fewer pages: the last one is shown",
+         [&] {
+             layOut({1, 7, 3}, 2);
+         },
+         true},
+        {"the held tickets",
+         [&] {
+             layOut({20, 21}, 2, Mode::hold);
+         },
+         true},
+        {"back to the orders",
+         [&] {
+             layOut({1, 7, 3}, 2);
+         },
+         true},
+        {"another station",
+         [&] {
+             layOut({7, 3}, 2, Mode::currentOrders, grill);
+         },
+         true},
         {"a page turn that finds no page", [&] { controller->horizontalDragEnded(-500); }, false},
     };
     for (const Step& step : steps) {

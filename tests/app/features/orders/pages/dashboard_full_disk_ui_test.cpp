@@ -24,8 +24,7 @@ class DashboardFullDiskUi : public DashboardActionsUi {
 protected:
     // Under every SQLite file from before start-up on, for the rest of the program: the
     // queue, made once for the process, keeps its connection to the end.
-    static FaultyDisk& disk()
-    {
+    static FaultyDisk& disk() {
         static auto* const faulty = new FaultyDisk();
         return *faulty;
     }
@@ -33,33 +32,29 @@ protected:
     DashboardFullDiskUi() { disk(); }
     void TearDown() override { disk().setFull(false, m_bench.dataPath()); }
 
-    [[nodiscard]] bool snackBarSays(const QString& text)
-    {
+    [[nodiscard]] bool snackBarSays(const QString& text) {
         return m_bench.waitUntil([&] {
-            return m_bench.isVisible(QStringLiteral("snackBar")) && m_bench.text(QStringLiteral("snackBarText")) == text;
+            return m_bench.isVisible(QStringLiteral("snackBar"))
+                   && m_bench.text(QStringLiteral("snackBarText")) == text;
         });
     }
     // Every text the floating snack bar shows from now on, as drawn at the moment it shows:
     // it goes again after two seconds, which a slow machine may spend before a poll looks.
-    [[nodiscard]] std::shared_ptr<QStringList> recordSnackBar()
-    {
+    [[nodiscard]] std::shared_ptr<QStringList> recordSnackBar() {
         auto shown = std::make_shared<QStringList>();
-        QObject::connect(&SnackBarService::shared(), &SnackBarService::currentChanged, m_bench.view(),
-                         [this, shown] {
-                             if (m_bench.isVisible(QStringLiteral("snackBar"))) {
-                                 shown->append(m_bench.text(QStringLiteral("snackBarText")));
-                             }
-                         });
+        QObject::connect(&SnackBarService::shared(), &SnackBarService::currentChanged, m_bench.view(), [this, shown] {
+            if (m_bench.isVisible(QStringLiteral("snackBar"))) {
+                shown->append(m_bench.text(QStringLiteral("snackBarText")));
+            }
+        });
         return shown;
     }
-    [[nodiscard]] QString bannerText() const
-    {
+    [[nodiscard]] QString bannerText() const {
         return m_bench.text(QStringLiteral("notificationBannerText"), m_bench.find(QStringLiteral("connectionBanner")));
     }
 };
 
-TEST_F(DashboardFullDiskUi, AChangeTheDiskRefusesIsToldAtOnceAndNeverCalledSaved)
-{
+TEST_F(DashboardFullDiskUi, AChangeTheDiskRefusesIsToldAtOnceAndNeverCalledSaved) {
     const std::optional<qint64> ticket = signInToAFreshTicket();
     ASSERT_TRUE(ticket.has_value());
     ASSERT_TRUE(selectLines(*ticket));
@@ -96,8 +91,7 @@ TEST_F(DashboardFullDiskUi, AChangeTheDiskRefusesIsToldAtOnceAndNeverCalledSaved
 // The server renews the sign-in while the disk is full: the new tokens cannot be kept (with a
 // server that replaces its refresh tokens, the session ends at the next renewal), and the
 // cook is told why, once.
-TEST_F(DashboardFullDiskUi, RenewedTokensTheDiskRefusesAreToldOnce)
-{
+TEST_F(DashboardFullDiskUi, RenewedTokensTheDiskRefusesAreToldOnce) {
     ASSERT_TRUE(m_bench.signIn(RootViewBench::oneBranchUser()));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("boardArea")));
     // Once the socket's going live has brought its refetch, the board fetches only when asked.
@@ -134,9 +128,8 @@ TEST_F(DashboardFullDiskUi, RenewedTokensTheDiskRefusesAreToldOnce)
                                  R"("result":{"access_token":"at-kept","refresh_token":"rt-kept"}})"));
     turnedAway();
     ASSERT_TRUE(m_bench.click(QStringLiteral("refreshButton")));
-    ASSERT_TRUE(m_bench.waitUntil([&] {
-        return refreshes() == 2 && !serviceLocator().get<OrderBloc>()->isFetching();
-    }));
+    ASSERT_TRUE(
+        m_bench.waitUntil([&] { return refreshes() == 2 && !serviceLocator().get<OrderBloc>()->isFetching(); }));
     processPostedEvents();
     EXPECT_EQ(shown->count(TokenRefresher::kNotSavedMessage), 1) << shown->join(u'|').toStdString();
 }

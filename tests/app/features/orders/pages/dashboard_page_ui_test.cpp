@@ -72,8 +72,9 @@ QQuickItem* findPrefixed(QQuickItem* scope, const QString& prefix) {
 class DashboardPageUi : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
-                                 {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
+        ASSERT_TRUE(
+            m_stage.show(QUrl(QStringLiteral("qrc:/Kds/Dashboard/DashboardPage.qml")),
+                         {{QStringLiteral("presenter"), QVariant::fromValue<QObject*>(m_stand.controller.get())}}));
     }
     void TearDown() override { m_stage.close(); }
 
@@ -122,8 +123,8 @@ protected:
         const QPointF global = m_stage.view()->mapToGlobal(QPointF(at));
         point.area = QRectF(global - QPointF(2, 2), QSizeF(4, 4));
         const QRectF desktop = m_stage.view()->screen()->geometry();
-        point.normalPosition = QPointF((global.x() - desktop.x()) / desktop.width(),
-                                       (global.y() - desktop.y()) / desktop.height());
+        point.normalPosition =
+            QPointF((global.x() - desktop.x()) / desktop.width(), (global.y() - desktop.y()) / desktop.height());
         QTest::lastMouseTimestamp += afterMs;
         QWindowSystemInterface::handleTouchEvent<QWindowSystemInterface::SynchronousDelivery>(
             m_stage.view(), ulong(QTest::lastMouseTimestamp), screen, {point});
@@ -151,12 +152,14 @@ protected:
     bool standsStill(QQuickItem* at) {
         QPointF last(-1, -1);
         int same = 0;
-        return QTest::qWaitFor([&] {
-            const QPointF now = at->mapToScene(QPointF(0, 0));
-            same = now == last ? same + 1 : 0;
-            last = now;
-            return same >= 3;
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                const QPointF now = at->mapToScene(QPointF(0, 0));
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 3;
+            },
+            5000);
     }
 
     stand::DashboardStand m_stand{kNow, TicketCardSettings{}};
@@ -265,18 +268,24 @@ TEST_F(DashboardPageUi, APushedCardsFirstFrameDrawsItsFadesSoFar) {
     QQuickWindow* window = m_stage.view();
     bool aged = false;
     std::optional<std::pair<qreal, qreal>> firstDrawn;  // the card's place, the card
-    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        if (!aged && item(QStringLiteral("card:order-4")) != nullptr) {
-            aged = true;
-            fadeClock->advance(100);
-        }
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        QQuickItem* card = item(QStringLiteral("card:order-4"));
-        if (!firstDrawn && card != nullptr) {
-            firstDrawn = {card->parentItem()->opacity(), card->opacity()};
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterAnimating, window,
+        [&] {
+            if (!aged && item(QStringLiteral("card:order-4")) != nullptr) {
+                aged = true;
+                fadeClock->advance(100);
+            }
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            QQuickItem* card = item(QStringLiteral("card:order-4"));
+            if (!firstDrawn && card != nullptr) {
+                firstDrawn = {card->parentItem()->opacity(), card->opacity()};
+            }
+        },
+        Qt::DirectConnection);
     m_stand.showBoard(tickets(1, 4));
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstDrawn.has_value(); }));
     EXPECT_DOUBLE_EQ(firstDrawn->first, 0.4) << "the place's linear fade over 250 ms";
@@ -366,7 +375,8 @@ TEST_F(DashboardPageUi, AnAwaitedTableChangeIsBusyOnItsOwnTicketOnly) {
     for (OrderEntity& ticket : board) {
         ticket.edit().type = OrderType::dinein;
         ticket.edit().fkTable = 100 + *ticket->id;
-        ticket.edit().table = TableEntity{.id = QString::number(100 + *ticket->id), .name = QString::number(*ticket->id)};
+        ticket.edit().table =
+            TableEntity{.id = QString::number(100 + *ticket->id), .name = QString::number(*ticket->id)};
     }
     m_stand.actionSettings.allowEditTable = true;
     m_stand.rowActions->pending = PendingActionResult::create();
@@ -405,7 +415,8 @@ TEST_F(DashboardPageUi, TheMultiSelectPillsSelectAllAndCancel) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("multiSelectToggleAll"))->width() > 100; }));
     click(QStringLiteral("multiSelectToggleAll"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_stand.selection.selectedLineCount() == 3; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_stand.controller->multiSelect()->property("selectLabel") == "Deselect All"; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_stand.controller->multiSelect()->property("selectLabel") == "Deselect All"; }));
 
     click(QStringLiteral("multiSelectCancel"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("multiSelectActions")); }));
@@ -425,12 +436,14 @@ TEST_F(DashboardPageUi, AnotherPageOrModeOpensAtTheTop) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bottom() > flick->height() / 2; })) << "the board does not scroll";
     const auto settled = [&] {
         qreal last = -1;
-        return QTest::qWaitFor([&] {
-            const qreal now = contentY();
-            const bool still = now == last && !flick->property("moving").toBool();
-            last = now;
-            return still;
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                const qreal now = contentY();
+                const bool still = now == last && !flick->property("moving").toBool();
+                last = now;
+                return still;
+            },
+            5000);
     };
     // A drag up over the cards, then the down button to the bottom.
     const auto scrollToTheBottom = [&] {
@@ -469,8 +482,8 @@ TEST_F(DashboardPageUi, AnotherPageOrModeOpensAtTheTop) {
             line.status = OrderItemStatus::hold;
         }
     }
-    m_stand.board.set(OrderLoaded(SelectedCategoryType::hold, std::nullopt, std::nullopt, tickets(1, 9, 60), {},
-                                  held, kNow));
+    m_stand.board.set(
+        OrderLoaded(SelectedCategoryType::hold, std::nullopt, std::nullopt, tickets(1, 9, 60), {}, held, kNow));
     ASSERT_TRUE(waitForShown(QStringLiteral("card:order-21")));
     expectAtTheTop("the held tickets");
 }
@@ -561,12 +574,14 @@ TEST_F(DashboardPageUi, EveryTapReachesTheCards) {
     const auto tap = [&](QQuickItem* target) {
         QPointF last(-1, -1);
         int same = 0;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const QPointF now = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            same = now == last ? same + 1 : 0;
-            last = now;
-            return same >= 3;
-        }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QPointF now = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 3;
+            },
+            2000));
         QTest::mouseMove(m_stage.view(), last.toPoint());
         QTest::mouseClick(m_stage.view(), Qt::LeftButton, {}, last.toPoint());
     };

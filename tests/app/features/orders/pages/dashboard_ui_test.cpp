@@ -31,8 +31,7 @@ namespace {
 
 using backoffice::TicketStore;
 
-QString cardOf(qint64 ticketId)
-{
+QString cardOf(qint64 ticketId) {
     return QStringLiteral("card:order-%1").arg(ticketId);
 }
 
@@ -41,8 +40,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_bench.start()); }
 
     // The open tickets of the back office that stand on a card of their own.
-    [[nodiscard]] QList<qint64> openSingleTickets()
-    {
+    [[nodiscard]] QList<qint64> openSingleTickets() {
         QList<qint64> ids;
         TicketStore& store = m_bench.backOffice().tickets();
         for (const qint64 id : store.shelf(TicketStore::Shelf::current)) {
@@ -52,13 +50,11 @@ protected:
         }
         return ids;
     }
-    bool signInToTheBoard()
-    {
+    bool signInToTheBoard() {
         return m_bench.signIn(RootViewBench::oneBranchUser()) && m_bench.waitForVisible(QStringLiteral("boardArea"));
     }
     // A card on the page shown; empty when none shows within the guard time.
-    QString aShownCard()
-    {
+    QString aShownCard() {
         QString shown;
         m_bench.waitUntil([&] {
             for (const qint64 id : openSingleTickets()) {
@@ -71,29 +67,27 @@ protected:
         });
         return shown;
     }
-    bool waitForLiveSocket()
-    {
+    bool waitForLiveSocket() {
         return m_bench.waitUntil([] { return SocketService::shared().state() == SocketConnectionState::live; });
     }
     // Signs in and waits for the board to settle after the socket's first refetch.
-    bool signInToASettledBoard()
-    {
+    bool signInToASettledBoard() {
         const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
         return signInToTheBoard() && m_bench.waitUntil([&] {
-                   return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
-                          && !serviceLocator().get<OrderBloc>()->isFetching();
-               });
+            return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
+                   && !serviceLocator().get<OrderBloc>()->isFetching();
+        });
     }
     // Where each card of the page shown stands: its column (left edge and width) and its
     // place in that column, "x 8 w 250 #2". (A card may grow as its clock runs, moving the
     // cards below it down: that is no re-packing.)
-    [[nodiscard]] QMap<QString, QString> cardPlaces() const
-    {
+    [[nodiscard]] QMap<QString, QString> cardPlaces() const {
         QMap<QString, QRectF> boxes;
         std::function<void(QQuickItem*)> visit = [&](QQuickItem* scope) {
             for (QQuickItem* child : scope->childItems()) {
                 if (child->objectName().startsWith(QStringLiteral("card:")) && child->isVisible()) {
-                    boxes.insert(child->objectName(), child->mapRectToScene(QRectF(0, 0, child->width(), child->height())));
+                    boxes.insert(child->objectName(),
+                                 child->mapRectToScene(QRectF(0, 0, child->width(), child->height())));
                 }
                 visit(child);
             }
@@ -107,17 +101,15 @@ protected:
             for (const QRectF& other : boxes) {
                 above += qRound(other.left()) == qRound(card->left()) && other.top() < card->top() ? 1 : 0;
             }
-            places.insert(card.key(), QStringLiteral("x %1 w %2 #%3")
-                                          .arg(qRound(card->left()))
-                                          .arg(qRound(card->width()))
-                                          .arg(above));
+            places.insert(
+                card.key(),
+                QStringLiteral("x %1 w %2 #%3").arg(qRound(card->left())).arg(qRound(card->width())).arg(above));
         }
         return places;
     }
     // The card places once they stand still over a few drawn frames (cards fade in and
     // settle after a layout).
-    [[nodiscard]] QMap<QString, QString> settledCardPlaces()
-    {
+    [[nodiscard]] QMap<QString, QString> settledCardPlaces() {
         QMap<QString, QString> last;
         int same = 0;
         m_bench.waitUntil([&] {
@@ -133,8 +125,7 @@ protected:
     RootViewBench m_bench;
 };
 
-TEST_F(DashboardUi, SigningInShowsTheBackOfficesTicketsOnTheBoard)
-{
+TEST_F(DashboardUi, SigningInShowsTheBackOfficesTicketsOnTheBoard) {
     ASSERT_TRUE(signInToTheBoard());
     EXPECT_EQ(m_bench.app()->pages()->names(), QStringList{"dashboard"});
     const QList<qint64> tickets = openSingleTickets();
@@ -153,8 +144,7 @@ TEST_F(DashboardUi, SigningInShowsTheBackOfficesTicketsOnTheBoard)
     EXPECT_EQ(m_bench.text(QStringLiteral("pageNumber")), QStringLiteral("1"));
 }
 
-TEST_F(DashboardUi, ATicketPushedByTheBackOfficeAppearsWithoutARefetch)
-{
+TEST_F(DashboardUi, ATicketPushedByTheBackOfficeAppearsWithoutARefetch) {
     ASSERT_TRUE(signInToTheBoard());
     ASSERT_TRUE(waitForLiveSocket());
     // The socket's going live brings one silent refetch after the first fetch; after it
@@ -177,8 +167,7 @@ TEST_F(DashboardUi, ATicketPushedByTheBackOfficeAppearsWithoutARefetch)
     EXPECT_EQ(fetches(), fetchesBefore);
 }
 
-TEST_F(DashboardUi, WithTheBackOfficeGoneTheBannerSaysSoAndTheBoardStays)
-{
+TEST_F(DashboardUi, WithTheBackOfficeGoneTheBannerSaysSoAndTheBoardStays) {
     ASSERT_TRUE(signInToTheBoard());
     const QString first = aShownCard();
     ASSERT_FALSE(first.isEmpty());
@@ -195,8 +184,7 @@ TEST_F(DashboardUi, WithTheBackOfficeGoneTheBannerSaysSoAndTheBoardStays)
     EXPECT_TRUE(m_bench.isVisible(QStringLiteral("boardArea")));
 }
 
-TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
-{
+TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard) {
     for (int serial = 1; serial <= 30; ++serial) {
         (void)backoffice::addArrivingTicket(m_bench.backOffice().tickets(), serial);
     }
@@ -218,8 +206,7 @@ TEST_F(DashboardUi, TheBottomBarTurnsThePagesOfAFullBoard)
 // A mouse swipe that starts on a card turns the page as a finger's does, also when its moves
 // come in a few long jumps (as the window system merges them while the display draws) and
 // when it lifts beyond the window; a tap on the card still selects it.
-TEST_F(DashboardUi, AMouseSwipeOverACardTurnsThePage)
-{
+TEST_F(DashboardUi, AMouseSwipeOverACardTurnsThePage) {
     for (int serial = 1; serial <= 30; ++serial) {
         (void)backoffice::addArrivingTicket(m_bench.backOffice().tickets(), serial);
     }
@@ -260,8 +247,7 @@ TEST_F(DashboardUi, AMouseSwipeOverACardTurnsThePage)
 // The on-screen keyboard lies over the board: on a board of 300 tickets, opening the search
 // or a note dialog moves no card out of its column or its place there, keeps the board's
 // height and the page count while the cook types, and the dialog moves up above the keyboard.
-TEST_F(DashboardUi, TheKeyboardLiesOverAFullBoardWhichKeepsItsCardsAndPages)
-{
+TEST_F(DashboardUi, TheKeyboardLiesOverAFullBoardWhichKeepsItsCardsAndPages) {
     backoffice::addBusyBoard(m_bench.backOffice().tickets(), 300, 0);
     ASSERT_TRUE(signInToASettledBoard());
     auto* pagination = serviceLocator().get<OrderPaginationCubit>().get();
@@ -328,8 +314,7 @@ TEST_F(DashboardUi, TheKeyboardLiesOverAFullBoardWhichKeepsItsCardsAndPages)
 // screen and windowed.
 class DashboardOnEveryStartUi : public DashboardUi, public ::testing::WithParamInterface<BoardStart> {};
 
-TEST_P(DashboardOnEveryStartUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExitReturns)
-{
+TEST_P(DashboardOnEveryStartUi, TheMenuOpensTheCustomerDisplayForTheChosenServicesAndItsExitReturns) {
     ASSERT_TRUE(m_bench.startOnBoard(GetParam()));
     ASSERT_TRUE(m_bench.click(QStringLiteral("appMenuButton")));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("appMenuEntry:customerPage")));

@@ -34,7 +34,9 @@ using test::runTask;
 
 class FakeBoard final : public DashboardBoard {
 public:
-    void fetch(bool silent) override { calls.append(silent ? QStringLiteral("fetch silent") : QStringLiteral("fetch")); }
+    void fetch(bool silent) override {
+        calls.append(silent ? QStringLiteral("fetch silent") : QStringLiteral("fetch"));
+    }
     void connectionLost() override { calls.append(QStringLiteral("connection lost")); }
     void receiveTickets(QList<OrderEntity> tickets) override {
         QStringList ids;
@@ -199,8 +201,8 @@ protected:
 
     DashboardWiringDependencies dependencies() {
         OfflineSessionSaver::Dependencies saving;
-        saving.store = std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations, storage, nullptr,
-                                                             preferences);
+        saving.store =
+            std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations, storage, nullptr, preferences);
         saving.state = [this] { return session; };
         saving.board = [] { return std::optional<OfflineBoard>(OfflineBoard{}); };
         saving.scheduler = scheduler;
@@ -305,7 +307,8 @@ TEST_F(DashboardWiringTest, ConnectivityAndSocketChangesReachTheBoard) {
         int reconnects;
     };
     const auto internet = [this](bool on) {
-        return [this, on] { monitor->report(on ? std::vector<std::string>{"wifi"} : std::vector<std::string>{"none"}); };
+        return
+            [this, on] { monitor->report(on ? std::vector<std::string>{"wifi"} : std::vector<std::string>{"none"}); };
     };
     const auto socketTo = [this](SocketConnectionState state) { return [this, state] { socket->setState(state); }; };
     using S = SocketConnectionState;
@@ -438,18 +441,30 @@ TEST_F(DashboardWiringTest, TheChannelNamesTheBranchAndTheDevice) {
     UserInformationDefinedState blankBranch = test::sampleSession();
     blankBranch.branch->id.clear();
     const Case cases[] = {
-        {"branch 3", test::sampleSession(QStringLiteral("3")), QStringLiteral("sig-1"),
+        {"branch 3",
+         test::sampleSession(QStringLiteral("3")),
+         QStringLiteral("sig-1"),
          SocketChannelAuth{QStringLiteral("private-kitchen-display.3.dev-9"), QStringLiteral("sig-1")},
          {QStringLiteral("private-kitchen-display.3.dev-9 s-1")}},
-        {"no branch", noBranch, QStringLiteral("sig-2"),
+        {"no branch",
+         noBranch,
+         QStringLiteral("sig-2"),
          SocketChannelAuth{QStringLiteral("private-kitchen-display.0.dev-9"), QStringLiteral("sig-2")},
          {QStringLiteral("private-kitchen-display.0.dev-9 s-1")}},
-        {"branch without id", blankBranch, QStringLiteral("sig-3"),
+        {"branch without id",
+         blankBranch,
+         QStringLiteral("sig-3"),
          SocketChannelAuth{QStringLiteral("private-kitchen-display.0.dev-9"), QStringLiteral("sig-3")},
          {QStringLiteral("private-kitchen-display.0.dev-9 s-1")}},
-        {"server refuses", test::sampleSession(QStringLiteral("3")), std::unexpected(Failure::server(QStringLiteral("no"))),
-         std::nullopt, {QStringLiteral("private-kitchen-display.3.dev-9 s-1")}},
-        {"empty signature", test::sampleSession(QStringLiteral("3")), QString(), std::nullopt,
+        {"server refuses",
+         test::sampleSession(QStringLiteral("3")),
+         std::unexpected(Failure::server(QStringLiteral("no"))),
+         std::nullopt,
+         {QStringLiteral("private-kitchen-display.3.dev-9 s-1")}},
+        {"empty signature",
+         test::sampleSession(QStringLiteral("3")),
+         QString(),
+         std::nullopt,
          {QStringLiteral("private-kitchen-display.3.dev-9 s-1")}},
     };
     auto wiring = started();
@@ -485,8 +500,8 @@ TEST_F(DashboardWiringTest, PushedTicketsReachTheBoard) {
 
 TEST_F(DashboardWiringTest, PayloadsWithoutATicketMapChangeNothingAndReportNothing) {
     auto wiring = started();
-    for (const char* payload : {R"({"Other": 1})", R"({"Ticket_": [1, 2]})", R"({"Ticket_": null})", R"([1])",
-                                R"("text")"}) {
+    for (const char* payload :
+         {R"({"Other": 1})", R"({"Ticket_": [1, 2]})", R"({"Ticket_": null})", R"([1])", R"("text")"}) {
         sendKitchenData(payload);
         EXPECT_TRUE(board->calls.isEmpty()) << payload;
     }
@@ -542,5 +557,5 @@ TEST(DashboardTicketParseContextTest, DescribesTheTicketMapItCouldNotRead) {
               (ErrorReportExtra{{QStringLiteral("wrapper_type"), QStringLiteral("map")}}));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -41,9 +41,9 @@ TEST(OrderBottomTest, PageRowByPosition) {
 TEST(OrderBottomTest, FollowsEditModeAndPagesAndTurnsThePages) {
     EditModeCubit editMode;
     // Each ticket one card of height 100, one card per column, two columns a page.
-    OrderPaginationCubit pagination(&OrderHelper::getGroupedOrders,
-                                    [](const QList<CourseAliasEntity>&, const OrderGroupEntity&,
-                                       const TicketEstimateOptions&) { return 100.0; });
+    OrderPaginationCubit pagination(
+        &OrderHelper::getGroupedOrders,
+        [](const QList<CourseAliasEntity>&, const OrderGroupEntity&, const TicketEstimateOptions&) { return 100.0; });
     OrderBottomPresenter presenter(editMode, pagination);
     EXPECT_EQ(presenter.content(), OrderBottomPresenter::Content::Empty);
 
@@ -69,5 +69,5 @@ TEST(OrderBottomTest, FollowsEditModeAndPagesAndTurnsThePages) {
     EXPECT_TRUE(presenter.editMode());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -40,17 +40,32 @@ TEST(ServiceFilterOptions, FromTheServicesAndTheTickedSet) {
         bool noServices;
     };
     const Case cases[] = {
-        {"dine-in and take-away start ticked", {3, 2, 7}, std::nullopt, {dineIn, takeAway}, {dineIn, takeAway},
-         true, false},
+        {"dine-in and take-away start ticked",
+         {3, 2, 7},
+         std::nullopt,
+         {dineIn, takeAway},
+         {dineIn, takeAway},
+         true,
+         false},
         {"all unticked disables Show", {3, 2}, FilterList{}, {dineIn, takeAway}, {}, false, false},
         {"one ticked again enables it", {3, 2}, FilterList{takeAway}, {dineIn, takeAway}, {takeAway}, true, false},
-        {"a stored filter no longer offered is dropped", {2}, FilterList{dineIn, delivery}, {dineIn}, {dineIn},
-         true, false},
+        {"a stored filter no longer offered is dropped",
+         {2},
+         FilterList{dineIn, delivery},
+         {dineIn},
+         {dineIn},
+         true,
+         false},
         {"no services: every order, Show enabled", {}, std::nullopt, {}, {}, true, true},
         {"unknown ids fall under general", {99}, std::nullopt, {general}, {general}, true, false},
         // 2^32 + 2 and 2^32 + 3 would read as 2 (dine-in) and 3 (take-away) in 32 bits.
-        {"ids beyond 32 bits are unknown ids", {4294967298LL, 4294967299LL}, std::nullopt, {general}, {general},
-         true, false},
+        {"ids beyond 32 bits are unknown ids",
+         {4294967298LL, 4294967299LL},
+         std::nullopt,
+         {general},
+         {general},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         const ServiceFilterOptions options = serviceFilterOptionsFor(servicesOfIds(c.serviceIds), c.stored);

@@ -32,14 +32,12 @@ using backoffice::FaultScript;
 using backoffice::StoredTicket;
 using backoffice::TicketStore;
 
-QString headerOf(qint64 ticketId)
-{
+QString headerOf(qint64 ticketId) {
     return QStringLiteral("cardHeader:order-%1").arg(ticketId);
 }
 
 // The names of the visible items below scope whose objectName begins so.
-void collectShown(QQuickItem* scope, const QString& prefix, QStringList& shown)
-{
+void collectShown(QQuickItem* scope, const QString& prefix, QStringList& shown) {
     for (QQuickItem* child : scope->childItems()) {
         if (!child->isVisible()) {
             continue;
@@ -52,8 +50,7 @@ void collectShown(QQuickItem* scope, const QString& prefix, QStringList& shown)
 }
 
 // What stands open in the window's overlay: the pop-ups, menus and dialogs being shown.
-void collectOpenPopups(QQuickItem* scope, QStringList& open)
-{
+void collectOpenPopups(QQuickItem* scope, QStringList& open) {
     for (QQuickItem* child : scope->childItems()) {
         if (QByteArrayView(child->metaObject()->className()) == "QQuickOverlay") {
             for (QQuickItem* shown : child->childItems()) {
@@ -73,21 +70,19 @@ protected:
 
     // Starts the display on its board by the road of the test's case and waits for the board
     // to settle after the socket's first refetch.
-    bool startOnTheBoard()
-    {
+    bool startOnTheBoard() {
         const auto fetches = [&] { return m_bench.backOffice().requestsTo(QStringLiteral("ticket/by-order")).size(); };
         return m_bench.startOnBoard(GetParam()) && m_bench.waitUntil([&] {
-                   return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
-                          && !serviceLocator().get<OrderBloc>()->isFetching();
-               });
+            return SocketService::shared().state() == SocketConnectionState::live && fetches() >= 2
+                   && !serviceLocator().get<OrderBloc>()->isFetching();
+        });
     }
 
     // An open ticket at a table, on a card of its own, shown on the board, and not the one
     // selected now (a tap on its header would take the selection off it). A card fades in
     // from nothing when it first shows, after the fetch that brought it: the first such card
     // once it shows.
-    [[nodiscard]] std::optional<qint64> ticketAtATable()
-    {
+    [[nodiscard]] std::optional<qint64> ticketAtATable() {
         const std::optional<OrderEntity> selected =
             serviceLocator().get<OrderSelectionManagerCubit>()->state().selectedOrder;
         std::optional<qint64> shown;
@@ -106,8 +101,7 @@ protected:
     }
 
     // Whether a frame is drawn with the scene as it stands now.
-    bool drawnFrame(const std::function<bool()>& shown = [] { return true; })
-    {
+    bool drawnFrame(const std::function<bool()>& shown = [] { return true; }) {
         int frames = 0;
         const QMetaObject::Connection counting =
             QObject::connect(m_bench.view(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
@@ -119,16 +113,14 @@ protected:
 
     // A tap once the item shows in a drawn frame: a row is laid out only before the frame
     // after it changed.
-    bool tap(const QString& name)
-    {
+    bool tap(const QString& name) {
         return m_bench.waitForVisible(name) && drawnFrame([&] { return m_bench.isVisible(name); })
                && m_bench.click(name);
     }
 
     // An open ticket on a table stick, on a card of its own, with the board's pages turned
     // until its card shows.
-    [[nodiscard]] std::optional<qint64> ticketOnAStick()
-    {
+    [[nodiscard]] std::optional<qint64> ticketOnAStick() {
         for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
             const StoredTicket* stored = store().ticket(id);
             if (stored->stick && !stored->bistroGroupId && !stored->isVoid) {
@@ -138,8 +130,7 @@ protected:
         return std::nullopt;
     }
 
-    bool turnPagesTo(const QString& name)
-    {
+    bool turnPagesTo(const QString& name) {
         for (int page = 0; page < 10; ++page) {
             if (m_bench.waitForVisible(name, 1000)) {
                 return true;
@@ -155,8 +146,7 @@ protected:
 
     // A double tap on the card's header: the ticket's own actions.
     bool openTicketAction(const QString& button) { return openActionOf(ticketAtATable(), button); }
-    bool openActionOf(const std::optional<qint64>& ticket, const QString& button)
-    {
+    bool openActionOf(const std::optional<qint64>& ticket, const QString& button) {
         if (!ticket) {
             ADD_FAILURE() << "no such ticket on the board";
             return false;
@@ -166,8 +156,7 @@ protected:
 
     // A tap on a line of a ticket at a table, then its ADD TEXT: the note dialog of the
     // selected lines.
-    bool openLineNote()
-    {
+    bool openLineNote() {
         const std::optional<qint64> ticket = ticketAtATable();
         QQuickItem* row = nullptr;
         if (ticket) {
@@ -183,24 +172,23 @@ protected:
             return false;
         }
         const auto linesSelected = [] {
-            const OrderSelectionManagerState selection =
-                serviceLocator().get<OrderSelectionManagerCubit>()->state();
-            return selection.selectedOrderItem.has_value() || !selection.selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
+            const OrderSelectionManagerState selection = serviceLocator().get<OrderSelectionManagerCubit>()->state();
+            return selection.selectedOrderItem.has_value()
+                   || !selection.selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
         };
         return drawnFrame() && m_bench.click(row) && m_bench.waitUntil(linesSelected)
                && tap(QStringLiteral("actionButton:ADD TEXT"));
     }
 
-    bool openServiceChoice()
-    {
+    bool openServiceChoice() {
         return tap(QStringLiteral("appMenuButton")) && m_bench.click(QStringLiteral("appMenuEntry:customerPage"));
     }
 
     // The refresh token stops working; the board's next periodic refetch finds out.
-    void expireTheSession()
-    {
-        m_bench.backOffice().script("POST", QStringLiteral("auth/refresh"),
-                                    FaultScript::answer(401, R"({"status":"ERROR","message":"Invalid refresh token"})"));
+    void expireTheSession() {
+        m_bench.backOffice().script(
+            "POST", QStringLiteral("auth/refresh"),
+            FaultScript::answer(401, R"({"status":"ERROR","message":"Invalid refresh token"})"));
         for (const char* path : {"ticket/by-order", "ticket/hold", "ticket/history"}) {
             m_bench.backOffice().script("GET", QString::fromLatin1(path), FaultScript::answer(401));
         }
@@ -208,28 +196,24 @@ protected:
     }
 
     // "Log out" of the board's app menu.
-    bool logOut()
-    {
+    bool logOut() {
         return tap(QStringLiteral("appMenuButton")) && m_bench.waitForVisible(QStringLiteral("appMenuEntry:logout"))
                && m_bench.click(QStringLiteral("appMenuEntry:logout"));
     }
 
-    [[nodiscard]] static OrderSelectionManagerState selection()
-    {
+    [[nodiscard]] static OrderSelectionManagerState selection() {
         return serviceLocator().get<OrderSelectionManagerCubit>()->state();
     }
 
     // The buttons of the bottom bar's action row and the multi-select pills that show.
-    [[nodiscard]] QStringList shownActions() const
-    {
+    [[nodiscard]] QStringList shownActions() const {
         QStringList shown;
         collectShown(m_bench.view()->contentItem(), QStringLiteral("actionButton:"), shown);
         collectShown(m_bench.view()->contentItem(), QStringLiteral("multiSelectActions"), shown);
         return shown;
     }
 
-    [[nodiscard]] QStringList openPopups() const
-    {
+    [[nodiscard]] QStringList openPopups() const {
         QStringList open;
         collectOpenPopups(m_bench.view()->contentItem(), open);
         return open;
@@ -238,8 +222,7 @@ protected:
     RootViewBench m_bench;
 };
 
-TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeavesTheLoginPageAlone)
-{
+TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeavesTheLoginPageAlone) {
     struct Case {
         const char* name;
         std::function<bool()> open;
@@ -253,7 +236,8 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
         {"the ticket detail", [this] { return openTicketAction(QStringLiteral("actionButton:DETAIL")); },
          QStringLiteral("ticketDetailContent")},
         {"the service choice", [this] { return openServiceChoice(); }, QStringLiteral("serviceFilterContent")},
-        {"the table stick", [this] { return openActionOf(ticketOnAStick(), QStringLiteral("actionButton:CHANGE STICK")); },
+        {"the table stick",
+         [this] { return openActionOf(ticketOnAStick(), QStringLiteral("actionButton:CHANGE STICK")); },
          QStringLiteral("stickContent")},
         {"the line note", [this] { return openLineNote(); }, QStringLiteral("bistroAddTextContent")},
     };
@@ -265,7 +249,8 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
         ASSERT_TRUE(m_bench.waitForVisible(c.content));
 
         expireTheSession();
-        ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.dialogTitle() == QStringLiteral("Your session has expired"); }));
+        ASSERT_TRUE(
+            m_bench.waitUntil([&] { return m_bench.dialogTitle() == QStringLiteral("Your session has expired"); }));
         // Nothing happens until "Ok": the board and what was open over it stay, with the
         // session's end followed everywhere it is heard and drawn.
         QCoreApplication::sendPostedEvents();
@@ -288,8 +273,7 @@ TEST_P(SessionEndUi, ASessionThatExpiresUnderADialogKeepsTheBoardUntilOkThenLeav
 // The selection belongs to the session: a ticket's lines selected with one tap on its card,
 // or a bistro group with two on its header, is gone with its action row once the same user
 // signs in again, after logging out or after an expired session's "Ok".
-TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession)
-{
+TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession) {
     struct Case {
         const char* name;
         std::function<bool()> select;
@@ -298,9 +282,9 @@ TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession)
     const auto aTicketsLines = [this] {
         const std::optional<qint64> ticket = ticketAtATable();
         return ticket && tap(headerOf(*ticket)) && m_bench.waitUntil([] {
-                   return selection().orderSelectionType == OrderSelectionType::multiItem
-                          && !selection().selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
-               });
+            return selection().orderSelectionType == OrderSelectionType::multiItem
+                   && !selection().selectedOrderItems.value_or(QList<OrderItemPair>()).isEmpty();
+        });
     };
     const auto aBistroGroup = [this] {
         std::optional<qint64> group;
@@ -311,9 +295,8 @@ TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession)
             }
         }
         const QString header = QStringLiteral("cardHeader:bistro-%1").arg(group.value_or(0));
-        return group && turnPagesTo(header) && tap(header) && m_bench.click(header) && m_bench.waitUntil([] {
-                   return selection().orderSelectionType == OrderSelectionType::bistroGroup;
-               });
+        return group && turnPagesTo(header) && tap(header) && m_bench.click(header)
+               && m_bench.waitUntil([] { return selection().orderSelectionType == OrderSelectionType::bistroGroup; });
     };
     const auto expireAndOk = [this] {
         expireTheSession();
@@ -349,8 +332,7 @@ TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession)
     }
 }
 
-TEST_P(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNothing)
-{
+TEST_P(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNothing) {
     ASSERT_TRUE(startOnTheBoard());
     ASSERT_TRUE(openServiceChoice());
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("serviceFilterShow")));
@@ -369,8 +351,7 @@ TEST_P(SessionEndUi, AServiceChoiceThatOutlivedItsBoardOpensNothingAndFetchesNot
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStart, SessionEndUi, ::testing::ValuesIn(everyBoardStart()),
-                         boardStartName);
+INSTANTIATE_TEST_SUITE_P(EveryStart, SessionEndUi, ::testing::ValuesIn(everyBoardStart()), boardStartName);
 
 }  // namespace
 }  // namespace kds::test

@@ -17,8 +17,8 @@ inline QList<OrderItemEntity> hideFinishedCourses(const QList<OrderItemEntity>& 
     return OrderHelper::visibleItems(items, false);
 }
 
-inline OrderItemEntity lineItem(qint64 id, const QString& name,
-                                OrderItemStatus status = OrderItemStatus::preparing, qint64 quantity = 1) {
+inline OrderItemEntity lineItem(qint64 id, const QString& name, OrderItemStatus status = OrderItemStatus::preparing,
+                                qint64 quantity = 1) {
     return OrderItemEntity{.id = id, .quantity = quantity, .menuName = name, .status = status};
 }
 
@@ -35,8 +35,8 @@ inline OrderItemEntity setMenu(qint64 id, const QString& name, const QList<QList
         ++number;
         for (OrderItemEntity& line : lines)
             line.parentId = id;
-        package.courses.append(OrderItemCourseEntity{.name = QStringLiteral("Course"), .courseNumber = number,
-                                                     .items = lines});
+        package.courses.append(
+            OrderItemCourseEntity{.name = QStringLiteral("Course"), .courseNumber = number, .items = lines});
     }
     OrderItemEntity item = lineItem(id, name);
     item.menuPackage = 2;
@@ -69,4 +69,4 @@ inline OrderGroupEntity cardOf(QList<OrderEntity> tickets) {
     return card;
 }
 
-} // namespace kds::test
+}  // namespace kds::test

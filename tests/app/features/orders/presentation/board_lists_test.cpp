@@ -39,23 +39,31 @@ TEST(BoardListsTest, LoneTicketsByStatusThenBistroGroupsAsAUnit) {
         {"done with a void not yet noticed stays current", {unnoticedVoid(1, OrderStatus::done)}, {1}, {}, {}},
         {"void noticed, done, held, open",
          {ticket(1, OrderStatus::voidNoticed), ticket(2, OrderStatus::done), ticket(3, OrderStatus::hold), ticket(4)},
-         {4}, {3}, {1, 2}},
+         {4},
+         {3},
+         {1, 2}},
         {"no status at all is current", {ticket(1, std::nullopt)}, {1}, {}, {}},
         {"a cooking group whose items are all done is recent, after the lone tickets",
          {inGroup(ticket(1, OrderStatus::cook, {line(10, OrderItemStatus::done)}), 9, OrderBistroGroupStatus::cook),
           ticket(2, OrderStatus::done),
           inGroup(ticket(3, OrderStatus::cook, {line(30, OrderItemStatus::voidNoticed)}), 9,
                   OrderBistroGroupStatus::cook)},
-         {}, {}, {2, 1, 3}},
+         {},
+         {},
+         {2, 1, 3}},
         {"a done group with an unnoticed void stays current",
          {inGroup(unnoticedVoid(1, OrderStatus::done), 9, OrderBistroGroupStatus::done),
           inGroup(ticket(2, OrderStatus::done), 9, OrderBistroGroupStatus::done)},
-         {1, 2}, {}, {}},
+         {1, 2},
+         {},
+         {}},
         {"the group's status, not a ticket's, places it",
          {inGroup(ticket(1, OrderStatus::hold), 9, OrderBistroGroupStatus::process),
           inGroup(ticket(2, OrderStatus::process), 8, OrderBistroGroupStatus::hold),
           inGroup(ticket(3, OrderStatus::process), 7, std::nullopt)},
-         {1, 3}, {2}, {}},
+         {1, 3},
+         {2},
+         {}},
     };
     for (const Row& row : rows) {
         const BucketedOrders lists = bucketOrders(row.tickets);
@@ -100,14 +108,15 @@ TEST(BoardListsTest, SortingByPreparingPutsTicketsWithoutATimeFirstAndKeepsTies)
 TEST(BoardListsTest, TheShownBoardIsUnchangedOnlyWhenEveryListIsEqual) {
     const OrderLoaded shown = OrderLoaded::fresh({ticket(1)}, {ticket(2, OrderStatus::done)}, {}, kBoardNow);
     EXPECT_TRUE(ordersUnchanged(shown, BucketedOrders{{ticket(1)}, {}, {ticket(2, OrderStatus::done)}}));
-    EXPECT_FALSE(ordersUnchanged(shown, BucketedOrders{{ticket(1, OrderStatus::cook)}, {}, {ticket(2, OrderStatus::done)}}));
+    EXPECT_FALSE(
+        ordersUnchanged(shown, BucketedOrders{{ticket(1, OrderStatus::cook)}, {}, {ticket(2, OrderStatus::done)}}));
     EXPECT_FALSE(ordersUnchanged(shown, BucketedOrders{{ticket(1)}, {ticket(2, OrderStatus::done)}, {}}));
 }
 
 TEST(BoardListsTest, FiredItemsExpandSetMenusOneLevel) {
-    const OrderEntity order = ticket(
-        1, OrderStatus::process,
-        {line(10), setMenu(11, {{line(12), line(13)}, {setMenu(14, {{line(15)}})}}), setMenu(16, {})});
+    const OrderEntity order =
+        ticket(1, OrderStatus::process,
+               {line(10), setMenu(11, {{line(12), line(13)}, {setMenu(14, {{line(15)}})}}), setMenu(16, {})});
     std::vector<qint64> ids;
     for (const OrderItemEntity& item : collectFiredItems(order)) {
         ids.push_back(*item.id);
@@ -138,30 +147,37 @@ TEST(BoardListsTest, TheToneIsDueForNewWorkOfTheStationOnly) {
     };
     const std::vector<Row> rows{
         {"a new ticket", {ticket(5)}, std::nullopt, false, true},
-        {"a new ticket of another station", {ticket(5, OrderStatus::process, {line(50, OrderItemStatus::notdone, {cold})})},
-         hotStation, false, false},
+        {"a new ticket of another station",
+         {ticket(5, OrderStatus::process, {line(50, OrderItemStatus::notdone, {cold})})},
+         hotStation,
+         false,
+         false},
         {"a new ticket with one line of the station",
          {ticket(5, OrderStatus::process,
                  {line(50, OrderItemStatus::notdone, {cold}), line(51, OrderItemStatus::notdone, {hot})})},
-         hotStation, false, true},
+         hotStation,
+         false,
+         true},
         {"only the status changed", {ticket(1, OrderStatus::cook, shown->orderItems)}, hotStation, false, false},
         {"one more line of the station",
          {ticket(1, OrderStatus::process, shown->orderItems + QList{line(11, OrderItemStatus::notdone, {hot})})},
-         hotStation, false, true},
+         hotStation,
+         false,
+         true},
         {"one more line of another station",
          {ticket(1, OrderStatus::process, shown->orderItems + QList{line(11, OrderItemStatus::notdone, {cold})})},
-         hotStation, false, false},
+         hotStation,
+         false,
+         false},
         {"more course lines on a fine-dining ticket", {moreCourseLines}, hotStation, true, true},
         {"more course lines without the fine-dining setting", {moreCourseLines}, hotStation, false, false},
         {"a ticket without id", {ticket(std::nullopt, OrderStatus::process, {line(60)})}, std::nullopt, false, false},
         {"nothing pushed", {}, std::nullopt, false, false},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(isNotificationDue(board, row.incoming, categories, row.station, row.fineDining), row.due)
-            << row.name;
+        EXPECT_EQ(isNotificationDue(board, row.incoming, categories, row.station, row.fineDining), row.due) << row.name;
     }
 }
-
 
 TEST(BoardListsTest, APushCopiesOnlyTheListsItChangesAndAgreesWithTheStepByStepMerge) {
     const auto stepByStep = [](const BucketedOrders& board, const QList<OrderEntity>& incoming) {
@@ -171,8 +187,8 @@ TEST(BoardListsTest, APushCopiesOnlyTheListsItChangesAndAgreesWithTheStepByStepM
         return lists;
     };
     const BucketedOrders board{
-        {preparedAt(ticket(1), minutesAgo(30)), inGroup(preparedAt(ticket(2), minutesAgo(25)), 9),
-         ticket(3), inGroup(ticket(4), 9)},
+        {preparedAt(ticket(1), minutesAgo(30)), inGroup(preparedAt(ticket(2), minutesAgo(25)), 9), ticket(3),
+         inGroup(ticket(4), 9)},
         {ticket(5, OrderStatus::hold)},
         {preparedAt(ticket(6, OrderStatus::done), minutesAgo(50)), ticket(7, OrderStatus::done)},
     };
@@ -187,7 +203,10 @@ TEST(BoardListsTest, APushCopiesOnlyTheListsItChangesAndAgreesWithTheStepByStepM
         {"a ticket done", {ticket(1, OrderStatus::done)}, false, true, false},
         {"a group status", {inGroup(ticket(4), 9, OrderBistroGroupStatus::ready)}, false, true, true},
         {"a ticket without id", {ticket(std::nullopt)}, true, true, true},
-        {"an old ticket out of the window", {preparedAt(ticket(7, OrderStatus::done), minutesAgo(121))}, true, true,
+        {"an old ticket out of the window",
+         {preparedAt(ticket(7, OrderStatus::done), minutesAgo(121))},
+         true,
+         true,
          false},
         {"a held ticket released", {ticket(5, OrderStatus::process)}, false, false, true},
     };
@@ -235,7 +254,8 @@ TEST(BoardListsTest, APushInPlaceGivesTheBoardTheWholePathGives) {
              {"an update of a ticket tied with others", {at(21, 10, OrderStatus::cook)}, true},
              {"a held ticket updated", {at(3, 10, OrderStatus::hold)}, true},
              {"a ticket without a preparing time updated",
-              {preparedAt(ticket(20, OrderStatus::cook), std::nullopt)}, true},
+              {preparedAt(ticket(20, OrderStatus::cook), std::nullopt)},
+              true},
              {"a new ticket", {at(30, 15)}, false},
              {"a ticket finished", {finished(21, 10)}, false},
              {"a finished ticket's void noticed", {finished(6, 50, OrderStatus::voidNoticed)}, true},
@@ -243,14 +263,19 @@ TEST(BoardListsTest, APushInPlaceGivesTheBoardTheWholePathGives) {
              {"a group's ticket updated", {inGroup(at(4, 10, OrderStatus::cook), 9)}, false},
              {"a lone ticket updated beside the group", {at(30, 15, OrderStatus::cook)}, true},
              {"the same id twice, the last copy on the same list",
-              {at(30, 15, OrderStatus::hold), at(30, 15, OrderStatus::ready)}, true},
+              {at(30, 15, OrderStatus::hold), at(30, 15, OrderStatus::ready)},
+              true},
              {"the same id twice, the last copy on another list",
-              {at(30, 15, OrderStatus::ready), at(30, 15, OrderStatus::hold)}, false},
+              {at(30, 15, OrderStatus::ready), at(30, 15, OrderStatus::hold)},
+              false},
              {"a ticket without id beside an update", {ticket(std::nullopt), at(1, 5, OrderStatus::cook)}, true},
              {"a ticket without id bringing its group's status",
-              {inGroup(ticket(std::nullopt), 9, OrderBistroGroupStatus::ready), at(1, 5)}, false},
+              {inGroup(ticket(std::nullopt), 9, OrderBistroGroupStatus::ready), at(1, 5)},
+              false},
              {"a ticket in no list it could go to", {at(99, 5, OrderStatus::cook), at(1, 5)}, false},
-             {"an update once the oldest finished ticket has left the window", {at(1, 5, OrderStatus::cook)}, false,
+             {"an update once the oldest finished ticket has left the window",
+              {at(1, 5, OrderStatus::cook)},
+              false,
               25},
              {"an update after it", {at(1, 5, OrderStatus::ready)}, true, 25},
              {"a finished ticket pushed from beyond the window", {finished(7, 200)}, false, 25},
@@ -267,8 +292,7 @@ TEST(BoardListsTest, APushInPlaceGivesTheBoardTheWholePathGives) {
              {"and stays where it went", {at(1, 30, OrderStatus::cook)}, true},
              // Group 50's ticket comes first, but group 60 holds the earliest ticket; two of
              // their tickets share a preparing time.
-             {"two groups tied",
-              {inGroup(at(40, 3), 50), inGroup(at(41, 45), 60), inGroup(at(42, 3), 60)}, false},
+             {"two groups tied", {inGroup(at(40, 3), 50), inGroup(at(41, 45), 60), inGroup(at(42, 3), 60)}, false},
              {"an update beside them, which reorders the tie", {at(1, 30, OrderStatus::ready)}, false},
              {"an update once they are settled", {at(1, 30, OrderStatus::cook)}, true},
          }},

@@ -21,9 +21,8 @@ using namespace OrderHelper;
 
 // Hot (20) with Fryer (21) and Grill (22); Cold (30) alone.
 const QList<CategoryKdsEntity> kCategories{
-    category(QStringLiteral("20"),
-             {category(QStringLiteral("21"), {}, QStringLiteral("20")),
-              category(QStringLiteral("22"), {}, QStringLiteral("20"))}),
+    category(QStringLiteral("20"), {category(QStringLiteral("21"), {}, QStringLiteral("20")),
+                                    category(QStringLiteral("22"), {}, QStringLiteral("20"))}),
     category(QStringLiteral("30")),
 };
 
@@ -157,36 +156,55 @@ TEST(BoardRulesTest, AStationsViewBucketsTicketsByTheirNarrowedItems) {
         {"a duplicate id is bucketed once, from its first list",
          {ticket(1, OrderStatus::process, {hotLine(10, OrderItemStatus::notdone)}),
           ticket(1, OrderStatus::done, {hotLine(10, OrderItemStatus::done)})},
-         {1}, {}, {}},
+         {1},
+         {},
+         {}},
         {"a ticket without items of the station is left out",
-         {ticket(2, OrderStatus::process, {line(20, OrderItemStatus::notdone, {cold})})}, {}, {}, {}},
+         {ticket(2, OrderStatus::process, {line(20, OrderItemStatus::notdone, {cold})})},
+         {},
+         {},
+         {}},
         {"status hold wins over all-done items",
-         {ticket(3, OrderStatus::hold, {hotLine(30, OrderItemStatus::done)})}, {}, {3}, {}},
+         {ticket(3, OrderStatus::hold, {hotLine(30, OrderItemStatus::done)})},
+         {},
+         {3},
+         {}},
         {"all live items held is held whatever the status",
          {ticket(4, OrderStatus::process,
                  {hotLine(40, OrderItemStatus::hold), line(41, OrderItemStatus::notdone, {cold})})},
-         {}, {4}, {}},
+         {},
+         {4},
+         {}},
         {"only a void open line stays current",
          {ticket(5, OrderStatus::process, {[&] {
-              auto item = voidLine(50, OrderItemStatus::notdone);
-              item.fkCategoryKdsMany = {hot};
-              return item;
-          }()})},
-         {5}, {}, {}},
+                     auto item = voidLine(50, OrderItemStatus::notdone);
+                     item.fkCategoryKdsMany = {hot};
+                     return item;
+                 }()})},
+         {5},
+         {},
+         {}},
         {"void-noticed and all-resolved go to recent",
          {ticket(6, OrderStatus::voidNoticed, {hotLine(60, OrderItemStatus::notdone)}),
-          ticket(7, OrderStatus::cook, {hotLine(70, OrderItemStatus::done), hotLine(71, OrderItemStatus::voidNoticed)})},
-         {}, {}, {6, 7}},
+          ticket(7, OrderStatus::cook,
+                 {hotLine(70, OrderItemStatus::done), hotLine(71, OrderItemStatus::voidNoticed)})},
+         {},
+         {},
+         {6, 7}},
         {"a held group sends every ticket to hold, after the lone tickets",
          {inGroup(ticket(8, OrderStatus::done, {hotLine(80, OrderItemStatus::done)}), 5, OrderBistroGroupStatus::hold),
           ticket(9, OrderStatus::hold, {hotLine(90, OrderItemStatus::notdone)}),
           inGroup(ticket(10, OrderStatus::process, {hotLine(100, OrderItemStatus::notdone)}), 5,
                   OrderBistroGroupStatus::hold)},
-         {}, {9, 8, 10}, {}},
+         {},
+         {9, 8, 10},
+         {}},
         {"tickets without id are all kept",
          {ticket(std::nullopt, OrderStatus::process, {hotLine(110, OrderItemStatus::notdone)}),
           ticket(std::nullopt, OrderStatus::process, {hotLine(111, OrderItemStatus::notdone)})},
-         {0, 0}, {}, {}},
+         {0, 0},
+         {},
+         {}},
     };
     for (const Row& row : rows) {
         const BucketedOrders lists = bucketByCategoryKds(kCategories, station(hot), false, row.tickets);
@@ -198,14 +216,16 @@ TEST(BoardRulesTest, AStationsViewBucketsTicketsByTheirNarrowedItems) {
     // The narrowed copy carries only the station's items.
     const BucketedOrders narrowed = bucketByCategoryKds(
         kCategories, station(hot), false,
-        {ticket(12, OrderStatus::process, {hotLine(120, OrderItemStatus::notdone), line(121, OrderItemStatus::notdone, {cold})})});
+        {ticket(12, OrderStatus::process,
+                {hotLine(120, OrderItemStatus::notdone), line(121, OrderItemStatus::notdone, {cold})})});
     EXPECT_EQ(itemIds(narrowed.current.first()->orderItems), (std::vector<qint64>{120}));
 }
 
 TEST(BoardRulesTest, AFineDiningSetMenuCountsByItsCourseLines) {
-    const OrderEntity fineDining = dineIn(ticket(
-        1, OrderStatus::process,
-        {setMenu(10, {{line(11, OrderItemStatus::done)}, {line(12, OrderItemStatus::done)}}, OrderItemStatus::notdone)}));
+    const OrderEntity fineDining =
+        dineIn(ticket(1, OrderStatus::process,
+                      {setMenu(10, {{line(11, OrderItemStatus::done)}, {line(12, OrderItemStatus::done)}},
+                               OrderItemStatus::notdone)}));
     const auto all = std::optional<CategoryKdsEntity>(std::nullopt);
     EXPECT_EQ(idsOf(bucketByCategoryKds(kCategories, all, true, {fineDining}).recent), (std::vector<qint64>{1}));
     // Without the fine-dining setting the set menu's own status counts.
@@ -217,12 +237,12 @@ TEST(BoardRulesTest, AFineDiningSetMenuCountsByItsCourseLines) {
     const OrderEntity noItems = ticket(std::nullopt, OrderStatus::process, {});
     EXPECT_FALSE(shouldIncludeInCurrentOrders(false, noItems));
 
-    const OrderEntity heldCourse = dineIn(ticket(
-        4, OrderStatus::process, {setMenu(40, {{line(41, OrderItemStatus::hold)}}, OrderItemStatus::notdone)}));
+    const OrderEntity heldCourse = dineIn(
+        ticket(4, OrderStatus::process, {setMenu(40, {{line(41, OrderItemStatus::hold)}}, OrderItemStatus::notdone)}));
     EXPECT_TRUE(shouldIncludeInHoldOrders(true, heldCourse));
     EXPECT_FALSE(shouldIncludeInHoldOrders(false, heldCourse));
-    const OrderEntity heldMenu = dineIn(ticket(
-        5, OrderStatus::process, {setMenu(50, {{line(51, OrderItemStatus::notdone)}}, OrderItemStatus::hold)}));
+    const OrderEntity heldMenu = dineIn(
+        ticket(5, OrderStatus::process, {setMenu(50, {{line(51, OrderItemStatus::notdone)}}, OrderItemStatus::hold)}));
     EXPECT_FALSE(shouldIncludeInHoldOrders(true, heldMenu));
     EXPECT_TRUE(shouldIncludeInHoldOrders(false, heldMenu));
 }
@@ -280,12 +300,9 @@ TEST(BoardRulesTest, FinishedCoursesHideTheirDoneLines) {
         return item;
     };
     const QList<OrderItemEntity> items{
-        inCourse(line(1, OrderItemStatus::done), 1),
-        inCourse(line(2, OrderItemStatus::hold), 1),
-        inCourse(line(3, OrderItemStatus::done), 2),
-        inCourse(voidLine(4, OrderItemStatus::voidNoticed), 2),
-        inCourse(line(5, OrderItemStatus::done), 3),
-        inCourse(voidLine(6, OrderItemStatus::notdone), 3),
+        inCourse(line(1, OrderItemStatus::done), 1), inCourse(line(2, OrderItemStatus::hold), 1),
+        inCourse(line(3, OrderItemStatus::done), 2), inCourse(voidLine(4, OrderItemStatus::voidNoticed), 2),
+        inCourse(line(5, OrderItemStatus::done), 3), inCourse(voidLine(6, OrderItemStatus::notdone), 3),
     };
     EXPECT_EQ(doneCourseNumbers(items), (QSet<qint64>{2}));
     EXPECT_EQ(itemIds(visibleItems(items, false)), (std::vector<qint64>{1, 2, 4, 5, 6}));
@@ -323,8 +340,12 @@ TEST(BoardRulesTest, ColumnsAndMergedStatuses) {
 
     using S = OrderItemStatus;
     const std::vector<std::tuple<S, S, S>> merges{
-        {S::done, S::ready, S::ready},   {S::hold, S::cook, S::cook},       {S::preparing, S::voidNoticed, S::preparing},
-        {S::loading, S::done, S::loading}, {S::notdone, S::ready, S::notdone}, {S::done, S::done, S::done},
+        {S::done, S::ready, S::ready},
+        {S::hold, S::cook, S::cook},
+        {S::preparing, S::voidNoticed, S::preparing},
+        {S::loading, S::done, S::loading},
+        {S::notdone, S::ready, S::notdone},
+        {S::done, S::done, S::done},
     };
     for (const auto& [a, b, merged] : merges) {
         EXPECT_EQ(mergeItemStatus(a, b), merged);
@@ -381,8 +402,9 @@ TEST(BoardRulesTest, ACourseTapSelectsWhatMayBeSelectedTogether) {
     };
 
     // Open lines are taken together; voided rows never.
-    EXPECT_EQ(pairIds(courseSelectable({row(1, S::cook), row(2, S::ready), row(3, S::done), row(4, S::voidNoticed)}, tab)),
-              (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(
+        pairIds(courseSelectable({row(1, S::cook), row(2, S::ready), row(3, S::done), row(4, S::voidNoticed)}, tab)),
+        (std::vector<qint64>{1, 2}));
     // Nothing open: the rows of the least advanced status.
     EXPECT_EQ(pairIds(courseSelectable({row(1, S::done), row(2, S::hold), row(3, S::hold)}, tab)),
               (std::vector<qint64>{2, 3}));

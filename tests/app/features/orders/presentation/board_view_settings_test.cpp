@@ -54,7 +54,8 @@ TEST(OrderSortCubit, RestoresOnlyTheBoardsModes) {
         {"missing", std::nullopt, OrderSortMode::defaultOrder},
         {"category", PreferenceValue(QStringLiteral("category")), OrderSortMode::category},
         {"default", PreferenceValue(QStringLiteral("defaultOrder")), OrderSortMode::defaultOrder},
-        {"a mode the board does not offer", PreferenceValue(QStringLiteral("nameAscending")), OrderSortMode::defaultOrder},
+        {"a mode the board does not offer", PreferenceValue(QStringLiteral("nameAscending")),
+         OrderSortMode::defaultOrder},
         {"another letter case", PreferenceValue(QStringLiteral("Category")), OrderSortMode::defaultOrder},
         {"garbage", PreferenceValue(QStringLiteral("{}")), OrderSortMode::defaultOrder},
         {"not a text", PreferenceValue(true), OrderSortMode::defaultOrder},
@@ -153,9 +154,9 @@ TEST(SearchOrders, MatchesAndBringsInTheWholeBistroGroup) {
         QList<qint64> expected;
     };
     OrderSearchIndex index;
-    for (const Case& c : {Case{"", {1, 2, 3, 4, -1}}, Case{"   ", {1, 2, 3, 4, -1}}, Case{" STEAK ", {2, 4, -1}},
-                          Case{"fries", {2, 4}}, Case{"ana", {1}}, Case{"b7", {2, 4}}, Case{"pizza", {}},
-                          Case{"soup\nsteak", {}}}) {
+    for (const Case& c :
+         {Case{"", {1, 2, 3, 4, -1}}, Case{"   ", {1, 2, 3, 4, -1}}, Case{" STEAK ", {2, 4, -1}}, Case{"fries", {2, 4}},
+          Case{"ana", {1}}, Case{"b7", {2, 4}}, Case{"pizza", {}}, Case{"soup\nsteak", {}}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(idsOf(searchOrders(tickets, QString::fromUtf8(c.text))), c.expected);
         EXPECT_EQ(idsOf(index.search(tickets, QString::fromUtf8(c.text))), c.expected);
@@ -165,8 +166,9 @@ TEST(SearchOrders, MatchesAndBringsInTheWholeBistroGroup) {
 TEST(OrderSearchIndex, KeepsItsTextsWhileTheTicketsAreTheSameList) {
     OrderEntity dessert = ticketOf(1, {lineItem(10, QStringLiteral("CRÈME Brûlée"))});
     dessert.edit().table = TableEntity{.name = QStringLiteral("TABLE STICK 9"), .areaName = QStringLiteral("Patio")};
-    QList<OrderEntity> tickets = {dessert, ticketOf(2, {test::setMenu(20, QStringLiteral("Kids Set"),
-                                                                      {{lineItem(21, QStringLiteral("Burger"))}})})};
+    QList<OrderEntity> tickets = {
+        dessert,
+        ticketOf(2, {test::setMenu(20, QStringLiteral("Kids Set"), {{lineItem(21, QStringLiteral("Burger"))}})})};
     OrderSearchIndex index;
     EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("brûl"))), (QList<qint64>{1}));
     EXPECT_FALSE(index.reusedIndex());
@@ -183,5 +185,5 @@ TEST(OrderSearchIndex, KeepsItsTextsWhileTheTicketsAreTheSameList) {
     EXPECT_FALSE(index.reusedIndex());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

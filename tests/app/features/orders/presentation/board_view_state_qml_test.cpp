@@ -40,8 +40,8 @@ QtObject {
 )";
 
 TEST(BoardViewStateQml, BindingsFollowTheHolders) {
-    OrderPaginationCubit pagination(&OrderHelper::getGroupedOrders,
-                                    [](const auto&, const OrderGroupEntity&, const TicketEstimateOptions&) { return 100.0; });
+    OrderPaginationCubit pagination(&OrderHelper::getGroupedOrders, [](const auto&, const OrderGroupEntity&,
+                                                                       const TicketEstimateOptions&) { return 100.0; });
     OrderSearchCubit search;
     OrderSortCubit sorting(OrderSortMode::defaultOrder, std::make_shared<test::FakePreferences>());
     ShowCompletedCubit showCompleted;
@@ -94,5 +94,5 @@ TEST(BoardViewStateQml, BindingsFollowTheHolders) {
     EXPECT_EQ(probe->property("text").toString(), QString());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -12,7 +12,7 @@ namespace {
 using CustomerFilters = QList<CustomerServiceFilter>;
 
 OrderEntity customerOrder(qint64 id, std::optional<OrderType> type = OrderType::dinein,
-                  OrderStatus status = OrderStatus::cook) {
+                          OrderStatus status = OrderStatus::cook) {
     OrderEntity ticket;
     ticket.edit().id = id;
     ticket.edit().dailyNumber = QString::number(id);
@@ -70,9 +70,10 @@ TEST(CustomerDisplay, PreparingHoldsOpenOrdersUnstartedFirstThenEarliest) {
     late.edit().preparing = DateTime::utc(2026, 12, 15, 11, 30);
     const OrderEntity unstarted = customerOrder(3);
     const OrderEntity alsoUnstarted = customerOrder(4);
-    const OrderLoaded shown = customerBoard({late, unstarted, early, customerOrder(5, OrderType::dinein, OrderStatus::hold),
-                                     customerOrder(6, OrderType::dinein, OrderStatus::voided),
-                                     customerOrder(7, OrderType::dinein, OrderStatus::voidNoticed), alsoUnstarted});
+    const OrderLoaded shown =
+        customerBoard({late, unstarted, early, customerOrder(5, OrderType::dinein, OrderStatus::hold),
+                       customerOrder(6, OrderType::dinein, OrderStatus::voided),
+                       customerOrder(7, OrderType::dinein, OrderStatus::voidNoticed), alsoUnstarted});
 
     EXPECT_EQ(customerIds(customerPrepOrders(shown, {})), (QList<qint64>{3, 4, 1, 2}));
 }

@@ -36,10 +36,14 @@ TEST(ActionDispatchTest, ATicketTapPicksItsEvent) {
         int event;
     };
     const std::vector<Case> cases = {
-        {OrderAction::cook, ticket(1), kMarkCook},          {OrderAction::ready, ticket(1), kMarkReady},
-        {OrderAction::done, ticket(1), kMarkDone},          {OrderAction::hold, ticket(1), kMarkHold},
-        {OrderAction::voidNoticed, ticket(1), kMarkVoidNoticed}, {OrderAction::revertCook, ticket(1), kRevertCook},
-        {OrderAction::revertReady, ticket(1), kRevertReady}, {OrderAction::revertHold, ticket(1), kRevertHold},
+        {OrderAction::cook, ticket(1), kMarkCook},
+        {OrderAction::ready, ticket(1), kMarkReady},
+        {OrderAction::done, ticket(1), kMarkDone},
+        {OrderAction::hold, ticket(1), kMarkHold},
+        {OrderAction::voidNoticed, ticket(1), kMarkVoidNoticed},
+        {OrderAction::revertCook, ticket(1), kRevertCook},
+        {OrderAction::revertReady, ticket(1), kRevertReady},
+        {OrderAction::revertHold, ticket(1), kRevertHold},
         // A voided ticket is only ever noticed.
         {OrderAction::done, voided, kMarkVoidNoticed},
     };
@@ -51,7 +55,8 @@ TEST(ActionDispatchTest, ATicketTapPicksItsEvent) {
 
     EXPECT_EQ(chosen(revertOrderTapEvent(tab, ticket(1, OrderStatus::ready), {})), -1);
     EXPECT_EQ(chosen(revertOrderTapEvent(tab, ticket(1, OrderStatus::done), {})), kRevertDone);
-    const auto noticed = revertOrderTapEvent(SelectedCategoryType::recentOrders, ticket(1, OrderStatus::voidNoticed), {});
+    const auto noticed =
+        revertOrderTapEvent(SelectedCategoryType::recentOrders, ticket(1, OrderStatus::voidNoticed), {});
     ASSERT_EQ(chosen(noticed), kRevertVoidNoticed);
     EXPECT_TRUE(std::get<OrderRevertMarkVoidNoticedOrderEvent>(*noticed).isFromRecentTab);
 }

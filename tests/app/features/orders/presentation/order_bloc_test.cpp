@@ -58,7 +58,8 @@ TEST(OrderStateTest, EveryBuildIsItsOwnBoard) {
     EXPECT_EQ(copy.loadedInitialHoldOrders(), moved.loadedInitialHoldOrders());
     EXPECT_EQ(copy.builtAt(), kBoardNow.addSecs(1));
 
-    const OrderLoaded replaced = moved.copyWith(kBoardNow, QList<OrderEntity>{}, std::nullopt, QList<OrderEntity>{ticket(5)});
+    const OrderLoaded replaced =
+        moved.copyWith(kBoardNow, QList<OrderEntity>{}, std::nullopt, QList<OrderEntity>{ticket(5)});
     EXPECT_EQ(idsOf(replaced.loadedInitialOrders()), (std::vector<qint64>{}));
     EXPECT_EQ(idsOf(replaced.loadedInitialHoldOrders()), (std::vector<qint64>{3}));
     EXPECT_EQ(idsOf(replaced.loadedInitialRecentOrders()), (std::vector<qint64>{5}));
@@ -225,8 +226,8 @@ TEST_F(OrderBlocTest, ClosingStopsTimersAndStopsListening) {
 // ---- The first fetch ------------------------------------------------------------------
 
 TEST_F(OrderBlocTest, TheFirstFetchShowsTheBucketedSortedBoardAndArmsTheRefetch) {
-    current->tickets.append(ticket(5, OrderStatus::hold));   // its status, not its list, decides
-    hold->tickets.append(ticket(2, OrderStatus::hold));      // a second copy of 2: the first wins
+    current->tickets.append(ticket(5, OrderStatus::hold));  // its status, not its list, decides
+    hold->tickets.append(ticket(2, OrderStatus::hold));     // a second copy of 2: the first wins
     makeBloc();
     fetch(Fetch::loadingFetch());
 
@@ -716,8 +717,8 @@ TEST_F(OrderBlocTest, TheSelectionIsInStepBeforeANewBoardIsPublished) {
     loadBoard();
     selection->select(OrderSelectionType::order, std::nullopt, ticket(2));
     std::vector<bool> selectedWhenPublished;
-    Subscription watching = bloc->listen(
-        [&](const OrderState&) { selectedWhenPublished.push_back(!selection->state().isEmpty()); });
+    Subscription watching =
+        bloc->listen([&](const OrderState&) { selectedWhenPublished.push_back(!selection->state().isEmpty()); });
 
     push({ticket(2, OrderStatus::cook)});
     EXPECT_EQ(selection->state().selectedOrder->fields().status, OrderStatus::cook);

@@ -43,7 +43,7 @@ bool spin(const std::function<bool()>& done) {
 }
 
 // The words of the failure texts, by StageAction.
-const char* const kWords[] = {"mark cook",   "mark ready",  "mark done",   "mark hold",   "mark void notice",
+const char* const kWords[] = {"mark cook",   "mark ready",   "mark done",   "mark hold",   "mark void notice",
                               "revert cook", "revert ready", "revert done", "revert hold", "revert void notice"};
 
 class OrderBlocWritesTest : public BoardFixture {
@@ -63,9 +63,7 @@ protected:
     }
 
     // The board writes to a queue over real box storage in the test's folder.
-    void useDiskQueue() {
-        useQueueOver(std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance()));
-    }
+    void useDiskQueue() { useQueueOver(std::make_shared<HiveQueuedRequestStore>(LocalHiveService::sharedInstance())); }
 
     QTemporaryDir dir;
 };
@@ -115,9 +113,8 @@ void addStageEvent(OrderBloc& bloc, StageTarget target, const StageFixture& at, 
 template <std::size_t... I>
 void addStageEventFor(StageAction action, OrderBloc& bloc, StageTarget target, const StageFixture& at,
                       OrderFailedCallback onFailed, std::index_sequence<I...>) {
-    ((action == static_cast<StageAction>(I)
-          ? addStageEvent<static_cast<StageAction>(I)>(bloc, target, at, onFailed)
-          : void()),
+    ((action == static_cast<StageAction>(I) ? addStageEvent<static_cast<StageAction>(I)>(bloc, target, at, onFailed)
+                                            : void()),
      ...);
 }
 
@@ -200,49 +197,154 @@ TEST(StageUpdateTest, EachKindOfUpdatePlacesTheReturnedTickets) {
     const auto current = SelectedCategoryType::currentOrders;
     const auto history = SelectedCategoryType::recentOrders;
     const auto held = SelectedCategoryType::hold;
-    OrderEntity voidWaiting = ticket(2, OrderStatus::done, {line(20, OrderItemStatus::done), voidLine(21, OrderItemStatus::notdone)});
+    OrderEntity voidWaiting =
+        ticket(2, OrderStatus::done, {line(20, OrderItemStatus::done), voidLine(21, OrderItemStatus::notdone)});
     const OrderEntity groupA = inGroup(ticket(3), 9);
     const OrderEntity groupB = inGroup(ticket(4, OrderStatus::process, {voidLine(41, OrderItemStatus::notdone)}), 9);
     const OrderEntity groupADone = inGroup(doneTicket(3), 9, OrderBistroGroupStatus::done);
     OrderEntity groupBVoidWaiting = inGroup(ticket(4, OrderStatus::done, {voidLine(41, OrderItemStatus::notdone)}), 9,
                                             OrderBistroGroupStatus::done);
     const std::vector<UpdateCase> cases = {
-        {"done: a settled lone ticket moves to recent", T::order, A::markDone, {current}, {{ticket(1)}, {}, {}},
-         {doneTicket(1)}, {}, {}, {1}},
-        {"done: two hours old it leaves the board", T::order, A::markDone, {current}, {{ticket(1)}, {}, {}},
-         {doneTicket(1, 120)}, {}, {}, {}},
-        {"done: a void line waiting keeps it current", T::order, A::markDone, {current}, {{ticket(2)}, {}, {}},
-         {voidWaiting}, {2}, {}, {}},
-        {"hold: a held lone ticket moves to the held list", T::order, A::markHold, {current}, {{ticket(1), ticket(2)}, {}, {}},
-         {ticket(1, OrderStatus::hold)}, {2}, {1}, {}},
-        {"revert done on history: back to current", T::order, A::revertMarkDone, {history, false, true},
-         {{ticket(2)}, {}, {doneTicket(1)}}, {ticket(1)}, {2, 1}, {}, {}},
-        {"revert done on history: still settled, it stays recent", T::order, A::revertMarkDone, {history, false, true},
-         {{}, {}, {doneTicket(1)}}, {doneTicket(1)}, {}, {}, {1}},
-        {"revert hold on the hold tab: back to current", T::order, A::revertMarkHold, {held, true, false},
-         {{}, {ticket(1, OrderStatus::hold)}, {}}, {ticket(1)}, {1}, {}, {}},
-        {"revert void notice on a ticket reads the recent list whatever the tab", T::order, A::revertMarkVoidNoticed,
-         {current}, {{}, {}, {ticket(1, OrderStatus::voidNoticed)}}, {ticket(1)}, {1}, {}, {}},
-        {"item ready filters only the current list", T::orderItem, A::markReady, {current},
-         {{ticket(2)}, {ticket(1, OrderStatus::hold)}, {}}, {ticket(1, OrderStatus::ready)}, {2}, {1}, {}},
-        {"item revert done on the hold tab takes it from the held list", T::orderItem, A::revertMarkDone,
-         {held, false, false}, {{}, {ticket(1, OrderStatus::hold)}, {}}, {ticket(1)}, {1}, {}, {}},
-        {"items done: placed by the returned rules", T::orderItems, A::markDone, {current},
-         {{ticket(1), ticket(2)}, {}, {}}, {doneTicket(1), ticket(2)}, {2}, {}, {1}},
-        {"items cook: a ticket not on the board is not added", T::orderItems, A::markCook, {current},
-         {{ticket(1)}, {}, {}}, {ticket(1), ticket(6)}, {1}, {}, {}},
-        {"group done: not settled, yet put on recent too", T::bistroGroup, A::markDone, {current},
-         {{groupA, groupB}, {}, {}}, {groupADone, groupBVoidWaiting}, {3, 4}, {}, {3, 4}},
-        {"group hold: every returned ticket held", T::bistroGroup, A::markHold, {current},
+        {"done: a settled lone ticket moves to recent",
+         T::order,
+         A::markDone,
+         {current},
+         {{ticket(1)}, {}, {}},
+         {doneTicket(1)},
+         {},
+         {},
+         {1}},
+        {"done: two hours old it leaves the board",
+         T::order,
+         A::markDone,
+         {current},
+         {{ticket(1)}, {}, {}},
+         {doneTicket(1, 120)},
+         {},
+         {},
+         {}},
+        {"done: a void line waiting keeps it current",
+         T::order,
+         A::markDone,
+         {current},
+         {{ticket(2)}, {}, {}},
+         {voidWaiting},
+         {2},
+         {},
+         {}},
+        {"hold: a held lone ticket moves to the held list",
+         T::order,
+         A::markHold,
+         {current},
+         {{ticket(1), ticket(2)}, {}, {}},
+         {ticket(1, OrderStatus::hold)},
+         {2},
+         {1},
+         {}},
+        {"revert done on history: back to current",
+         T::order,
+         A::revertMarkDone,
+         {history, false, true},
+         {{ticket(2)}, {}, {doneTicket(1)}},
+         {ticket(1)},
+         {2, 1},
+         {},
+         {}},
+        {"revert done on history: still settled, it stays recent",
+         T::order,
+         A::revertMarkDone,
+         {history, false, true},
+         {{}, {}, {doneTicket(1)}},
+         {doneTicket(1)},
+         {},
+         {},
+         {1}},
+        {"revert hold on the hold tab: back to current",
+         T::order,
+         A::revertMarkHold,
+         {held, true, false},
+         {{}, {ticket(1, OrderStatus::hold)}, {}},
+         {ticket(1)},
+         {1},
+         {},
+         {}},
+        {"revert void notice on a ticket reads the recent list whatever the tab",
+         T::order,
+         A::revertMarkVoidNoticed,
+         {current},
+         {{}, {}, {ticket(1, OrderStatus::voidNoticed)}},
+         {ticket(1)},
+         {1},
+         {},
+         {}},
+        {"item ready filters only the current list",
+         T::orderItem,
+         A::markReady,
+         {current},
+         {{ticket(2)}, {ticket(1, OrderStatus::hold)}, {}},
+         {ticket(1, OrderStatus::ready)},
+         {2},
+         {1},
+         {}},
+        {"item revert done on the hold tab takes it from the held list",
+         T::orderItem,
+         A::revertMarkDone,
+         {held, false, false},
+         {{}, {ticket(1, OrderStatus::hold)}, {}},
+         {ticket(1)},
+         {1},
+         {},
+         {}},
+        {"items done: placed by the returned rules",
+         T::orderItems,
+         A::markDone,
+         {current},
+         {{ticket(1), ticket(2)}, {}, {}},
+         {doneTicket(1), ticket(2)},
+         {2},
+         {},
+         {1}},
+        {"items cook: a ticket not on the board is not added",
+         T::orderItems,
+         A::markCook,
+         {current},
+         {{ticket(1)}, {}, {}},
+         {ticket(1), ticket(6)},
+         {1},
+         {},
+         {}},
+        {"group done: not settled, yet put on recent too",
+         T::bistroGroup,
+         A::markDone,
+         {current},
+         {{groupA, groupB}, {}, {}},
+         {groupADone, groupBVoidWaiting},
+         {3, 4},
+         {},
+         {3, 4}},
+        {"group hold: every returned ticket held",
+         T::bistroGroup,
+         A::markHold,
+         {current},
          {{groupA, groupB, ticket(1)}, {}, {}},
          {inGroup(ticket(3), 9, OrderBistroGroupStatus::hold), inGroup(ticket(4), 9, OrderBistroGroupStatus::hold)},
-         {1}, {3, 4}, {}},
-        {"group revert done: from recent back to current", T::bistroGroup, A::revertMarkDone, {history},
-         {{}, {}, {groupADone}}, {groupA}, {3}, {}, {}},
+         {1},
+         {3, 4},
+         {}},
+        {"group revert done: from recent back to current",
+         T::bistroGroup,
+         A::revertMarkDone,
+         {history},
+         {{}, {}, {groupADone}},
+         {groupA},
+         {3},
+         {},
+         {}},
     };
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const BucketedOrders after = applyStageUpdate(stageRow(c.target, c.action), c.origin, c.board, c.returned, kBoardNow);
+        const BucketedOrders after =
+            applyStageUpdate(stageRow(c.target, c.action), c.origin, c.board, c.returned, kBoardNow);
         EXPECT_EQ(idsOf(after.current), c.current);
         EXPECT_EQ(idsOf(after.hold), c.hold);
         EXPECT_EQ(idsOf(after.recent), c.recent);
@@ -279,21 +381,30 @@ TEST(StageUpdateTest, EveryCopyOfAReturnedTicketAndOfItsGroupShowsTheAnswer) {
         QList<OrderEntity> returned;
     };
     const std::vector<Case> cases = {
-        {"a line of a held ticket cooked", T::orderItem, A::markCook, {{ticket(2)}, {ticket(1, OrderStatus::hold)}, {}},
+        {"a line of a held ticket cooked",
+         T::orderItem,
+         A::markCook,
+         {{ticket(2)}, {ticket(1, OrderStatus::hold)}, {}},
          {ticket(1, OrderStatus::cook)}},
-        {"a group current and recent at once cooked", T::bistroGroup, A::markCook,
-         {{groupA, groupB}, {}, {groupA, groupB}}, {groupACooking, groupBCooking}},
-        {"one ticket of such a group cooked", T::order, A::markCook, {{groupA, groupB}, {}, {groupA, groupB}},
+        {"a group current and recent at once cooked",
+         T::bistroGroup,
+         A::markCook,
+         {{groupA, groupB}, {}, {groupA, groupB}},
+         {groupACooking, groupBCooking}},
+        {"one ticket of such a group cooked",
+         T::order,
+         A::markCook,
+         {{groupA, groupB}, {}, {groupA, groupB}},
          {groupACooking}},
         {"its lines cooked", T::orderItems, A::markCook, {{groupA, groupB}, {}, {groupA, groupB}}, {groupACooking}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const BucketedOrders after = applyStageUpdate(stageRow(c.target, c.action), {current}, c.board, c.returned,
-                                                      kBoardNow);
-        for (const auto& [before, list] : {std::pair{&c.board.current, &after.current},
-                                           std::pair{&c.board.hold, &after.hold},
-                                           std::pair{&c.board.recent, &after.recent}}) {
+        const BucketedOrders after =
+            applyStageUpdate(stageRow(c.target, c.action), {current}, c.board, c.returned, kBoardNow);
+        for (const auto& [before, list] :
+             {std::pair{&c.board.current, &after.current}, std::pair{&c.board.hold, &after.hold},
+              std::pair{&c.board.recent, &after.recent}}) {
             EXPECT_EQ(idsOf(*list), idsOf(*before));
             for (const OrderEntity& onList : *list) {
                 for (const OrderEntity& answer : c.returned) {
@@ -323,12 +434,18 @@ TEST(StageUpdateTest, ATicketNamingItsGroupWithoutTheGroupObjectIsPlacedAndLoses
     const OrderEntity member = inGroup(ticket(4), 9);
     const auto statusAfter = [](A action) {
         switch (action) {
-        case A::markCook: return OrderStatus::cook;
-        case A::markReady: return OrderStatus::ready;
-        case A::markDone: return OrderStatus::done;
-        case A::markHold: return OrderStatus::hold;
-        case A::markVoidNoticed: return OrderStatus::voidNoticed;
-        default: return OrderStatus::process;
+        case A::markCook:
+            return OrderStatus::cook;
+        case A::markReady:
+            return OrderStatus::ready;
+        case A::markDone:
+            return OrderStatus::done;
+        case A::markHold:
+            return OrderStatus::hold;
+        case A::markVoidNoticed:
+            return OrderStatus::voidNoticed;
+        default:
+            return OrderStatus::process;
         }
     };
     for (const StageRow& row : kStageRows) {
@@ -336,11 +453,11 @@ TEST(StageUpdateTest, ATicketNamingItsGroupWithoutTheGroupObjectIsPlacedAndLoses
         SCOPED_TRACE(testing::Message() << "target " << int(row.target) << ", action " << int(action));
         StageOrigin origin{SelectedCategoryType::currentOrders};
         BucketedOrders board{{lone, member}, {}, {}};
-        const OrderEntity shown = noGroupObject(ticket(3, action == A::revertMarkHold ? OrderStatus::hold
-                                                              : action == A::revertMarkDone ? OrderStatus::done
-                                                              : action == A::revertMarkVoidNoticed
-                                                                  ? OrderStatus::voidNoticed
-                                                                  : OrderStatus::process));
+        const OrderEntity shown =
+            noGroupObject(ticket(3, action == A::revertMarkHold          ? OrderStatus::hold
+                                    : action == A::revertMarkDone        ? OrderStatus::done
+                                    : action == A::revertMarkVoidNoticed ? OrderStatus::voidNoticed
+                                                                         : OrderStatus::process));
         if (action == A::revertMarkDone || action == A::revertMarkVoidNoticed) {
             origin = {SelectedCategoryType::recentOrders, false, true};
             board.recent = {shown};
@@ -402,8 +519,8 @@ TEST_F(OrderBlocWritesTest, AnActionTheDiskRefusesIsShownAndTheCookIsToldItIsNot
     goOffline();
     store->refusing = true;
     add(OrderMarkCookOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
-    EXPECT_EQ(snackbars,
-              std::vector<std::string>{"The change could not be saved on this device: the disk is full or not writable."});
+    EXPECT_EQ(snackbars, std::vector<std::string>{
+                             "The change could not be saved on this device: the disk is full or not writable."});
     EXPECT_EQ(board()->loadedInitialOrders()[0]->status, OrderStatus::cook);
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(queue.unsavedCount(), 1);
@@ -489,9 +606,9 @@ TEST_F(OrderBlocWritesTest, ActionsQueuedAcrossABackwardStepOfTheWallClockKeepTh
 
 TEST_F(OrderBlocWritesTest, WhileTheQueueHoldsANewActionGoesBehindItWithoutAnOnlineCall) {
     loadBoard({ticket(1)});
-    ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
-                                                    QByteArrayLiteral("{\"ticket_id_\":[1]}"),
-                                                    QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
+    ASSERT_TRUE(runTask(
+        queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"), QByteArrayLiteral("{\"ticket_id_\":[1]}"),
+                                    QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
     add(OrderMarkReadyOrderEvent(ticket(1), SelectedCategoryType::currentOrders, recordFailure()));
     EXPECT_TRUE(orderFakes[1]->calls.empty());
     ASSERT_EQ(queued().size(), 2);
@@ -566,9 +683,9 @@ TEST_F(OrderBlocWritesTest, ATicketWithoutItsGroupObjectIsPlacedAloneOnlineAndOf
     EXPECT_EQ(board()->loadedInitialOrders()[1], member);
 
     // Another request waits: the revert is predicted and queued behind it.
-    ASSERT_TRUE(runTask(queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"),
-                                                    QByteArrayLiteral("{\"ticket_id_\":[1]}"),
-                                                    QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
+    ASSERT_TRUE(runTask(
+        queue.enqueue(QueuedRequest(QStringLiteral("ticket/mark-as-cooking"), QByteArrayLiteral("{\"ticket_id_\":[1]}"),
+                                    QStringLiteral("Mark cook #1"), kBoardNow.addSecs(-60)))));
     add(OrderRevertMarkDoneOrderEvent(done, StageTabFlag::fromRecentTab, SelectedCategoryType::recentOrders,
                                       recordFailure()));
     EXPECT_TRUE(orderFakes[7]->calls.empty());
@@ -660,13 +777,14 @@ TEST_P(QueuedTapsTest, EveryTapShowsWhenTheyAreTappedFasterThanTheQueueStoresThe
     EXPECT_TRUE(failures.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Taps, QueuedTapsTest,
-    testing::Values(TapsCase{"TwoOnASlowStore", 2, false, false}, TapsCase{"FiveOnASlowStore", 5, false, false},
-                    TapsCase{"TwoOnSqlite", 2, true, false}, TapsCase{"FiveOnSqlite", 5, true, false},
-                    TapsCase{"TwoFailingOnlineTogether", 2, false, true},
-                    TapsCase{"FiveFailingOnlineTogether", 5, false, true}),
-    [](const testing::TestParamInfo<TapsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Taps, QueuedTapsTest,
+                         testing::Values(TapsCase{"TwoOnASlowStore", 2, false, false},
+                                         TapsCase{"FiveOnASlowStore", 5, false, false},
+                                         TapsCase{"TwoOnSqlite", 2, true, false},
+                                         TapsCase{"FiveOnSqlite", 5, true, false},
+                                         TapsCase{"TwoFailingOnlineTogether", 2, false, true},
+                                         TapsCase{"FiveFailingOnlineTogether", 5, false, true}),
+                         [](const testing::TestParamInfo<TapsCase>& info) { return std::string(info.param.name); });
 
 // The session ends while a change still waits: the change stays on the disk, another user's
 // session leaves it alone, and the next sign-in of the same user at the same branch, after
@@ -740,9 +858,9 @@ TEST_F(OrderBlocWritesTest, ItemNotesWithOneFailingAreAppliedOnceThenReportedOnc
     itemEditText->failure = Failure::server(QStringLiteral("nope"), 500);
     itemEditText->failOnCall = 2;
 
-    add(OrderItemsEditTextEvent({{line(10), QStringLiteral("a")}, {line(11), QStringLiteral("b")},
-                                 {line(12), QStringLiteral("c")}},
-                                SelectedCategoryType::currentOrders, recordFailure()));
+    add(OrderItemsEditTextEvent(
+        {{line(10), QStringLiteral("a")}, {line(11), QStringLiteral("b")}, {line(12), QStringLiteral("c")}},
+        SelectedCategoryType::currentOrders, recordFailure()));
     ASSERT_TRUE(spin([&] { return !failures.empty(); }));
     EXPECT_EQ(itemEditText->calls.size(), 3u);
     EXPECT_EQ(emissions, 1);
@@ -787,9 +905,10 @@ TEST_F(OrderBlocWritesTest, APickUpRefusedWithTheServersOwnWordsShowsThem) {
     pickUpFakes[1]->failure = Failure::apiMessage(QStringLiteral("  Already collected \n"), 422);
     add(OrderMarkPickUpStageEvent(ticket(1), PickUpStage::ready, SelectedCategoryType::currentOrders, recordFailure()));
     pickUpFakes[2]->failure = Failure::apiMessage(QStringLiteral("   "), 422);
-    add(OrderMarkPickUpStageEvent(ticket(1), PickUpStage::closed, SelectedCategoryType::currentOrders, recordFailure()));
-    EXPECT_EQ(snackbars, (std::vector<std::string>{"Already collected",
-                                                   "Failed to mark closed for order #1. Please try again."}));
+    add(OrderMarkPickUpStageEvent(ticket(1), PickUpStage::closed, SelectedCategoryType::currentOrders,
+                                  recordFailure()));
+    EXPECT_EQ(snackbars,
+              (std::vector<std::string>{"Already collected", "Failed to mark closed for order #1. Please try again."}));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -820,8 +939,9 @@ TEST_F(OrderBlocWritesTest, ATableChangeStillWaitingWhenTheSessionEndsCallsNeith
     loadBoard({ticket(1)});
     changeTable->waiting = true;
     bool called = false;
-    add(OrderChangeTableEvent(ticket(1), 12, std::nullopt, SelectedCategoryType::currentOrders,
-                              [&](const QString&) { called = true; }, [&] { called = true; }));
+    add(OrderChangeTableEvent(
+        ticket(1), 12, std::nullopt, SelectedCategoryType::currentOrders, [&](const QString&) { called = true; },
+        [&] { called = true; }));
     session->set(UserInformationNotDefinedState{});
     processPostedEvents();
     changeTable->gate.open();

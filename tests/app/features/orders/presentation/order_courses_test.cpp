@@ -53,9 +53,9 @@ TEST(CourseName, StraightFireThenAliasThenNumber) {
 }
 
 TEST(CourseItemsMapping, OpensSetMenusAndPutsStraightFireFirstThenByCourse) {
-    const OrderItemEntity menu = setMenu(10, QStringLiteral("Set"),
-                                         {{inCourse(lineItem(11, QStringLiteral("Soup")), 1)},
-                                          {inCourse(lineItem(12, QStringLiteral("Steak")), 2)}});
+    const OrderItemEntity menu = setMenu(
+        10, QStringLiteral("Set"),
+        {{inCourse(lineItem(11, QStringLiteral("Soup")), 1)}, {inCourse(lineItem(12, QStringLiteral("Steak")), 2)}});
     OrderItemEntity emptySet = inCourse(lineItem(20, QStringLiteral("Set without courses")), 3);
     emptySet.menuPackage = 3;
     emptySet.package = OrderItemPackageEntity{};
@@ -136,13 +136,17 @@ TEST(CourseItemsMapping, ElapsedTimeOfFinishedCourses) {
     const std::vector<Case> cases = {
         {"from the ticket's start to the last done line",
          {doneLine(1, 1, kStart.addSecs(600), kStart.addSecs(900)), doneLine(2, 1, kStart, kStart.addSecs(1200))},
-         kStart.addSecs(-300), minutes(25)},
+         kStart.addSecs(-300),
+         minutes(25)},
         {"from the last done line's own preparing time",
          {doneLine(1, 1, kStart, kStart.addSecs(900)), doneLine(2, 1, kStart.addSecs(600), kStart.addSecs(1200))},
-         std::nullopt, minutes(10)},
+         std::nullopt,
+         minutes(10)},
         {"inverted times give zero", {doneLine(1, 1, kStart, kStart.addSecs(-600))}, std::nullopt, minutes(0)},
-        {"a void-noticed line counts as finished", {doneLine(1, 1, kStart, kStart.addSecs(60)), noticed},
-         std::nullopt, minutes(1)},
+        {"a void-noticed line counts as finished",
+         {doneLine(1, 1, kStart, kStart.addSecs(60)), noticed},
+         std::nullopt,
+         minutes(1)},
         {"an open line: no time", {doneLine(1, 1, kStart, kStart.addSecs(60)), open}, std::nullopt, std::nullopt},
         {"done without a done time", {doneLine(1, 1, kStart, std::nullopt)}, kStart, std::nullopt},
         {"no start at all", {doneLine(1, 1, std::nullopt, kStart)}, std::nullopt, std::nullopt},
@@ -192,5 +196,5 @@ TEST(OrderClockStart, ActiveAndElapsedStartTimes) {
     EXPECT_EQ(OrderHelper::getOrderActiveStartTime(ticketOf(std::nullopt, {})), std::nullopt);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

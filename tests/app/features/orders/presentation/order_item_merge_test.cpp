@@ -34,13 +34,21 @@ struct MergeCase {
 
 TEST(ItemMergeKey, MergesExactlyTheLinesWhoseIncludedPartsAreEqual) {
     const std::vector<MergeCase> cases = {
-        {"another id and quantity", [](OrderItemEntity& i) { i.id = 2; i.quantity = 3; }, true, true, true},
+        {"another id and quantity",
+         [](OrderItemEntity& i) {
+             i.id = 2;
+             i.quantity = 3;
+         },
+         true, true, true},
         {"another note", [](OrderItemEntity& i) { i.note = QStringLiteral("extra cheese"); }, true, true, false},
         {"another course", [](OrderItemEntity& i) { i.course = 2; }, true, true, false},
         {"another status", [](OrderItemEntity& i) { i.status = OrderItemStatus::cook; }, true, true, false},
         {"another weight", [](OrderItemEntity& i) { i.weight = 2.0; }, true, true, false},
         {"no weight", [](OrderItemEntity& i) { i.weight.reset(); }, true, true, false},
-        {"a choice", [](OrderItemEntity& i) { i.choices = {OrderItemChoiceEntity{.choiceName = QStringLiteral("Cheese"), .qty = 1}}; },
+        {"a choice",
+         [](OrderItemEntity& i) {
+             i.choices = {OrderItemChoiceEntity{.choiceName = QStringLiteral("Cheese"), .qty = 1}};
+         },
          true, true, false},
         {"another parent", [](OrderItemEntity& i) { i.parentId = 41; }, true, true, false},
         {"another parent, parent left out", [](OrderItemEntity& i) { i.parentId = 41; }, false, true, true},
@@ -80,7 +88,8 @@ TEST(ItemMergeKey, NameAndCourseCannotBeConfusedThroughABar) {
     EXPECT_TRUE(OrderHelper::itemMergePartsEqual(noNote, emptyNote, true, true));
     // Choices at their default quantity show no text, so they merge with none.
     OrderItemEntity defaultChoice = noNote;
-    defaultChoice.choices = {OrderItemChoiceEntity{.choiceName = QStringLiteral("Regular"), .choiceDefaultQty = 1, .qty = 1}};
+    defaultChoice.choices = {
+        OrderItemChoiceEntity{.choiceName = QStringLiteral("Regular"), .choiceDefaultQty = 1, .qty = 1}};
     EXPECT_EQ(OrderHelper::itemMergeKey(noNote), OrderHelper::itemMergeKey(defaultChoice));
     EXPECT_TRUE(OrderHelper::itemMergePartsEqual(noNote, defaultChoice, true, true));
 }
@@ -98,5 +107,5 @@ TEST(MenuRowMergeKey, MergesWithinOneTicketOnlyAndSeesTheTicketsVoid) {
     EXPECT_FALSE(OrderHelper::menuRowMergeKey(ticketOf(std::nullopt, {item}), item).isEmpty());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -62,12 +62,12 @@ TEST(CompareByOrdinalThenId, OrdinalFirstThenIdWithAbsentAsZero) {
 TEST(ItemComparator, CategoryModeRanksByCategoryOrdinalsAndPutsUnrankedLast) {
     const QHash<QString, qint64> ordinals = {{"drinks", 1}, {"mains", 5}, {"desserts", 9}};
     const QList<OrderItemEntity> items = {
-        categorisedLine(1, std::nullopt, {}, 0),                            // no category: last
-        categorisedLine(2, QStringLiteral("desserts"), {"drinks"}),        // own category wins: 9
-        categorisedLine(3, QStringLiteral("unknown"), {"mains", "drinks"}), // lowest known of many: 1
-        categorisedLine(4, std::nullopt, {"mains"}),                        // 5
-        categorisedLine(5, std::nullopt, {"unknown"}, 0),                   // unknown only: last, by id
-        categorisedLine(6, QStringLiteral("drinks"), {}),                   // 1, after 3 by id
+        categorisedLine(1, std::nullopt, {}, 0),                             // no category: last
+        categorisedLine(2, QStringLiteral("desserts"), {"drinks"}),          // own category wins: 9
+        categorisedLine(3, QStringLiteral("unknown"), {"mains", "drinks"}),  // lowest known of many: 1
+        categorisedLine(4, std::nullopt, {"mains"}),                         // 5
+        categorisedLine(5, std::nullopt, {"unknown"}, 0),                    // unknown only: last, by id
+        categorisedLine(6, QStringLiteral("drinks"), {}),                    // 1, after 3 by id
     };
     EXPECT_EQ(sortedIds(items, OrderHelper::itemComparatorOf(OrderSortMode::category, ordinals)),
               (QList<qint64>{3, 6, 4, 2, 1, 5}));
@@ -115,21 +115,22 @@ TEST(HistoryOrder, NewestFinishFirstUndatedLastTiesByLargerId) {
     const QList<OrderGroupEntity> cards = {
         cardOf({finished(1, OrderStatus::done, kItemOrderStart.addSecs(100))}),
         // Voided without a void-noticed time: placed by its preparing time.
-        cardOf({finished(2, OrderStatus::voided, kItemOrderStart.addSecs(900), std::nullopt, kItemOrderStart.addSecs(200))}),
+        cardOf({finished(2, OrderStatus::voided, kItemOrderStart.addSecs(900), std::nullopt,
+                         kItemOrderStart.addSecs(200))}),
         cardOf({finished(3, OrderStatus::voidNoticed, std::nullopt, kItemOrderStart.addSecs(300), kItemOrderStart)}),
         cardOf({finished(4, OrderStatus::done, std::nullopt)}),
         cardOf({finished(5, OrderStatus::done, kItemOrderStart.addSecs(100))}),
         cardOf({finished(6, OrderStatus::done, std::nullopt)}),
         // A bistro card finishes with its latest ticket.
-        cardOf({finished(9, OrderStatus::done, kItemOrderStart.addSecs(400)), finished(8, OrderStatus::done, kItemOrderStart)}),
+        cardOf({finished(9, OrderStatus::done, kItemOrderStart.addSecs(400)),
+                finished(8, OrderStatus::done, kItemOrderStart)}),
         // No status is read as an ordinary ticket: its done time counts.
         cardOf({unknownStatus}),
         cardOf({ticketOf(std::nullopt, {})}),
     };
-    EXPECT_EQ(lastIds(OrderHelper::sortHistoryGroupsNewestFirst(cards)),
-              (QList<qint64>{8, 3, 2, 5, 1, 7, 6, 4, -1}));
+    EXPECT_EQ(lastIds(OrderHelper::sortHistoryGroupsNewestFirst(cards)), (QList<qint64>{8, 3, 2, 5, 1, 7, 6, 4, -1}));
     EXPECT_TRUE(OrderHelper::sortHistoryGroupsNewestFirst({}).isEmpty());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

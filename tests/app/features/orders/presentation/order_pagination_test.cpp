@@ -85,7 +85,9 @@ std::vector<qint64> linesReadAhead;
 
 TEST(PaginateIntoColumns, TheCardsAheadAreAskedForOnceEachAndThePagesStay) {
     const QList<OrderGroupEntity> given = cards(20);
-    const auto heightOf = [](const OrderGroupEntity& card) { return 40.0 + 30.0 * double(card.orders.last()->id.value() % 4); };
+    const auto heightOf = [](const OrderGroupEntity& card) {
+        return 40.0 + 30.0 * double(card.orders.last()->id.value() % 4);
+    };
     const CardReadAhead readAhead{
         .tickets = [](const OrderGroupEntity& card) { ticketsReadAhead.push_back(card.orders.last()->id.value()); },
         .lines = [](const OrderGroupEntity& card) { linesReadAhead.push_back(card.orders.last()->id.value()); }};
@@ -106,12 +108,13 @@ TEST(PaginateIntoColumns, TheCardsAheadAreAskedForOnceEachAndThePagesStay) {
 class PaginationTest : public ::testing::Test {
 protected:
     PaginationTest()
-        : m_cubit(&OrderHelper::getGroupedOrders,
-                  [this](const QList<CourseAliasEntity>&, const OrderGroupEntity& card, const TicketEstimateOptions& o) {
-                      m_estimated.push_back({card.orders.last()->id.value_or(-1), o});
-                      const auto height = m_heights.find(card.orders.last()->id.value_or(-1));
-                      return height != m_heights.end() ? height->second : 100.0;
-                  }),
+        : m_cubit(
+            &OrderHelper::getGroupedOrders,
+            [this](const QList<CourseAliasEntity>&, const OrderGroupEntity& card, const TicketEstimateOptions& o) {
+                m_estimated.push_back({card.orders.last()->id.value_or(-1), o});
+                const auto height = m_heights.find(card.orders.last()->id.value_or(-1));
+                return height != m_heights.end() ? height->second : 100.0;
+            }),
           m_subscription(m_cubit.listen([this](const OrderPaginationState& s) { m_states.push_back(s); })) {}
 
     // Two columns of 205 (maxHeight 410 × ratio 0.5): two 100 px cards a page.
@@ -401,9 +404,9 @@ TEST(MenuItemTotals, CountsWhatIsStillToMakeByName) {
     state.selectedCategoryKds =
         CategoryKdsEntity{.id = QStringLiteral("grill"), .name = QStringLiteral("Grill"), .isSubCategory = true};
     state.pages = {
-        {{cardOf({ticketOf(1, {line(1, "Soup", OrderItemStatus::preparing, 2), line(2, "Fries", OrderItemStatus::ready, 5),
-                               line(3, "Fries", OrderItemStatus::cook, 3), weighed, voidLine, otherStation,
-                               noCategory})})},
+        {{cardOf(
+             {ticketOf(1, {line(1, "Soup", OrderItemStatus::preparing, 2), line(2, "Fries", OrderItemStatus::ready, 5),
+                           line(3, "Fries", OrderItemStatus::cook, 3), weighed, voidLine, otherStation, noCategory})})},
          {cardOf({ticketOf(2, {line(4, "Soup", OrderItemStatus::hold, 1)}, OrderStatus::voidNoticed)})}},
         {{cardOf({ticketOf(3, {line(10, "Apple", OrderItemStatus::notdone, 2)}),
                   ticketOf(4, {voidedByTicket, line(11, "Soup", OrderItemStatus::done, 1)})})},
@@ -422,8 +425,9 @@ TEST_F(PaginationTest, TheCubitServesTheTotalsOfItsPages) {
     QSignalSpy totalsChanged(&m_cubit, &OrderPaginationCubit::menuItemTotalsChanged);
     m_cubit.initPages(inputs(Mode::currentOrders, 3));
     EXPECT_EQ(totalsChanged.count(), 1);
-    EXPECT_EQ(m_cubit.menuItemTotals(),
-              (QVariantList{QVariantMap{{"name", QStringLiteral("Line")}, {"quantity", qint64(3)}, {"isWeighted", false}}}));
+    EXPECT_EQ(
+        m_cubit.menuItemTotals(),
+        (QVariantList{QVariantMap{{"name", QStringLiteral("Line")}, {"quantity", qint64(3)}, {"isWeighted", false}}}));
     m_cubit.goNext();
     m_cubit.toggleHighlight(QStringLiteral("Line"));
     EXPECT_EQ(totalsChanged.count(), 1);
@@ -437,14 +441,12 @@ TEST_F(PaginationTest, TheTotalsAfterAnyChangeAreThoseReadAfreshFromThePages) {
     };
     const OrderBistroGroupEntity group = bistroGroup(50);
     const QList<OrderEntity> start = {
-        ticketOf(1, {line(1, "Soup", 2), line(2, "fries")}),
-        ticketOf(2, {line(3, "Fries", 3)}),
-        inGroup(ticketOf(3, {line(4, "Soup")}), group),
-        inGroup(ticketOf(4, {line(5, "Apple", 4)}), group),
-        ticketOf(std::nullopt, {line(6, "Soup", 5)}),
-        ticketOf(std::nullopt, {line(7, "Pie", 6)}),
+        ticketOf(1, {line(1, "Soup", 2), line(2, "fries")}), ticketOf(2, {line(3, "Fries", 3)}),
+        inGroup(ticketOf(3, {line(4, "Soup")}), group),      inGroup(ticketOf(4, {line(5, "Apple", 4)}), group),
+        ticketOf(std::nullopt, {line(6, "Soup", 5)}),        ticketOf(std::nullopt, {line(7, "Pie", 6)}),
     };
-    const auto editLine = [](QList<OrderEntity> tickets, qsizetype at, const std::function<void(OrderItemEntity&)>& change) {
+    const auto editLine = [](QList<OrderEntity> tickets, qsizetype at,
+                             const std::function<void(OrderItemEntity&)>& change) {
         change(tickets[at].edit().orderItems.first());
         return tickets;
     };
@@ -473,7 +475,8 @@ TEST_F(PaginationTest, TheTotalsAfterAnyChangeAreThoseReadAfreshFromThePages) {
          editLine(start, 0, [](OrderItemEntity& l) { l.status = OrderItemStatus::ready; })},
         {"a line renamed, equal but for case", Mode::currentOrders,
          editLine(start, 1, [](OrderItemEntity& l) { l.menuName = QStringLiteral("fries"); })},
-        {"a line weighed", Mode::currentOrders, editLine(start, 1, [](OrderItemEntity& l) { l.menuWeightable = true; })},
+        {"a line weighed", Mode::currentOrders,
+         editLine(start, 1, [](OrderItemEntity& l) { l.menuWeightable = true; })},
         {"a ticket voided", Mode::currentOrders,
          withTicket(start, 1, ticketOf(2, {line(3, "Fries", 3)}, OrderStatus::voided))},
         {"a group's ticket changed", Mode::currentOrders,
@@ -559,7 +562,8 @@ TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) 
         return tickets;
     };
     const auto noted = [&](QList<OrderEntity> tickets, qsizetype at, const char* note) {
-        return edited(std::move(tickets), at, [&](OrderFields& t) { t.orderItems.first().note = QString::fromUtf8(note); });
+        return edited(std::move(tickets), at,
+                      [&](OrderFields& t) { t.orderItems.first().note = QString::fromUtf8(note); });
     };
     const QString longNote = QStringLiteral("no onions, extra sauce on the side, well done, and cut in two");
     QList<OrderEntity> swapped = start;
@@ -570,8 +574,8 @@ TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) 
     longer.insert(5, ticketOf(99, {line(990, "Stew")}, OrderStatus::done));
     QList<OrderEntity> twice = start;
     twice[9] = twice[8];
-    const CategoryKdsEntity grill{.id = QStringLiteral("grill"), .name = QStringLiteral("Grill"),
-                                  .isSubCategory = true};
+    const CategoryKdsEntity grill{
+        .id = QStringLiteral("grill"), .name = QStringLiteral("Grill"), .isSubCategory = true};
     const QList<OrderEntity> barLine =
         edited(start, 1, [](OrderFields& t) { t.orderItems.first().fkCategoryKds = QStringLiteral("bar"); });
 
@@ -595,15 +599,21 @@ TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) 
         {"a long note: the card grows", Mode::currentOrders,
          edited(once, 14, [&](OrderFields& t) { t.orderItems.first().note = longNote; }), true},
         {"the totals read again", Mode::currentOrders, start, true},
-        {"a quantity, read after two runs", Mode::currentOrders,
-         edited(start, 11, [](OrderFields& t) { t.orderItems.first().quantity = 7; }), true, {}, {}, once},
+        {"a quantity, read after two runs",
+         Mode::currentOrders,
+         edited(start, 11, [](OrderFields& t) { t.orderItems.first().quantity = 7; }),
+         true,
+         {},
+         {},
+         once},
         {"a line made ready", Mode::currentOrders,
          edited(start, 13, [](OrderFields& t) { t.orderItems.first().status = OrderItemStatus::ready; }), true},
         {"every line of a name made ready", Mode::currentOrders,
-         edited(start, 4, [](OrderFields& t) {
-             for (OrderItemEntity& l : t.orderItems)
-                 l.status = OrderItemStatus::ready;
-         }),
+         edited(start, 4,
+                [](OrderFields& t) {
+                    for (OrderItemEntity& l : t.orderItems)
+                        l.status = OrderItemStatus::ready;
+                }),
          true},
         {"a new name", Mode::currentOrders,
          edited(start, 13, [](OrderFields& t) { t.orderItems.first().menuName = QStringLiteral("Tart"); }), true},
@@ -612,28 +622,39 @@ TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) 
         {"a group's ticket changed", Mode::currentOrders, noted(start, 11, "for the child"), true},
         {"a group's first ticket with another code", Mode::currentOrders,
          edited(start, 9, [](OrderFields& t) { t.bistroGroup->code = QStringLiteral("T9b"); }), true},
-        {"a ticket left its group", Mode::currentOrders, edited(start, 3, [](OrderFields& t) {
-             t.bistroGroup.reset();
-             t.fkBistroGroup.reset();
-         })},
-        {"a ticket joined a group", Mode::currentOrders, edited(start, 5, [&](OrderFields& t) {
-             t.bistroGroup = tableFour;
-             t.fkBistroGroup = tableFour.id;
-         })},
+        {"a ticket left its group", Mode::currentOrders,
+         edited(start, 3,
+                [](OrderFields& t) {
+                    t.bistroGroup.reset();
+                    t.fkBistroGroup.reset();
+                })},
+        {"a ticket joined a group", Mode::currentOrders,
+         edited(start, 5,
+                [&](OrderFields& t) {
+                    t.bistroGroup = tableFour;
+                    t.fkBistroGroup = tableFour.id;
+                })},
         {"a ticket without id changed", Mode::currentOrders, noted(start, 20, "to go")},
         {"a ticket on the board twice", Mode::currentOrders, twice},
         {"and changed", Mode::currentOrders, noted(twice, 3, "hot")},
         {"two tickets swapped", Mode::currentOrders, swapped},
         {"a card gone", Mode::currentOrders, shorter},
         {"a new card", Mode::currentOrders, longer},
-        {"many tickets changed", Mode::currentOrders, [&] {
+        {"many tickets changed", Mode::currentOrders,
+         [&] {
              QList<OrderEntity> many = start;
              for (qsizetype i = 0; i < many.size(); i += 2)
                  many = noted(many, i, "many");
              return many;
          }()},
         {"the first board again", Mode::currentOrders, start},
-        {"close to serve by the clock", Mode::currentOrders, noted(start, 19, "a"), true, {}, {}, {},
+        {"close to serve by the clock",
+         Mode::currentOrders,
+         noted(start, 19, "a"),
+         true,
+         {},
+         {},
+         {},
          DateTime::utc(2024, 5, 1, 12, 9, 30)},
         {"overtime", Mode::currentOrders, noted(start, 19, "b"), true, {}, {}, {}, DateTime::utc(2024, 5, 1, 12, 11)},
         {"a line of the bar", Mode::currentOrders, barLine},
@@ -672,7 +693,8 @@ TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) 
         EXPECT_EQ(got.pages, expected.pages);
         QStringList gotCodes;
         QStringList expectedCodes;
-        for (const auto& [pages, codes] : {std::pair{&got.pages, &gotCodes}, std::pair{&expected.pages, &expectedCodes}}) {
+        for (const auto& [pages, codes] :
+             {std::pair{&got.pages, &gotCodes}, std::pair{&expected.pages, &expectedCodes}}) {
             for (const OrderPage& page : *pages) {
                 for (const OrderColumn& column : page) {
                     for (const OrderGroupEntity& card : column)
@@ -695,5 +717,5 @@ TEST(PaginationRework, ThePagesAndTotalsAfterAnyChangeAreThoseOfANewPagination) 
     }
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

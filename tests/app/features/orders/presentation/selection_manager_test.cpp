@@ -87,10 +87,13 @@ TEST_F(SelectionTest, WhoMayJoinAMultiSelection) {
         {"done never joins a mixed selection", pair(1, S::cook), pair(2, S::done), current, false},
         {"a live line into voided lines", {voidLine(1, S::cook), ticket(1)}, pair(2, S::cook), current, false},
         {"a voided line into live lines", pair(1, S::cook), {voidLine(2, S::cook), ticket(1)}, current, false},
-        {"voided lines of any status", {voidLine(1, S::cook), ticket(1)}, {voidLine(2, S::done), ticket(1)}, current,
+        {"voided lines of any status",
+         {voidLine(1, S::cook), ticket(1)},
+         {voidLine(2, S::done), ticket(1)},
+         current,
          true},
-        {"a line of a voided ticket counts as voided", pair(1, S::cook), pair(2, S::cook, ticket(2, OrderStatus::voided)),
-         current, false},
+        {"a line of a voided ticket counts as voided", pair(1, S::cook),
+         pair(2, S::cook, ticket(2, OrderStatus::voided)), current, false},
         {"ready into cooking on the history tab", pair(1, S::cook), pair(2, S::ready),
          std::optional(SelectedCategoryType::recentOrders), false},
     };
@@ -203,7 +206,6 @@ TEST_F(SelectionTest, AnUnchangedSelectionIsNotRepublished) {
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(selection.property("selectionType").toString(), QStringLiteral("orderItem"));
 }
-
 
 TEST_F(SelectionTest, AListChangedByATicketOrTwoIsFollowedAsIfReadAfresh) {
     // The lists share their unchanged tickets, as the board's do from one board to the next.

@@ -118,8 +118,7 @@ TEST_F(EstimateTest, TicketNoteAndNonPositiveWidths) {
     const double frame = 4 + 5 + L + L + 1 + 4 + L;
     EXPECT_NEAR(estimate({noted}), frame + 4 + 1 + 3 * L, 1e-9);
     // Held: 28 before the note, the header without a status line.
-    EXPECT_NEAR(estimate({noted}, base(TicketCardVariant::hold)), 4 + 5 + (4 + L) + 1 + (8 + L) + 28 + 1 + 3 * L,
-                1e-9);
+    EXPECT_NEAR(estimate({noted}, base(TicketCardVariant::hold)), 4 + 5 + (4 + L) + 1 + (8 + L) + 28 + 1 + 3 * L, 1e-9);
     // With no room at all every text is one line, whatever its length and line feeds.
     OrderEntity wide = ticketOf(1, {named(1, 500)});
     wide.edit().note = noted->note;
@@ -153,11 +152,15 @@ TEST_F(EstimateTest, HeaderParts) {
         {"held: no status line", {plain}, base(TicketCardVariant::hold), 9 + 0 + 4 + L},
         {"held and voided", {noticed}, base(TicketCardVariant::hold), 9 + 15 + 4 + L},
         {"held with a sender label", {labelled}, base(TicketCardVariant::hold), 9 + smallLine + 4 + L},
-        {"history: the larger status line", {plain}, base(TicketCardVariant::recentOrders),
+        {"history: the larger status line",
+         {plain},
+         base(TicketCardVariant::recentOrders),
          9 + std::max(15.0, 12 * 1.21 * 1.15) + 4 + L},
         {"a service chip", {dineIn}, chip, 9 + chipHeight + L},
         {"a chip without a type shows the status line", {plain}, chip, 9 + L + L},
-        {"online take-away: chip and pick-up block with its stage", {online}, chip,
+        {"online take-away: chip and pick-up block with its stage",
+         {online},
+         chip,
          9 + chipHeight + (smallLine + 2) + L},
         {"no tracking: no block without a pick-up time", {online}, chipNoTracking, 9 + chipHeight + L},
         {"no tracking: the pick-up time alone", {onlineWithTime}, chipNoTracking, 9 + chipHeight + 12 + L},
@@ -183,7 +186,8 @@ TEST_F(EstimateTest, ANameMadeOfPartsTakesTheLinesOfTheJoinedText) {
         {"an empty name in a set menu", QString(), QStringLiteral("Set"), {}, {}},
         {"weight without a unit", QStringLiteral("Fish\n\n"), {}, 12.345, {}},
         {"a unit with a line feed", QString(29, u'y'), {}, 0.5, QStringLiteral("k\ng")},
-        {"wide glyphs and a long name", QStringLiteral("末廣鮨の特上にぎり 🍣🍣") + QString(60, u'w'), QStringLiteral("Set"), 2, QStringLiteral("kg")},
+        {"wide glyphs and a long name", QStringLiteral("末廣鮨の特上にぎり 🍣🍣") + QString(60, u'w'),
+         QStringLiteral("Set"), 2, QStringLiteral("kg")},
         {"only line feeds", QStringLiteral("\n\n"), QStringLiteral("\n"), {}, {}},
     };
     TicketEstimateOptions fineDining = base();
@@ -211,11 +215,11 @@ TEST_F(EstimateTest, ANameMadeOfPartsTakesTheLinesOfTheJoinedText) {
             without.edit().orderItems.clear();
             // The card without the line, plus that line's row: the fixed part and its name's lines.
             const double nameWidth = width - 5 - 4 - 4 - 2 * 5.5 - 6;
-            const int lines = TicketHeightEstimator::lineCount(joined, std::nullopt, 10, nameWidth,
-                                                               m_estimator.metrics());
+            const int lines =
+                TicketHeightEstimator::lineCount(joined, std::nullopt, 10, nameWidth, m_estimator.metrics());
             const double rowsBefore = c.setMenuName.isEmpty() ? 4 + L : 0;
-            EXPECT_NEAR(estimate({ticket}, fineDining), estimate({without}, fineDining) + 1 + rowsBefore + 4 + lines * L,
-                        1e-9);
+            EXPECT_NEAR(estimate({ticket}, fineDining),
+                        estimate({without}, fineDining) + 1 + rowsBefore + 4 + lines * L, 1e-9);
         }
     }
 }
@@ -261,8 +265,8 @@ TEST_F(EstimateTest, IdenticalLinesCountOnce) {
     EXPECT_NEAR(estimate({ticketOf(1, {burger, sameBurger})}), oneRow, 1e-9);
     // The void line is a row of its own, except on a held card.
     EXPECT_NEAR(estimate({ticketOf(1, {burger, voidBurger})}), oneRow + 4 + L, 1e-9);
-    EXPECT_NEAR(estimate({ticketOf(1, {burger, voidBurger})}, base(TicketCardVariant::hold)),
-                4 + 5 + 4 + L + 1 + 8 + L, 1e-9);
+    EXPECT_NEAR(estimate({ticketOf(1, {burger, voidBurger})}, base(TicketCardVariant::hold)), 4 + 5 + 4 + L + 1 + 8 + L,
+                1e-9);
 
     // A bistro card merges alike lines of different tickets, and has no ticket note.
     const OrderBistroGroupEntity group = test::bistroGroup(5);
@@ -300,10 +304,8 @@ TEST_F(EstimateTest, FineDiningCourses) {
         {"one course: no course header", dineIn({soup, inCourse(named(3, 4), 1)}), fineDining, empty + 2 * row},
         {"two courses", dineIn({bread, soup}), fineDining, empty + 2 * (courseHeader + row)},
         // The finished course is left out, and the header keeps room for the show-completed toggle.
-        {"a finished course is left out", dineIn({bread, soupDone}), fineDining,
-         empty - L + 16 + courseHeader + row},
-        {"shown when completed items are", dineIn({bread, soupDone}), shown,
-         empty - L + 16 + 2 * (courseHeader + row)},
+        {"a finished course is left out", dineIn({bread, soupDone}), fineDining, empty - L + 16 + courseHeader + row},
+        {"shown when completed items are", dineIn({bread, soupDone}), shown, empty - L + 16 + 2 * (courseHeader + row)},
         {"history cards hide nothing and headers need no line", dineIn({bread, soupDone}), history,
          4 + 5 + std::max(15.0, 12 * 1.21 * 1.15) + 4 + L + 1 + 2 * (smallLine + 8 + 4 + 4 + L)},
         {"set menu lines are named after their menu", dineIn({bread, menu}), fineDining,
@@ -372,5 +374,5 @@ TEST(TicketCardVariant, FollowsTheBoardMode) {
     EXPECT_EQ(ticketCardVariantOf(SelectedCategoryType::menu), TicketCardVariant::currentOrders);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

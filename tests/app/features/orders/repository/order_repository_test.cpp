@@ -33,11 +33,13 @@ using ItemsOperation = QCoro::Task<Result<QList<OrderEntity>>> (OrderRepository:
 using GroupOperation = QCoro::Task<Result<QList<OrderEntity>>> (OrderRepository::*)(qint64);
 
 Operation onTicket(const QString& name, TicketOperation operation, const QString& dataSource) {
-    return {name, [operation](OrderRepository& r) { return failureOf(runTask(std::invoke(operation, r, 42))); },
+    return {name,
+            [operation](OrderRepository& r) { return failureOf(runTask(std::invoke(operation, r, 42))); },
             {dataSource, {QStringLiteral("42")}, {}}};
 }
 Operation onItem(const QString& name, TicketOperation operation, const QString& dataSource) {
-    return {name, [operation](OrderRepository& r) { return failureOf(runTask(std::invoke(operation, r, 7))); },
+    return {name,
+            [operation](OrderRepository& r) { return failureOf(runTask(std::invoke(operation, r, 7))); },
             {dataSource, {QStringLiteral("7")}, {}}};
 }
 Operation onItems(const QString& name, ItemsOperation operation, const QString& dataSource) {
@@ -48,7 +50,8 @@ Operation onItems(const QString& name, ItemsOperation operation, const QString& 
             {dataSource, {QStringLiteral("[7,9]")}, {}}};
 }
 Operation onGroup(const QString& name, GroupOperation operation, const QString& dataSource) {
-    return {name, [operation](OrderRepository& r) { return failureOf(runTask(std::invoke(operation, r, 3))); },
+    return {name,
+            [operation](OrderRepository& r) { return failureOf(runTask(std::invoke(operation, r, 3))); },
             {dataSource, {QStringLiteral("3")}, {}}};
 }
 
@@ -61,13 +64,20 @@ OrderEntity shownTicket() {
 QList<Operation> allOperations() {
     using R = OrderRepository;
     QList<Operation> operations = {
-        {"fetchCurrentOrders", [](R& r) { return failureOf(runTask(r.fetchCurrentOrders())); },
-         {"fetchCurrentOrders", {}, {}}, true},
-        {"fetchHoldOrders", [](R& r) { return failureOf(runTask(r.fetchHoldOrders())); },
-         {"fetchHoldOrders", {}, {}}, true},
-        {"fetchRecentOrders", [](R& r) { return failureOf(runTask(r.fetchRecentOrders())); },
-         {"fetchRecentOrders", {}, {}}, true},
-        {"fetchAvailableTables", [](R& r) { return failureOf(runTask(r.fetchAvailableTables())); },
+        {"fetchCurrentOrders",
+         [](R& r) { return failureOf(runTask(r.fetchCurrentOrders())); },
+         {"fetchCurrentOrders", {}, {}},
+         true},
+        {"fetchHoldOrders",
+         [](R& r) { return failureOf(runTask(r.fetchHoldOrders())); },
+         {"fetchHoldOrders", {}, {}},
+         true},
+        {"fetchRecentOrders",
+         [](R& r) { return failureOf(runTask(r.fetchRecentOrders())); },
+         {"fetchRecentOrders", {}, {}},
+         true},
+        {"fetchAvailableTables",
+         [](R& r) { return failureOf(runTask(r.fetchAvailableTables())); },
          {"fetchAvailableTables", {}, {}}},
 
         onTicket("markCookOrder", &R::markCookOrder, "markCookOrder"),
@@ -138,15 +148,18 @@ QList<Operation> allOperations() {
              return failureOf(runTask(r.orderItemEditText(shownTicket()->orderItems.first(), QStringLiteral("C"))));
          },
          {"orderItemEditText", {"7", "\"C\""}, {}}},
-        {"orderUndoText", [](R& r) { return failureOf(runTask(r.orderUndoText(shownTicket()))); },
-         {"orderEditText", {"42", "\"was\""}, {}}, false,
+        {"orderUndoText",
+         [](R& r) { return failureOf(runTask(r.orderUndoText(shownTicket()))); },
+         {"orderEditText", {"42", "\"was\""}, {}},
+         false,
          [] { runTask(OrderNoteHistory::remember(OrderNoteHistory::orderKey(42), QStringLiteral("was"))); }},
         {"orderItemUndoText",
          [](R& r) {
              const OrderEntity ticket = shownTicket();
              return failureOf(runTask(r.orderItemUndoText(ticket, ticket->orderItems.first())));
          },
-         {"orderItemEditText", {"7", "null"}, {}}, false,
+         {"orderItemEditText", {"7", "null"}, {}},
+         false,
          [] { runTask(OrderNoteHistory::remember(OrderNoteHistory::itemKey(7), std::nullopt)); }},
     };
     return operations;
@@ -275,8 +288,8 @@ TEST_F(OrderRepositoryTest, EachErrorBecomesTheFailureOfItsMappingFamily) {
         {"a fault of ours", std::make_exception_ptr(std::logic_error("bad state")),
          Failure::unknown(QStringLiteral("bad state")), Failure::unknown(QStringLiteral("bad state"))},
     };
-    const QStringList standard = {"fetchCurrentOrders", "markReadyOrder", "markDoneOrderItems", "orderChangeTable",
-                                  "bistroGroupChangeTable", "orderEditText", "orderItemUndoText"};
+    const QStringList standard = {"fetchCurrentOrders",     "markReadyOrder", "markDoneOrderItems", "orderChangeTable",
+                                  "bistroGroupChangeTable", "orderEditText",  "orderItemUndoText"};
     const QStringList apiMessage = {"orderChangeTableStick", "bistroGroupChangeTableStick", "markPickUpPreparing",
                                     "markPickUpReady", "markPickUpClosed"};
     const QList<Operation> operations = allOperations();

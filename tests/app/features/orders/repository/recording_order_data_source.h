@@ -67,17 +67,17 @@ public:
     }
 
 // Four stage operations of one action: ticket, one item, several items, bistro group.
-#define KDS_RECORDED_STAGE(Action)                                                                          \
-    QCoro::Task<OrderModel> Action##Order(qint64 id, QString token) override {                             \
-        return answer(QStringLiteral(#Action "Order"), {argumentText(id)}, std::move(token), ticket);     \
-    }                                                                                                      \
-    QCoro::Task<OrderModel> Action##OrderItem(qint64 id, QString token) override {                         \
-        return answer(QStringLiteral(#Action "OrderItem"), {argumentText(id)}, std::move(token), ticket); \
-    }                                                                                                      \
-    QCoro::Task<QList<OrderModel>> Action##OrderItems(QList<qint64> ids, QString token) override {         \
+#define KDS_RECORDED_STAGE(Action)                                                                           \
+    QCoro::Task<OrderModel> Action##Order(qint64 id, QString token) override {                               \
+        return answer(QStringLiteral(#Action "Order"), {argumentText(id)}, std::move(token), ticket);        \
+    }                                                                                                        \
+    QCoro::Task<OrderModel> Action##OrderItem(qint64 id, QString token) override {                           \
+        return answer(QStringLiteral(#Action "OrderItem"), {argumentText(id)}, std::move(token), ticket);    \
+    }                                                                                                        \
+    QCoro::Task<QList<OrderModel>> Action##OrderItems(QList<qint64> ids, QString token) override {           \
         return answer(QStringLiteral(#Action "OrderItems"), {argumentText(ids)}, std::move(token), tickets); \
-    }                                                                                                      \
-    QCoro::Task<QList<OrderModel>> Action##BistroGroup(qint64 id, QString token) override {                \
+    }                                                                                                        \
+    QCoro::Task<QList<OrderModel>> Action##BistroGroup(qint64 id, QString token) override {                  \
         return answer(QStringLiteral(#Action "BistroGroup"), {argumentText(id)}, std::move(token), tickets); \
     }
 
@@ -98,8 +98,8 @@ public:
                       ticket);
     }
     QCoro::Task<OrderModel> orderItemEditText(qint64 itemId, std::optional<QString> note, QString token) override {
-        return answer(QStringLiteral("orderItemEditText"), {argumentText(itemId), argumentText(note)},
-                      std::move(token), ticket);
+        return answer(QStringLiteral("orderItemEditText"), {argumentText(itemId), argumentText(note)}, std::move(token),
+                      ticket);
     }
     QCoro::Task<OrderModel> orderChangeTable(qint64 ticketId, std::optional<qint64> tableId,
                                              std::optional<qint64> areaId, QString token) override {
@@ -135,7 +135,9 @@ public:
         return answer(QStringLiteral("markPickUpClosed"), {argumentText(ticketId)}, std::move(token), ticket);
     }
 
-    [[nodiscard]] DataSourceCall lastCall() const { return calls.isEmpty() ? DataSourceCall{} : calls.last(); }
+    [[nodiscard]] DataSourceCall lastCall() const {
+        return calls.isEmpty() ? DataSourceCall{} : calls.last();
+    }
 
 private:
     // Writes the call down, then throws the set error or answers with value.

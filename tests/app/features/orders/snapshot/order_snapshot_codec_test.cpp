@@ -134,8 +134,8 @@ private:
     int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
 
     qint64 integer() {
-        static const qint64 edges[] = {0, 1, -1, 42, std::numeric_limits<qint64>::max(),
-                                       std::numeric_limits<qint64>::min(), 9007199254740993LL};
+        static const qint64 edges[] = {
+            0, 1, -1, 42, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), 9007199254740993LL};
         if (coin()) {
             return edges[pick(std::size(edges))];
         }
@@ -153,9 +153,12 @@ private:
     std::optional<double> optReal() { return coin() ? std::optional<double>() : real(); }
     std::optional<NumberValue> optNumber() {
         switch (pick(3)) {
-        case 0: return std::nullopt;
-        case 1: return NumberValue(integer());
-        default: return NumberValue(real());
+        case 0:
+            return std::nullopt;
+        case 1:
+            return NumberValue(integer());
+        default:
+            return NumberValue(real());
         }
     }
 
@@ -192,10 +195,14 @@ private:
             return *DateTime::fromUsSinceEpoch(coin() ? us : us / 1000 * 1000, DateTime::Spec::Local);
         }
         switch (pick(4)) {
-        case 0: return DateTime::utc(0, 1, 1, 7, 5);
-        case 1: return *DateTime::fromParts(DateTime::Spec::Utc, -271820, 9, 1, 0, 0, 0, 1);
-        case 2: return *DateTime::fromParts(DateTime::Spec::Utc, 123456, 2, 29, 23, 59, 59, 999999);
-        default: return *DateTime::fromUsSinceEpoch(us);
+        case 0:
+            return DateTime::utc(0, 1, 1, 7, 5);
+        case 1:
+            return *DateTime::fromParts(DateTime::Spec::Utc, -271820, 9, 1, 0, 0, 0, 1);
+        case 2:
+            return *DateTime::fromParts(DateTime::Spec::Utc, 123456, 2, 29, 23, 59, 59, 999999);
+        default:
+            return *DateTime::fromUsSinceEpoch(us);
         }
     }
     std::optional<DateTime> optTime() { return coin() ? std::optional<DateTime>() : time(); }
@@ -273,8 +280,7 @@ private:
         if (depth < 2 && coin()) {
             OrderItemPackageEntity package;
             for (int n = pick(3); n > 0; --n) {
-                package.courses.append(
-                    OrderItemCourseEntity{text(), integer(), items(depth + 1, line.id.value_or(0))});
+                package.courses.append(OrderItemCourseEntity{text(), integer(), items(depth + 1, line.id.value_or(0))});
             }
             line.package = package;
         }
@@ -390,13 +396,24 @@ GoldenBoard goldenBoard() {
     dineIn.edit().eta = local(0, 1, 1, 19, 15);
     dineIn.edit().preparing = local(2024, 5, 3, 18, 32);
     dineIn.edit().cooking = DateTime::utc(2024, 5, 3, 13, 3, 0, 123456);
-    dineIn.edit().table = TableEntity{QStringLiteral("11"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("T1"),
-                               QStringLiteral("Patio"), 4, QStringLiteral("round"), NumberValue(qint64{120}),
-                               NumberValue(80.5), NumberValue(qint64{10}), NumberValue(qint64{20}),
-                               NumberValue(qint64{0}), 1, true};
+    dineIn.edit().table = TableEntity{QStringLiteral("11"),
+                                      QStringLiteral("3"),
+                                      QStringLiteral("4"),
+                                      QStringLiteral("T1"),
+                                      QStringLiteral("Patio"),
+                                      4,
+                                      QStringLiteral("round"),
+                                      NumberValue(qint64{120}),
+                                      NumberValue(80.5),
+                                      NumberValue(qint64{10}),
+                                      NumberValue(qint64{20}),
+                                      NumberValue(qint64{0}),
+                                      1,
+                                      true};
     dineIn.edit().statusTicket = QStringLiteral("open");
     dineIn.edit().ticketTables = {TicketTableEntity{12, QStringLiteral("T2"), 4, QStringLiteral("Patio")}};
-    dineIn.edit().user = TicketUserEntity{7, 2, QStringLiteral("sam"), QStringLiteral(" Sam "), QStringLiteral("waiter"), true};
+    dineIn.edit().user =
+        TicketUserEntity{7, 2, QStringLiteral("sam"), QStringLiteral(" Sam "), QStringLiteral("waiter"), true};
     dineIn.edit().deviceLabel = QStringLiteral("Bar iPad");
 
     OrderItemEntity burger;
@@ -466,12 +483,13 @@ GoldenBoard goldenBoard() {
     group.created = local(2024, 5, 3, 18, 44);
     takeAway.edit().bistroGroup = group;
     takeAway.edit().guest = QStringLiteral("Abby");
-    takeAway.edit().customer = CustomerEntity{QStringLiteral("77"), QStringLiteral("3"), QStringLiteral("Ms"),
-                                       QStringLiteral("Abigail Rose"), std::nullopt, QStringLiteral("member")};
-    takeAway.edit().userAlias = TicketUserEntity{8, std::nullopt, QStringLiteral("kim"), QStringLiteral("Kim"), std::nullopt,
-                                          false};
-    takeAway.edit().userUpdate = TicketUserEntity{9, 3, QStringLiteral("lee"), QStringLiteral("Lee"), QStringLiteral("manager"),
-                                           true};
+    takeAway.edit().customer =
+        CustomerEntity{QStringLiteral("77"),           QStringLiteral("3"), QStringLiteral("Ms"),
+                       QStringLiteral("Abigail Rose"), std::nullopt,        QStringLiteral("member")};
+    takeAway.edit().userAlias =
+        TicketUserEntity{8, std::nullopt, QStringLiteral("kim"), QStringLiteral("Kim"), std::nullopt, false};
+    takeAway.edit().userUpdate =
+        TicketUserEntity{9, 3, QStringLiteral("lee"), QStringLiteral("Lee"), QStringLiteral("manager"), true};
     OrderItemEntity chips;
     chips.id = 9010;
     chips.quantity = 1;
@@ -640,7 +658,8 @@ TEST_F(OrderSnapshotCodecTest, ItemsChoicesAndPackagesFallBackToTheirDefaults) {
                     && i.menuName.isEmpty() && !i.isVoid && !i.menuWeightable && !i.package;
          }},
         {R"({"status":"DONE"})", [](const OrderItemEntity& i) { return i.status == OrderItemStatus::notdone; }},
-        {R"({"status":"voidNoticed"})", [](const OrderItemEntity& i) { return i.status == OrderItemStatus::voidNoticed; }},
+        {R"({"status":"voidNoticed"})",
+         [](const OrderItemEntity& i) { return i.status == OrderItemStatus::voidNoticed; }},
         {R"({"is_void":1,"is_order_voided":"true","menu_weightable":"1"})",
          [](const OrderItemEntity& i) { return !i.isVoid && !i.isOrderVoided && !i.menuWeightable; }},
         {R"({"quantity":"2","course":2.9,"weight":"1.5","menu_per_weight":2})",
@@ -649,7 +668,8 @@ TEST_F(OrderSnapshotCodecTest, ItemsChoicesAndPackagesFallBackToTheirDefaults) {
          }},
         {R"({"fk_category_kds_many":[1,"a",null,2.5,true],"fk_category_many":"5"})",
          [](const OrderItemEntity& i) {
-             return i.fkCategoryKdsMany == QList<QString>{"1", "a", "null", "2.5", "true"} && i.fkCategoryMany.isEmpty();
+             return i.fkCategoryKdsMany == QList<QString>{"1", "a", "null", "2.5", "true"}
+                    && i.fkCategoryMany.isEmpty();
          }},
         {R"({"package":"set"})", [](const OrderItemEntity& i) { return !i.package; }},
         {R"({"package":{}})", [](const OrderItemEntity& i) { return i.package && i.package->courses.isEmpty(); }},
@@ -759,10 +779,8 @@ TEST_F(RepeatedHourSnapshotTest, TimesWithAndWithoutAnOffsetRead) {
         const char* text;
         DateTime expected;
     } cases[] = {
-        {"2024-04-07T02:30:00.000", m_firstPass},
-        {"2024-04-07T02:30:00.000+10:00", m_secondPass},
-        {"2024-04-07T02:30:00.000+11:00", m_firstPass},
-        {"2024-04-06T16:30:00.000Z", m_secondPass.toUtc()},
+        {"2024-04-07T02:30:00.000", m_firstPass},       {"2024-04-07T02:30:00.000+10:00", m_secondPass},
+        {"2024-04-07T02:30:00.000+11:00", m_firstPass}, {"2024-04-06T16:30:00.000Z", m_secondPass.toUtc()},
         {"2024-04-07T03:05:00.000", m_afterwards},
     };
     for (const auto& c : cases) {

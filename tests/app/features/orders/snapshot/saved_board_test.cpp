@@ -85,10 +85,9 @@ protected:
         auto hive = std::make_shared<SqliteLocalHiveService>(m_dir.path());
         ASSERT_TRUE(runTask(hive->initService()));
         LocalHiveService::setInstance(hive);
-        m_store = std::make_shared<OfflineSessionStore>(OfflineSessionStore::kIterations,
-                                                        std::make_shared<HiveOfflineSessionStorage>(),
-                                                        std::make_shared<const OrderSnapshotBoardCodec>(),
-                                                        m_preferences);
+        m_store = std::make_shared<OfflineSessionStore>(
+            OfflineSessionStore::kIterations, std::make_shared<HiveOfflineSessionStorage>(),
+            std::make_shared<const OrderSnapshotBoardCodec>(), m_preferences);
     }
 
     void save(std::optional<OfflineBoard> saved) {
@@ -132,7 +131,8 @@ TEST_F(SavedBoardTest, ABoardSavedInOneRunIsReadBackInTheNext) {
     EXPECT_EQ(tickets(loaded->board->hold), hold);
     EXPECT_TRUE(loaded->board->recent.isEmpty());
     const QString text = storedSession();
-    EXPECT_TRUE(text.contains(QStringLiteral(R"("board":{"current":[{"id":5001,"fk_table":null,)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(R"("board":{"current":[{"id":5001,"fk_table":null,)")))
+        << text.toStdString();
 
     // A save while no board is loaded keeps the board saved before.
     save(std::nullopt);

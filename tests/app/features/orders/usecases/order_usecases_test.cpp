@@ -68,16 +68,20 @@ struct StageRow {
 
 TEST_F(OrderUsecasesTest, EachStageUsecaseReachesTheOperationOfItsName) {
     // A ticket and one item by id, several items by their ids, a bistro group by id.
-#define KDS_STAGE_ROWS(Usecase, DataSource)                                                                   \
-    StageRow{#Usecase "Order", [](auto& t) { return t.template reached<Usecase##Order>(qint64(42)); },          \
-             #DataSource "Order"},                                                                            \
-        StageRow{#Usecase "OrderItem", [](auto& t) { return t.template reached<Usecase##OrderItem>(qint64(7)); }, \
-                 #DataSource "OrderItem"},                                                                    \
-        StageRow{#Usecase "OrderItems",                                                                       \
-                 [](auto& t) { return t.template reached<Usecase##OrderItems>(QList<qint64>{7, 9}); },        \
-                 #DataSource "OrderItems"},                                                                   \
-        StageRow{#Usecase "BistroGroup",                                                                      \
-                 [](auto& t) { return t.template reached<Usecase##BistroGroup>(qint64(3)); }, #DataSource "BistroGroup"}
+#define KDS_STAGE_ROWS(Usecase, DataSource)                                                                        \
+    StageRow{#Usecase "Order", [](auto& t) { return t.template reached<Usecase##Order>(qint64(42)); },             \
+             #DataSource "Order"},                                                                                 \
+        StageRow{#Usecase "OrderItem", [](auto& t) { return t.template reached<Usecase##OrderItem>(qint64(7)); },  \
+                 #DataSource "OrderItem"},                                                                         \
+        StageRow{#Usecase "OrderItems",                                                                            \
+                 [](auto& t) {                                                                                     \
+                     return t.template reached<Usecase##OrderItems>(QList<qint64>{7, 9});                          \
+                 },                                                                                                \
+                 #DataSource "OrderItems"},                                                                        \
+        StageRow {                                                                                                 \
+#Usecase "BistroGroup",                                                                                    \
+            [](auto& t) { return t.template reached<Usecase##BistroGroup>(qint64(3)); }, #DataSource "BistroGroup" \
+    }
     const StageRow rows[] = {
         KDS_STAGE_ROWS(OrderMarkCook, markCook),
         KDS_STAGE_ROWS(OrderMarkReady, markReady),

@@ -44,9 +44,8 @@ OrderEntity ticket(std::optional<qint64> id) {
 }
 
 TEST(AddTextRules, GroupsAndChangedNotes) {
-    const QList<OrderItemWithTicket> items = {{line(1, "Soup"), ticket(10)},
-                                              {line(2, "Salad"), ticket(20)},
-                                              {line(3, "Bread"), ticket(10)}};
+    const QList<OrderItemWithTicket> items = {
+        {line(1, "Soup"), ticket(10)}, {line(2, "Salad"), ticket(20)}, {line(3, "Bread"), ticket(10)}};
     const QList<ItemNoteGroup> groups = groupItemsByTicket(items);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].ticket->id, 10);
@@ -81,7 +80,9 @@ TEST(BistroAddTextPresenter, PagesCopyPasteAndSave) {
     QList<std::pair<QString, bool>> messages;
     BistroAddTextDialogPresenter presenter(
         BistroAddTextDialogInput{.items = items, .onSave = [&](const QList<OrderItemEditTextParams>& c) { saved = c; }},
-        [&](const QString& text, bool failure) { messages.append({text, failure}); });
+        [&](const QString& text, bool failure) {
+            messages.append({text, failure});
+        });
     QObject::connect(&presenter, &BistroAddTextDialogPresenter::closeRequested, [&] { closed = true; });
 
     EXPECT_TRUE(presenter.paged());

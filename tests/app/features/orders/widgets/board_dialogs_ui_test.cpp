@@ -70,7 +70,8 @@ protected:
                 .showRefusal = {},
             }),
         });
-        ASSERT_TRUE(m_stage.showQml("import QtQuick\nimport Kds.Widgets\nItem { DialogHost { anchors.fill: parent } }"));
+        ASSERT_TRUE(
+            m_stage.showQml("import QtQuick\nimport Kds.Widgets\nItem { DialogHost { anchors.fill: parent } }"));
     }
     void TearDown() override {
         while (const std::optional<int> top = DialogService::shared().topId()) {
@@ -186,8 +187,9 @@ TEST_F(BoardDialogsUi, AChipOnTheItemNoteLeavesTheCaretAtTheEnd) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }));
 
     click(QStringLiteral("noteChip:Extra hot"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return input && input->property("text") == QStringLiteral("No salt\nExtra hot"); }))
-        << "the field was made anew";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return input && input->property("text") == QStringLiteral("No salt\nExtra hot");
+    })) << "the field was made anew";
     QTest::keyClick(m_stage.view(), 'x');
     click(QStringLiteral("bistroAddTextSave"));
     ASSERT_TRUE(waitClosed());
@@ -209,7 +211,8 @@ TEST_F(BoardDialogsUi, TheItemNoteFieldsStayAsTheControlsChangeThem) {
                                        [](const QList<OrderItemEditTextParams>&) {});
     ASSERT_TRUE(waitForShown(QStringLiteral("noteField:0:1")));
     const QPointer<QQuickItem> first = findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput"));
-    const QPointer<QQuickItem> second = findItem(item(QStringLiteral("noteField:0:1")), QStringLiteral("noteTextInput"));
+    const QPointer<QQuickItem> second =
+        findItem(item(QStringLiteral("noteField:0:1")), QStringLiteral("noteTextInput"));
     ASSERT_TRUE(first && second);
     click(QStringLiteral("noteField:0:1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasActiveFocus(); }));
@@ -224,8 +227,10 @@ TEST_F(BoardDialogsUi, TheItemNoteFieldsStayAsTheControlsChangeThem) {
     EXPECT_LE(bottomOf("noteTitle:0:1"), topOf("noteField:0:1"));
 
     const auto fieldsKept = [&](const char* step) {
-        EXPECT_EQ(findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput")), first.data()) << step;
-        EXPECT_EQ(findItem(item(QStringLiteral("noteField:0:1")), QStringLiteral("noteTextInput")), second.data()) << step;
+        EXPECT_EQ(findItem(item(QStringLiteral("noteField:0:0")), QStringLiteral("noteTextInput")), first.data())
+            << step;
+        EXPECT_EQ(findItem(item(QStringLiteral("noteField:0:1")), QStringLiteral("noteTextInput")), second.data())
+            << step;
         EXPECT_TRUE(second && second->hasActiveFocus()) << step << ": the field lost its focus";
     };
     click(QStringLiteral("noteChip:Extra hot"));

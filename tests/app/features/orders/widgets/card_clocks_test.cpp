@@ -45,7 +45,8 @@ TEST(CardClockTexts, HeaderClockAndCourseDurations) {
 class BoardTickerTest : public ::testing::Test {
 protected:
     // 0.4 s into a second.
-    std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>(DateTime::utc(2024, 5, 1, 9, 0, 0, 400'000));
+    std::shared_ptr<test::FakeClock> clock =
+        std::make_shared<test::FakeClock>(DateTime::utc(2024, 5, 1, 9, 0, 0, 400'000));
     std::shared_ptr<test::FakeScheduler> scheduler = std::make_shared<test::FakeScheduler>(clock.get());
     BoardTicker ticker{scheduler, clock};
     QList<DateTime> ticks;
@@ -86,5 +87,5 @@ TEST_F(BoardTickerTest, AnOwnerThatGoesStopsWantingTicks) {
     EXPECT_FALSE(ticker.isRunning());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

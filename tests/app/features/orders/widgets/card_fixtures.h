@@ -50,9 +50,8 @@ inline OrderItemEntity cardSetMenu(qint64 id, const QString& name, QList<QList<O
             line.parentId = id;
             line.course = number;
         }
-        package.courses.append(OrderItemCourseEntity{.name = QStringLiteral("Course %1").arg(number),
-                                                     .courseNumber = number,
-                                                     .items = lines});
+        package.courses.append(OrderItemCourseEntity{
+            .name = QStringLiteral("Course %1").arg(number), .courseNumber = number, .items = lines});
     }
     OrderItemEntity item = cardLine(id, name);
     item.menuPackage = 2;
@@ -63,17 +62,17 @@ inline OrderItemEntity cardSetMenu(qint64 id, const QString& name, QList<QList<O
 inline OrderEntity cardTicket(qint64 id, QList<OrderItemEntity> items, OrderStatus status = OrderStatus::process,
                               std::optional<OrderType> type = OrderType::dinein) {
     return OrderEntity({.id = id,
-                       .dailyNumber = QString::number(id),
-                       .orderItems = std::move(items),
-                       .type = type,
-                       .status = status,
-                       .preparing = minutesBefore(5)});
+                        .dailyNumber = QString::number(id),
+                        .orderItems = std::move(items),
+                        .type = type,
+                        .status = status,
+                        .preparing = minutesBefore(5)});
 }
 
 inline OrderEntity inBistro(OrderEntity ticket, qint64 groupId,
                             OrderBistroGroupStatus status = OrderBistroGroupStatus::process) {
-    ticket.edit().bistroGroup = OrderBistroGroupEntity{.id = groupId, .code = QStringLiteral("B%1").arg(groupId),
-                                                .status = status, .preparing = ticket->preparing};
+    ticket.edit().bistroGroup = OrderBistroGroupEntity{
+        .id = groupId, .code = QStringLiteral("B%1").arg(groupId), .status = status, .preparing = ticket->preparing};
     ticket.edit().fkBistroGroup = groupId;
     return ticket;
 }
@@ -90,7 +89,8 @@ inline OrderGroupEntity bistroCard(QList<OrderEntity> tickets) {
 }
 
 inline TicketCardSettings cardSettings(bool fineDining = false) {
-    return TicketCardSettings{.fineDining = fineDining, .showServiceName = true, .tab = SelectedCategoryType::currentOrders};
+    return TicketCardSettings{
+        .fineDining = fineDining, .showServiceName = true, .tab = SelectedCategoryType::currentOrders};
 }
 
 // The rows of a card of one kind, in order.
@@ -110,4 +110,4 @@ inline QStringList itemNames(const TicketCard& card) {
     return names;
 }
 
-} // namespace kds::test
+}  // namespace kds::test

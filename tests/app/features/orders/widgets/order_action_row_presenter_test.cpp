@@ -1,7 +1,7 @@
 // The action row's presenter: the row follows the selection and the board's mode, UNDO
 // TEXT appears once the note history answers (an answer for an earlier selection is
-// dropped) and follows the history's later writes, a pending table change shows its button busy until its result or the 20-second
-// time-out on fake time, and the multi-select pills over the universe.
+// dropped) and follows the history's later writes, a pending table change shows its button busy until its result or the
+// 20-second time-out on fake time, and the multi-select pills over the universe.
 
 #include "features/orders/presentation/widgets/multi_select_actions.h"
 #include "features/orders/presentation/widgets/order_action_row_presenter.h"
@@ -85,9 +85,7 @@ protected:
         m_presenter = std::make_unique<OrderActionRowPresenter>(std::move(deps));
     }
 
-    void selectTicket(const OrderEntity& order) {
-        m_selection.select(OrderSelectionType::order, std::nullopt, order);
-    }
+    void selectTicket(const OrderEntity& order) { m_selection.select(OrderSelectionType::order, std::nullopt, order); }
 
     BoardHolder m_board;
     OrderSelectionManagerCubit m_selection;
@@ -212,8 +210,9 @@ TEST(MultiSelectPills, UniverseAndLabels) {
     const QList<OrderItemPair> universe = multiSelectUniverse(live, &board, {});
     ASSERT_EQ(universe.size(), 2);
     EXPECT_EQ(universe[1].item.id, 21);
-    EXPECT_EQ(multiSelectPillsFor(live, universe),
-              (MultiSelectPills{.shown = true, .selectShown = true, .allSelected = false, .selectLabel = "Select All"}));
+    EXPECT_EQ(
+        multiSelectPillsFor(live, universe),
+        (MultiSelectPills{.shown = true, .selectShown = true, .allSelected = false, .selectLabel = "Select All"}));
 
     OrderSelectionManagerState all = live;
     all.selectedOrderItems = universe;

@@ -64,9 +64,17 @@ TEST(TicketActionRow, LinesByStatusModeAndTicketActionsOnly) {
         Labels expected;
     };
     const QList<Case> cases = {
-        {"process", ticket(1, OrderStatus::process), false, current, false,
+        {"process",
+         ticket(1, OrderStatus::process),
+         false,
+         current,
+         false,
          {"COOK", "READY", "DONE", "HOLD", "ADD TEXT"}},
-        {"cook with a stored note", ticket(1, OrderStatus::cook), false, current, true,
+        {"cook with a stored note",
+         ticket(1, OrderStatus::cook),
+         false,
+         current,
+         true,
          {"REVERT", "READY", "DONE", "HOLD", "ADD TEXT", "UNDO TEXT"}},
         {"ready", ticket(1, OrderStatus::ready), false, current, false, {"REVERT", "DONE", "HOLD", "ADD TEXT"}},
         {"hold", ticket(1, OrderStatus::hold), false, SelectedCategoryType::hold, false, {"REVERT", "ADD TEXT"}},
@@ -74,9 +82,17 @@ TEST(TicketActionRow, LinesByStatusModeAndTicketActionsOnly) {
         {"void noticed", ticket(1, OrderStatus::voidNoticed), false, current, true, {"REVERT"}},
         {"voided", ticket(1, OrderStatus::voided), false, current, true, {"NOTICE"}},
         {"process with an order-voided item", voidedByItem, false, current, false, {"NOTICE"}},
-        {"cook in history loses management", ticket(1, OrderStatus::cook), false, history, true,
+        {"cook in history loses management",
+         ticket(1, OrderStatus::cook),
+         false,
+         history,
+         true,
          {"REVERT", "READY", "DONE", "HOLD"}},
-        {"no mode counts as not history", ticket(1, OrderStatus::process), false, std::nullopt, false,
+        {"no mode counts as not history",
+         ticket(1, OrderStatus::process),
+         false,
+         std::nullopt,
+         false,
          {"COOK", "READY", "DONE", "HOLD", "ADD TEXT"}},
         {"ticket actions only", ticket(1, OrderStatus::cook), true, current, true, {"ADD TEXT", "UNDO TEXT"}},
         {"ticket actions only in history", ticket(1, OrderStatus::done), true, history, true, {}},
@@ -89,8 +105,8 @@ TEST(TicketActionRow, LinesByStatusModeAndTicketActionsOnly) {
 
 TEST(TicketActionRow, TapsLooksAndDetail) {
     const ActionRowPlan cook = ticketActionRow(ticket(1, OrderStatus::cook), false, inMode(current));
-    EXPECT_EQ(cook.buttons[0].command, (RowCommand{.kind = RowCommandKind::orderTap,
-                                                   .orderAction = OrderAction::revertCook}));
+    EXPECT_EQ(cook.buttons[0].command,
+              (RowCommand{.kind = RowCommandKind::orderTap, .orderAction = OrderAction::revertCook}));
     EXPECT_EQ(cook.buttons[1].command.orderAction, OrderAction::ready);
     EXPECT_EQ(cook.buttons[0].look, ActionButtonLook::stage);
     EXPECT_EQ(cook.buttons.last().look, ActionButtonLook::management);
@@ -225,30 +241,78 @@ TEST(ItemActionRow, LinesByItemAndTicket) {
         std::optional<RowCommandKind> firstKind;
     };
     const QList<Case> cases = {
-        {"notdone", item(1, OrderItemStatus::notdone), ticket(1, OrderStatus::process), current,
-         {"COOK", "READY", "DONE", "HOLD", "ADD TEXT"}, RowCommandKind::itemTap},
-        {"cook has no hold", item(1, OrderItemStatus::cook), ticket(1, OrderStatus::cook), current,
-         {"REVERT", "READY", "DONE", "ADD TEXT"}, RowCommandKind::itemTap},
-        {"ready in history keeps ADD TEXT", item(1, OrderItemStatus::ready), ticket(1, OrderStatus::ready), history,
-         {"REVERT", "DONE", "ADD TEXT"}, RowCommandKind::itemTap},
-        {"hold", item(1, OrderItemStatus::hold), ticket(1, OrderStatus::hold), current, {"REVERT", "ADD TEXT"},
+        {"notdone",
+         item(1, OrderItemStatus::notdone),
+         ticket(1, OrderStatus::process),
+         current,
+         {"COOK", "READY", "DONE", "HOLD", "ADD TEXT"},
          RowCommandKind::itemTap},
-        {"done", item(1, OrderItemStatus::done), ticket(1, OrderStatus::cook), history, {"REVERT"},
+        {"cook has no hold",
+         item(1, OrderItemStatus::cook),
+         ticket(1, OrderStatus::cook),
+         current,
+         {"REVERT", "READY", "DONE", "ADD TEXT"},
+         RowCommandKind::itemTap},
+        {"ready in history keeps ADD TEXT",
+         item(1, OrderItemStatus::ready),
+         ticket(1, OrderStatus::ready),
+         history,
+         {"REVERT", "DONE", "ADD TEXT"},
+         RowCommandKind::itemTap},
+        {"hold",
+         item(1, OrderItemStatus::hold),
+         ticket(1, OrderStatus::hold),
+         current,
+         {"REVERT", "ADD TEXT"},
+         RowCommandKind::itemTap},
+        {"done",
+         item(1, OrderItemStatus::done),
+         ticket(1, OrderStatus::cook),
+         history,
+         {"REVERT"},
          RowCommandKind::itemRevert},
         // REVERT only where its tap acts: on the line's own notice or done mark.
-        {"void-noticed line", item(1, OrderItemStatus::voidNoticed), ticket(1, OrderStatus::voided), history,
-         {"REVERT"}, RowCommandKind::itemRevert},
-        {"done line of a void-noticed ticket", item(1, OrderItemStatus::done), ticket(1, OrderStatus::voidNoticed),
-         history, {"REVERT"}, RowCommandKind::itemRevert},
-        {"void-noticed line of a void-noticed ticket", item(1, OrderItemStatus::voidNoticed),
-         ticket(1, OrderStatus::voidNoticed), history, {"REVERT"}, RowCommandKind::itemRevert},
-        {"cooking line of a void-noticed ticket", item(1, OrderItemStatus::cook), ticket(1, OrderStatus::voidNoticed),
-         history, {}, std::nullopt},
-        {"held line of a void-noticed ticket", item(1, OrderItemStatus::hold), ticket(1, OrderStatus::voidNoticed),
-         current, {}, std::nullopt},
-        {"open line of a void-noticed ticket", item(1, OrderItemStatus::notdone),
-         ticket(1, OrderStatus::voidNoticed), history, {}, std::nullopt},
-        {"voided ticket", item(1, OrderItemStatus::cook), ticket(1, OrderStatus::voided), current, {"NOTICE"},
+        {"void-noticed line",
+         item(1, OrderItemStatus::voidNoticed),
+         ticket(1, OrderStatus::voided),
+         history,
+         {"REVERT"},
+         RowCommandKind::itemRevert},
+        {"done line of a void-noticed ticket",
+         item(1, OrderItemStatus::done),
+         ticket(1, OrderStatus::voidNoticed),
+         history,
+         {"REVERT"},
+         RowCommandKind::itemRevert},
+        {"void-noticed line of a void-noticed ticket",
+         item(1, OrderItemStatus::voidNoticed),
+         ticket(1, OrderStatus::voidNoticed),
+         history,
+         {"REVERT"},
+         RowCommandKind::itemRevert},
+        {"cooking line of a void-noticed ticket",
+         item(1, OrderItemStatus::cook),
+         ticket(1, OrderStatus::voidNoticed),
+         history,
+         {},
+         std::nullopt},
+        {"held line of a void-noticed ticket",
+         item(1, OrderItemStatus::hold),
+         ticket(1, OrderStatus::voidNoticed),
+         current,
+         {},
+         std::nullopt},
+        {"open line of a void-noticed ticket",
+         item(1, OrderItemStatus::notdone),
+         ticket(1, OrderStatus::voidNoticed),
+         history,
+         {},
+         std::nullopt},
+        {"voided ticket",
+         item(1, OrderItemStatus::cook),
+         ticket(1, OrderStatus::voided),
+         current,
+         {"NOTICE"},
          RowCommandKind::itemTap},
         {"void item", voidLine, ticket(1, OrderStatus::cook), current, {"NOTICE"}, RowCommandKind::itemTap},
     };
@@ -260,8 +324,8 @@ TEST(ItemActionRow, LinesByItemAndTicket) {
         }
         EXPECT_FALSE(row.detail);
     }
-    const ActionRowPlan cook = itemActionRow(item(1, OrderItemStatus::cook), ticket(1, OrderStatus::cook),
-                                             inMode(current, true));
+    const ActionRowPlan cook =
+        itemActionRow(item(1, OrderItemStatus::cook), ticket(1, OrderStatus::cook), inMode(current, true));
     EXPECT_EQ(cook.buttons[0].command.orderAction, OrderAction::revertCook);
     EXPECT_EQ(cook.buttons[3].command.kind, RowCommandKind::itemsAddText);
     EXPECT_EQ(cook.buttons[3].command.pairs.size(), 1);
@@ -283,18 +347,35 @@ TEST(ItemListActionRow, FoldedStatusMixedLineAndHistory) {
         Labels expected;
     };
     const QList<Case> cases = {
-        {"multi ready + cook is mixed", {pair(1, OrderItemStatus::ready, a), pair(2, OrderItemStatus::cook, b)}, true,
-         current, {"DONE", "ADD TEXT"}},
-        {"multi of one status", {pair(1, OrderItemStatus::cook, a), pair(2, OrderItemStatus::cook, b)}, true,
-         current, {"REVERT", "READY", "DONE", "ADD TEXT"}},
+        {"multi ready + cook is mixed",
+         {pair(1, OrderItemStatus::ready, a), pair(2, OrderItemStatus::cook, b)},
+         true,
+         current,
+         {"DONE", "ADD TEXT"}},
+        {"multi of one status",
+         {pair(1, OrderItemStatus::cook, a), pair(2, OrderItemStatus::cook, b)},
+         true,
+         current,
+         {"REVERT", "READY", "DONE", "ADD TEXT"}},
         {"flat ready + notdone folds to notdone",
-         {pair(1, OrderItemStatus::ready, a), pair(2, OrderItemStatus::notdone, b)}, false, current,
+         {pair(1, OrderItemStatus::ready, a), pair(2, OrderItemStatus::notdone, b)},
+         false,
+         current,
          {"COOK", "READY", "DONE", "HOLD", "ADD TEXT"}},
-        {"flat ready + done folds to ready", {pair(1, OrderItemStatus::ready, a), pair(2, OrderItemStatus::done, b)},
-         false, current, {"REVERT", "DONE", "ADD TEXT"}},
-        {"ready in history keeps notes", {pair(1, OrderItemStatus::ready, a)}, false, history,
+        {"flat ready + done folds to ready",
+         {pair(1, OrderItemStatus::ready, a), pair(2, OrderItemStatus::done, b)},
+         false,
+         current,
          {"REVERT", "DONE", "ADD TEXT"}},
-        {"cook in history loses notes", {pair(1, OrderItemStatus::cook, a)}, false, history,
+        {"ready in history keeps notes",
+         {pair(1, OrderItemStatus::ready, a)},
+         false,
+         history,
+         {"REVERT", "DONE", "ADD TEXT"}},
+        {"cook in history loses notes",
+         {pair(1, OrderItemStatus::cook, a)},
+         false,
+         history,
          {"REVERT", "READY", "DONE"}},
         {"hold", {pair(1, OrderItemStatus::hold, a)}, false, current, {"REVERT", "ADD TEXT"}},
         {"done", {pair(1, OrderItemStatus::done, a)}, false, current, {"REVERT"}},
@@ -324,9 +405,9 @@ TEST(ItemListActionRow, VoidedPairsNeverReachStageOrNotes) {
     const OrderItemPair done = pair(3, OrderItemStatus::done, open);
     const OrderItemPair noticed = pair(4, OrderItemStatus::voidNoticed, open);
     const ActionRowPlan revert = itemListActionRow({done, noticed}, std::nullopt, false, inMode(current));
-    EXPECT_EQ(revert.buttons[0].command,
-              (RowCommand{.kind = RowCommandKind::itemsStage, .stageAction = StageAction::revertMarkDone,
-                          .pairs = {done}}));
+    EXPECT_EQ(
+        revert.buttons[0].command,
+        (RowCommand{.kind = RowCommandKind::itemsStage, .stageAction = StageAction::revertMarkDone, .pairs = {done}}));
 }
 
 TEST(ItemListActionRow, VoidNoticeAndItsRevert) {
@@ -341,8 +422,8 @@ TEST(ItemListActionRow, VoidNoticeAndItsRevert) {
 
     // A bistro ticket: every item of that ticket.
     OrderEntity bistro = voided;
-    bistro.edit().bistroGroup = OrderBistroGroupEntity{.id = 7, .code = QStringLiteral("B7"),
-                                                .status = OrderBistroGroupStatus::cook};
+    bistro.edit().bistroGroup =
+        OrderBistroGroupEntity{.id = 7, .code = QStringLiteral("B7"), .status = OrderBistroGroupStatus::cook};
     OrderEntity other = ticket(2, OrderStatus::cook);
     other.edit().bistroGroup = bistro->bistroGroup;
     OrderGroupEntity group{.bistroGroupId = 7, .code = QStringLiteral("B7"), .orders = {bistro, other}};
@@ -391,19 +472,29 @@ TEST(BistroGroupActionRow, LinesAndPrecedence) {
     using S = OrderBistroGroupStatus;
     using T = OrderStatus;
     const QList<Case> cases = {
-        {"process", bistroGroup(S::process, {T::process, T::process}), false, current,
+        {"process",
+         bistroGroup(S::process, {T::process, T::process}),
+         false,
+         current,
          {"COOK", "READY", "DONE", "HOLD", "ASSIGN TABLE"}},
-        {"process, every ticket voided", bistroGroup(S::process, {T::voided, T::voided}), false, current,
-         {"NOTICE"}},
-        {"process, one ticket open", bistroGroup(S::process, {T::voided, T::process}), false, current,
+        {"process, every ticket voided", bistroGroup(S::process, {T::voided, T::voided}), false, current, {"NOTICE"}},
+        {"process, one ticket open",
+         bistroGroup(S::process, {T::voided, T::process}),
+         false,
+         current,
          {"COOK", "READY", "DONE", "HOLD", "ASSIGN TABLE"}},
-        {"hold before every-voided", bistroGroup(S::hold, {T::voided, T::voided}), false, current,
+        {"hold before every-voided",
+         bistroGroup(S::hold, {T::voided, T::voided}),
+         false,
+         current,
          {"REVERT", "ASSIGN TABLE"}},
         {"ready", bistroGroup(S::ready, {T::ready}), false, current, {"REVERT", "DONE", "HOLD", "ASSIGN TABLE"}},
-        {"cook", bistroGroup(S::cook, {T::cook}), false, current,
-         {"REVERT", "READY", "DONE", "HOLD", "ASSIGN TABLE"}},
+        {"cook", bistroGroup(S::cook, {T::cook}), false, current, {"REVERT", "READY", "DONE", "HOLD", "ASSIGN TABLE"}},
         {"done has no assignment", bistroGroup(S::done, {T::done}), false, current, {"REVERT"}},
-        {"void noticed: assignment only", bistroGroup(S::voidNoticed, {T::voidNoticed}), false, current,
+        {"void noticed: assignment only",
+         bistroGroup(S::voidNoticed, {T::voidNoticed}),
+         false,
+         current,
          {"ASSIGN TABLE"}},
         {"ticket actions only in history", bistroGroup(S::cook, {T::cook}), true, history, {}},
     };
@@ -439,18 +530,28 @@ TEST(ActionRowFor, PicksTheRowOrAnEmptyOne) {
         {"nothing", {}, true},
         {"order", {.orderSelectionType = OrderSelectionType::order, .selectedOrder = order}, false},
         {"order item without its ticket",
-         {.orderSelectionType = OrderSelectionType::orderItem, .selectedOrderItem = line}, true},
-        {"order item", {.orderSelectionType = OrderSelectionType::orderItem, .selectedOrder = order,
-                        .selectedOrderItem = line}, false},
+         {.orderSelectionType = OrderSelectionType::orderItem, .selectedOrderItem = line},
+         true},
+        {"order item",
+         {.orderSelectionType = OrderSelectionType::orderItem, .selectedOrder = order, .selectedOrderItem = line},
+         false},
         {"bistro group item without its group",
-         {.orderSelectionType = OrderSelectionType::bistroGroupItem, .selectedOrderItem = line,
-          .selectedOrderItems = QList<OrderItemPair>{{line, order}}}, true},
+         {.orderSelectionType = OrderSelectionType::bistroGroupItem,
+          .selectedOrderItem = line,
+          .selectedOrderItems = QList<OrderItemPair>{{line, order}}},
+         true},
         {"multi with an emptied list",
-         {.orderSelectionType = OrderSelectionType::multiItem, .selectedOrderItems = QList<OrderItemPair>{}}, true},
-        {"multi", {.orderSelectionType = OrderSelectionType::multiItem,
-                   .selectedOrderItems = QList<OrderItemPair>{{line, order}}}, false},
-        {"flat", {.orderSelectionType = OrderSelectionType::flatItem, .selectedOrderItem = line,
-                  .selectedOrderItems = QList<OrderItemPair>{{line, order}}}, false},
+         {.orderSelectionType = OrderSelectionType::multiItem, .selectedOrderItems = QList<OrderItemPair>{}},
+         true},
+        {"multi",
+         {.orderSelectionType = OrderSelectionType::multiItem,
+          .selectedOrderItems = QList<OrderItemPair>{{line, order}}},
+         false},
+        {"flat",
+         {.orderSelectionType = OrderSelectionType::flatItem,
+          .selectedOrderItem = line,
+          .selectedOrderItems = QList<OrderItemPair>{{line, order}}},
+         false},
         {"course", {.orderSelectionType = OrderSelectionType::fineDiningCourse, .selectedOrder = order}, true},
     };
     for (const Case& c : cases) {
@@ -464,7 +565,8 @@ TEST(PreviousNoteKeys, TicketItemAndLiveLines) {
     voided.isVoid = true;
     EXPECT_EQ(previousNoteKeys({.orderSelectionType = OrderSelectionType::order, .selectedOrder = order}),
               QList<QString>{"order_42_previous"});
-    EXPECT_EQ(previousNoteKeys({.orderSelectionType = OrderSelectionType::orderItem, .selectedOrder = order,
+    EXPECT_EQ(previousNoteKeys({.orderSelectionType = OrderSelectionType::orderItem,
+                                .selectedOrder = order,
                                 .selectedOrderItem = item(7, OrderItemStatus::cook)}),
               QList<QString>{"order_item_7_previous"});
     EXPECT_EQ(previousNoteKeys({.orderSelectionType = OrderSelectionType::multiItem,

@@ -55,8 +55,9 @@ TEST(TicketCardHeader, OverdueColoursAtTheThresholds) {
 }
 
 TEST(TicketCardHeader, ColoursCountFromTheFinishedCourseWhileTheClockCountsFromTheStart) {
-    OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
-                                        cardLine(12, QStringLiteral("Steak"), OrderItemStatus::notdone, 1, 2)});
+    OrderEntity ticket =
+        cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
+                       cardLine(12, QStringLiteral("Steak"), OrderItemStatus::notdone, 1, 2)});
     ticket.edit().preparing = minutesBefore(20);
     const TicketCard open = build(lone(ticket));
     EXPECT_EQ(open.timing.headerElapsedStart, minutesBefore(4));
@@ -88,8 +89,8 @@ TEST(TicketCardHeader, VoidMarksTapsAndDoubleTaps) {
         {"voided group", bistroCard({inBistro(cardTicket(1, {soup}), 7, OrderBistroGroupStatus::voided)}), true, false,
          false},
         // A group is judged by its own status, not its tickets'.
-        {"open group, void-noticed ticket",
-         bistroCard({inBistro(cardTicket(1, {soup}, OrderStatus::voidNoticed), 7)}), false, true, true},
+        {"open group, void-noticed ticket", bistroCard({inBistro(cardTicket(1, {soup}, OrderStatus::voidNoticed), 7)}),
+         false, true, true},
     };
     for (const Case& c : cases) {
         const TicketCard card = build(c.group);
@@ -101,8 +102,8 @@ TEST(TicketCardHeader, VoidMarksTapsAndDoubleTaps) {
 }
 
 TEST(TicketCardHeader, ChipPickUpSenderAndIdentifier) {
-    OrderEntity online = cardTicket(1, {cardLine(11, QStringLiteral("Burger"))}, OrderStatus::process,
-                                    OrderType::takeawayOnline);
+    OrderEntity online =
+        cardTicket(1, {cardLine(11, QStringLiteral("Burger"))}, OrderStatus::process, OrderType::takeawayOnline);
     online.edit().guest = QStringLiteral("Abby");
     online.edit().pickupAt = kCardNow.addSecs(20 * 60);
     online.edit().pickUpPreparingAt = minutesBefore(3);
@@ -148,7 +149,8 @@ TEST(TicketCardHeader, TheEyeShowsOnlyWhenACourseIsFinished) {
 
     // A course that still has a void line to notice is not finished: nothing hides.
     OrderEntity unnoticedVoid = finishedCourse;
-    unnoticedVoid.edit().orderItems.append(voided(cardLine(13, QStringLiteral("Bread"), OrderItemStatus::notdone, 1, 1)));
+    unnoticedVoid.edit().orderItems.append(
+        voided(cardLine(13, QStringLiteral("Bread"), OrderItemStatus::notdone, 1, 1)));
     const TicketCard kept = build(lone(unnoticedVoid));
     EXPECT_FALSE(kept.header.eyeVisible);
     EXPECT_EQ(itemNames(kept).size(), 3);
@@ -177,8 +179,8 @@ TEST(TicketCardBody, IdenticalLinesMerge) {
     soupWithNote.note = QStringLiteral("No salt");
     OrderItemEntity soupCooking = cardLine(14, QStringLiteral("Soup"), OrderItemStatus::cook);
     const TicketCard card = build(lone(cardTicket(1, {soup, soupAgain, soupWithNote, soupCooking})));
-    EXPECT_EQ(itemNames(card), (QStringList{QStringLiteral("3x Soup"), QStringLiteral("1x Soup"),
-                                            QStringLiteral("1x Soup")}));
+    EXPECT_EQ(itemNames(card),
+              (QStringList{QStringLiteral("3x Soup"), QStringLiteral("1x Soup"), QStringLiteral("1x Soup")}));
     // The merged row acts on both lines; a single line's row has no members.
     ASSERT_EQ(card.rowTaps.size(), 3);
     ASSERT_TRUE(card.rowTaps[0].flatConstituents.has_value());
@@ -193,8 +195,9 @@ TEST(TicketCardBody, ABistroGroupMergesTheSameDishAcrossItsTickets) {
     fries.parentId = 100;
     OrderItemEntity friesToo = cardLine(21, QStringLiteral("Fries"));
     friesToo.parentId = 200;
-    const OrderGroupEntity group = bistroCard({inBistro(cardTicket(1, {fries}), 7),
-                                               inBistro(cardTicket(2, {friesToo, cardLine(22, QStringLiteral("Soup"))}), 7)});
+    const OrderGroupEntity group =
+        bistroCard({inBistro(cardTicket(1, {fries}), 7),
+                    inBistro(cardTicket(2, {friesToo, cardLine(22, QStringLiteral("Soup"))}), 7)});
     const TicketCard card = build(group);
     EXPECT_EQ(itemNames(card), (QStringList{QStringLiteral("2x Fries"), QStringLiteral("1x Soup")}));
     const TicketCardRowTap& merged = card.rowTaps[0];
@@ -209,12 +212,14 @@ TEST(TicketCardBody, ABistroGroupMergesTheSameDishAcrossItsTickets) {
 TEST(TicketCardBody, FineDiningCoursesHeadersAndClocks) {
     const TicketCardSettings fineDining = cardSettings(true);
     // One course: no header.
-    const TicketCard single = build(lone(cardTicket(1, {cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1)})), fineDining);
+    const TicketCard single =
+        build(lone(cardTicket(1, {cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1)})), fineDining);
     EXPECT_TRUE(rowsOfKind(single, TicketCardRowKind::courseHeader).isEmpty());
 
     // Course 1 finished four minutes ago: course 2's header runs a stopwatch from then.
-    OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
-                                        cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
+    OrderEntity ticket = cardTicket(
+        1, {doneAt(cardLine(11, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
+            cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
     ticket.edit().preparing = minutesBefore(20);
     const TicketCard shown = build(lone(ticket), fineDining, true);
     const QList<TicketCardRow> headers = rowsOfKind(shown, TicketCardRowKind::courseHeader);
@@ -237,14 +242,17 @@ TEST(TicketCardBody, FineDiningCoursesHeadersAndClocks) {
 
     // A done ticket stops its stopwatches.
     ticket.edit().status = OrderStatus::done;
-    EXPECT_FALSE(rowsOfKind(build(lone(ticket), fineDining, true), TicketCardRowKind::courseHeader)[1].stopwatchVisible);
+    EXPECT_FALSE(
+        rowsOfKind(build(lone(ticket), fineDining, true), TicketCardRowKind::courseHeader)[1].stopwatchVisible);
 }
 
 TEST(TicketCardBody, SetMenuLinesNameTheirMenu) {
-    const OrderItemEntity menu = cardSetMenu(50, QStringLiteral("Tasting"),
-                                             {{cardLine(51, QStringLiteral("Kingfish"))}, {cardLine(52, QStringLiteral("Lamb"))}});
+    const OrderItemEntity menu =
+        cardSetMenu(50, QStringLiteral("Tasting"),
+                    {{cardLine(51, QStringLiteral("Kingfish"))}, {cardLine(52, QStringLiteral("Lamb"))}});
     const TicketCard card = build(lone(cardTicket(1, {menu})), cardSettings(true));
-    EXPECT_EQ(itemNames(card), (QStringList{QStringLiteral("1x Kingfish (Tasting)"), QStringLiteral("1x Lamb (Tasting)")}));
+    EXPECT_EQ(itemNames(card),
+              (QStringList{QStringLiteral("1x Kingfish (Tasting)"), QStringLiteral("1x Lamb (Tasting)")}));
 }
 
 TEST(TicketCardBody, AnAllVoidNoticedCourseHidesOnFineDiningButStaysOnABistroCard) {
@@ -254,20 +262,23 @@ TEST(TicketCardBody, AnAllVoidNoticedCourseHidesOnFineDiningButStaysOnABistroCar
     };
     const OrderItemEntity lamb = cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2);
     const TicketCardSettings fineDining = cardSettings(true);
-    EXPECT_EQ(itemNames(build(lone(cardTicket(1, {noticed(11), lamb})), fineDining)), QStringList{QStringLiteral("1x Lamb")});
+    EXPECT_EQ(itemNames(build(lone(cardTicket(1, {noticed(11), lamb})), fineDining)),
+              QStringList{QStringLiteral("1x Lamb")});
     const TicketCard bistro = build(bistroCard({inBistro(cardTicket(1, {noticed(11), lamb}), 7)}), fineDining);
     EXPECT_EQ(itemNames(bistro), (QStringList{QStringLiteral("1x Bread"), QStringLiteral("1x Lamb")}));
 }
 
 TEST(TicketCardBody, ABistroGroupsSetMenusMergeTheirCourseLines) {
     const auto menu = [](qint64 id, qint64 firstLine) {
-        return cardSetMenu(id, QStringLiteral("Tasting"),
-                           {{cardLine(firstLine, QStringLiteral("Kingfish"))}, {cardLine(firstLine + 1, QStringLiteral("Lamb"))}});
+        return cardSetMenu(
+            id, QStringLiteral("Tasting"),
+            {{cardLine(firstLine, QStringLiteral("Kingfish"))}, {cardLine(firstLine + 1, QStringLiteral("Lamb"))}});
     };
-    const OrderGroupEntity group = bistroCard({inBistro(cardTicket(1, {menu(10, 11)}), 7),
-                                               inBistro(cardTicket(2, {menu(20, 21)}), 7)});
+    const OrderGroupEntity group =
+        bistroCard({inBistro(cardTicket(1, {menu(10, 11)}), 7), inBistro(cardTicket(2, {menu(20, 21)}), 7)});
     const TicketCard card = build(group, cardSettings(true));
-    EXPECT_EQ(itemNames(card), (QStringList{QStringLiteral("2x Kingfish (Tasting)"), QStringLiteral("2x Lamb (Tasting)")}));
+    EXPECT_EQ(itemNames(card),
+              (QStringList{QStringLiteral("2x Kingfish (Tasting)"), QStringLiteral("2x Lamb (Tasting)")}));
     const QList<TicketCardRow> headers = rowsOfKind(card, TicketCardRowKind::courseHeader);
     ASSERT_EQ(headers.size(), 2);
     EXPECT_EQ(headers[0].courseNameLines, 1) << "a bistro course name takes one line";
@@ -308,7 +319,8 @@ TEST(TicketCardRows, MarksAndColourFollowTheClockWhilePreparing) {
 }
 
 TEST(TicketCardRows, KeysStayWhileTheLineStays) {
-    OrderEntity ticket = cardTicket(1, {cardLine(11, QStringLiteral("Soup")), cardLine(12, QStringLiteral("Soup"), OrderItemStatus::cook)});
+    OrderEntity ticket = cardTicket(
+        1, {cardLine(11, QStringLiteral("Soup")), cardLine(12, QStringLiteral("Soup"), OrderItemStatus::cook)});
     const TicketCard before = build(lone(ticket));
     ticket.edit().orderItems[1].status = OrderItemStatus::ready;
     const TicketCard after = build(lone(ticket));
@@ -319,5 +331,5 @@ TEST(TicketCardRows, KeysStayWhileTheLineStays) {
     EXPECT_NE(before.rows[0].key, before.rows[1].key);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

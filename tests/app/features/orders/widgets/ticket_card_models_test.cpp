@@ -128,7 +128,8 @@ TEST_F(CardModels, TheHeaderTellsADoubleTapFromASingleOne) {
     const OrderEntity ticket = soupTicket(1);
     TicketCardPresenter card(environment, lone(ticket));
     using SelectionCommands::Select;
-    const SelectionCommand doubleTap = Select{.type = OrderSelectionType::order, .selectedOrder = ticket, .ticketActionsOnly = true};
+    const SelectionCommand doubleTap =
+        Select{.type = OrderSelectionType::order, .selectedOrder = ticket, .ticketActionsOnly = true};
 
     // A single tap reaches the card once no second tap has come.
     card.tapHeader();
@@ -160,8 +161,9 @@ TEST_F(CardModels, TapsReachTheBoardsSelectionAndItsChoices) {
     OrderSelectionManagerCubit selection;
     ShowCompletedCubit showCompleted;
     environment.follow(selection, showCompleted);
-    const OrderEntity ticket = cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(2)),
-                                              cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
+    const OrderEntity ticket =
+        cardTicket(1, {doneAt(cardLine(11, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(2)),
+                       cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
     TicketCardListModel model(environment);
     model.setGroups({lone(ticket), lone(soupTicket(2))});
     TicketCardPresenter* card = model.presenterAt(0);
@@ -219,8 +221,7 @@ TEST_F(CardModels, ManyNewCardsAreMadeAFewATurnAndEndAsGiven) {
          {},
          {3, 11, 12, 2, 13, 14, 1},
          {3, 11, 12, 2, 13, 14, 1, 15}},
-        {"gone cards go at once", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {}, {7, 8, 9, 10},
-         {7, 8, 9, 10, 11, 12}},
+        {"gone cards go at once", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {}, {7, 8, 9, 10}, {7, 8, 9, 10, 11, 12}},
         {"a newer change replaces the pending one",
          {},
          {1, 2, 3, 4, 5, 6, 7, 8},
@@ -279,5 +280,5 @@ TEST_F(CardModels, ASlowTurnMakesFewerCards) {
     EXPECT_EQ(shownIds(model), (QList<qint64>{1, 2, 3}));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

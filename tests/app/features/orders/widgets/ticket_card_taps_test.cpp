@@ -88,7 +88,8 @@ TEST(TicketCardTaps, ACardTapSelectsItsOpenLinesElseTheTicket) {
     const OrderEntity open = cardTicket(1, {soup, steak});
     const QList<OrderItemPair> both{{soup, open}, {steak, open}};
 
-    EXPECT_EQ(TicketCardTaps::cardTap(lone(open), cardSettings(), {}), SelectionCommand(StartMultiSelectFlat{kTab, both, soup}));
+    EXPECT_EQ(TicketCardTaps::cardTap(lone(open), cardSettings(), {}),
+              SelectionCommand(StartMultiSelectFlat{kTab, both, soup}));
     EXPECT_EQ(TicketCardTaps::cardTap(lone(open), cardSettings(), multiSelecting({soup, open})),
               SelectionCommand(ToggleConstituentsInMultiSelect{both}));
 
@@ -107,7 +108,8 @@ TEST(TicketCardTaps, ACardTapSelectsItsOpenLinesElseTheTicket) {
 }
 
 TEST(TicketCardTaps, ABistroCardTapsAsAGroup) {
-    const OrderItemEntity menu = cardSetMenu(50, QStringLiteral("Tasting"), {{cardLine(51, QStringLiteral("Kingfish"))}});
+    const OrderItemEntity menu =
+        cardSetMenu(50, QStringLiteral("Tasting"), {{cardLine(51, QStringLiteral("Kingfish"))}});
     const OrderEntity first = inBistro(cardTicket(1, {menu}), 7);
     const OrderEntity second = inBistro(cardTicket(2, {cardLine(21, QStringLiteral("Soup"))}), 7);
     const OrderGroupEntity group = bistroCard({first, second});
@@ -118,22 +120,25 @@ TEST(TicketCardTaps, ABistroCardTapsAsAGroup) {
               SelectionCommand(StartMultiSelectWithConstituents{
                   kTab, {{kingfish, first}, {second->orderItems.first(), second}}, kingfish}));
     EXPECT_EQ(TicketCardTaps::cardTap(group, cardSettings(false), {}),
-              SelectionCommand(StartMultiSelectWithConstituents{
-                  kTab, {{menu, first}, {second->orderItems.first(), second}}, menu}));
+              SelectionCommand(
+                  StartMultiSelectWithConstituents{kTab, {{menu, first}, {second->orderItems.first(), second}}, menu}));
 
-    const OrderGroupEntity voidedGroup = bistroCard({inBistro(cardTicket(1, {menu}), 7, OrderBistroGroupStatus::voided)});
+    const OrderGroupEntity voidedGroup =
+        bistroCard({inBistro(cardTicket(1, {menu}), 7, OrderBistroGroupStatus::voided)});
     EXPECT_EQ(TicketCardTaps::cardTap(voidedGroup, cardSettings(false), {}), std::nullopt);
 }
 
 TEST(TicketCardTaps, HeaderDoubleTapOffersTicketActions) {
     const OrderEntity open = cardTicket(1, {cardLine(11, QStringLiteral("Soup"))});
-    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(open), cardSettings()),
-              SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = open, .ticketActionsOnly = true}));
+    EXPECT_EQ(
+        TicketCardTaps::headerDoubleTap(lone(open), cardSettings()),
+        SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = open, .ticketActionsOnly = true}));
     const OrderGroupEntity group = bistroCard({inBistro(open, 7)});
-    EXPECT_EQ(TicketCardTaps::headerDoubleTap(group, cardSettings()), SelectionCommand(Select{.type = OrderSelectionType::bistroGroup,
-                                                                              .selectedGroup = group,
-                                                                              .ticketActionsOnly = true}));
-    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(cardTicket(2, {}, OrderStatus::voided)), cardSettings()), std::nullopt);
+    EXPECT_EQ(TicketCardTaps::headerDoubleTap(group, cardSettings()),
+              SelectionCommand(
+                  Select{.type = OrderSelectionType::bistroGroup, .selectedGroup = group, .ticketActionsOnly = true}));
+    EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(cardTicket(2, {}, OrderStatus::voided)), cardSettings()),
+              std::nullopt);
 }
 
 TEST(TicketCardTaps, CourseHeaders) {
@@ -142,7 +147,8 @@ TEST(TicketCardTaps, CourseHeaders) {
     const OrderItemEntity lamb = cardLine(12, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2);
     const OrderEntity ticket = cardTicket(1, {oysters, lamb});
     const TicketCard card = buildTicketCard(lone(ticket), cardSettings(true), {}, false, kCardNow);
-    const TicketCardRowTap& first = card.rowTaps[card.rows.indexOf(rowsOfKind(card, TicketCardRowKind::courseHeader)[0])];
+    const TicketCardRowTap& first =
+        card.rowTaps[card.rows.indexOf(rowsOfKind(card, TicketCardRowKind::courseHeader)[0])];
     EXPECT_EQ(TicketCardTaps::courseHeaderTap(first, {}, kTab),
               SelectionCommand(StartMultiSelectFlat{kTab, {{oysters, ticket}}, oysters}));
     EXPECT_EQ(TicketCardTaps::courseHeaderTap(first, multiSelecting({lamb, ticket}), kTab),
@@ -164,5 +170,5 @@ TEST(TicketCardTaps, CourseHeaders) {
     EXPECT_EQ(TicketCardTaps::courseHeaderTap(bistro, {}, kTab), std::nullopt);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -69,7 +69,8 @@ protected:
                        const QList<std::pair<int, int>>& sizes, bool printCards) {
         const TicketTextMetrics metrics = TicketTextMetrics::fromFont(QFont(QStringLiteral("Inter")));
         const TicketHeightEstimator estimator(
-            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, clock, metrics);
+            [](const QList<OrderItemEntity>& items) { return OrderHelper::visibleItems(items, false); }, clock,
+            metrics);
         const char* variantName = variant == TicketCardVariant::currentOrders ? "current"
                                   : variant == TicketCardVariant::hold        ? "held"
                                                                               : "history";
@@ -82,7 +83,8 @@ protected:
                 sample.settings.tab = mode;
                 QList<OrderGroupEntity> shown = sample.cards;
                 shown.append(stressCards(sample.now));
-                sample.settings.highlightedMenuItemName = QStringLiteral("Highlighted Margherita Pizza With Extra Buffalo Mozzarella");
+                sample.settings.highlightedMenuItemName =
+                    QStringLiteral("Highlighted Margherita Pizza With Extra Buffalo Mozzarella");
                 environment->setSettings(sample.settings);
                 for (const auto& [width, height] : sizes) {
                     const int columns = OrderHelper::getCrossAxisCount(width);
@@ -148,28 +150,38 @@ protected:
 // a long note, a highlighted name, a set menu's long course names.
 QList<OrderGroupEntity> stressCards(const DateTime& now) {
     const auto line = [&](qint64 id, const char* name, qint64 quantity = 1) {
-        return OrderItemEntity{.id = id, .quantity = quantity, .menuName = QString::fromUtf8(name),
-                               .status = OrderItemStatus::preparing, .preparing = now.addSecs(-580),
+        return OrderItemEntity{.id = id,
+                               .quantity = quantity,
+                               .menuName = QString::fromUtf8(name),
+                               .status = OrderItemStatus::preparing,
+                               .preparing = now.addSecs(-580),
                                .estimatedCookTime = 10};
     };
-    OrderEntity capitals({.id = 9001, .dailyNumber = QStringLiteral("901"), .type = OrderType::dinein,
-                         .status = OrderStatus::process, .preparing = now.addSecs(-1500)});
+    OrderEntity capitals({.id = 9001,
+                          .dailyNumber = QStringLiteral("901"),
+                          .type = OrderType::dinein,
+                          .status = OrderStatus::process,
+                          .preparing = now.addSecs(-1500)});
     capitals.edit().guest = QStringLiteral("WOLFGANG AMADEUS MONTGOMERY-WHITAKER");
     OrderItemEntity wagyu = line(1, "WAGYU SCOTCH FILLET MB9+ 400G WITH BONE MARROW AND JUS", 12);
     wagyu.isVoid = true;
     OrderItemEntity burger = line(2, "DOUBLE CHEESEBURGER", 3);
     for (int i = 0; i < 6; ++i) {
-        burger.choices.append(OrderItemChoiceEntity{.choiceName = QStringLiteral("EXTRA PICKLES AND JALAPENOS %1").arg(i),
-                                                    .qty = 2, .created = now});
+        burger.choices.append(OrderItemChoiceEntity{
+            .choiceName = QStringLiteral("EXTRA PICKLES AND JALAPENOS %1").arg(i), .qty = 2, .created = now});
     }
     burger.note = QStringLiteral("NO ONION, NO TOMATO, SAUCE ON THE SIDE, CUT IN HALF, WELL DONE PLEASE");
     OrderItemEntity highlighted = line(3, "Highlighted Margherita Pizza With Extra Buffalo Mozzarella", 2);
     capitals.edit().orderItems = {wagyu, burger, highlighted, line(4, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 100)};
-    capitals.edit().note = QStringLiteral("ALLERGY: SEVERE PEANUT AND TREE NUT ALLERGY AT THIS TABLE. CHANGE GLOVES, "
-                                   "CLEAN BOARDS AND USE THE SEPARATE FRYER.\nSECOND LINE\n\nFOURTH");
+    capitals.edit().note = QStringLiteral(
+        "ALLERGY: SEVERE PEANUT AND TREE NUT ALLERGY AT THIS TABLE. CHANGE GLOVES, "
+        "CLEAN BOARDS AND USE THE SEPARATE FRYER.\nSECOND LINE\n\nFOURTH");
 
-    OrderEntity courses({.id = 9002, .dailyNumber = QStringLiteral("902"), .type = OrderType::dinein,
-                        .status = OrderStatus::process, .preparing = now.addSecs(-600)});
+    OrderEntity courses({.id = 9002,
+                         .dailyNumber = QStringLiteral("902"),
+                         .type = OrderType::dinein,
+                         .status = OrderStatus::process,
+                         .preparing = now.addSecs(-600)});
     OrderItemPackageEntity package;
     for (qint64 number = 1; number <= 3; ++number) {
         OrderItemEntity child = line(20 + number, "SLOW-ROASTED HERITAGE CARROTS WITH WHIPPED GOAT CURD", 2);
@@ -261,9 +273,10 @@ TEST_F(CardUi, TouchesReachTheBoardsSelection) {
     EXPECT_EQ(selection.state().orderSelectionType, OrderSelectionType::order);
     EXPECT_TRUE(selection.state().ticketActionsOnly);
     settle();
-    EXPECT_EQ(item(QStringLiteral("card:") + key)->property("border").value<QObject*>()->property("color").value<QColor>(),
-              AppColor::selectedColor());
+    EXPECT_EQ(
+        item(QStringLiteral("card:") + key)->property("border").value<QObject*>()->property("color").value<QColor>(),
+        AppColor::selectedColor());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

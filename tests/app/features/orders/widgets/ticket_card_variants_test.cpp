@@ -88,7 +88,8 @@ TEST(TicketCardVariants, OneSituationOnTheThreeBoards) {
         bistroCard({inBistro(cardTicket(3, {soup}, OrderStatus::hold), 7, OrderBistroGroupStatus::voided)});
     const OrderGroupEntity openGroupVoidNoticedTicket =
         bistroCard({inBistro(cardTicket(4, {soup}), 8), inBistro(cardTicket(5, {soup}, OrderStatus::voidNoticed), 8)});
-    const OrderEntity oneLineVoid = cardTicket(6, {cardLine(61, QStringLiteral("Soup")), voided(cardLine(62, QStringLiteral("Soup")))});
+    const OrderEntity oneLineVoid =
+        cardTicket(6, {cardLine(61, QStringLiteral("Soup")), voided(cardLine(62, QStringLiteral("Soup")))});
     const OrderEntity finishedFirstCourse =
         cardTicket(7, {doneAt(cardLine(71, QStringLiteral("Soup"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
                        cardLine(72, QStringLiteral("Steak"), OrderItemStatus::notdone, 1, 2)});
@@ -98,13 +99,16 @@ TEST(TicketCardVariants, OneSituationOnTheThreeBoards) {
     OrderItemEntity heavier = cardLine(91, QStringLiteral("Prawns"));
     heavier.weight = 0.7;
     heavier.menuWeightUnit = QStringLiteral("kg");
-    const OrderGroupEntity weighed = bistroCard({inBistro(cardTicket(8, {halfKilo}), 9), inBistro(cardTicket(9, {heavier}), 9)});
+    const OrderGroupEntity weighed =
+        bistroCard({inBistro(cardTicket(8, {halfKilo}), 9), inBistro(cardTicket(9, {heavier}), 9)});
     const auto noticedBread = voided(cardLine(101, QStringLiteral("Bread"), OrderItemStatus::voidNoticed, 1, 1));
-    const OrderGroupEntity noticedCourse = bistroCard(
-        {inBistro(cardTicket(10, {noticedBread, cardLine(102, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)}), 11)});
-    const OrderEntity unnoticedVoid = cardTicket(12, {voided(cardLine(121, QStringLiteral("Soup"), OrderItemStatus::cook))});
-    OrderEntity twoCourses = cardTicket(13, {doneAt(cardLine(131, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
-                                             cardLine(132, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
+    const OrderGroupEntity noticedCourse = bistroCard({inBistro(
+        cardTicket(10, {noticedBread, cardLine(102, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)}), 11)});
+    const OrderEntity unnoticedVoid =
+        cardTicket(12, {voided(cardLine(121, QStringLiteral("Soup"), OrderItemStatus::cook))});
+    OrderEntity twoCourses = cardTicket(
+        13, {doneAt(cardLine(131, QStringLiteral("Oysters"), OrderItemStatus::notdone, 1, 1), minutesBefore(4)),
+             cardLine(132, QStringLiteral("Lamb"), OrderItemStatus::notdone, 1, 2)});
     twoCourses.edit().preparing = minutesBefore(20);
 
     const auto card = [](const OrderGroupEntity& group, TicketCardVariant variant, bool fineDining = false,
@@ -126,17 +130,15 @@ TEST(TicketCardVariants, OneSituationOnTheThreeBoards) {
              return QStringList{c.header.background == AppColor::defaultHeadercolor() ? QStringLiteral("white")
                                                                                       : QStringLiteral("coloured"),
                                 c.header.clockVisible ? c.header.clockText : QStringLiteral("no clock"),
-                                c.header.timeVisible ? c.header.timeText : QStringLiteral("no time"),
-                                yesNo(c.ticks())}
+                                c.header.timeVisible ? c.header.timeText : QStringLiteral("no time"), yesNo(c.ticks())}
                  .join(u' ');
          },
          {"coloured 01:00:00 no time yes", "white no clock no time no", "white no clock 18:30 no"}},
-        {"a void-noticed ticket", [&](TicketCardVariant v) { return marksAndTaps(card(lone(voidNoticed), v)); },
+        {"a void-noticed ticket",
+         [&](TicketCardVariant v) { return marksAndTaps(card(lone(voidNoticed), v)); },
          {"void - -", "void tap -", "void tap -"}},
         {"a void-noticed ticket, tapped",
-         [&](TicketCardVariant v) {
-             return describe(TicketCardTaps::cardTap(lone(voidNoticed), settingsFor(v), {}));
-         },
+         [&](TicketCardVariant v) { return describe(TicketCardTaps::cardTap(lone(voidNoticed), settingsFor(v), {})); },
          // The held card's multi-selection runs, and declines lines of a void-noticed ticket.
          {"nothing", "ticket", "ticket"}},
         {"a void-noticed ticket, tapped during a multi-selection",
@@ -185,13 +187,15 @@ TEST(TicketCardVariants, OneSituationOnTheThreeBoards) {
          {"yes", "yes", "no"}},
         {"a void line not noticed yet, cooking",
          [&](TicketCardVariant v) {
-             return card(lone(unnoticedVoid), v).rows.first().background == QColor(Qt::white) ? QStringLiteral("white")
-                                                                                               : QStringLiteral("status");
+             return card(lone(unnoticedVoid), v).rows.first().background == QColor(Qt::white)
+                        ? QStringLiteral("white")
+                        : QStringLiteral("status");
          },
          {"white", "white", "status"}},
         {"a fine-dining ticket's course clocks, completed lines shown",
          [&](TicketCardVariant v) {
-             const QList<TicketCardRow> headers = rowsOfKind(card(lone(twoCourses), v, true, true), TicketCardRowKind::courseHeader);
+             const QList<TicketCardRow> headers =
+                 rowsOfKind(card(lone(twoCourses), v, true, true), TicketCardRowKind::courseHeader);
              return QStringList{headers[0].doneClockText, yesNo(headers[1].stopwatchVisible)}.join(u' ');
          },
          {"16m 0s yes", "16m 0s no", " no"}},
@@ -222,8 +226,9 @@ TEST(TicketCardVariants, TheBoardsModeChoosesTheCard) {
                       .variant,
                   variant);
     }
-    EXPECT_EQ(ticketCardSettingsOf({}, {}, OrderSortMode::defaultOrder, std::nullopt, std::nullopt, std::nullopt).variant,
-              TicketCardVariant::currentOrders);
+    EXPECT_EQ(
+        ticketCardSettingsOf({}, {}, OrderSortMode::defaultOrder, std::nullopt, std::nullopt, std::nullopt).variant,
+        TicketCardVariant::currentOrders);
 }
 
 TEST(RecentTicketCard, TheHeaderTimeIsTheBranchsAcrossDaylightSaving) {
@@ -266,7 +271,8 @@ TEST(RecentTicketCard, TheHeaderTimeIsTheBranchsAcrossDaylightSaving) {
 }
 
 TEST(RecentTicketCard, TheHeaderTakesADoubleTapOnlyWhereItOffersSomething) {
-    OrderEntity online = cardTicket(1, {cardLine(11, QStringLiteral("Burger"))}, OrderStatus::done, OrderType::takeawayOnline);
+    OrderEntity online =
+        cardTicket(1, {cardLine(11, QStringLiteral("Burger"))}, OrderStatus::done, OrderType::takeawayOnline);
     OrderEntity collected = online;
     collected.edit().pickUpPreparingAt = minutesBefore(20);
     collected.edit().pickUpReadyAt = minutesBefore(10);
@@ -293,20 +299,23 @@ TEST(RecentTicketCard, TheHeaderTakesADoubleTapOnlyWhereItOffersSomething) {
     };
     for (const Case& c : cases) {
         TicketCardSettings settings = settingsFor(TicketCardVariant::recentOrders);
-        EXPECT_EQ(buildTicketCard(c.card, settings, {}, false, kCardNow).frame.doubleTapEnabled, c.withoutDetail) << c.what;
+        EXPECT_EQ(buildTicketCard(c.card, settings, {}, false, kCardNow).frame.doubleTapEnabled, c.withoutDetail)
+            << c.what;
         settings.showTicketDetailButton = true;
-        EXPECT_EQ(buildTicketCard(c.card, settings, {}, false, kCardNow).frame.doubleTapEnabled, c.withDetail) << c.what;
+        EXPECT_EQ(buildTicketCard(c.card, settings, {}, false, kCardNow).frame.doubleTapEnabled, c.withDetail)
+            << c.what;
     }
     // Offered on a void-noticed ticket, the double tap selects it for its ticket actions.
     TicketCardSettings detail = settingsFor(TicketCardVariant::recentOrders);
     detail.showTicketDetailButton = true;
     EXPECT_EQ(TicketCardTaps::headerDoubleTap(lone(noticedOnline), detail),
-              SelectionCommand(Select{.type = OrderSelectionType::order, .selectedOrder = noticedOnline, .ticketActionsOnly = true}));
+              SelectionCommand(Select{
+                  .type = OrderSelectionType::order, .selectedOrder = noticedOnline, .ticketActionsOnly = true}));
     // The pick-up stage that steps by itself offers only the closing.
     TicketCardSettings automatic = settingsFor(TicketCardVariant::recentOrders);
     automatic.pickUpAutoUpdate = true;
     EXPECT_FALSE(buildTicketCard(lone(online), automatic, {}, false, kCardNow).frame.doubleTapEnabled);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -26,8 +26,11 @@ OrderItemEntity line(qint64 id, const char* name, qint64 quantity = 1, qint64 co
 }
 
 OrderEntity ticketOf(qint64 id, QList<OrderItemEntity> items, std::optional<OrderType> type = OrderType::takeaway) {
-    return OrderEntity({.id = id, .dailyNumber = QString::number(id), .orderItems = std::move(items), .type = type,
-                       .status = OrderStatus::process});
+    return OrderEntity({.id = id,
+                        .dailyNumber = QString::number(id),
+                        .orderItems = std::move(items),
+                        .type = type,
+                        .status = OrderStatus::process});
 }
 
 OrderEntity inGroup(OrderEntity ticket, qint64 groupId) {
@@ -58,9 +61,15 @@ QStringList itemsOf(const TicketDetailView& view) {
     QStringList out;
     for (const TicketDetailEntry& entry : view.items) {
         switch (entry.kind) {
-        case TicketDetailEntryKind::ticketHeading: out.append(QStringLiteral("T:") + entry.text); break;
-        case TicketDetailEntryKind::courseHeading: out.append(QStringLiteral("C:") + entry.text); break;
-        case TicketDetailEntryKind::emptyTicket: out.append(QStringLiteral("E:") + entry.text); break;
+        case TicketDetailEntryKind::ticketHeading:
+            out.append(QStringLiteral("T:") + entry.text);
+            break;
+        case TicketDetailEntryKind::courseHeading:
+            out.append(QStringLiteral("C:") + entry.text);
+            break;
+        case TicketDetailEntryKind::emptyTicket:
+            out.append(QStringLiteral("E:") + entry.text);
+            break;
         case TicketDetailEntryKind::item:
             out.append(entry.item.quantityText + QLatin1Char(' ') + entry.item.name);
             break;
@@ -74,7 +83,7 @@ TEST(TicketDetailDuration, FollowsTheHoursMinutesSecondsRule) {
         qint64 seconds;
         const char* text;
     } cases[] = {
-        {0, "0s"},     {42, "42s"},      {59, "59s"},     {60, "1m 0s"}, {723, "12m 3s"},
+        {0, "0s"},         {42, "42s"},     {59, "59s"},     {60, "1m 0s"},     {723, "12m 3s"},
         {3599, "59m 59s"}, {3600, "1h 0m"}, {3900, "1h 5m"}, {90061, "25h 1m"}, {-5, "0s"},
     };
     for (const auto& c : cases) {
@@ -94,8 +103,7 @@ TEST(TicketDetailTimeline, DropsMissingTimesAndSortsStablyWithDurationsFromTheRo
     ticket.edit().ready = at(120);  // earlier than cooking: listed before it
     ticket.edit().updated = at(4200);
     const QList<TicketDetailTimelineRow> rows = ticketDetailTimeline(ticket, sydney);
-    EXPECT_EQ(labelsOf(rows),
-              (QStringList{"Ordered", "Sent to kitchen", "Ready", "Cooking started", "Last update"}));
+    EXPECT_EQ(labelsOf(rows), (QStringList{"Ordered", "Sent to kitchen", "Ready", "Cooking started", "Last update"}));
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0], (TicketDetailTimelineRow{"Ordered", "19:00:00", ""}));
     EXPECT_EQ(rows[1].sincePrevious, QStringLiteral("0s"));
@@ -241,11 +249,16 @@ TEST(TicketDetailHeader, TitleBadgeAndSubtitle) {
         OrderType type;
         const char* badge;
     } badges[] = {
-        {OrderType::delivery, "Delivery"},          {OrderType::dinein, "Dine In"},
-        {OrderType::takeaway, "Takeaway"},          {OrderType::deliveryOnline, "Online Delivery"},
-        {OrderType::dineinOnline, "Online Dine In"}, {OrderType::takeawayOnline, "Online Takeaway"},
-        {OrderType::tableOrder, "Table Order"},     {OrderType::kioskOrder, "Kiosk Order"},
-        {OrderType::kioskDineIn, "Kiosk Dine In"},  {OrderType::kioskTakeAway, "Kiosk Takeaway"},
+        {OrderType::delivery, "Delivery"},
+        {OrderType::dinein, "Dine In"},
+        {OrderType::takeaway, "Takeaway"},
+        {OrderType::deliveryOnline, "Online Delivery"},
+        {OrderType::dineinOnline, "Online Dine In"},
+        {OrderType::takeawayOnline, "Online Takeaway"},
+        {OrderType::tableOrder, "Table Order"},
+        {OrderType::kioskOrder, "Kiosk Order"},
+        {OrderType::kioskDineIn, "Kiosk Dine In"},
+        {OrderType::kioskTakeAway, "Kiosk Takeaway"},
         {OrderType::general, "General"},
     };
     for (const auto& b : badges) {
@@ -258,7 +271,8 @@ TEST(TicketDetailSummary, ShowsTheRowsThatHaveAValue) {
     OrderEntity ticket = ticketOf(5, {line(1, "Soup")});
     EXPECT_TRUE(ticketDetailView(ticket, std::nullopt, {}).summary.isEmpty());
 
-    ticket.edit().ticketTables = {TicketTableEntity{.name = QStringLiteral("4")}, TicketTableEntity{.name = QStringLiteral("5")}};
+    ticket.edit().ticketTables = {TicketTableEntity{.name = QStringLiteral("4")},
+                                  TicketTableEntity{.name = QStringLiteral("5")}};
     ticket.edit().guest = QStringLiteral("Ann");
     ticket.edit().user = TicketUserEntity{.name = QStringLiteral(" Sam ")};
     ticket.edit().deviceLabel = QStringLiteral("Till 2");
@@ -266,11 +280,9 @@ TEST(TicketDetailSummary, ShowsTheRowsThatHaveAValue) {
     ticket.edit().eta = DateTime::utc(2024, 5, 1, 9, 45);
     ticket.edit().note = QStringLiteral("  Birthday  ");
     const TicketDetailView view = ticketDetailView(ticket, std::nullopt, {});
-    EXPECT_EQ(view.summary, (QList<TicketDetailSummaryRow>{{"Table", "4, 5"},
-                                                            {"Customer", "Ann"},
-                                                            {"Clerk", "Sam"},
-                                                            {"Device", "Till 2"},
-                                                            {"ETA", "09:45"}}));
+    EXPECT_EQ(view.summary,
+              (QList<TicketDetailSummaryRow>{
+                  {"Table", "4, 5"}, {"Customer", "Ann"}, {"Clerk", "Sam"}, {"Device", "Till 2"}, {"ETA", "09:45"}}));
     EXPECT_EQ(view.note, QStringLiteral("Birthday"));
 
     // In a bistro card the ticket is named by its place in the group.
@@ -294,8 +306,8 @@ TEST(TicketDetailItems, OneTicketHasNoHeadingABistroCardHeadsEachTicket) {
     const OrderEntity third = inGroup(ticketOf(3, {}), 3);
     const OrderGroupEntity card{.bistroGroupId = 3, .orders = {first, second, third}};
     const TicketDetailView view = ticketDetailView(third, card, {});
-    EXPECT_EQ(itemsOf(view), (QStringList{"T:Lena", "1x Soup", "T:Person 2", "2x Steak", "T:Person 3",
-                                          "E:No items on this ticket"}));
+    EXPECT_EQ(itemsOf(view),
+              (QStringList{"T:Lena", "1x Soup", "T:Person 2", "2x Steak", "T:Person 3", "E:No items on this ticket"}));
     EXPECT_EQ(view.itemCountLabel, QStringLiteral("3 items"));
 }
 
@@ -308,15 +320,23 @@ TEST(TicketDetailItems, CoursesUnderFineDiningForDineInAndBistroTicketsOnly) {
         TicketDetailSettings settings;
         QStringList items;
     } cases[] = {
-        {"dine in", ticketOf(1, lines, OrderType::dinein), fineDining,
+        {"dine in",
+         ticketOf(1, lines, OrderType::dinein),
+         fineDining,
          {"C:Course 1", "1x Soup", "C:Course 2", "1x Steak"}},
-        {"table order", ticketOf(1, lines, OrderType::tableOrder), fineDining,
+        {"table order",
+         ticketOf(1, lines, OrderType::tableOrder),
+         fineDining,
          {"C:Course 1", "1x Soup", "C:Course 2", "1x Steak"}},
-        {"bistro take-away", inGroup(ticketOf(1, lines, OrderType::takeaway), 2), fineDining,
+        {"bistro take-away",
+         inGroup(ticketOf(1, lines, OrderType::takeaway), 2),
+         fineDining,
          {"C:Course 1", "1x Soup", "C:Course 2", "1x Steak"}},
         {"take-away", ticketOf(1, lines, OrderType::takeaway), fineDining, {"1x Soup", "1x Steak"}},
         {"not fine dining", ticketOf(1, lines, OrderType::dinein), {}, {"1x Soup", "1x Steak"}},
-        {"one course", ticketOf(1, {line(1, "Soup", 1, 1), line(2, "Bread", 1, 1)}, OrderType::dinein), fineDining,
+        {"one course",
+         ticketOf(1, {line(1, "Soup", 1, 1), line(2, "Bread", 1, 1)}, OrderType::dinein),
+         fineDining,
          {"1x Soup", "1x Bread"}},
     };
     for (const auto& c : cases) {
@@ -346,8 +366,7 @@ TEST(TicketDetailItems, RowsCarryTheirBulletsWeightAndVoid) {
     const TicketDetailItemRow& second = view.items[1].item;
     EXPECT_FALSE(second.voided);
     EXPECT_EQ(second.weightText, QStringLiteral("0.50 kg"));
-    EXPECT_EQ(second.bullets,
-              (QList<TicketDetailBullet>{{"Allergy: nuts", TicketDetailBulletKind::information}}));
+    EXPECT_EQ(second.bullets, (QList<TicketDetailBullet>{{"Allergy: nuts", TicketDetailBulletKind::information}}));
 
     // A voided ticket voids every row.
     OrderEntity voidedTicket = ticketOf(1, {fish});
@@ -359,10 +378,9 @@ TEST(TicketDetailSettingsTest, TheBranchZoneShowsTheTimes) {
     OrderEntity ticket = ticketOf(1, {});
     ticket.edit().created = at(0);
     EXPECT_EQ(ticketDetailView(ticket, std::nullopt, {}).timeline[0].time, QStringLiteral("19:00:00"));
-    EXPECT_EQ(ticketDetailView(ticket, std::nullopt, {.branchTimeZone = QStringLiteral("europe/berlin")})
-                  .timeline[0]
-                  .time,
-              QStringLiteral("11:00:00"));
+    EXPECT_EQ(
+        ticketDetailView(ticket, std::nullopt, {.branchTimeZone = QStringLiteral("europe/berlin")}).timeline[0].time,
+        QStringLiteral("11:00:00"));
 }
 
 }  // namespace

@@ -14,11 +14,8 @@ TEST(TicketPickUpLabels, TheLatestStageWinsWhateverOrderItCameIn) {
         const char* marker;
     };
     const Case cases[] = {
-        {false, false, false, "RECEIVED"},
-        {true, false, false, "PREPARING"},
-        {true, true, false, "READY TO PICKUP"},
-        {false, false, true, "CLOSED"},
-        {true, false, true, "CLOSED"},
+        {false, false, false, "RECEIVED"}, {true, false, false, "PREPARING"}, {true, true, false, "READY TO PICKUP"},
+        {false, false, true, "CLOSED"},    {true, false, true, "CLOSED"},
     };
     for (const Case& c : cases) {
         OrderEntity ticket;
@@ -86,5 +83,5 @@ TEST(OrderServiceIcon, EveryServiceHasItsIcon) {
         EXPECT_TRUE(OrderHelper::buildOrderServiceIcon(type).has_value()) << enumName(type).toStdString();
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

@@ -37,22 +37,23 @@ namespace {
 template <class... Usecases>
 struct UsecaseList {};
 
-using HoldingUsecases = UsecaseList<
-    OrderFetchCurrentOrders, OrderFetchHoldOrders, OrderFetchRecentOrders, OrderFetchAvailableTables,
-    OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems, OrderMarkCookBistroGroup,
-    OrderMarkReadyOrder, OrderMarkReadyOrderItem, OrderMarkReadyOrderItems, OrderMarkReadyBistroGroup,
-    OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems, OrderMarkDoneBistroGroup, OrderMarkHoldOrder,
-    OrderMarkHoldOrderItem, OrderMarkHoldOrderItems, OrderMarkHoldBistroGroup, OrderMarkVoidNoticedOrder,
-    OrderMarkVoidNoticedOrderItem, OrderMarkVoidNoticedOrderItems, OrderMarkVoidNoticedBistroGroup,
-    OrderRevertMarkCookOrder, OrderRevertMarkCookOrderItem, OrderRevertMarkCookOrderItems,
-    OrderRevertMarkCookBistroGroup, OrderRevertMarkReadyOrder, OrderRevertMarkReadyOrderItem,
-    OrderRevertMarkReadyOrderItems, OrderRevertMarkReadyBistroGroup, OrderRevertMarkDoneOrder,
-    OrderRevertMarkDoneOrderItem, OrderRevertMarkDoneOrderItems, OrderRevertMarkDoneBistroGroup,
-    OrderRevertMarkHoldOrder, OrderRevertMarkHoldOrderItem, OrderRevertMarkHoldOrderItems,
-    OrderRevertMarkHoldBistroGroup, OrderRevertMarkVoidNoticedOrder, OrderRevertMarkVoidNoticedOrderItem,
-    OrderRevertMarkVoidNoticedOrderItems, OrderRevertMarkVoidNoticedBistroGroup, OrderMarkPickUpPreparing,
-    OrderMarkPickUpReady, OrderMarkPickUpClosed, OrderChangeTable, OrderChangeTableStick, OrderChangeTableBistroGroup,
-    OrderChangeTableStickBistroGroup, OrderEditText, OrderItemEditText, OrderUndoText, OrderItemUndoText>;
+using HoldingUsecases =
+    UsecaseList<OrderFetchCurrentOrders, OrderFetchHoldOrders, OrderFetchRecentOrders, OrderFetchAvailableTables,
+                OrderMarkCookOrder, OrderMarkCookOrderItem, OrderMarkCookOrderItems, OrderMarkCookBistroGroup,
+                OrderMarkReadyOrder, OrderMarkReadyOrderItem, OrderMarkReadyOrderItems, OrderMarkReadyBistroGroup,
+                OrderMarkDoneOrder, OrderMarkDoneOrderItem, OrderMarkDoneOrderItems, OrderMarkDoneBistroGroup,
+                OrderMarkHoldOrder, OrderMarkHoldOrderItem, OrderMarkHoldOrderItems, OrderMarkHoldBistroGroup,
+                OrderMarkVoidNoticedOrder, OrderMarkVoidNoticedOrderItem, OrderMarkVoidNoticedOrderItems,
+                OrderMarkVoidNoticedBistroGroup, OrderRevertMarkCookOrder, OrderRevertMarkCookOrderItem,
+                OrderRevertMarkCookOrderItems, OrderRevertMarkCookBistroGroup, OrderRevertMarkReadyOrder,
+                OrderRevertMarkReadyOrderItem, OrderRevertMarkReadyOrderItems, OrderRevertMarkReadyBistroGroup,
+                OrderRevertMarkDoneOrder, OrderRevertMarkDoneOrderItem, OrderRevertMarkDoneOrderItems,
+                OrderRevertMarkDoneBistroGroup, OrderRevertMarkHoldOrder, OrderRevertMarkHoldOrderItem,
+                OrderRevertMarkHoldOrderItems, OrderRevertMarkHoldBistroGroup, OrderRevertMarkVoidNoticedOrder,
+                OrderRevertMarkVoidNoticedOrderItem, OrderRevertMarkVoidNoticedOrderItems,
+                OrderRevertMarkVoidNoticedBistroGroup, OrderMarkPickUpPreparing, OrderMarkPickUpReady,
+                OrderMarkPickUpClosed, OrderChangeTable, OrderChangeTableStick, OrderChangeTableBistroGroup,
+                OrderChangeTableStickBistroGroup, OrderEditText, OrderItemEditText, OrderUndoText, OrderItemUndoText>;
 
 template <class... Usecases>
 int countHoldingTheRepository(UsecaseList<Usecases...>, const OrderRepositoryPtr& repository) {
@@ -228,7 +229,6 @@ TEST_F(OrderWiringTest, AUserWithoutANameHasNoSavedBoard) {
 
     EXPECT_EQ(readSavedBoard(), std::nullopt);
 }
-
 
 TEST_F(OrderWiringTest, TheBoardIsBuiltOnceOverTheContainersHolders) {
     ServiceLocator& locator = serviceLocator();

@@ -81,5 +81,5 @@ TEST_F(GlobalGroupTest, TheSelectionsAndEditModeStartAfreshAndAreSingletons) {
     EXPECT_EQ(locator.get<SelectedBranchCubit>(), locator.get<SelectedBranchCubit>());
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

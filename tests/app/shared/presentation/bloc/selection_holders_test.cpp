@@ -18,8 +18,12 @@ namespace kds {
 namespace {
 
 BranchEntity mainBranch() {
-    return BranchEntity{.companyName = "Tembra", .companyId = "1", .id = "12", .name = "Main Street",
-                        .country = "AU", .timezone = "Australia/Sydney"};
+    return BranchEntity{.companyName = "Tembra",
+                        .companyId = "1",
+                        .id = "12",
+                        .name = "Main Street",
+                        .country = "AU",
+                        .timezone = "Australia/Sydney"};
 }
 
 CategoryKdsEntity grillStation() {
@@ -101,5 +105,5 @@ TEST(EditModeCubit, TogglesAndExitsOnlyWhenOn) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds

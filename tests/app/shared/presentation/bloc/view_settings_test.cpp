@@ -284,8 +284,7 @@ TEST(MenuSummaryLayoutCubit, ADragEmitsAsItGoesAndStoresWhereItEnds) {
     cubit.changeWidth(true, 300.0);
     cubit.changeWidth(false, std::numeric_limits<double>::quiet_NaN());
 
-    EXPECT_EQ(recorder.states,
-              (std::vector<MenuSummaryLayoutState>{{250.0, false}, {300.0, false}}));
+    EXPECT_EQ(recorder.states, (std::vector<MenuSummaryLayoutState>{{250.0, false}, {300.0, false}}));
     EXPECT_EQ(prefs->writeCount(), 1);
     EXPECT_EQ(prefs->getValue<double>("menuSummaryWidth"), 300.0);
     EXPECT_EQ(cubit.property("width"), QVariant(300.0));
@@ -317,9 +316,17 @@ TEST(MenuSummaryLayoutCubit, ClampWidthKeepsThePanelWithinItsShareOfTheScreen) {
         double expected;
     };
     const std::vector<Case> cases = {
-        {300, 1000, 300}, {500, 1000, 400}, {100, 1000, 140}, {140, 1000, 140}, {400, 1000, 400},
+        {300, 1000, 300},
+        {500, 1000, 400},
+        {100, 1000, 140},
+        {140, 1000, 140},
+        {400, 1000, 400},
         // At 40 % of 350 the limit is exactly 140: the limit, whatever was requested.
-        {50, 350, 140},   {1000, 300, 120}, {10, 300, 120},   {120, 300, 120}, {500, 0, 0},
+        {50, 350, 140},
+        {1000, 300, 120},
+        {10, 300, 120},
+        {120, 300, 120},
+        {500, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.requested << " of " << c.available);
@@ -389,5 +396,5 @@ TEST_F(ViewSettingsOnDiskTest, ChangesSurviveARestartAndClearedOverridesStayClea
     EXPECT_NEAR(TicketTextScaleCubit::restore(*prefs), 1.3, 1e-12);
 }
 
-} // namespace
-} // namespace kds
+}  // namespace
+}  // namespace kds
