@@ -50,35 +50,32 @@ std::size_t combine(std::size_t seed, std::size_t hash) {
 
 std::size_t ValueHash::operator()(const Value& value) const {
     const Value::Storage& storage = value.storage();
-    return combine(storage.index(), std::visit(
-                                        [this](const auto& v) -> std::size_t {
-                                            using T = std::decay_t<decltype(v)>;
-                                            if constexpr (std::is_same_v<T, std::monostate>) {
-                                                return 0;
-                                            } else if constexpr (std::is_same_v<T, double>) {
-                                                // 0.0 == -0.0, so both must hash alike; NaN equals nothing, any hash
-                                                // will do.
-                                                return std::hash<double>{}(v == 0.0 ? 0.0 : v);
-                                            } else if constexpr (std::is_same_v<T, ValueBytes>) {
-                                                return std::hash<std::string_view>{}(std::string_view(
-                                                    reinterpret_cast<const char*>(v.data()), v.size()));
-                                            } else if constexpr (std::is_same_v<T, ValueList>) {
-                                                std::size_t seed = v.size();
-                                                for (const Value& item : v) {
-                                                    seed = combine(seed, (*this)(item));
-                                                }
-                                                return seed;
-                                            } else if constexpr (std::is_same_v<T, ValueMap>) {
-                                                std::size_t seed = v.size();
-                                                for (const auto& [key, item] : v) {
-                                                    seed = combine(combine(seed, (*this)(key)), (*this)(item));
-                                                }
-                                                return seed;
-                                            } else {
-                                                return std::hash<T>{}(v);
-                                            }
-                                        },
-                                        storage));
+    const auto hashOf = [this](const auto& v) -> std::size_t {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+            return 0;
+        } else if constexpr (std::is_same_v<T, double>) {
+            // 0.0 == -0.0, so both must hash alike; NaN equals nothing, any hash will do.
+            return std::hash<double>{}(v == 0.0 ? 0.0 : v);
+        } else if constexpr (std::is_same_v<T, ValueBytes>) {
+            return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+        } else if constexpr (std::is_same_v<T, ValueList>) {
+            std::size_t seed = v.size();
+            for (const Value& item : v) {
+                seed = combine(seed, (*this)(item));
+            }
+            return seed;
+        } else if constexpr (std::is_same_v<T, ValueMap>) {
+            std::size_t seed = v.size();
+            for (const auto& [key, item] : v) {
+                seed = combine(combine(seed, (*this)(key)), (*this)(item));
+            }
+            return seed;
+        } else {
+            return std::hash<T>{}(v);
+        }
+    };
+    return combine(storage.index(), std::visit(hashOf, storage));
 }
 
 }  // namespace kds::engine
