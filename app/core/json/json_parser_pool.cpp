@@ -27,9 +27,10 @@ constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
 constexpr std::size_t kKeptParsers = 3;
 // Larger ones are kept for the largest payloads (a history of thousands of tickets), which a
 // fresh parser would make pay for all its memory anew on every fetch, its cost growing
-// faster than the payload: up to this much in all, the largest first, so one such payload's
-// parser, or the two of one parsed in two parts. Past this nothing is kept: the memory of one
-// payload that large is given back.
+// faster than the payload: up to this much in all, the latest returned first, so one such
+// payload's parser, or the two of one parsed in two parts. (Kept by size, a parser of one
+// whole parse stayed for ever and a payload parsed in two parts made its second parser anew at
+// every fetch.) Past this nothing is kept: the memory of one payload that large is given back.
 constexpr std::size_t kKeptLargeParserCapacity = 64 * 1024 * 1024;
 
 struct SpareParsers {
@@ -68,7 +69,8 @@ std::unique_ptr<JsonDocument::Parser> takeParser(std::size_t size) {
 }
 
 // A parser kept is taken out of `parser`; one that is too large, or past the number kept,
-// stays there for its owner to free, as do large ones that no longer fit beside larger ones.
+// stays there for its owner to free, as do large ones that no longer fit beside those returned
+// after them.
 void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
     if (!parser || parser->dom.capacity() > kKeptLargeParserCapacity) {
         return;
@@ -88,9 +90,7 @@ void keepParser(std::unique_ptr<JsonDocument::Parser>& parser) {
         }
         return;
     }
-    kept.push_back(std::move(parser));
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const auto& a, const auto& b) { return a->dom.capacity() > b->dom.capacity(); });
+    kept.insert(kept.begin(), std::move(parser));
     std::size_t largeCapacity = 0;
     for (auto it = kept.begin(); it != kept.end();) {
         if (!isLarge(*it)) {
