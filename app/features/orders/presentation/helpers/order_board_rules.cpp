@@ -4,6 +4,8 @@
 #include "features/orders/presentation/bloc/order_selection_manager_state.h"
 #include "features/orders/presentation/helpers/ordered_map.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 
@@ -366,6 +368,15 @@ QList<OrderGroupEntity> OrderHelper::getGroupedOrders(const QList<OrderEntity>& 
         groups.append(std::move(group));
     }
     return groups;
+}
+
+QList<qsizetype> OrderHelper::lastTicketOfEachCard(const QList<OrderEntity>& tickets) {
+    QHash<CardKey, qsizetype> last;
+    last.reserve(tickets.size());
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        last.insert(cardKey(tickets[i], i), i);
+    }
+    return last.values();
 }
 
 int OrderHelper::getCrossAxisCount(double logicalWidth) {

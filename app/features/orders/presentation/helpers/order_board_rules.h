@@ -109,6 +109,10 @@ inline constexpr double kFiveColumnWidth = 1080.0;
 // One card per bistro group (its tickets in order) and per lone ticket, in order of first
 // appearance. A lone ticket without id is a card of its own.
 [[nodiscard]] QList<OrderGroupEntity> getGroupedOrders(const QList<OrderEntity>& tickets);
+// The place of each card's last ticket (its representative in getGroupedOrders), a place per
+// card in no set order: what counting cards needs, without building them, for it is done on
+// every board and a morning's history has thousands.
+[[nodiscard]] QList<qsizetype> lastTicketOfEachCard(const QList<OrderEntity>& tickets);
 
 // 5 from kFiveColumnWidth logical pixels on, else 3.
 [[nodiscard]] int getCrossAxisCount(double logicalWidth);

@@ -18,11 +18,8 @@ namespace {
 template <typename Include>
 int countModeHeaderCards(const QList<OrderEntity>& tickets, Include include, std::optional<DateTime>* until = nullptr) {
     int count = 0;
-    for (const OrderGroupEntity& card : OrderHelper::getGroupedOrders(tickets)) {
-        if (card.orders.isEmpty()) {
-            continue;
-        }
-        const OrderEntity& representative = card.orders.last();
+    for (const qsizetype last : OrderHelper::lastTicketOfEachCard(tickets)) {
+        const OrderEntity& representative = tickets[last];
         if (!representative->orderItems.isEmpty() && include(representative)) {
             ++count;
             if (until != nullptr && representative->preparing) {

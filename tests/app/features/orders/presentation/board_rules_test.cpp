@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kds::test {
@@ -314,14 +315,15 @@ TEST(BoardRulesTest, FinishedCoursesHideTheirDoneLines) {
 }
 
 TEST(BoardRulesTest, CardsGatherBistroGroupsInOrderOfFirstAppearance) {
-    const QList<OrderGroupEntity> cards = getGroupedOrders({
+    const QList<OrderEntity> tickets{
         inGroup(ticket(1), 12),
         ticket(12),  // a lone ticket whose id is a group's id: its own card
         inGroup(ticket(3), 8),
         inGroup(ticket(4), 12),
         ticket(std::nullopt),
         ticket(std::nullopt),
-    });
+    };
+    const QList<OrderGroupEntity> cards = getGroupedOrders(tickets);
     ASSERT_EQ(cards.size(), 5);
     EXPECT_EQ(cards[0].bistroGroupId, 12);
     EXPECT_EQ(cards[0].code, QStringLiteral("B12"));
@@ -332,6 +334,12 @@ TEST(BoardRulesTest, CardsGatherBistroGroupsInOrderOfFirstAppearance) {
     EXPECT_EQ(idsOf(cards[2].orders), (std::vector<qint64>{3}));
     EXPECT_EQ(idsOf(cards[3].orders), (std::vector<qint64>{0}));
     EXPECT_EQ(idsOf(cards[4].orders), (std::vector<qint64>{0}));
+
+    // Counting takes each card's last ticket without building the cards: the same tickets.
+    QList<qsizetype> last = lastTicketOfEachCard(tickets);
+    std::ranges::sort(last);
+    EXPECT_EQ(last, (QList<qsizetype>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(lastTicketOfEachCard({}), QList<qsizetype>{});
 }
 
 TEST(BoardRulesTest, ColumnsAndMergedStatuses) {
