@@ -53,13 +53,17 @@ void BoardColumnsModel::setColumns(const QList<QList<OrderGroupEntity>>& columns
         m_columns[size_t(i)]->setCards(columns[i], pageIndex);
     }
     if (wanted > shown) {
+        // New columns come empty and get their cards once their delegates are there: a card
+        // is then made as its row goes in, so the pacing of new cards sees what they cost.
+        // Filled first, a whole page's first cards would be made with the columns, outside it.
         beginInsertRows({}, shown, wanted - 1);
         for (int i = shown; i < wanted; ++i) {
-            std::unique_ptr<BoardColumnCards> column = m_makeColumn();
-            column->setCards(columns[i], pageIndex);
-            m_columns.push_back(std::move(column));
+            m_columns.push_back(m_makeColumn());
         }
         endInsertRows();
+        for (int i = shown; i < wanted; ++i) {
+            m_columns[size_t(i)]->setCards(columns[i], pageIndex);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // board's selection.
 
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
+#include "features/orders/presentation/pages/board_columns_model.h"
 #include "features/orders/presentation/widgets/ticket_card_environment.h"
 #include "features/orders/presentation/widgets/ticket_card_list_model.h"
 #include "features/orders/presentation/widgets/ticket_card_presenter.h"
@@ -278,6 +279,40 @@ TEST_F(CardModels, ASlowTurnMakesFewerCards) {
     EXPECT_EQ(shownIds(model), (QList<qint64>{1}));
     scheduler->advance(0);
     EXPECT_EQ(shownIds(model), (QList<qint64>{1, 2, 3}));
+}
+
+// A page's new columns go in empty and then get their cards, so that each card is made (its
+// delegate, as a view makes it) once its column is shown, where the turn's budget sees what it
+// cost: filled first, the page's first cards all came with their columns, the budget blind.
+TEST_F(CardModels, ANewPagesCardsAreMadeUnderTheBudgetAfterTheirColumns) {
+    struct Column final : BoardColumnCards {
+        explicit Column(TicketCardEnvironment& environment) : cards(environment) {}
+        QObject* model() override { return &cards; }
+        void setCards(const QList<OrderGroupEntity>& groups, int pageIndex) override {
+            cards.setGroups(groups, pageIndex);
+        }
+        TicketCardListModel cards;
+    };
+    BoardColumnsModel columns([this] { return std::make_unique<Column>(environment); });
+    const auto cardsOf = [&](int column) -> TicketCardListModel& {
+        return static_cast<Column*>(columns.column(column))->cards;
+    };
+    // As a view makes delegates, each card's taking a whole turn's budget.
+    QObject::connect(&columns, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int column = first; column <= last; ++column) {
+            TicketCardListModel& cards = cardsOf(column);
+            clock->advance(CardPacer::kTurnBudgetMs * cards.rowCount());
+            QObject::connect(&cards, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int from, int to) {
+                clock->advance(CardPacer::kTurnBudgetMs * (to - from + 1));
+            });
+        }
+    });
+
+    columns.setColumns({soupCards({1, 2}), soupCards({3, 4})}, 0);
+    EXPECT_EQ(shownIds(cardsOf(0)) + shownIds(cardsOf(1)), (QList<qint64>{1}));
+    scheduler->runDue();
+    EXPECT_EQ(shownIds(cardsOf(0)), (QList<qint64>{1, 2}));
+    EXPECT_EQ(shownIds(cardsOf(1)), (QList<qint64>{3, 4}));
 }
 
 }  // namespace
