@@ -125,10 +125,15 @@ Item {
                         }
                     }
 
+                    // Made while the board loads, in the window's spare time, and finished at
+                    // once should the board come first: the turn that brings a large board then
+                    // only fills it. Kept while a board loads again.
                     Loader {
                         objectName: "dashboardBoard"
                         anchors.fill: parent
-                        active: root.presenter.body === DashboardController.Loaded
+                        active: root.presenter.body !== DashboardController.Failure
+                        asynchronous: root.presenter.body !== DashboardController.Loaded
+                        visible: root.presenter.body === DashboardController.Loaded
                         sourceComponent: loadedBoard
                     }
                 }

@@ -169,9 +169,13 @@ protected:
 TEST_F(DashboardPageUi, EachBoardStateHasItsBody) {
     EXPECT_TRUE(waitForShown(QStringLiteral("dashboardLoading")));
     EXPECT_FALSE(shows(QStringLiteral("dashboardFailure")));
+    // Behind the ring the board is made ahead, hidden, for the turn that brings it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("boardArea")) != nullptr; }, 10'000));
+    EXPECT_FALSE(shows(QStringLiteral("boardArea")));
 
     m_stand.board.set(OrderFailure{});
     ASSERT_TRUE(waitForShown(QStringLiteral("dashboardFailure")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("boardArea")) == nullptr; }, 10'000));
     EXPECT_EQ(text(QStringLiteral("dashboardFailureText")),
               QStringLiteral("An error has occured when fetching the current orders."));
     EXPECT_EQ(text(QStringLiteral("tryAgain")), QStringLiteral("Try Again"));
