@@ -25,12 +25,14 @@
 #include "core/services/offline_request_queue.h"
 #include "core/theme/font_loader.h"
 #include "core/time/app_time.h"
+#include "core/utils/background_job.h"
 #include "injections/service_locator.h"
 #include "shared/data/datasources/offline_session_store.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 
 #include <QFont>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -193,11 +195,15 @@ QCoro::Task<std::optional<SavedBoard>> OrderInjectionContainer::savedBoardForSig
     const std::shared_ptr<OfflineSessionStore> store = serviceLocator().get<OfflineSessionStore>();
     const QString userName = session->user.username.value_or(QString());
     const QString branchId = session->branch->id;
-    const std::optional<OfflineSession> saved = co_await store->loadSession(userName, branchId);
+    std::optional<OfflineSession> saved = co_await store->loadSession(userName, branchId);
     if (!saved || !saved->board)
         co_return std::nullopt;
 
-    co_return savedBoardOf(*saved->board);
+    // The board's lists made from the record, and the record's tickets let go, on a worker: for
+    // a morning's history that is thousands of tickets, milliseconds the UI thread cannot spare.
+    auto lists = [board = std::move(*saved->board)] { return savedBoardOf(board); };
+    saved->board.reset();
+    co_return co_await inBackground(*QThreadPool::globalInstance(), std::move(lists));
 }
 
 }  // namespace kds
