@@ -178,6 +178,7 @@ void OrderInjectionContainer::setup() {
         dependencies.audio = &AudioService::instance();
         dependencies.scheduler = appScheduler();
         dependencies.clock = appClock();
+        dependencies.listsPool = QThreadPool::globalInstance();
         auto bloc = std::make_shared<OrderBloc>(std::move(dependencies));
         // The failures the board reports itself go to the red snack bar.
         QObject::connect(bloc.get(), &OrderBloc::failedSnackbarRequested, bloc.get(),

@@ -49,6 +49,7 @@ OrderBlocDependencies BoardFixture::dependencies() {
     dependencies.selection = selection;
     dependencies.userInformation = session;
     dependencies.selectedCategoryKds = selectedCategory;
+    dependencies.listsPool = listsPool;
     dependencies.usecases.fetchCurrentOrders = current;
     dependencies.usecases.fetchHoldOrders = hold;
     dependencies.usecases.fetchRecentOrders = recent;

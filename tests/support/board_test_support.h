@@ -346,6 +346,8 @@ protected:
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kBoardNow);
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(clock.get());
+    // Where fetched boards are sorted into their lists: on the bloc's thread unless set.
+    QThreadPool* listsPool = nullptr;
     InternetConnectionStatusService connectivity{[] { return nullptr; }};
     std::shared_ptr<MemoryQueueStore> store = std::make_shared<MemoryQueueStore>();
     std::shared_ptr<GatedSender> sender = std::make_shared<GatedSender>();

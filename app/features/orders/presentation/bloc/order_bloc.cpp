@@ -5,6 +5,7 @@
 #include "core/services/offline_request_queue.h"
 #include "core/services/offline_session_key.h"
 #include "core/state/detached.h"
+#include "core/utils/background_job.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
 #include "features/orders/presentation/helpers/board_lists.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
@@ -50,7 +51,8 @@ OrderBloc::OrderBloc(OrderBlocDependencies dependencies, QObject* parent)
       m_scheduler(std::move(dependencies.scheduler)),
       m_clock(std::move(dependencies.clock)),
       m_releaser(dependencies.releaser ? std::move(dependencies.releaser)
-                                       : std::make_shared<ListReleaser<OrderEntity>>()) {
+                                       : std::make_shared<ListReleaser<OrderEntity>>()),
+      m_listsPool(dependencies.listsPool) {
     on(&OrderBloc::onInitialFetch);
     on(&OrderBloc::onChangedCategoryType);
     on(&OrderBloc::onReceiveTicketsFromSocket);
@@ -340,14 +342,14 @@ QCoro::Task<void> OrderBloc::onInitialFetch(const OrderInitialFetchEvent& event,
     cancelRetry();
     // The server answered after the pushes kept for the next board: its lists hold them.
     (void)takeParkedForNextBoard();
-    BucketedOrders lists = BoardLists::bucketServerOrders(fetched->current, fetched->hold, fetched->recent);
+    BucketedOrders lists = std::move(fetched->lists);
     if (!answered->pushed.isEmpty()) {
         QList<OrderEntity> joined;
         joined.reserve(lists.current.size() + lists.hold.size() + lists.recent.size());
         joined << lists.current << lists.hold << lists.recent;
         lists = BoardLists::bucketOrders(BoardLists::mergeIncomingOrders(joined, std::move(answered->pushed).values()));
+        BoardLists::sortByPreparing(lists);
     }
-    BoardLists::sortByPreparing(lists);
 
     const OrderState now = state();
     const OrderLoaded* shown = loadedBoard(now);
@@ -374,6 +376,7 @@ QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
     // Started together, awaited one by one. Nothing of the bloc is touched after the first
     // wait: the caller checks that it is still live.
     const std::shared_ptr<ListReleaser<OrderEntity>> releaser = m_releaser;
+    QThreadPool* const listsPool = m_listsPool;
     try {
         QCoro::Task<Result<QList<OrderEntity>>> current = m_usecases.fetchCurrentOrders->call();
         QCoro::Task<Result<QList<OrderEntity>>> hold = m_usecases.fetchHoldOrders->call();
@@ -391,7 +394,17 @@ QCoro::Task<std::optional<OrderBloc::ServerLists>> OrderBloc::loadOrders() {
         if (!currentResult || !holdResult || !recentResult) {
             co_return std::nullopt;
         }
-        co_return ServerLists{std::move(*currentResult), std::move(*holdResult), std::move(*recentResult)};
+        auto bucket = [current = std::move(*currentResult), hold = std::move(*holdResult),
+                       recent = std::move(*recentResult)] {
+            BucketedOrders lists = BoardLists::bucketServerOrders(current, hold, recent);
+            BoardLists::sortByPreparing(lists);
+            return lists;
+        };
+        if (listsPool == nullptr) {
+            co_return ServerLists{bucket()};
+        }
+        BucketedOrders lists = co_await inBackground(*listsPool, std::move(bucket));
+        co_return ServerLists{std::move(lists)};
     } catch (const std::exception& error) {
         qCWarning(lcOrderBloc) << "loading the board failed:" << error.what();
     } catch (...) {

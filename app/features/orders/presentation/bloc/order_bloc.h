@@ -85,6 +85,9 @@ struct OrderBlocDependencies {
     ClockPtr clock;
     // Frees replaced boards' lists off the UI thread; a releaser on Qt's global pool when null.
     std::shared_ptr<ListReleaser<OrderEntity>> releaser;
+    // Where a fetched board is sorted into its lists, which reads every ticket (a morning's
+    // history holds thousands): a pool keeps that off the UI thread; null, on the bloc's own.
+    QThreadPool* listsPool = nullptr;
 };
 
 class OrderBloc final : public Bloc<OrderState> {
@@ -118,11 +121,9 @@ protected:
 private:
     using Emit = Emitter<OrderState>;
 
-    // The three fetches' lists, none when any of them failed or threw.
+    // The three fetches' tickets, bucketed and sorted; none when any of them failed or threw.
     struct ServerLists {
-        QList<OrderEntity> current;
-        QList<OrderEntity> hold;
-        QList<OrderEntity> recent;
+        BucketedOrders lists;
     };
 
     QCoro::Task<void> onInitialFetch(const OrderInitialFetchEvent& event, Emit emit);
@@ -343,6 +344,7 @@ private:
     SchedulerPtr m_scheduler;
     ClockPtr m_clock;
     std::shared_ptr<ListReleaser<OrderEntity>> m_releaser;
+    QThreadPool* m_listsPool;
     bool m_sweepPosted = false;
     // Kept from one board to the next, so that an action reads again only the tickets that
     // changed; and the last board's tickets by id with the lists they were made from.

@@ -10,6 +10,8 @@
 #include "support/printers.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,28 @@ TEST_F(OrderBlocTest, TheFirstFetchShowsTheBucketedSortedBoardAndArmsTheRefetch)
     EXPECT_EQ(fetchCalls(), 1);
     EXPECT_EQ(hold->calls, 1);
     EXPECT_EQ(recent->calls, 1);
+}
+
+// The display sorts a fetched board into its lists on a worker: the board is the one sorted on
+// the bloc's thread, and a push that came while the worker sorted is on it.
+TEST_F(OrderBlocTest, AFetchedBoardSortedOnAWorkerIsTheSameBoard) {
+    current->tickets.append(ticket(5, OrderStatus::hold));
+    hold->tickets.append(ticket(2, OrderStatus::hold));
+    QThreadPool pool;
+    listsPool = &pool;
+    makeBloc();
+    waitFetches(true);
+    fetch(Fetch::loadingFetch());
+    answerFetches();
+    EXPECT_FALSE(board());
+    push({preparedAt(ticket(7), minutesAgo(1))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board().has_value(); }, 10'000));
+
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"loaded"}));
+    EXPECT_EQ(idsOf(board()->loadedInitialOrders()), (std::vector<qint64>{1, 2, 7}));
+    EXPECT_EQ(idsOf(board()->loadedInitialHoldOrders()), (std::vector<qint64>{5, 3}));
+    EXPECT_EQ(idsOf(board()->loadedInitialRecentOrders()), (std::vector<qint64>{4}));
+    EXPECT_EQ(scheduler->msUntilNext(), OrderBloc::kPeriodicRefetchMs);
 }
 
 TEST_F(OrderBlocTest, WithoutInternetTheFirstFetchShowsTheSavedBoardAsItWasSaved) {
