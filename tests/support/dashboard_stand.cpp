@@ -7,6 +7,7 @@
 #include "features/orders/presentation/pages/order_bottom_presenter.h"
 #include "features/orders/presentation/widgets/multi_select_actions.h"
 
+#include <QThreadPool>
 #include <QFont>
 
 namespace kds::stand {
@@ -128,6 +129,8 @@ DashboardChromeDependencies DashboardStand::chromeDependencies(SchedulerPtr sche
     deps.summaryLayout = &summaryLayout;
     deps.pagination = pagination.get();
     deps.reloadStates = &reload;
+    // As the display counts the mode header's cards.
+    deps.countsPool = QThreadPool::globalInstance();
     deps.refetchBoard = [this] { chromeLog << QStringLiteral("refetch"); };
     deps.changeCategoryType = [this](OrderOnChangedCategoryTypeEvent event) {
         const OrderState shown = board.state();

@@ -53,14 +53,23 @@ private:
 
 }  // namespace detail
 
+// The same for a caller that is not a coroutine: the work's future, on which
+// `then(context, ...)` brings the result to the context's thread, or nowhere once the context
+// has gone.
 template <typename F>
-QCoro::Task<std::invoke_result_t<F&>> inBackground(QThreadPool& pool, F work) {
+QFuture<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
     using R = std::invoke_result_t<F&>;
     QPromise<R> promise;
     QFuture<R> future = promise.future();
     pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(work)));
+    return future;
+}
+
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&>> inBackground(QThreadPool& pool, F work) {
+    QFuture<std::invoke_result_t<F&>> future = startInBackground(pool, std::move(work));
     co_await QFuture<void>(future);
-    if constexpr (!std::is_void_v<R>) {
+    if constexpr (!std::is_void_v<std::invoke_result_t<F&>>) {
         // Taken out, not copied: the result reaches the caller unshared.
         co_return future.takeResult();
     }

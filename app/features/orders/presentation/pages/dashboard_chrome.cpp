@@ -75,6 +75,7 @@ DashboardChromeDependencies DashboardChrome::forApplication(std::function<void()
     deps.toggleFullscreen = [] { FullscreenController::instance().toggleFullscreen(); };
     deps.clock = appClock();
     deps.scheduler = appScheduler();
+    deps.countsPool = QThreadPool::globalInstance();
     return deps;
 }
 
@@ -127,6 +128,7 @@ DashboardChrome::DashboardChrome(DashboardChromeDependencies deps, QObject* pare
     header.selectedCategory = deps.selectedCategory;
     header.selectedPrinterGroup = deps.selectedPrinterGroup;
     header.clock = deps.clock;
+    header.countsPool = deps.countsPool;
     const QPointer<CustomAppBarPresenter> bar(m_appBar);
     header.onReachedMaxHeight = [bar] {
         if (bar) {

@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -83,6 +84,8 @@ struct DashboardChromeDependencies {
 
     ClockPtr clock;
     SchedulerPtr scheduler;
+    // Where the mode header counts a board's lists; none: at once.
+    QThreadPool* countsPool = nullptr;
 };
 
 class DashboardChrome final : public QObject {

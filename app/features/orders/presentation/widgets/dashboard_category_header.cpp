@@ -3,11 +3,13 @@
 #include "features/orders/presentation/helpers/order_board_rules.h"
 #include "shared/presentation/bloc/selected_category_kds_cubit.h"
 #include "shared/presentation/bloc/selected_printer_group_cubit.h"
+#include "core/utils/background_job.h"
 #include "shared/utils/data_util.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace kds {
 
@@ -90,10 +92,29 @@ std::array<ModeHeaderSegment, 3> modeHeaderSegments(const OrderLoaded& board, bo
                       board.categoryType());
 }
 
+bool ModeHeaderCounts::sameChoices(bool fineDining, const QList<CategoryKdsEntity>& sessionCategories,
+                                   const std::optional<CategoryKdsEntity>& selected) const {
+    return fineDining == m_fineDining && sessionCategories == m_categories && selected == m_selected;
+}
+
+bool ModeHeaderCounts::stillCounted(int mode, const QList<OrderEntity>& list, const DateTime& now) const {
+    const Counted& counted = m_counted[std::size_t(mode)];
+    return counted.valid && counted.list.constData() == list.constData() && counted.list.size() == list.size()
+           && !(counted.until && now >= *counted.until) && !(now < counted.at);
+}
+
+bool ModeHeaderCounts::holds(const OrderLoaded& board, bool fineDining,
+                             const QList<CategoryKdsEntity>& sessionCategories,
+                             const std::optional<CategoryKdsEntity>& selected, const DateTime& now) const {
+    return sameChoices(fineDining, sessionCategories, selected) && stillCounted(0, board.loadedInitialOrders(), now)
+           && stillCounted(1, board.loadedInitialHoldOrders(), now)
+           && stillCounted(2, board.loadedInitialRecentOrders(), now);
+}
+
 std::array<int, 3> ModeHeaderCounts::count(const OrderLoaded& board, bool fineDining,
                                            const QList<CategoryKdsEntity>& sessionCategories,
                                            const std::optional<CategoryKdsEntity>& selected, const DateTime& now) {
-    if (fineDining != m_fineDining || sessionCategories != m_categories || selected != m_selected) {
+    if (!sameChoices(fineDining, sessionCategories, selected)) {
         m_fineDining = fineDining;
         m_categories = sessionCategories;
         m_selected = selected;
@@ -103,29 +124,23 @@ std::array<int, 3> ModeHeaderCounts::count(const OrderLoaded& board, bool fineDi
     }
     const std::array<QList<OrderEntity>, 3> shown{board.loadedInitialOrders(), board.loadedInitialHoldOrders(),
                                                   board.loadedInitialRecentOrders()};
-    const auto stillCounted = [&](int mode) {
-        const Counted& counted = m_counted[std::size_t(mode)];
-        const QList<OrderEntity>& list = shown[std::size_t(mode)];
-        return counted.valid && counted.list.constData() == list.constData() && counted.list.size() == list.size()
-               && !(counted.until && now >= *counted.until) && !(now < counted.at);
-    };
     const auto keep = [&](int mode, int count, std::optional<DateTime> until = std::nullopt) {
         m_counted[std::size_t(mode)] = {shown[std::size_t(mode)], count, until, now, true};
     };
     if (OrderHelper::isAllCategories(selected)) {
         // Each mode counts its own list.
-        if (!stillCounted(0)) {
+        if (!stillCounted(0, shown[0], now)) {
             keep(0, countCurrent(shown[0], fineDining));
         }
-        if (!stillCounted(1)) {
+        if (!stillCounted(1, shown[1], now)) {
             keep(1, countHold(shown[1], fineDining));
         }
-        if (!stillCounted(2)) {
+        if (!stillCounted(2, shown[2], now)) {
             std::optional<DateTime> until;
             const int count = countRecent(shown[2], fineDining, now, &until);
             keep(2, count, until);
         }
-    } else if (!stillCounted(0) || !stillCounted(1) || !stillCounted(2)) {
+    } else if (!stillCounted(0, shown[0], now) || !stillCounted(1, shown[1], now) || !stillCounted(2, shown[2], now)) {
         // A station's lists are bucketed from all three.
         const BucketedOrders lists = countedLists(board, fineDining, sessionCategories, selected);
         std::optional<DateTime> until;
@@ -177,7 +192,7 @@ DashboardCategoryHeaderPresenter::DashboardCategoryHeaderPresenter(DashboardCate
 
 QVariantList DashboardCategoryHeaderPresenter::segmentsValue() const {
     QVariantList list;
-    if (!m_board) {
+    if (!m_shown) {
         return list;
     }
     for (const ModeHeaderSegment& segment : m_segments) {
@@ -197,7 +212,7 @@ bool DashboardCategoryHeaderPresenter::showsLabel(qreal tileWidth, qreal badgeSi
 }
 
 void DashboardCategoryHeaderPresenter::tap(int index) {
-    if (!m_board || index < 0 || index >= static_cast<int>(m_segments.size())) {
+    if (!m_shown || index < 0 || index >= static_cast<int>(m_segments.size())) {
         return;
     }
     // The callbacks may change the board; work on this tap's copies.
@@ -215,13 +230,51 @@ void DashboardCategoryHeaderPresenter::rebuild() {
     if (!m_board) {
         return;
     }
+    if (m_counting) {
+        // Counted again once the counting on its way is done; the selection moves at once.
+        m_countAgain = true;
+        showSelection();
+        return;
+    }
     const UserInformationState session = m_deps.session->state();
     const UserInformationDefinedState* signedIn = definedSession(session);
-    const std::array<ModeHeaderSegment, 3> segments =
-        segmentsOf(m_counts.count(*m_board, DataUtil::isEnvFineDining(session),
-                                  signedIn != nullptr ? signedIn->categoriesKds : QList<CategoryKdsEntity>{},
-                                  m_deps.selectedCategory->category(), m_deps.clock->now()),
-                   m_board->categoryType());
+    const bool fineDining = DataUtil::isEnvFineDining(session);
+    QList<CategoryKdsEntity> categories = signedIn != nullptr ? signedIn->categoriesKds : QList<CategoryKdsEntity>{};
+    std::optional<CategoryKdsEntity> selected = m_deps.selectedCategory->category();
+    const DateTime now = m_deps.clock->now();
+    if (m_deps.countsPool == nullptr || m_counts.holds(*m_board, fineDining, categories, selected, now)) {
+        showCounts(m_counts.count(*m_board, fineDining, categories, selected, now));
+        return;
+    }
+    m_counting = true;
+    showSelection();
+    // The worker counts on a copy of what was counted before, so that it too counts only the
+    // modes that changed, and hands the copy back.
+    auto work = [counts = m_counts, board = *m_board, fineDining, categories = std::move(categories),
+                 selected = std::move(selected), now]() mutable {
+        const std::array<int, 3> result = counts.count(board, fineDining, categories, selected, now);
+        return std::pair{std::move(counts), result};
+    };
+    startInBackground(*m_deps.countsPool, std::move(work))
+        .then(this, [this](std::pair<ModeHeaderCounts, std::array<int, 3>> counted) {
+            m_counting = false;
+            m_counts = std::move(counted.first);
+            showCounts(counted.second);
+            if (std::exchange(m_countAgain, false)) {
+                rebuild();
+            }
+        });
+}
+
+void DashboardCategoryHeaderPresenter::showSelection() {
+    // Before its first counts the header shows nothing.
+    if (m_shown) {
+        showCounts({m_segments[0].count, m_segments[1].count, m_segments[2].count});
+    }
+}
+
+void DashboardCategoryHeaderPresenter::showCounts(const std::array<int, 3>& counts) {
+    const std::array<ModeHeaderSegment, 3> segments = segmentsOf(counts, m_board->categoryType());
     if (segments == m_segments && m_shown) {
         return;
     }

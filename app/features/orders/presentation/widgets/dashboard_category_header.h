@@ -16,6 +16,11 @@
 // another list than the one counted (the board's lists are shared, unchanged values), the
 // station or the session changed, or, for the history, when a counted ticket has since left
 // the history's window (or the clock was set back). headerChanged is emitted only when a segment changed.
+// With a pool, what must be counted again is counted on it, off the UI thread: a morning start
+// brings thousands of history tickets in the turn that also makes the board's first cards.
+// Until the first counts come the header shows no board; after, a board that is being counted
+// shows its mode at once with the counts shown before, and boards that come meanwhile are
+// counted together once the counting on its way is done.
 //
 // QML reads hasBoard, segments (maps: "label", "count", "selected"), the dividers
 // leftDividerVisible/rightDividerVisible, badgeSizeFor(font size) and showsLabel(tile width, badge), and calls
@@ -30,6 +35,7 @@
 #include "shared/presentation/bloc/user_information_state.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QVariantList>
 
 #include <array>
@@ -71,6 +77,10 @@ public:
     [[nodiscard]] std::array<int, 3> count(const OrderLoaded& board, bool fineDining,
                                            const QList<CategoryKdsEntity>& sessionCategories,
                                            const std::optional<CategoryKdsEntity>& selected, const DateTime& now);
+    // Whether count would give its last counts again without counting anything.
+    [[nodiscard]] bool holds(const OrderLoaded& board, bool fineDining,
+                             const QList<CategoryKdsEntity>& sessionCategories,
+                             const std::optional<CategoryKdsEntity>& selected, const DateTime& now) const;
 
 private:
     // One mode's count, and the list it counted (holding it keeps its shared data, so an
@@ -85,6 +95,10 @@ private:
         bool valid = false;
     };
 
+    [[nodiscard]] bool sameChoices(bool fineDining, const QList<CategoryKdsEntity>& sessionCategories,
+                                   const std::optional<CategoryKdsEntity>& selected) const;
+    [[nodiscard]] bool stillCounted(int mode, const QList<OrderEntity>& list, const DateTime& now) const;
+
     bool m_fineDining = false;
     QList<CategoryKdsEntity> m_categories;
     std::optional<CategoryKdsEntity> m_selected;
@@ -97,6 +111,8 @@ struct DashboardCategoryHeaderDependencies {
     SelectedCategoryKdsCubit* selectedCategory = nullptr;
     SelectedPrinterGroupCubit* selectedPrinterGroup = nullptr;
     ClockPtr clock;
+    // Where counts are taken again; none: at once, on the caller's thread.
+    QThreadPool* countsPool = nullptr;
     // First the reached-max-height callback, then the mode change; both the app bar's.
     std::function<void()> onReachedMaxHeight;
     std::function<void(const OrderLoaded& orderState, SelectedCategoryType categoryType,
@@ -116,7 +132,7 @@ public:
     explicit DashboardCategoryHeaderPresenter(DashboardCategoryHeaderDependencies dependencies,
                                               QObject* parent = nullptr);
 
-    [[nodiscard]] bool hasBoard() const { return m_board.has_value(); }
+    [[nodiscard]] bool hasBoard() const { return m_shown; }
     [[nodiscard]] const std::array<ModeHeaderSegment, 3>& segments() const { return m_segments; }
     [[nodiscard]] QVariantList segmentsValue() const;
     [[nodiscard]] bool leftDividerVisible() const { return hasBoard() && modeHeaderDividerVisible(m_segments, 0); }
@@ -133,6 +149,9 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // The counts shown, with the board's mode selected.
+    void showSelection();
+    void showCounts(const std::array<int, 3>& counts);
 
     DashboardCategoryHeaderDependencies m_deps;
     std::optional<OrderLoaded> m_board;
@@ -140,6 +159,9 @@ private:
     // Whether headerChanged has told of a board (hasBoard turned true with it).
     bool m_shown = false;
     ModeHeaderCounts m_counts;
+    // A count on the pool is on its way; boards, sessions or stations came meanwhile.
+    bool m_counting = false;
+    bool m_countAgain = false;
     Subscription m_boardStates;
     Subscription m_sessionStates;
 };

@@ -59,6 +59,7 @@ DashboardChrome& ChromeFixture::chrome() {
     deps.toggleFullscreen = [this] { log << QStringLiteral("toggle fullscreen"); };
     deps.clock = sharedClock;
     deps.scheduler = scheduler;
+    deps.countsPool = countsPool;
     built = std::make_unique<DashboardChrome>(std::move(deps));
     // The selection's clearing is written down as it happens.
     QObject::connect(&selection, &OrderSelectionManagerCubit::stateChanged, built.get(),

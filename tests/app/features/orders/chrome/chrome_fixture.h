@@ -67,6 +67,8 @@ struct ChromeFixture {
     OrderPaginationCubit pagination{
         OrderHelper::getGroupedOrders,
         [](const QList<CourseAliasEntity>&, const OrderGroupEntity&, const TicketEstimateOptions&) { return 100.0; }};
+    // Where the mode header counts; none: at once.
+    QThreadPool* countsPool = nullptr;
     bool offline = false;
     bool fullscreen = false;
     // What the expired-session dialog's "Ok" runs, once it is open.

@@ -13,6 +13,10 @@
 
 #include "support/task_runner.h"
 
+#include <QSemaphore>
+#include <QTest>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace kds::test {
@@ -288,6 +292,49 @@ TEST(ModeHeaderTest, CountsAgainWhatAPushOrTheClockChanged) {
     f.clock.advance(2 * 60 * 1000);
     EXPECT_EQ(show({ticket(1), ticket(2), ticket(3)}), (std::array{3, 0, 1}));
     EXPECT_EQ(told, 3);
+}
+
+// With a pool, the counts are taken off the UI thread: the header shows no board until its
+// first counts come, a board being counted shows its mode at once with the counts shown
+// before, and the boards that came meanwhile end in the last one's counts.
+TEST(ModeHeaderTest, CountsTakenOnAPoolEndAsTheLastBoardsCounts) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore release;
+    // Keeps the pool's one thread busy until released, so that a count waits its turn.
+    const auto holdPool = [&] { pool.start([&release] { release.acquire(); }); };
+    ChromeFixture f;
+    f.countsPool = &pool;
+    DashboardCategoryHeaderPresenter& header = f.chrome().modeHeader();
+    const auto counts = [&] {
+        return std::array{header.segments()[0].count, header.segments()[1].count, header.segments()[2].count};
+    };
+    const QList<OrderEntity> recent{ticket(8, OrderStatus::done), ticket(9, OrderStatus::done)};
+
+    holdPool();
+    f.board.set(OrderLoaded::fresh({ticket(1)}, recent, {}, kBoardNow));
+    EXPECT_FALSE(header.hasBoard());
+    EXPECT_TRUE(header.segmentsValue().isEmpty());
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header.hasBoard(); }, 10'000));
+    EXPECT_EQ(counts(), (std::array{1, 0, 2}));
+
+    holdPool();
+    const OrderLoaded held(SelectedCategoryType::hold, std::nullopt, std::nullopt, {ticket(1)},
+                           recent + QList{ticket(10, OrderStatus::done)},
+                           {ticket(2, OrderStatus::hold, {line(21, OrderItemStatus::hold)})}, kBoardNow);
+    f.board.set(held);
+    EXPECT_TRUE(header.segments()[1].selected);
+    EXPECT_EQ(counts(), (std::array{1, 0, 2}));
+    const OrderLoaded last = held.copyWith(kBoardNow, QList{ticket(1), ticket(3)}, std::nullopt, recent);
+    f.board.set(last);
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pool.activeThreadCount() == 0 && counts() == std::array{2, 1, 2};
+        },
+        10'000));
+    EXPECT_EQ(header.segments(), modeHeaderSegments(last, false, {}, std::nullopt, f.clock.now()));
 }
 
 TEST(MenuSummaryTest, WidthClampAndSnap) {

@@ -141,7 +141,8 @@ TEST_F(DashboardChromeUi, SearchingATicketNumberLeavesOneCard) {
 }
 
 TEST_F(DashboardChromeUi, TheModeHeaderSwitchesToHeldTicketsWithTheirCount) {
-    EXPECT_EQ(text(QStringLiteral("modeCount:BY ORDER")), QStringLiteral("2"));
+    // The header's counts are taken on a worker, and come just after the board.
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("modeCount:BY ORDER")) == QStringLiteral("2"); }));
     EXPECT_EQ(text(QStringLiteral("modeCount:ON HOLD")), QStringLiteral("1"));
     click(QStringLiteral("modeTile:ON HOLD"));
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("card:order-3")); }));
