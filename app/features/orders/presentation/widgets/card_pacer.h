@@ -10,8 +10,9 @@
 // and always admits the first, so a single new card is made, and drawn, at once. A list
 // refused a row shows the rows it has, keeps its latest wanted rows and asks resumeLater()
 // to be called back: every waiting list is resumed, in the order it asked, on the
-// scheduler's next turn, after the window has had its chance to draw. One pacer serves all
-// the lists of a board, so the budget holds for the board and not for each column.
+// scheduler's turn after next, the next being the one in which the window draws what this
+// turn made (a turn's own ends at the next). One pacer serves all the lists of a board, so
+// the budget holds for the board and not for each column.
 
 #include "core/time/scheduler.h"
 
@@ -42,11 +43,12 @@ private:
         std::function<void()> resume;
     };
 
-    void endTurn();
+    void resumeWaiting();
 
     SchedulerPtr m_scheduler;
     ClockPtr m_clock;
     ScopedTimer m_turnEnd;
+    ScopedTimer m_resume;
     bool m_turnOpen = false;
     qint64 m_turnStartMs = 0;
     int m_madeThisTurn = 0;

@@ -504,11 +504,18 @@ TEST_F(DashboardPageUi, ASwipeOverACardTurnsThePageWithAMouseAsWithAFinger) {
     const auto selectedLines = [&] {
         return m_stand.selection.state().selectedOrderItems.value_or(QList<OrderItemPair>()).size();
     };
-    // A line of the first card shown, once it stands still.
+    // A line of the first card shown, once it stands still (a page's cards come a few a turn).
     const auto aLine = [&]() -> QQuickItem* {
-        QQuickItem* card = firstCardShown();
-        QQuickItem* row = card != nullptr ? findPrefixed(card, QStringLiteral("row:")) : nullptr;
-        return row != nullptr && standsStill(row) ? row : nullptr;
+        QQuickItem* line = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                QQuickItem* card = firstCardShown();
+                QQuickItem* row = card != nullptr ? findPrefixed(card, QStringLiteral("row:")) : nullptr;
+                line = row != nullptr && standsStill(row) ? row : nullptr;
+                return line != nullptr;
+            },
+            2000);
+        return line;
     };
 
     struct Case {
