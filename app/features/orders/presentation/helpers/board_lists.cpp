@@ -234,7 +234,9 @@ bool groupsStayPut(const QList<OrderEntity>& tickets, BoardList list) {
 
 // A push onto a board the whole push path made, whose every pushed ticket, outside any bistro
 // group, replaces its board copy, outside any bistro group too, on the list it belongs to and
-// with the same preparing time: the board with those tickets replaced. When the board is
+// with the same preparing time, but for at most one that moves from its copy's list to the
+// one it now belongs to (a ticket finished, held or brought back), at any preparing time the
+// history keeps: the board with those tickets replaced and that one moved. When the board is
 // settled, that is what the whole merge, bucketing, window and sort would make of it. None
 // otherwise.
 std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const QList<OrderEntity>& incoming,
@@ -269,28 +271,54 @@ std::optional<BucketedOrders> replacedInPlace(const BucketedOrders& board, const
         }
     }
     BucketedOrders lists = board;
+    bool moved = false;
     for (const OrderEntity* ticket : pushed) {
-        // Its board copy must be on the list it goes to. The short current list, where most
-        // copies are, is looked through first, so that a ticket finished there is told at once.
         const BoardList target = loneBucket(*ticket);
-        const auto findIn = [&](QList<OrderEntity>& list) -> qsizetype {
-            const QList<OrderEntity>& shown = list;
+        // Its board copy, on whichever list: the short current list, where most copies are,
+        // is looked through first.
+        BoardList from = BoardList::current;
+        qsizetype place = -1;
+        for (const BoardList list : {BoardList::current, BoardList::hold, BoardList::recent}) {
+            const QList<OrderEntity>& shown = listIn(lists, list);
             const auto found = std::find_if(shown.cbegin(), shown.cend(),
                                             [&](const OrderEntity& copy) { return copy.fields().id == (*ticket)->id; });
-            return found == shown.cend() ? -1 : found - shown.cbegin();
-        };
-        qsizetype place = findIn(lists.current);
-        if ((place >= 0) != (target == BoardList::current)) {
+            if (found != shown.cend()) {
+                from = list;
+                place = found - shown.cbegin();
+                break;
+            }
+        }
+        if (place < 0 || groupIdOf(listIn(lists, from).at(place))) {
             return std::nullopt;
         }
-        QList<OrderEntity>& list = listIn(lists, target);
-        if (place < 0) {
-            place = findIn(list);
+        if (from == target) {
+            if (!samePreparing(listIn(lists, from).at(place), *ticket)) {
+                return std::nullopt;
+            }
+            listIn(lists, from)[place] = *ticket;
+            continue;
         }
-        if (place < 0 || groupIdOf(list.at(place)) || !samePreparing(list.at(place), *ticket)) {
+        // A ticket that moves to another list, such as one finished, goes where the whole path
+        // would put it; two that move could be ordered against each other, so the second takes
+        // the whole way. So does one the history would drop at once.
+        if (moved || (target == BoardList::recent && !((*ticket)->preparing && *(*ticket)->preparing > windowFrom))) {
             return std::nullopt;
         }
-        list[place] = *ticket;
+        moved = true;
+        listIn(lists, from).removeAt(place);
+        QList<OrderEntity>& into = listIn(lists, target);
+        // The whole path merges the lists in the order current, hold, recent, puts each list's
+        // lone tickets before its grouped ones, and sorts them stably by preparing time: among
+        // the tickets of its time, it goes before all when it came from an earlier list, and
+        // after the lone ones when from a later.
+        const auto before = [](const OrderEntity& a, const OrderEntity& b) { return preparesBefore(a, b); };
+        auto at = std::lower_bound(into.cbegin(), into.cend(), *ticket, before);
+        if (from > target) {
+            while (at != into.cend() && samePreparing(*at, *ticket) && !groupIdOf(*at)) {
+                ++at;
+            }
+        }
+        into.insert(at - into.cbegin(), *ticket);
     }
     return lists;
 }

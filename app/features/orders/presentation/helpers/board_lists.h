@@ -59,8 +59,10 @@ struct PushedLists {
 // applyPushedTickets, told what is known of the board (the shape a push gave the very lists
 // shown since). On a pushed or settled board, a handful of pushed tickets outside any bistro
 // group that each replace their board copy on its list, with the same preparing time, are
-// replaced in place, once the board is seen to be settled: the other lists and tickets are
-// shared, nothing is merged, bucketed or sorted again. Any other push takes the whole way.
+// replaced in place, once the board is seen to be settled, and one of them may move to another
+// list (a ticket finished, held or brought back) into the place the whole way gives it: the
+// other lists and tickets are shared, nothing is merged, bucketed or sorted again. Any other
+// push takes the whole way.
 [[nodiscard]] PushedLists pushTickets(const BucketedOrders& board, BoardShape shape, const QList<OrderEntity>& incoming,
                                       const DateTime& now);
 
