@@ -137,17 +137,23 @@ QColor OrderItemExtension::getBgColor(const OrderItemEntity& item, const std::op
 }
 
 QList<OrderEntity> OrderListExtension::sortByPreparing(const QList<OrderEntity>& orders) {
-    // Tickets are large values: order their positions, then copy each ticket once into place.
-    std::vector<qsizetype> positions(static_cast<std::size_t>(orders.size()));
-    std::iota(positions.begin(), positions.end(), qsizetype(0));
     // Tickets not yet preparing compare as earliest.
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype x, qsizetype y) {
-        const std::optional<DateTime>& a = orders[x]->preparing;
-        const std::optional<DateTime>& b = orders[y]->preparing;
+    const auto before = [](const OrderEntity& x, const OrderEntity& y) {
+        const std::optional<DateTime>& a = x->preparing;
+        const std::optional<DateTime>& b = y->preparing;
         if (!a || !b)
             return !a && b.has_value();
         return *a < *b;
-    });
+    };
+    // The board's lists come sorted, and every rebuild sorts what it shows again: a sorted list
+    // is its own stable sort, shared rather than copied.
+    if (std::is_sorted(orders.cbegin(), orders.cend(), before))
+        return orders;
+    // Tickets are large values: order their positions, then copy each ticket once into place.
+    std::vector<qsizetype> positions(static_cast<std::size_t>(orders.size()));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](qsizetype x, qsizetype y) { return before(orders[x], orders[y]); });
     QList<OrderEntity> sorted;
     sorted.reserve(orders.size());
     for (const qsizetype position : positions)

@@ -45,7 +45,8 @@ namespace OrderItemExtension {
 
 namespace OrderListExtension {
 
-// A sorted copy: tickets not yet preparing first, then by preparing time.
+// Sorted, stably: tickets not yet preparing first, then by preparing time. A list already so
+// sorted comes back as it is, sharing its tickets.
 [[nodiscard]] QList<OrderEntity> sortByPreparing(const QList<OrderEntity>& orders);
 
 }  // namespace OrderListExtension

@@ -184,5 +184,46 @@ TEST(OrderListExtensionTest, SortByPreparingPutsUnstartedFirst) {
     EXPECT_EQ(orders[0]->id, 1) << "the given list is left alone";
 }
 
+// The sort is a stable sort by preparing time, whether the list came sorted (then shared as it
+// is) or not; ties keep their order.
+TEST(OrderListExtensionTest, SortByPreparingIsStableAndSharesASortedList) {
+    const auto at = [](qint64 id, std::optional<qint64> minutes) {
+        return OrderEntity(
+            {.id = id, .preparing = minutes ? std::optional(kNow.addSecs(-60 * *minutes)) : std::nullopt});
+    };
+    const QList<QList<OrderEntity>> cases{
+        {},
+        {at(1, 5)},
+        {at(1, std::nullopt), at(2, std::nullopt), at(3, 30), at(4, 10), at(5, 10), at(6, 1)},
+        {at(1, 10), at(2, 30), at(3, 10), at(4, std::nullopt), at(5, 30)},
+        {at(1, 1), at(2, 1), at(3, std::nullopt)},
+    };
+    for (const QList<OrderEntity>& orders : cases) {
+        QList<OrderEntity> expected = orders;
+        std::stable_sort(expected.begin(), expected.end(), [](const OrderEntity& x, const OrderEntity& y) {
+            if (!x->preparing || !y->preparing)
+                return !x->preparing && y->preparing.has_value();
+            return *x->preparing < *y->preparing;
+        });
+        const QList<OrderEntity> sorted = OrderListExtension::sortByPreparing(orders);
+        QList<qint64> ids;
+        QList<qint64> expectedIds;
+        for (const OrderEntity& ticket : sorted)
+            ids.append(*ticket->id);
+        for (const OrderEntity& ticket : expected)
+            expectedIds.append(*ticket->id);
+        EXPECT_EQ(ids, expectedIds);
+        EXPECT_EQ(
+            sorted.constData() == orders.constData(), ids ==
+                                                          [&] {
+                                                              QList<qint64> given;
+                                                              for (const OrderEntity& ticket : orders)
+                                                                  given.append(*ticket->id);
+                                                              return given;
+                                                          }())
+            << "a sorted list is shared, any other sorted anew";
+    }
+}
+
 }  // namespace
 }  // namespace kds
