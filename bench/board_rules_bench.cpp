@@ -19,8 +19,9 @@
 //   SearchIndexBuild/3000  the first search of a board through a new index (the texts lower-cased)
 //
 // Tickets come from the fixture builder (generateTickets, seed 2024) in the server's usual form,
-// decoded by the real mapper. The board is a 1920 px screen: five columns, UI scale 1920/900,
-// text scale 1, a 1,000 px board, fine dining, service names and order tracking on.
+// decoded by the real mapper; the rebuilds (Pipeline, OneChanged, ModeSwitch, Unchanged) take
+// them sorted by preparing time, as the board's lists are. The board is a 1920 px screen: five columns, UI scale
+// 1920/900, text scale 1, a 1,000 px board, fine dining, service names and order tracking on.
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +94,23 @@ const QList<OrderEntity>& boardTickets(int n) {
     return it->second;
 }
 
+// The board's list as the display's board keeps it, sorted by preparing time: its rebuilds
+// sort what they show again, which a sorted list passes as it is.
+const QList<OrderEntity>& boardList(int n) {
+    static std::map<int, QList<OrderEntity>> lists;
+    auto it = lists.find(n);
+    if (it == lists.end())
+        it = lists.emplace(n, kds::OrderListExtension::sortByPreparing(boardTickets(n))).first;
+    return it->second;
+}
+
+// The tickets a rebuild shows, in a list of its own as the board's pipeline makes it (it keeps
+// the tickets the mode, the station and the search let through), so that no run is handed the
+// very list of an earlier one.
+QList<OrderEntity> shownList(const QList<OrderEntity>& searched) {
+    return QList<OrderEntity>(searched.begin(), searched.end());
+}
+
 kds::OrderPaginationInputs boardInputs(kds::SelectedCategoryType mode, QList<OrderEntity> tickets) {
     constexpr double width = 1920;
     constexpr int columns = 5;
@@ -132,12 +150,12 @@ void Decode(benchmark::State& state, int n) {
 }
 
 void Pipeline(benchmark::State& state, kds::SelectedCategoryType mode, int n) {
-    const QList<OrderEntity>& tickets = boardTickets(n);
+    const QList<OrderEntity>& tickets = boardList(n);
     qsizetype pages = 0;
     for (auto _ : state) {
         const auto pagination = boardPagination();
-        const QList<OrderEntity> searched = kds::searchOrders(tickets, QString());
-        pagination->initPages(boardInputs(mode, kds::OrderListExtension::sortByPreparing(searched)));
+        const QList<OrderEntity> shown = shownList(kds::searchOrders(tickets, QString()));
+        pagination->initPages(boardInputs(mode, kds::OrderListExtension::sortByPreparing(shown)));
         const QList<kds::MenuItemTotal> totals = pagination->allPagesMenuItemTotals();
         benchmark::DoNotOptimize(totals);
         pages = pagination->pageCount();
@@ -149,8 +167,8 @@ void Pipeline(benchmark::State& state, kds::SelectedCategoryType mode, int n) {
 // long-lived pagination (which keeps its cards' estimates) and the totals.
 qsizetype rebuild(kds::OrderPaginationCubit& pagination, kds::SelectedCategoryType mode,
                   const QList<OrderEntity>& tickets) {
-    const QList<OrderEntity> searched = kds::searchOrders(tickets, QString());
-    pagination.initPages(boardInputs(mode, kds::OrderListExtension::sortByPreparing(searched)));
+    const QList<OrderEntity> shown = shownList(kds::searchOrders(tickets, QString()));
+    pagination.initPages(boardInputs(mode, kds::OrderListExtension::sortByPreparing(shown)));
     const QList<kds::MenuItemTotal> totals = pagination.allPagesMenuItemTotals();
     benchmark::DoNotOptimize(totals);
     return pagination.pageCount();
@@ -159,7 +177,7 @@ qsizetype rebuild(kds::OrderPaginationCubit& pagination, kds::SelectedCategoryTy
 // A rebuild in which one card changed: the board alternates between its tickets and the same
 // tickets with one of them edited (a line's note), as a push or an action changes it.
 void OneChanged(benchmark::State& state, kds::SelectedCategoryType mode, int n) {
-    const QList<OrderEntity>& tickets = boardTickets(n);
+    const QList<OrderEntity>& tickets = boardList(n);
     QList<OrderEntity> edited = tickets;
     OrderEntity& changed = edited[edited.size() / 2];
     changed.edit().orderItems.first().note = QStringLiteral("no onions, extra sauce");
@@ -176,8 +194,8 @@ void OneChanged(benchmark::State& state, kds::SelectedCategoryType mode, int n) 
 // Switching from the current mode to the history mode and its rebuild, on the board's
 // pagination, which laid both modes out before (only the switch to history is timed).
 void ModeSwitch(benchmark::State& state, int current, int history) {
-    const QList<OrderEntity>& currentTickets = boardTickets(current);
-    const QList<OrderEntity>& historyTickets = boardTickets(history);
+    const QList<OrderEntity>& currentTickets = boardList(current);
+    const QList<OrderEntity>& historyTickets = boardList(history);
     const auto pagination = boardPagination();
     rebuild(*pagination, kds::SelectedCategoryType::recentOrders, historyTickets);
     qsizetype pages = 0;
