@@ -187,6 +187,12 @@ TEST(OrderListExtensionTest, SortByPreparingPutsUnstartedFirst) {
 // The sort is a stable sort by preparing time, whether the list came sorted (then shared as it
 // is) or not; ties keep their order.
 TEST(OrderListExtensionTest, SortByPreparingIsStableAndSharesASortedList) {
+    const auto idsOf = [](const QList<OrderEntity>& tickets) {
+        QList<qint64> ids;
+        for (const OrderEntity& ticket : tickets)
+            ids.append(*ticket->id);
+        return ids;
+    };
     const auto at = [](qint64 id, std::optional<qint64> minutes) {
         return OrderEntity(
             {.id = id, .preparing = minutes ? std::optional(kNow.addSecs(-60 * *minutes)) : std::nullopt});
@@ -206,21 +212,8 @@ TEST(OrderListExtensionTest, SortByPreparingIsStableAndSharesASortedList) {
             return *x->preparing < *y->preparing;
         });
         const QList<OrderEntity> sorted = OrderListExtension::sortByPreparing(orders);
-        QList<qint64> ids;
-        QList<qint64> expectedIds;
-        for (const OrderEntity& ticket : sorted)
-            ids.append(*ticket->id);
-        for (const OrderEntity& ticket : expected)
-            expectedIds.append(*ticket->id);
-        EXPECT_EQ(ids, expectedIds);
-        EXPECT_EQ(
-            sorted.constData() == orders.constData(), ids ==
-                                                          [&] {
-                                                              QList<qint64> given;
-                                                              for (const OrderEntity& ticket : orders)
-                                                                  given.append(*ticket->id);
-                                                              return given;
-                                                          }())
+        EXPECT_EQ(idsOf(sorted), idsOf(expected));
+        EXPECT_EQ(sorted.constData() == orders.constData(), idsOf(sorted) == idsOf(orders))
             << "a sorted list is shared, any other sorted anew";
     }
 }
