@@ -24,6 +24,7 @@
 //     cmake --build --preset default --target kds_push_to_card_bench
 //     TZ=UTC build/default/bench/kds_push_to_card_bench [--pushes N] [--json FILE]
 
+#include "back_office_thread.h"
 #include "root_view_driver.h"
 
 #include "back_office.h"
@@ -81,51 +82,28 @@ qint64 monotonicNs() {
     std::exit(1);
 }
 
-// The back office on a thread of its own, with an event loop there: it answers the display
-// and writes its pushes while the display's UI thread is busy, as a server on another machine
-// would. Calls from the UI thread are posted to it.
+// The back office with the benchmark's board, on a thread of its own (BackOfficeThread), so
+// that it answers the display and writes its pushes while the display's UI thread is busy.
 class OfficeThread {
 public:
-    OfficeThread() {
-        m_thread.setObjectName(QStringLiteral("back-office"));
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        runThere([this] {
-            m_office = std::make_unique<backoffice::BackOffice>(backoffice::demoConfig());
-            m_office->tickets().clear();
-            backoffice::addBusyBoard(m_office->tickets(), kCurrentTickets, kHistoryTickets);
-            if (m_office->listen())
-                m_address = {m_office->baseUrl(), m_office->socketUrl()};
-        });
-        if (m_address.restUrl.isEmpty())
+    OfficeThread()
+        : m_office([](backoffice::BackOffice& office) {
+              office.tickets().clear();
+              backoffice::addBusyBoard(office.tickets(), kCurrentTickets, kHistoryTickets);
+          }) {
+        if (m_office.address().restUrl.isEmpty())
             fail("the back office found no free port");
     }
 
-    ~OfficeThread() {
-        runThere([this] { m_office.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    [[nodiscard]] const RootViewDriver::BackOfficeAddress& address() const { return m_address; }
-
-    // Waits for the office: for what is not measured.
-    void runThere(const std::function<void()>& work) {
-        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
-    }
-
-    [[nodiscard]] bool displaySubscribed() {
-        bool subscribed = false;
-        runThere([&] { subscribed = !m_office->ticketFeed().channels().isEmpty(); });
-        return subscribed;
-    }
+    [[nodiscard]] const RootViewDriver::BackOfficeAddress& address() const { return m_office.address(); }
+    [[nodiscard]] bool displaySubscribed() { return m_office.displaySubscribed(); }
 
     // New orders in the office's store, not yet pushed; their ids.
     QList<qint64> addOrders(int count) {
         QList<qint64> ids;
-        runThere([&] {
+        m_office.run([&](backoffice::BackOffice& office) {
             for (int i = 0; i < count; ++i)
-                ids.append(backoffice::addOrderFromTill(m_office->tickets(), m_serial++));
+                ids.append(backoffice::addOrderFromTill(office.tickets(), m_serial++));
         });
         return ids;
     }
@@ -137,20 +115,14 @@ public:
     // lost its core between the two while the display went on reading.
     void push(const QList<qint64>& ids, std::atomic<qint64>& writtenNs) {
         writtenNs = 0;
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, ids, &writtenNs] {
-                const qint64 writing = monotonicNs();
-                writtenNs = m_office->ticketFeed().publish(ids) > 0 ? writing : -1;
-            },
-            Qt::QueuedConnection);
+        m_office.post([ids, &writtenNs](backoffice::BackOffice& office) {
+            const qint64 writing = monotonicNs();
+            writtenNs = office.ticketFeed().publish(ids) > 0 ? writing : -1;
+        });
     }
 
 private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<backoffice::BackOffice> m_office;
-    RootViewDriver::BackOfficeAddress m_address;
+    BackOfficeThread m_office;
     int m_serial = 0;
 };
 

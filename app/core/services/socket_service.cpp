@@ -2,9 +2,11 @@
 
 #include "core/services/error_report_service.h"
 #include "core/time/app_time.h"
+#include "core/utils/background_job.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVariant>
 
@@ -85,14 +87,14 @@ QString jsonKindName(const std::optional<JsonValue>& value) {
     return QStringLiteral("unknown");
 }
 
-std::expected<JsonDocument, JsonError> parseFrame(const QByteArray& utf8) {
+std::expected<JsonDocument, JsonError> parseFrame(QByteArray& utf8) {
     // An empty frame never reaches the parser: the bytes of an empty array have no address.
     if (utf8.isEmpty()) {
         return std::unexpected(JsonError{QStringLiteral("an empty frame")});
     }
     // A frame's data holds the kitchen data as a string, so a bad string in it would
     // otherwise cost every ticket of the message.
-    return parseJson(QByteArrayView(utf8), JsonInvalidText::replace);
+    return parseJsonInPlace(utf8, JsonInvalidText::replace);
 }
 
 ReportedError decodeError(QString message) {
@@ -214,6 +216,85 @@ QCoro::Task<void> closeConnection(SocketConnectionPtr connection, std::shared_pt
 
 }  // namespace
 
+// A text frame read as far as it can be without the service: its JSON, its event and, for
+// kitchen data, the handler's read of the payload. It holds nothing of the service, so it may
+// be read on any thread.
+struct SocketService::ReadFrame {
+    qsizetype length = 0;
+    // Why the frame is not a JSON object; none when it is one.
+    std::optional<QString> unreadable;
+    QString event;
+    // The frame's JSON, for every event but kitchen data, whose JSON is let go where it was
+    // read. Shared so that the read can be handed back as a future's result.
+    std::shared_ptr<const JsonDocument> document;
+
+    // Kitchen data: why its "data" could not be read as JSON, with the payload's kind and
+    // length for the report; or the handler's step, or what its read threw, with the
+    // payload's kind and keys for the report.
+    std::optional<QString> undecodable;
+    QString payloadType;
+    QVariant payloadLength;
+    QVariant payloadKeys;
+    SocketKitchenDataStep step;
+    std::exception_ptr failure;
+};
+
+void SocketService::readKitchenData(const JsonValue& frame, const SocketKitchenDataHandler& handler, ReadFrame& read) {
+    const auto data = jsonField(frame, "data");
+    if (!data || !data->is_string()) {
+        read.undecodable = QStringLiteral("kitchen data is not JSON text");
+        read.payloadType = jsonKindName(data);
+        return;
+    }
+    const std::string_view text = *data->get_string();
+    // One ticket's bad string costs that string's characters, never the other tickets.
+    const auto payload = parseJson(text, JsonInvalidText::replace);
+    if (!payload) {
+        read.undecodable = payload.error().message;
+        read.payloadType = QStringLiteral("string");
+        read.payloadLength = static_cast<qint64>(toQString(text).size());
+        return;
+    }
+    if (!handler) {
+        return;
+    }
+    const JsonValue decoded = payload->root();
+    read.payloadType = jsonKindName(decoded);
+    if (const auto object = asObject(decoded)) {
+        QStringList names;
+        for (const auto member : *object) {
+            names.append(toQString(member.key));
+        }
+        read.payloadKeys = names;
+    }
+    try {
+        read.step = handler(decoded);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+}
+
+SocketService::ReadFrame SocketService::readFrame(const QString& text, SocketKitchenDataHandler handler) {
+    ReadFrame read;
+    read.length = text.size();
+    QByteArray utf8 = text.toUtf8();
+    auto parsed = parseFrame(utf8);
+    utf8 = QByteArray();
+    if (!parsed || !asObject(parsed->root())) {
+        read.unreadable = parsed ? QStringLiteral("the frame is not a JSON object") : parsed.error().message;
+        return read;
+    }
+    const JsonValue frame = parsed->root();
+    read.event =
+        readText(frame, "event").value_or(QString()).replace(QStringLiteral("\\\\"), QStringLiteral("\\")).trimmed();
+    if (read.event == QLatin1String(kKitchenDataEvent)) {
+        readKitchenData(frame, handler, read);
+    } else {
+        read.document = std::make_shared<const JsonDocument>(std::move(*parsed));
+    }
+    return read;
+}
+
 // Ties one connection's callbacks to the service while that connection is current.
 struct SocketService::Link {
     Link(std::shared_ptr<SocketService*> self, quint64 generation) : self(std::move(self)), generation(generation) {}
@@ -267,7 +348,8 @@ SocketService::SocketService(SocketServiceDependencies dependencies, QObject* pa
       m_connectionFactory(std::move(dependencies.connectionFactory)),
       m_random(std::move(dependencies.random)),
       m_reporter(std::move(dependencies.reporter)),
-      m_self(std::make_shared<SocketService*>(this)) {
+      m_self(std::make_shared<SocketService*>(this)),
+      m_framePool(dependencies.framePool) {
     Q_ASSERT(m_scheduler && m_clock && m_connectionFactory);
 }
 
@@ -290,6 +372,13 @@ SocketService& SocketService::shared() {
         dependencies.reporter = [](const ReportedError& error, const QString& reason, const ErrorReportExtra& extra) {
             ErrorReportService::shared().capture(error, reason, QString(), extra);
         };
+        // One thread, kept with the memory it has grown into: a flood of tickets seldom comes
+        // alone.
+        static QThreadPool framePool;
+        framePool.setMaxThreadCount(1);
+        framePool.setExpiryTimeout(-1);
+        framePool.setObjectName(QStringLiteral("kds-socket-read"));
+        dependencies.framePool = &framePool;
         return new SocketService(std::move(dependencies));
     }();
     return *instance;
@@ -351,6 +440,7 @@ void SocketService::start(SocketChannelAuthorizer authorizer, SocketLiveCallback
 
 QCoro::Task<void> SocketService::stop() {
     ++m_generation;
+    m_waitingFrames.clear();
     cancelTimers();
     m_supervisor.cancel();
     m_attempt = 0;
@@ -613,28 +703,73 @@ void SocketService::handleText(quint64 generation, const QString& text) {
     m_pingSentAt.reset();
     qCDebug(lcSocketFrames).noquote() << "1101:" << loggedExcerpt(text);
 
-    const QByteArray utf8 = text.toUtf8();
-    const auto parsed = parseFrame(utf8);
-    if (!parsed || !asObject(parsed->root())) {
-        const QString why = parsed ? QStringLiteral("the frame is not a JSON object") : parsed.error().message;
-        qCWarning(lcSocket).noquote() << "SOCKET: unreadable message —" << why;
-        report(decodeError(why), QStringLiteral("ws-frame-decode"),
-               {{QStringLiteral("data_type"), QStringLiteral("text")},
-                {QStringLiteral("data_length"), static_cast<qint64>(text.size())}});
+    if (m_framePool != nullptr && (readingOnPool() || !m_waitingFrames.empty() || text.size() >= kLargeFrameChars)) {
+        m_waitingFrames.push_back({generation, text});
+        handleWaitingFrames();
         return;
     }
-    const JsonValue frame = parsed->root();
-    const QString event =
-        readText(frame, "event").value_or(QString()).replace(QStringLiteral("\\\\"), QStringLiteral("\\")).trimmed();
+    ReadFrame frame = readFrame(text, m_onKitchenData);
+    handleFrame(generation, frame);
+}
+
+bool SocketService::readingOnPool() const {
+    // A superseded connection's read holds up none of the frames of the one after it.
+    return m_readingOnPoolFor == m_generation;
+}
+
+void SocketService::handleWaitingFrames() {
+    while (!readingOnPool() && !m_waitingFrames.empty()) {
+        WaitingFrame next = std::move(m_waitingFrames.front());
+        m_waitingFrames.pop_front();
+        if (next.generation != m_generation) {
+            continue;
+        }
+        if (next.text.size() < kLargeFrameChars) {
+            ReadFrame frame = readFrame(next.text, m_onKitchenData);
+            handleFrame(next.generation, frame);
+            continue;
+        }
+        m_readingOnPoolFor = next.generation;
+        // The handler as it is now reads the frame: one given to start() meanwhile takes the
+        // frames after it.
+        auto read = [text = std::move(next.text), handler = m_onKitchenData] { return readFrame(text, handler); };
+        startInBackground(*m_framePool, std::move(read))
+            .then(this, [this, generation = next.generation](ReadFrame frame) {
+                if (m_readingOnPoolFor == generation) {
+                    m_readingOnPoolFor.reset();
+                }
+                handleFrame(generation, frame);
+                handleWaitingFrames();
+            });
+    }
+}
+
+void SocketService::handleFrame(quint64 generation, ReadFrame& frame) {
+    // A frame read on the pool may come back after its connection was superseded.
+    if (generation != m_generation) {
+        return;
+    }
+    if (frame.unreadable) {
+        qCWarning(lcSocket).noquote() << "SOCKET: unreadable message —" << *frame.unreadable;
+        report(decodeError(*frame.unreadable), QStringLiteral("ws-frame-decode"),
+               {{QStringLiteral("data_type"), QStringLiteral("text")},
+                {QStringLiteral("data_length"), static_cast<qint64>(frame.length)}});
+        return;
+    }
+    const QString& event = frame.event;
     if (event != QLatin1String(kPingEvent) && event != QLatin1String(kPongEvent)) {
         qCInfo(lcSocket).noquote() << "Socket Event:" << event;
     }
-
+    if (event == QLatin1String(kKitchenDataEvent)) {
+        handleKitchenData(event, frame);
+        return;
+    }
+    const JsonValue root = frame.document->root();
     if (event == QLatin1String(kGreetingEvent)) {
         if (m_state != SocketConnectionState::handshaking) {
             return;
         }
-        const auto socketId = greetingSocketId(frame);
+        const auto socketId = greetingSocketId(root);
         if (!socketId) {
             scheduleReconnect(generation, QStringLiteral("handshake had no socket id"));
             return;
@@ -654,13 +789,11 @@ void SocketService::handleText(quint64 generation, const QString& text) {
     } else if (event == QLatin1String(kPongEvent)) {
         // Every frame answers an outstanding ping; nothing more to do.
     } else if (event == QLatin1String(kErrorEvent)) {
-        const auto data = jsonField(frame, "data");
+        const auto data = jsonField(root, "data");
         scheduleReconnect(generation,
                           QStringLiteral("server error ") + (data ? jsonTextForm(*data) : QStringLiteral("null")));
     } else if (event == QLatin1String(kSubscriptionErrorEvent)) {
-        handleSubscriptionRefused(generation, frame);
-    } else if (event == QLatin1String(kKitchenDataEvent)) {
-        handleKitchenData(event, frame);
+        handleSubscriptionRefused(generation, root);
     }
 }
 
@@ -688,52 +821,32 @@ void SocketService::handleSubscriptionRefused(quint64 generation, const JsonValu
     scheduleReconnect(generation, QStringLiteral("subscription refused (status ") + status + u')');
 }
 
-void SocketService::handleKitchenData(const QString& event, const JsonValue& frame) {
-    const auto data = jsonField(frame, "data");
-    if (!data || !data->is_string()) {
-        const QString why = QStringLiteral("kitchen data is not JSON text");
-        qCWarning(lcSocket).noquote() << "SOCKET: unreadable kitchen data —" << why;
-        report(decodeError(why), QStringLiteral("ws-kitchen-data-decode"),
+void SocketService::handleKitchenData(const QString& event, ReadFrame& frame) {
+    if (frame.undecodable) {
+        qCWarning(lcSocket).noquote() << "SOCKET: unreadable kitchen data —" << *frame.undecodable;
+        report(decodeError(*frame.undecodable), QStringLiteral("ws-kitchen-data-decode"),
                {{QStringLiteral("event"), event},
-                {QStringLiteral("payload_type"), jsonKindName(data)},
-                {QStringLiteral("payload_length"), QVariant()}});
+                {QStringLiteral("payload_type"), frame.payloadType},
+                {QStringLiteral("payload_length"), frame.payloadLength}});
         return;
     }
-    const std::string_view text = *data->get_string();
-    // One ticket's bad string costs that string's characters, never the other tickets.
-    const auto payload = parseJson(text, JsonInvalidText::replace);
-    if (!payload) {
-        qCWarning(lcSocket).noquote() << "SOCKET: unreadable kitchen data —" << payload.error().message;
-        report(decodeError(payload.error().message), QStringLiteral("ws-kitchen-data-decode"),
-               {{QStringLiteral("event"), event},
-                {QStringLiteral("payload_type"), QStringLiteral("string")},
-                {QStringLiteral("payload_length"), static_cast<qint64>(toQString(text).size())}});
-        return;
-    }
-    if (!m_onKitchenData) {
-        return;
-    }
-    // A copy: the handler may call start() and replace itself.
-    const SocketKitchenDataHandler handler = m_onKitchenData;
-    const JsonValue decoded = payload->root();
-    try {
-        handler(decoded);
-    } catch (...) {
-        const ReportedError error = ReportedError::from(std::current_exception());
-        qCWarning(lcSocket).noquote() << "SOCKET: kitchen data handler failed —" << error.message;
-        QVariant keys;
-        if (const auto object = asObject(decoded)) {
-            QStringList names;
-            for (const auto member : *object) {
-                names.append(toQString(member.key));
-            }
-            keys = names;
+    std::exception_ptr failure = frame.failure;
+    if (!failure && frame.step) {
+        try {
+            frame.step();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        report(error, QStringLiteral("ws-kitchen-data-handler"),
-               {{QStringLiteral("event"), event},
-                {QStringLiteral("payload_type"), jsonKindName(decoded)},
-                {QStringLiteral("payload_keys"), keys}});
     }
+    if (!failure) {
+        return;
+    }
+    const ReportedError error = ReportedError::from(failure);
+    qCWarning(lcSocket).noquote() << "SOCKET: kitchen data handler failed —" << error.message;
+    report(error, QStringLiteral("ws-kitchen-data-handler"),
+           {{QStringLiteral("event"), event},
+            {QStringLiteral("payload_type"), frame.payloadType},
+            {QStringLiteral("payload_keys"), frame.payloadKeys}});
 }
 
 QCoro::Task<void> SocketService::authorizeAndSubscribe(quint64 generation, QString socketId) {

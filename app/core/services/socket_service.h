@@ -24,7 +24,8 @@
 //
 // Every connection attempt takes a new generation; a reconnect and stop() raise it at
 // once, so the late frames, time-outs, close reports and authoriser results of a
-// superseded connection do nothing. Everything runs on the UI thread.
+// superseded connection do nothing. Everything runs on the UI thread, but for the reading of
+// large frames, which may run on a worker (SocketServiceDependencies::framePool).
 //
 // Faults worth following up go to the error reporter under the reasons
 // "ws-frame-decode", "ws-kitchen-data-decode", "ws-kitchen-data-handler",
@@ -43,9 +44,12 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace kds {
 
@@ -74,10 +78,15 @@ struct SocketChannelAuth {
 using SocketChannelAuthorizer = std::function<QCoro::Task<std::optional<SocketChannelAuth>>(QString socketId)>;
 // Runs every time the subscription becomes live, the first time included.
 using SocketLiveCallback = std::function<void()>;
-// Receives the decoded "data" of every kitchen-data event. The value points into a
-// document that lives only for the duration of the call. What it throws is reported as
-// "ws-kitchen-data-handler" and goes no further.
-using SocketKitchenDataHandler = std::function<void(const JsonValue& payload)>;
+// What is done on the UI thread with the kitchen data a handler read; nothing when empty.
+using SocketKitchenDataStep = std::function<void()>;
+// Reads the decoded "data" of every kitchen-data event and gives the step that hands what it
+// read on. The value points into a document that lives only for the read. A large frame is
+// read on a worker thread (SocketServiceDependencies::framePool), so the read touches only
+// what it owns or what may be shared between threads; the step runs on the UI thread, after
+// every frame that came before. What either throws is reported as "ws-kitchen-data-handler"
+// and goes no further.
+using SocketKitchenDataHandler = std::function<SocketKitchenDataStep(const JsonValue& payload)>;
 // Sends one report: the error, the reason, the extra data in the order of its keys.
 using SocketErrorReporter =
     std::function<void(const ReportedError& error, const QString& reason, const ErrorReportExtra& extra)>;
@@ -90,6 +99,12 @@ struct SocketServiceDependencies {
     std::function<double()> random;
     // Empty: faults are logged only.
     SocketErrorReporter reporter;
+    // Where text frames of SocketService::kLargeFrameChars or more are read (their JSON, the
+    // kitchen data's JSON and the handler's read of it), so that a flood of tickets does not
+    // hold the UI thread for as long as it takes to read; the frames after such a frame wait
+    // for it, so every frame is still handled in the order it came. None: every frame is read
+    // on the UI thread.
+    QThreadPool* framePool = nullptr;
 };
 
 class SocketService : public QObject {
@@ -110,6 +125,9 @@ public:
     static constexpr qint64 kTeardownCapMs = 3'000;
     static constexpr qint64 kBannerReconnectingAfterMs = 8'000;
     static constexpr qint64 kBannerStaleAfterMs = 60'000;
+    // A frame this long holds a few dozen tickets: reading it costs the UI thread about a
+    // millisecond, and a push of hundreds of tickets a frame of its own.
+    static constexpr qsizetype kLargeFrameChars = 256 * 1024;
 
     explicit SocketService(SocketServiceDependencies dependencies, QObject* parent = nullptr);
     ~SocketService() override;
@@ -157,6 +175,12 @@ Q_SIGNALS:
 
 private:
     struct Link;
+    // A text frame read as far as it can be away from the service (defined with it).
+    struct ReadFrame;
+    struct WaitingFrame {
+        quint64 generation = 0;
+        QString text;
+    };
 
     void setState(SocketConnectionState next);
     void updateBannerLevel();
@@ -169,9 +193,17 @@ private:
     void onTransportError(quint64 generation, const QString& error);
     void onDisconnected(quint64 generation);
     void handleText(quint64 generation, const QString& text);
+    // Reads and handles the waiting frames in order, until one must be read on the pool;
+    // the end of its read handles it and goes on with the rest.
+    void handleWaitingFrames();
+    [[nodiscard]] bool readingOnPool() const;
+    void handleFrame(quint64 generation, ReadFrame& frame);
+    // Thread-safe: they touch nothing of the service.
+    [[nodiscard]] static ReadFrame readFrame(const QString& text, SocketKitchenDataHandler handler);
+    static void readKitchenData(const JsonValue& frame, const SocketKitchenDataHandler& handler, ReadFrame& read);
     void handleBinary(quint64 generation, const QByteArray& bytes);
     void handleOversized(quint64 generation);
-    void handleKitchenData(const QString& event, const JsonValue& frame);
+    void handleKitchenData(const QString& event, ReadFrame& frame);
     void handleSubscriptionRefused(quint64 generation, const JsonValue& frame);
     QCoro::Task<void> authorizeAndSubscribe(quint64 generation, QString socketId);
     void subscribe(quint64 generation, const std::optional<SocketChannelAuth>& auth);
@@ -205,6 +237,11 @@ private:
     SocketChannelAuthorizer m_authorizer;
     SocketLiveCallback m_onLive;
     SocketKitchenDataHandler m_onKitchenData;
+    QThreadPool* m_framePool = nullptr;
+    // Frames that came while a large one was being read, in order.
+    std::deque<WaitingFrame> m_waitingFrames;
+    // The connection whose frame is being read on the pool.
+    std::optional<quint64> m_readingOnPoolFor;
 
     quint64 m_generation = 0;
     int m_attempt = 0;

@@ -136,7 +136,9 @@ protected:
                 return authoriseOverHttp(network, baseUrl, token, channel, std::move(socketId));
             },
             [this] { ++m_liveCount; },
-            [this](const JsonValue& payload) { m_kitchenData.append(QString::fromUtf8(toJsonText(payload))); },
+            [this](const JsonValue& payload) -> SocketKitchenDataStep {
+                return [this, text = QString::fromUtf8(toJsonText(payload))] { m_kitchenData.append(text); };
+            },
             url.value_or(m_backOffice.socketUrl().toString()));
     }
 

@@ -7,6 +7,10 @@
 #include "support/printers.h"
 
 #include <QLoggingCategory>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace kds {
 namespace {
@@ -94,6 +99,33 @@ QString kitchenFrame(const QString& event, const QString& dataText) {
 const QString kTicketsPayload =
     QStringLiteral(R"({"Ticket_":{"ordinal":[41],"41":{"id":41,"status":"process","table":"T4"}}})");
 
+// A pool whose one thread is held busy until let go, so that a frame sent to it waits there.
+class HeldPool {
+public:
+    HeldPool() {
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this] { m_release.acquire(); });
+    }
+    ~HeldPool() {
+        letGo();
+        m_pool.waitForDone();
+    }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+    void letGo() {
+        if (!std::exchange(m_letGo, true)) {
+            m_release.release();
+        }
+    }
+    QThreadPool* pool() { return &m_pool; }
+
+private:
+    QThreadPool m_pool;
+    QSemaphore m_release;
+    bool m_letGo = false;
+};
+
 class SocketServiceTest : public ::testing::Test {
 public:
     enum class AuthMode { now, gated };
@@ -121,6 +153,7 @@ public:
                                        const ErrorReportExtra& extra) {
             reports.append({reason, error, extra});
         };
+        dependencies.framePool = framePool;
         service = std::make_unique<SocketService>(std::move(dependencies));
         QObject::connect(service.get(), &SocketService::connectionStateChanged,
                          [this](SocketConnectionState state) { states.append(state); });
@@ -141,11 +174,16 @@ public:
     void start() {
         service->start(
             authorizer(), [this] { ++liveCalls; },
-            [this](const JsonValue& payload) {
+            [this](const JsonValue& payload) -> SocketKitchenDataStep {
                 if (kitchenThrows) {
                     throw std::runtime_error("the board could not take the tickets");
                 }
-                payloads.append(jsonTextForm(payload));
+                // The read may run on the pool: it only reads, and its step, on the UI
+                // thread, notes what was read and where.
+                return [this, text = jsonTextForm(payload), thread = QThread::currentThread()] {
+                    payloads.append(text);
+                    readOn.append(thread);
+                };
             },
             kUrl);
     }
@@ -165,6 +203,16 @@ public:
         return socket;
     }
 
+    // Large frames read on a pool whose thread is busy until heldPool->letGo().
+    void readLargeFramesOnAHeldPool() {
+        service.reset();
+        heldPool = std::make_unique<HeldPool>();
+        framePool = heldPool->pool();
+        makeService();
+    }
+
+    FakeSocketConnection& liveWithALargeFrameOnTheHeldPool();
+
     // A fresh fixture inside one test, for tables of cases.
     void restart() {
         TearDown();
@@ -178,6 +226,7 @@ public:
         kitchenThrows = false;
         socketIds.clear();
         payloads.clear();
+        readOn.clear();
         reports.clear();
         states.clear();
         banners.clear();
@@ -218,8 +267,13 @@ public:
     AuthGate authGate;
     bool kitchenThrows = false;
 
+    // Where large frames are read; none unless a test gives one. Declared before the service,
+    // which reads on it, so that it goes after.
+    std::unique_ptr<HeldPool> heldPool;
+    QThreadPool* framePool = nullptr;
     QStringList socketIds;
     QStringList payloads;
+    QList<QThread*> readOn;
     QList<Report> reports;
     QList<SocketConnectionState> states;
     QList<SocketBannerLevel> banners;
@@ -959,6 +1013,15 @@ TEST_F(SocketServiceTest, InvalidTextInKitchenDataIsRepairedNotDropped) {
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// The one report of the board's handler that threw, with the payload's keys.
+void expectTheHandlersFailure(const QList<Report>& handler, const QString& event) {
+    ASSERT_EQ(handler.size(), 1);
+    EXPECT_EQ(handler[0].error.message, QStringLiteral("the board could not take the tickets"));
+    EXPECT_EQ(handler[0].extra, (ErrorReportExtra{{QStringLiteral("event"), event},
+                                                  {QStringLiteral("payload_type"), QStringLiteral("object")},
+                                                  {QStringLiteral("payload_keys"), QStringList{"Ticket_"}}}));
+}
+
 TEST_F(SocketServiceTest, UnreadableKitchenDataIsReportedAndNotHandedOn) {
     start();
     FakeSocketConnection& socket = goLive();
@@ -988,18 +1051,93 @@ TEST_F(SocketServiceTest, UnreadableKitchenDataIsReportedAndNotHandedOn) {
     // The board's handler throws: reported with the payload's keys, the socket carries on.
     kitchenThrows = true;
     socket.receiveText(kitchenFrame(event, kTicketsPayload));
-    const auto handler = reportsOf(QStringLiteral("ws-kitchen-data-handler"));
-    ASSERT_EQ(handler.size(), 1);
-    EXPECT_EQ(handler[0].error.message, QStringLiteral("the board could not take the tickets"));
-    EXPECT_EQ(handler[0].extra, (ErrorReportExtra{{QStringLiteral("event"), event},
-                                                  {QStringLiteral("payload_type"), QStringLiteral("object")},
-                                                  {QStringLiteral("payload_keys"), QStringList{"Ticket_"}}}));
+    expectTheHandlersFailure(reportsOf(QStringLiteral("ws-kitchen-data-handler")), event);
     EXPECT_EQ(service->state(), State::live);
 
     // Without a handler the data is simply dropped.
     service->start(authorizer(), {}, {}, kUrl);
     socket.receiveText(kitchenFrame(event, kTicketsPayload));
     EXPECT_EQ(reports.size(), 3);
+}
+
+// A message of hundreds of tickets, as one frame.
+QString largeTicketsPayload(qint64 id) {
+    return QStringLiteral(R"({"Ticket_":{"ordinal":[%1],"%1":{"id":%1,"note":"%2"}}})")
+        .arg(id)
+        .arg(QString(SocketService::kLargeFrameChars, u'x'));
+}
+
+QString oneTicketPayload(qint64 id) {
+    return QStringLiteral(R"({"Ticket_":{"ordinal":[%1],"%1":{"id":%1}}})").arg(id);
+}
+
+QString readPayload(qint64 id, bool large) {
+    const QString note =
+        large ? QStringLiteral(", note: ") + QString(SocketService::kLargeFrameChars, u'x') : QString();
+    return QStringLiteral("{Ticket_: {ordinal: [%1], %1: {id: %1%2}}}").arg(id).arg(note);
+}
+
+constexpr int kPoolGuardMs = 5'000;
+
+// Live, with the large tickets 41 read on the held pool and the small 42 waiting behind them.
+FakeSocketConnection& SocketServiceTest::liveWithALargeFrameOnTheHeldPool() {
+    readLargeFramesOnAHeldPool();
+    start();
+    FakeSocketConnection& socket = goLive();
+    const QString event = QString::fromLatin1(SocketService::kKitchenDataEvent);
+    socket.receiveText(kitchenFrame(event, largeTicketsPayload(41)));
+    socket.receiveText(kitchenFrame(event, oneTicketPayload(42)));
+    return socket;
+}
+
+// A frame of hundreds of tickets is read on the pool, so that the UI thread goes on meanwhile;
+// whatever comes after it waits for it, and every frame is handled in the order it came, the
+// pong to the server's ping included.
+TEST_F(SocketServiceTest, ALargeFrameIsReadOnThePoolAndTheFramesAfterItWaitForIt) {
+    FakeSocketConnection& socket = liveWithALargeFrameOnTheHeldPool();
+    const QString event = QString::fromLatin1(SocketService::kKitchenDataEvent);
+    socket.receiveText(QStringLiteral(R"({"event":"pusher:ping","data":"{}"})"));
+    EXPECT_TRUE(payloads.isEmpty());
+    EXPECT_FALSE(socket.sentEvents().contains(QStringLiteral("pusher:pong")));
+
+    heldPool->letGo();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return socket.sentEvents().contains(QStringLiteral("pusher:pong")); }, kPoolGuardMs));
+    EXPECT_EQ(payloads, (QStringList{readPayload(41, true), readPayload(42, false)}));
+    ASSERT_EQ(readOn.size(), 2);
+    EXPECT_NE(readOn[0], QThread::currentThread());
+    EXPECT_EQ(readOn[1], QThread::currentThread());
+
+    // With nothing left waiting, a small frame is handled at once again.
+    socket.receiveText(kitchenFrame(event, oneTicketPayload(43)));
+    EXPECT_EQ(payloads.size(), 3);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+// A large frame whose connection is superseded while it is read hands nothing on, nor do the
+// frames that waited behind it, and it holds up none of the next connection's; a read on the
+// pool that throws is reported as one on the UI thread is.
+TEST_F(SocketServiceTest, ALargeFrameOfASupersededConnectionHandsNothingOnAndAFailedReadIsReported) {
+    FakeSocketConnection& first = liveWithALargeFrameOnTheHeldPool();
+    const QString event = QString::fromLatin1(SocketService::kKitchenDataEvent);
+    first.drop();
+    advance(1'000);
+    ASSERT_EQ(network.count(), 2);
+    FakeSocketConnection& second = goLive();
+    second.receiveText(kitchenFrame(event, oneTicketPayload(43)));
+    EXPECT_EQ(payloads, QStringList{readPayload(43, false)});
+
+    heldPool->letGo();
+    second.receiveText(kitchenFrame(event, largeTicketsPayload(44)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return payloads.size() == 2; }, kPoolGuardMs));
+    EXPECT_EQ(payloads.last(), readPayload(44, true));
+
+    kitchenThrows = true;
+    second.receiveText(kitchenFrame(event, largeTicketsPayload(45)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, kPoolGuardMs));
+    expectTheHandlersFailure(reportsOf(QStringLiteral("ws-kitchen-data-handler")), event);
+    EXPECT_EQ(payloads.size(), 2);
+    EXPECT_EQ(service->state(), State::live);
 }
 
 TEST_F(SocketServiceTest, BinaryAndNonJsonFramesAreReportedAndIgnored) {

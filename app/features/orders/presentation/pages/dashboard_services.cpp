@@ -126,7 +126,10 @@ DashboardWiringDependencies DashboardWiring::forApplication() {
     deps.auth = locator.get<AuthRepository>();
     deps.session = [session = locator.get<UserInformationCubit>()] { return session->state(); };
     deps.parseTickets = [mapper = locator.get<OrderMapper>()](const JsonObject& ticketMap) {
-        const QList<OrderModel> models = mapper->parseOrders(ticketMap);
+        // A copy of its own, as a fetch's decode has: a large message is read on a worker
+        // while the UI thread may read an action's answer with the container's mapper.
+        const OrderMapper own = *mapper;
+        const QList<OrderModel> models = own.parseOrders(ticketMap);
         return QList<OrderEntity>(models.cbegin(), models.cend());
     };
     deps.socketUrl = [] { return APIService::instance().websocketUrl(); };

@@ -65,21 +65,26 @@ struct DashboardWiring::SocketCallbacks {
     std::function<QList<OrderEntity>(const JsonObject&)> parseTickets;
     ErrorReportService* reporter = nullptr;
 
-    void onKitchenData(const JsonValue& payload) const {
+    // Reads the tickets on whichever thread the socket reads the frame on, and gives the step
+    // that hands them to the board, or that reports why they could not be read, on the UI
+    // thread.
+    [[nodiscard]] SocketKitchenDataStep readKitchenData(const JsonValue& payload) const {
         const std::optional<JsonValue> tickets = jsonField(payload, "Ticket_");
         const std::optional<JsonObject> ticketMap = tickets ? asObject(*tickets) : std::nullopt;
         if (!asObject(payload) || !ticketMap) {
-            return;
+            return {};
         }
         try {
-            board->receiveTickets(parseTickets(*ticketMap));
+            return [board = board, read = parseTickets(*ticketMap)] { board->receiveTickets(read); };
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             qCWarning(lcDashboard).noquote()
                 << "some error has occured when parsing the ticket," << ReportedError::from(error).message;
-            if (reporter != nullptr) {
-                reporter->capture(error, kTicketParseReason, QString(), ticketParseContext(payload));
-            }
+            return [reporter = reporter, error, context = ticketParseContext(payload)] {
+                if (reporter != nullptr) {
+                    reporter->capture(error, kTicketParseReason, QString(), context);
+                }
+            };
         }
     }
 };
@@ -146,7 +151,7 @@ void DashboardWiring::setupSocket() {
         }
     };
     SocketKitchenDataHandler onKitchenData = [callbacks](const JsonValue& payload) {
-        callbacks->onKitchenData(payload);
+        return callbacks->readKitchenData(payload);
     };
     m_deps.socket->start(std::move(authorizer), std::move(onLive), std::move(onKitchenData), url);
 }

@@ -104,7 +104,8 @@ struct DashboardWiringDependencies {
     AuthRepositoryPtr auth;
     // The signed-in session, read when the channel is authorised.
     std::function<UserInformationState()> session;
-    // The tickets of a socket message's "Ticket_" map; may throw.
+    // The tickets of a socket message's "Ticket_" map; may throw. Called on the thread the
+    // socket reads the message on, which for a large one is a worker.
     std::function<QList<OrderEntity>(const JsonObject& ticketMap)> parseTickets;
     // The socket's address; may throw when the environment is not loaded.
     std::function<QString()> socketUrl;

@@ -4,6 +4,8 @@
 
 #include "support/root_view_bench.h"
 
+#include "back_office_thread.h"
+
 #include "core/services/socket_service.h"
 #include "core/widgets/on_screen_keyboard.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
@@ -342,6 +344,51 @@ TEST_P(DashboardOnEveryStartUi, TheMenuOpensTheCustomerDisplayForTheChosenServic
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStart, DashboardOnEveryStartUi, ::testing::ValuesIn(everyBoardStart()), boardStartName);
+
+// A flood of orders in one message from a back office on a thread of its own, which writes as
+// fast as the socket takes it, and a change to one of them pushed right after: the display
+// reads the large message away from its UI thread and holds the small one until it is done,
+// so the board counts every order and the card shows the change, which came last.
+TEST(DashboardFloodUi, AThousandPushedOrdersAndAChangeRightAfterThemReachTheBoardInOrder) {
+    BackOfficeThread office;
+    ASSERT_FALSE(office.address().restUrl.isEmpty());
+    RootViewDriver driver(office.address());
+    ASSERT_TRUE(driver.startOnBoard({BoardRoad::signIn, HostWindowStart::windowed}));
+    const auto fetches = [&] {
+        qsizetype count = 0;
+        office.run([&](backoffice::BackOffice& o) { count = o.requestsTo(QStringLiteral("ticket/by-order")).size(); });
+        return count;
+    };
+    // Settled: live, and the refetch that going live brings is done, so that only the pushes
+    // can bring the orders.
+    ASSERT_TRUE(driver.waitUntil([&] {
+        return SocketService::shared().state() == SocketConnectionState::live && office.displaySubscribed()
+               && fetches() >= 2 && !serviceLocator().get<OrderBloc>()->isFetching();
+    }));
+    const qsizetype fetchesBefore = fetches();
+    const int before = driver.text(QStringLiteral("modeCount:BY ORDER")).toInt();
+
+    QList<qint64> ids;
+    office.run([&](backoffice::BackOffice& o) {
+        for (int serial = 0; serial < 1000; ++serial) {
+            ids.append(backoffice::addOrderFromTill(o.tickets(), serial));
+        }
+    });
+    const QString note = QStringLiteral("No sesame: allergy");
+    office.post([ids, note](backoffice::BackOffice& o) {
+        EXPECT_GT(o.ticketFeed().publish(ids), 0);
+        o.tickets().editTicketNote(ids.last(), note);
+        EXPECT_GT(o.ticketFeed().publish({ids.last()}), 0);
+    });
+
+    const QString expected = QString::number(before + 1000);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.text(QStringLiteral("modeCount:BY ORDER")) == expected; }));
+    ASSERT_TRUE(driver.click(QStringLiteral("pageLast")));
+    EXPECT_TRUE(driver.waitUntil([&] {
+        return driver.text(QStringLiteral("cardNote:order-%1").arg(ids.last())) == note;
+    })) << driver.text(QStringLiteral("cardNote:order-%1").arg(ids.last())).toStdString();
+    EXPECT_EQ(fetches(), fetchesBefore);
+}
 
 }  // namespace
 }  // namespace kds::test

@@ -235,10 +235,23 @@ protected:
         return wiring;
     }
 
+    // As the socket hands it on: the read, which may run on a worker and must leave the board
+    // and the reporter alone, then its step on the UI thread, after the payload has gone.
     void sendKitchenData(const char* json) {
-        auto document = parsed(json);
-        ASSERT_TRUE(document.has_value());
-        socket->onKitchenData(document->root());
+        const QStringList calls = board->calls;
+        const auto reported = reports->reports.size();
+        SocketKitchenDataStep step;
+        {
+            auto document = parsed(json);
+            ASSERT_TRUE(document.has_value());
+            step = socket->onKitchenData(document->root());
+        }
+        test::processPostedEvents();
+        EXPECT_TRUE(board->calls == calls && reports->reports.size() == reported)
+            << "the read reached the board or the reporter";
+        if (step) {
+            step();
+        }
         test::processPostedEvents();
     }
 
