@@ -91,6 +91,8 @@ private:
     friend class JsonObject;
     friend struct JsonTape;
     friend struct JsonPayload;
+    template <typename Item>
+    friend class JsonTapeIterator;
     static constexpr int kTypeShift = 56;
     JsonValue(const void* document, std::size_t index, JsonType type)
         : m_document(document), m_bits(std::uint64_t(index) | (std::uint64_t(type) << kTypeShift)) {}
@@ -124,19 +126,51 @@ public:
 
 private:
     friend struct JsonTape;
+    friend class JsonObject;
+    friend class JsonArray;
     JsonTapeIterator(const void* document, std::size_t index) : m_document(document), m_index(index) {}
     const void* m_document = nullptr;
     std::size_t m_index = 0;  // of the element, or of the member's key
 };
 
+namespace json_detail {
+// The kind of value each tape tag stands for; null for any other byte.
+inline constexpr std::array<JsonType, 256> kTypeOfTag = [] {
+    std::array<JsonType, 256> types{};
+    types.fill(JsonType::null);
+    types[json_tape::kArray] = JsonType::array;
+    types[json_tape::kObject] = JsonType::object;
+    types[json_tape::kInt64] = JsonType::int64;
+    types[json_tape::kUint64] = JsonType::uint64;
+    types[json_tape::kDouble] = JsonType::real;
+    types[json_tape::kString] = JsonType::string;
+    types[json_tape::kTrue] = JsonType::boolean;
+    types[json_tape::kFalse] = JsonType::boolean;
+    return types;
+}();
+}  // namespace json_detail
+
+// The steps of a walk over members and elements, and the handles below, are inline: a decode
+// takes them some two hundred thousand times, and each call cost more than the step itself.
 template <>
-JsonMember JsonTapeIterator<JsonMember>::operator*() const;
+inline JsonMember JsonTapeIterator<JsonMember>::operator*() const {
+    const json_tape::Tape tape = json_tape::Tape::of(m_document);
+    return {tape.string(m_index), JsonValue(m_document, m_index + 1, json_detail::kTypeOfTag[tape.tag(m_index + 1)])};
+}
 template <>
-JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++();
+inline JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++() {
+    m_index = json_tape::Tape::of(m_document).after(m_index + 1);
+    return *this;
+}
 template <>
-JsonValue JsonTapeIterator<JsonValue>::operator*() const;
+inline JsonValue JsonTapeIterator<JsonValue>::operator*() const {
+    return JsonValue(m_document, m_index, json_detail::kTypeOfTag[json_tape::Tape::of(m_document).tag(m_index)]);
+}
 template <>
-JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++();
+inline JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++() {
+    m_index = json_tape::Tape::of(m_document).after(m_index);
+    return *this;
+}
 
 // An object's members in document order (duplicates kept).
 class JsonObject {
@@ -145,9 +179,13 @@ public:
 
     JsonObject() = default;
 
-    [[nodiscard]] iterator begin() const;
-    [[nodiscard]] iterator end() const;
-    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] iterator begin() const {
+        return m_value.m_document ? iterator(m_value.m_document, m_value.index() + 1) : iterator();
+    }
+    [[nodiscard]] iterator end() const {
+        return m_value.m_document ? iterator(m_value.m_document, pastEnd() - 1) : iterator();
+    }
+    [[nodiscard]] std::size_t size() const { return m_value.m_document ? json_tape::Tape::countOf(word()) : 0; }
     // The first member named key, null included; none when there is none.
     [[nodiscard]] std::optional<JsonValue> find(std::string_view key) const;
     // The same, null when there is none.
@@ -157,6 +195,8 @@ public:
 private:
     friend class JsonValue;
     explicit JsonObject(JsonValue value) : m_value(value) {}
+    [[nodiscard]] std::uint64_t word() const { return json_tape::Tape::of(m_value.m_document).words[m_value.index()]; }
+    [[nodiscard]] std::size_t pastEnd() const { return json_tape::Tape::pastEndOf(word()); }
     JsonValue m_value;
 };
 
@@ -166,16 +206,29 @@ public:
 
     JsonArray() = default;
 
-    [[nodiscard]] iterator begin() const;
-    [[nodiscard]] iterator end() const;
-    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] iterator begin() const {
+        return m_value.m_document ? iterator(m_value.m_document, m_value.index() + 1) : iterator();
+    }
+    [[nodiscard]] iterator end() const {
+        return m_value.m_document ? iterator(m_value.m_document, pastEnd() - 1) : iterator();
+    }
+    [[nodiscard]] std::size_t size() const { return m_value.m_document ? json_tape::Tape::countOf(word()) : 0; }
     [[nodiscard]] JsonValue asValue() const { return m_value; }
 
 private:
     friend class JsonValue;
     explicit JsonArray(JsonValue value) : m_value(value) {}
+    [[nodiscard]] std::uint64_t word() const { return json_tape::Tape::of(m_value.m_document).words[m_value.index()]; }
+    [[nodiscard]] std::size_t pastEnd() const { return json_tape::Tape::pastEndOf(word()); }
     JsonValue m_value;
 };
+
+inline std::optional<JsonObject> JsonValue::get_object() const {
+    return type() == JsonType::object ? std::optional<JsonObject>(JsonObject(*this)) : std::nullopt;
+}
+inline std::optional<JsonArray> JsonValue::get_array() const {
+    return type() == JsonType::array ? std::optional<JsonArray>(JsonArray(*this)) : std::nullopt;
+}
 
 struct JsonError {
     QString message;
@@ -308,8 +361,12 @@ private:
 }
 
 // Strict views: none unless the value is of that kind.
-[[nodiscard]] std::optional<JsonObject> asObject(const JsonValue& value);
-[[nodiscard]] std::optional<JsonArray> asArray(const JsonValue& value);
+[[nodiscard]] inline std::optional<JsonObject> asObject(const JsonValue& value) {
+    return value.get_object();
+}
+[[nodiscard]] inline std::optional<JsonArray> asArray(const JsonValue& value) {
+    return value.get_array();
+}
 [[nodiscard]] std::optional<QString> asString(const JsonValue& value);
 
 // The value as compact JSON text.

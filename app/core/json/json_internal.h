@@ -22,20 +22,7 @@ class element;
 
 namespace kds {
 
-// The kind of value each tape tag stands for; null for any other byte.
-inline constexpr std::array<JsonType, 256> kTypeOfTag = [] {
-    std::array<JsonType, 256> types{};
-    types.fill(JsonType::null);
-    types[json_tape::kArray] = JsonType::array;
-    types[json_tape::kObject] = JsonType::object;
-    types[json_tape::kInt64] = JsonType::int64;
-    types[json_tape::kUint64] = JsonType::uint64;
-    types[json_tape::kDouble] = JsonType::real;
-    types[json_tape::kString] = JsonType::string;
-    types[json_tape::kTrue] = JsonType::boolean;
-    types[json_tape::kFalse] = JsonType::boolean;
-    return types;
-}();
+using json_detail::kTypeOfTag;
 
 // Handles made from places on a document's tape, and their places read back. A JsonValue is
 // simdjson's tape reference (the document and the value's index on its tape) in two words of our

@@ -26,9 +26,11 @@ namespace {
 
 // The member loop waits on memory more than it computes: a large document's tape and string
 // buffer are read far from the cache, and the processor's own read-ahead stops at each page's
-// end. Asking for the bytes a page ahead keeps them coming. A hint only: an address past a
-// buffer's end is never read. MSVC has no GCC builtin; there the hint is left out.
-constexpr std::uintptr_t kReadAheadBytes = 4096;
+// end. Asking for the bytes ahead keeps them coming. Four pages ahead rather than one: on a
+// shared VM the memory answers late, and a page ahead still left the loop waiting (the map of
+// 1,000 tickets took 4-6% longer). A hint only: an address past a buffer's end is never read.
+// MSVC has no GCC builtin; there the hint is left out.
+constexpr std::uintptr_t kReadAheadBytes = 16384;
 
 [[gnu::always_inline]] inline void readAhead(const void* at) {
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -176,7 +178,7 @@ struct TapeMember {
     std::uint8_t tag;
 };
 
-// The key's length word in the string buffer, and a hint for the words and bytes a page ahead.
+// The key's length word in the string buffer, and a hint for the words and bytes ahead.
 [[gnu::always_inline]] inline const std::uint8_t* keyBytesAt(const std::uint64_t* words, const std::uint8_t* strings,
                                                              std::size_t index) {
     const std::uint8_t* at = json_tape::Tape{words, strings}.stringRecord(index);

@@ -118,61 +118,9 @@ std::optional<bool> JsonValue::get_bool() const {
     return json_tape::Tape::of(m_document).tag(index()) == json_tape::kTrue;
 }
 
-std::optional<JsonObject> JsonValue::get_object() const {
-    if (type() != JsonType::object) {
-        return std::nullopt;
-    }
-    return JsonObject(*this);
-}
-
-std::optional<JsonArray> JsonValue::get_array() const {
-    if (type() != JsonType::array) {
-        return std::nullopt;
-    }
-    return JsonArray(*this);
-}
-
 JsonValue JsonValue::operator[](std::string_view key) const {
     const auto object = get_object();
     return object ? (*object)[key] : JsonValue();
-}
-
-template <>
-JsonValue JsonTapeIterator<JsonValue>::operator*() const {
-    const auto [document, index] = JsonTape::placeOf(*this);
-    return JsonTape::value(document, index);
-}
-
-template <>
-JsonTapeIterator<JsonValue>& JsonTapeIterator<JsonValue>::operator++() {
-    const auto [document, index] = JsonTape::placeOf(*this);
-    JsonTape::indexOf(*this) = json_tape::Tape::of(document).after(index);
-    return *this;
-}
-
-template <>
-JsonMember JsonTapeIterator<JsonMember>::operator*() const {
-    const auto [document, index] = JsonTape::placeOf(*this);
-    return {json_tape::Tape::of(document).string(index), JsonTape::value(document, index + 1)};
-}
-
-template <>
-JsonTapeIterator<JsonMember>& JsonTapeIterator<JsonMember>::operator++() {
-    const auto [document, index] = JsonTape::placeOf(*this);
-    JsonTape::indexOf(*this) = json_tape::Tape::of(document).after(index + 1);
-    return *this;
-}
-
-JsonObject::iterator JsonObject::begin() const {
-    return JsonTape::begin<JsonMember>(m_value);
-}
-
-JsonObject::iterator JsonObject::end() const {
-    return JsonTape::end<JsonMember>(m_value);
-}
-
-std::size_t JsonObject::size() const {
-    return JsonTape::size(m_value);
 }
 
 std::optional<JsonValue> JsonObject::find(std::string_view key) const {
@@ -198,18 +146,6 @@ std::optional<JsonValue> JsonObject::find(std::string_view key) const {
     return std::nullopt;
 }
 
-JsonArray::iterator JsonArray::begin() const {
-    return JsonTape::begin<JsonValue>(m_value);
-}
-
-JsonArray::iterator JsonArray::end() const {
-    return JsonTape::end<JsonValue>(m_value);
-}
-
-std::size_t JsonArray::size() const {
-    return JsonTape::size(m_value);
-}
-
 // ---------------------------------------------------------------------------------------
 // Views
 
@@ -223,14 +159,6 @@ std::optional<JsonValue> jsonField(const JsonValue& value, std::string_view key)
         return std::nullopt;
     }
     return member;
-}
-
-std::optional<JsonObject> asObject(const JsonValue& value) {
-    return value.get_object();
-}
-
-std::optional<JsonArray> asArray(const JsonValue& value) {
-    return value.get_array();
 }
 
 std::optional<QString> asString(const JsonValue& value) {

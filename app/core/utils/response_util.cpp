@@ -64,9 +64,38 @@ std::optional<QString> ResponseUtil::apiErrorMessageFromText(const QString& body
 
 namespace {
 
-// A walk keeps each member's key to tell that no key repeats; beyond this many members the
-// map is read by its index instead.
-constexpr std::size_t kWalkedMembersAtMost = 64;
+// Up to this many keys, a walk tells that none repeats by comparing each with those before it;
+// beyond, through SeenKeys.
+constexpr qsizetype kKeysComparedInPairs = 16;
+
+// The keys met so far, to tell one that comes again: an open-addressing table of the keys,
+// which lie in a document (so none starts at null, which marks an empty slot).
+class SeenKeys {
+public:
+    explicit SeenKeys(std::size_t count) {
+        std::size_t slots = 16;
+        while (slots < 2 * count) {
+            slots *= 2;
+        }
+        m_slots.assign(slots, std::string_view());
+    }
+
+    [[nodiscard]] bool firstTime(std::string_view key) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(key)&mask;; slot = (slot + 1) & mask) {
+            if (m_slots[slot].data() == nullptr) {
+                m_slots[slot] = key;
+                return true;
+            }
+            if (m_slots[slot] == key) {
+                return false;
+            }
+        }
+    }
+
+private:
+    std::vector<std::string_view> m_slots;
+};
 
 // Whether an "ordinal" element names key by its text form; only the usual ids, texts and
 // integers, are compared (anything else answers no). The key is a member's: ids and keys of up
@@ -102,25 +131,8 @@ bool namesKey(const JsonValue& id, std::string_view key) {
 // appended. Spares a large map the index of its keys.
 bool appendListedInOrder(const std::vector<JsonMember>& members, std::string_view listKey, const JsonArray& list,
                          ResponseUtil::Records& records) {
-    // The members' keys seen so far, by a hash of their bytes, to tell a key that repeats (its
-    // id would name the first member of the key): places of members, 0 for none.
-    std::size_t slots = 16;
-    while (slots < 2 * members.size()) {
-        slots *= 2;
-    }
-    std::vector<std::uint32_t> seen(slots, 0);
-    const auto firstTime = [&](std::size_t place) {
-        const std::string_view key = members[place].key;
-        for (std::size_t slot = std::hash<std::string_view>{}(key) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            if (seen[slot] == 0) {
-                seen[slot] = std::uint32_t(place + 1);
-                return true;
-            }
-            if (members[seen[slot] - 1].key == key) {
-                return false;
-            }
-        }
-    };
+    // A key that repeats fails the list: its id would name the first member of the key.
+    SeenKeys seen(members.size());
     const qsizetype before = records.size();
     auto id = list.begin();
     for (std::size_t place = 0; place < members.size(); ++place) {
@@ -128,7 +140,7 @@ bool appendListedInOrder(const std::vector<JsonMember>& members, std::string_vie
         if (key == listKey) {
             continue;
         }
-        if (id == list.end() || !namesKey(*id, key) || !firstTime(place)) {
+        if (id == list.end() || !namesKey(*id, key) || !seen.firstTime(key)) {
             records.resize(before);
             return false;
         }
@@ -251,7 +263,9 @@ void ResponseUtil::appendOrdinalRecords(std::span<const JsonObject> parts, Recor
     }
 }
 
-ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) : m_walkable(map.size() <= kWalkedMembersAtMost) {}
+ResponseUtil::OrdinalWalk::OrdinalWalk(JsonObject map) {
+    m_keys.reserve(qsizetype(map.size()));
+}
 
 bool ResponseUtil::OrdinalWalk::complete() const {
     // Without an "ordinal" list the records are the members in document order.
@@ -270,6 +284,10 @@ bool ResponseUtil::OrdinalWalk::complete() const {
             return false;
         }
         ++key;
+    }
+    if (m_keys.size() > kKeysComparedInPairs) {
+        SeenKeys seen(std::size_t(m_keys.size()));
+        return std::all_of(m_keys.cbegin(), m_keys.cend(), [&](std::string_view key) { return seen.firstTime(key); });
     }
     // The ids of one map mostly have one length and differ in their last digit, which is
     // compared before the whole key.

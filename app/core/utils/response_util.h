@@ -109,7 +109,6 @@ private:
     public:
         explicit OrdinalWalk(JsonObject map);
         enum class Member : quint8 { record, pass };
-        [[nodiscard]] bool walkable() const { return m_walkable; }
         // Inline: a decode takes some twenty thousand members.
         [[nodiscard]] Member take(std::string_view key, const JsonValue& value) {
             if (key == kOrdinalKey) {
@@ -125,7 +124,6 @@ private:
         [[nodiscard]] bool complete() const;
 
     private:
-        bool m_walkable = true;
         // The first "ordinal" member decides how the map is read.
         bool m_ordinalSeen = false;
         JsonValue m_ordinal;
@@ -136,9 +134,6 @@ private:
 template <class Visit>
 bool ResponseUtil::visitOrdinalRecordsInPlace(JsonObject map, Visit&& visit) {
     OrdinalWalk walk(map);
-    if (!walk.walkable()) {
-        return false;
-    }
     const auto end = map.end();
     for (auto at = map.begin(); at != end; ++at) {
         const JsonMember member = *at;

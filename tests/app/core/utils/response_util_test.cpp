@@ -136,6 +136,18 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays) {
     for (int id = 70; id >= 1; --id) {
         manyExpected.append(id);
     }
+    // Twenty members listed in their order, then the same with a key twice (the list's second
+    // "7" names the first member of that key), beyond the keys a walk compares in pairs.
+    std::string inOrder;
+    std::string inOrderIds;
+    QList<qint64> inOrderExpected;
+    for (int id = 1; id <= 20; ++id) {
+        inOrder += "\"" + std::to_string(id) + "\": {\"id\": " + std::to_string(id) + "}, ";
+        inOrderIds += (id > 1 ? ", \"" : "\"") + std::to_string(id) + "\"";
+        inOrderExpected.append(id);
+    }
+    const std::string keyTwice = "{" + inOrder + R"("7": {"id": 77}, "ordinal": [)" + inOrderIds + R"(, "7"]})";
+    inOrder = "{" + inOrder + "\"ordinal\": [" + inOrderIds + "]}";
     const Case cases[] = {
         {"the server's form", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": ["1", "2"]})", {1, 2}},
         {"ids as numbers", R"({"1": {"id": 1}, "2": {"id": 2}, "ordinal": [1, 2]})", {1, 2}},
@@ -155,7 +167,9 @@ TEST_F(ResponseUtilTest, ParseOrdinalMapWithTheListLastReadsAsTheListSays) {
          R"({"ordinal": "x", "2": {"id": 2}, "1": {"id": 1}, "ordinal": ["1", "2"]})",
          {2, 1}},
         {"an \"ordinal\" record", R"({"2": {"id": 2}, "ordinal": {"id": 7}})", {2}},
-        {"more members than a walk keeps", many, manyExpected},
+        {"many members in another order", many, manyExpected},
+        {"many members in the list's order", inOrder, inOrderExpected},
+        {"many members with a key twice", keyTwice, QList<qint64>(inOrderExpected) << 7},
         // Ids that differ from the keys in their last byte only, in their length only, or
         // beyond their first eight bytes.
         {"ids that swap the last digit", R"({"11": {"id": 11}, "12": {"id": 12}, "ordinal": ["12", "11"]})", {12, 11}},

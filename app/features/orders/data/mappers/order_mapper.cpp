@@ -30,10 +30,6 @@ Q_LOGGING_CATEGORY(lcOrderMapper, "kds.orders.mapper")
 constexpr std::size_t kTicketsPerChunk = 64;
 constexpr qsizetype kSharedReadFrom = 2 * qsizetype(kTicketsPerChunk);
 
-// While a chunk of a shared read is read, its reports are held here, to be made in order on
-// the calling thread once every chunk is done.
-thread_local std::vector<TicketSkipReport>* t_heldReports = nullptr;
-
 // The text form of a record's "id", null when it has none.
 QVariant idOf(const JsonValue& record) {
     if (const auto id = readText(record, "id"))
@@ -68,6 +64,23 @@ JsonObject objectOrThrow(const JsonValue& value, const char* what) {
 }
 
 }  // namespace
+
+// While a read whose tickets may yet be thrown away, or a chunk of a shared read, is under
+// way, what it skips is held, to be logged and reported in order on the calling thread once
+// the read is known to stand.
+class OrderMapper::HeldSkips {
+public:
+    explicit HeldSkips(std::vector<Skip>& held) : m_outer(std::exchange(t_held, &held)) {}
+    ~HeldSkips() { t_held = m_outer; }
+    HeldSkips(const HeldSkips&) = delete;
+    HeldSkips& operator=(const HeldSkips&) = delete;
+
+    [[nodiscard]] static std::vector<Skip>* current() { return t_held; }
+
+private:
+    static inline thread_local std::vector<Skip>* t_held = nullptr;
+    std::vector<Skip>* m_outer;
+};
 
 TicketReadThreads::TicketReadThreads(int limit)
     : m_limit(std::max(limit, 1)), m_helpers(std::make_unique<QThreadPool>()) {
@@ -135,6 +148,13 @@ QList<OrderModel> OrderMapper::parseOrders(JsonObject ticketMap) const {
 }
 
 QList<OrderModel> OrderMapper::parseOrders(std::span<const JsonObject> ticketMapParts) const {
+    // A map that helpers do not share (a map holds at least as many members as records) is read
+    // as its members are walked: gathering a large map's records first walks from ticket to
+    // ticket through memory that nothing has brought near, a wait at every step.
+    if (ticketMapParts.size() == 1
+        && (m_helpers == nullptr || m_helpers->limit() <= 1
+            || qsizetype(ticketMapParts.front().size()) < kSharedReadFrom))
+        return parseTicketMapInPlace(ticketMapParts.front());
     ResponseUtil::Records records;
     ResponseUtil::appendOrdinalRecords(ticketMapParts, records);
     const std::span<const JsonValue> tickets(records.constData(), std::size_t(records.size()));
@@ -143,26 +163,54 @@ QList<OrderModel> OrderMapper::parseOrders(std::span<const JsonObject> ticketMap
     return parseTicketRecords(tickets);
 }
 
-QList<OrderModel> OrderMapper::parseTicketRecords(std::span<const JsonValue> records) const {
+QList<OrderModel> OrderMapper::parseTicketMapInPlace(JsonObject ticketMap) const {
     // Every stamp of the list is read in the zone as it is now, looked up once; the names
     // and ids that recur on every ticket are made once and shared.
     const LocalZoneScope zone;
     const JsonTextSharing texts;
     QList<OrderModel> orders;
-    orders.reserve(qsizetype(records.size()));
-    for (const JsonValue& ticket : records) {
-        try {
-            parseOrderInto(ticket, orders);
-        } catch (...) {
-            const auto error = ReportedError::from(std::current_exception());
-            qCWarning(lcOrderMapper).noquote() << "ticket" << recordIdText(ticket) << "skipped:" << error.message;
-            report({error,
-                    kTicketParseSkipped,
-                    QString(),
-                    {{QStringLiteral("ticket_id"), idOf(ticket)}, {QStringLiteral("ticket_keys"), keysOf(ticket)}}});
-        }
+    orders.reserve(ResponseUtil::expectedRecords(ticketMap));
+    std::vector<Skip> skips;
+    bool inOrder = false;
+    {
+        const HeldSkips held(skips);
+        inOrder = ResponseUtil::visitOrdinalRecordsInPlace(
+            ticketMap, [&](const JsonValue& ticket) { readTicket(ticket, orders); });
     }
+    if (!inOrder) {
+        // The walk's tickets and skips were not the map's: it is read by its "ordinal" list.
+        orders = QList<OrderModel>();
+        ResponseUtil::Records records;
+        ResponseUtil::appendOrdinalRecords(ticketMap, records);
+        return parseTicketRecords(std::span<const JsonValue>(records.constData(), std::size_t(records.size())));
+    }
+    for (Skip& skip : skips)
+        report(std::move(skip));
     return orders;
+}
+
+QList<OrderModel> OrderMapper::parseTicketRecords(std::span<const JsonValue> records) const {
+    // As parseTicketMapInPlace, in the zone and sharing texts (the scopes of a caller's, if any).
+    const LocalZoneScope zone;
+    const JsonTextSharing texts;
+    QList<OrderModel> orders;
+    orders.reserve(qsizetype(records.size()));
+    for (const JsonValue& ticket : records)
+        readTicket(ticket, orders);
+    return orders;
+}
+
+void OrderMapper::readTicket(const JsonValue& ticket, QList<OrderModel>& orders) const {
+    try {
+        parseOrderInto(ticket, orders);
+    } catch (...) {
+        const auto error = ReportedError::from(std::current_exception());
+        report({QStringLiteral("ticket %1 skipped: %2").arg(recordIdText(ticket), error.message),
+                {error,
+                 kTicketParseSkipped,
+                 QString(),
+                 {{QStringLiteral("ticket_id"), idOf(ticket)}, {QStringLiteral("ticket_keys"), keysOf(ticket)}}}});
+    }
 }
 
 // One large map read in chunks of consecutive tickets, taken in turn by whichever thread is
@@ -174,7 +222,7 @@ struct OrderMapper::SharedRead {
     std::size_t chunkCount = 0;
     std::atomic<std::size_t> next{0};
     std::vector<QList<OrderModel>> lists;
-    std::vector<std::vector<TicketSkipReport>> reports;
+    std::vector<std::vector<Skip>> skips;
     std::vector<std::exception_ptr> failures;
     std::mutex mutex;
     std::condition_variable chunkDone;
@@ -196,14 +244,12 @@ void OrderMapper::readSharedChunks(SharedRead& read) {
         }
         const std::size_t from = chunk * read.records.size() / read.chunkCount;
         const std::size_t to = (chunk + 1) * read.records.size() / read.chunkCount;
-        std::vector<TicketSkipReport>* const outer = t_heldReports;
-        t_heldReports = &read.reports[chunk];
         try {
+            const HeldSkips held(read.skips[chunk]);
             read.lists[chunk] = read.mapper->parseTicketRecords(read.records.subspan(from, to - from));
         } catch (...) {
             read.failures[chunk] = std::current_exception();
         }
-        t_heldReports = outer;
         {
             const std::lock_guard lock(read.mutex);
             ++read.finished;
@@ -220,7 +266,7 @@ QList<OrderModel> OrderMapper::parseTicketRecordsShared(std::span<const JsonValu
     read->records = records;
     read->chunkCount = (records.size() + kTicketsPerChunk - 1) / kTicketsPerChunk;
     read->lists.resize(read->chunkCount);
-    read->reports.resize(read->chunkCount);
+    read->skips.resize(read->chunkCount);
     read->failures.resize(read->chunkCount);
     const int helpers = int(std::min<std::size_t>(std::size_t(m_helpers->limit() - 1), read->chunkCount - 1));
     TicketReadThreads* const threads = m_helpers;
@@ -242,9 +288,9 @@ QList<OrderModel> OrderMapper::parseTicketRecordsShared(std::span<const JsonValu
         if (failure)
             std::rethrow_exception(failure);
     }
-    for (std::vector<TicketSkipReport>& reports : read->reports) {
-        for (TicketSkipReport& skipped : reports)
-            report(std::move(skipped));
+    for (std::vector<Skip>& skips : read->skips) {
+        for (Skip& skip : skips)
+            report(std::move(skip));
     }
     qsizetype total = 0;
     for (const QList<OrderModel>& list : read->lists)
@@ -313,10 +359,8 @@ void OrderMapper::parseOrderInto(const JsonValue& ticket, QList<OrderModel>& ord
     }
     if (read.rawItemCount == 0)
         return;
-    for (Skipped& skipped : read.skipped) {
-        qCWarning(lcOrderMapper).noquote() << skipped.log;
-        report(std::move(skipped.report));
-    }
+    for (Skip& skip : read.skipped)
+        report(std::move(skip));
     const bool allUnreadable = read.items.isEmpty();
     const qsizetype before = orders.size();
     try {
@@ -328,11 +372,12 @@ void OrderMapper::parseOrderInto(const JsonValue& ticket, QList<OrderModel>& ord
     }
     if (allUnreadable) {
         const QString message = QStringLiteral("every item on ticket %1 failed to parse").arg(recordIdText(ticket));
-        qCWarning(lcOrderMapper).noquote() << message;
-        report({ReportedError::stateError(message),
-                kTicketAllItemsUnreadable,
-                QString(),
-                {{QStringLiteral("ticket_id"), idOf(ticket)}, {QStringLiteral("raw_item_count"), read.rawItemCount}}});
+        report(
+            {message,
+             {ReportedError::stateError(message),
+              kTicketAllItemsUnreadable,
+              QString(),
+              {{QStringLiteral("ticket_id"), idOf(ticket)}, {QStringLiteral("raw_item_count"), read.rawItemCount}}}});
     }
 }
 
@@ -368,15 +413,16 @@ void OrderMapper::readItem(const JsonValue& ticket, const JsonValue& rawItem, bo
     }
 }
 
-void OrderMapper::report(TicketSkipReport skipped) const {
-    if (t_heldReports != nullptr) {
-        t_heldReports->push_back(std::move(skipped));
+void OrderMapper::report(Skip skip) const {
+    if (std::vector<Skip>* const held = HeldSkips::current()) {
+        held->push_back(std::move(skip));
         return;
     }
+    qCWarning(lcOrderMapper).noquote() << skip.log;
     if (!m_reporter)
         return;
     try {
-        m_reporter(skipped);
+        m_reporter(skip.report);
     } catch (...) {
         // Reporting is best effort; a failing reporter must not cost the board its tickets.
     }

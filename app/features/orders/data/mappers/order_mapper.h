@@ -123,8 +123,19 @@ public:
 
 private:
     struct SharedRead;
+    // A thing skipped: its log line and its report, made at once or, while a HeldSkips lives
+    // on the thread, held until the read they belong to is known to stand.
+    struct Skip {
+        QString log;
+        TicketSkipReport report;
+    };
+    class HeldSkips;
+    // The readable tickets of a whole map read on this thread, read as its members are walked.
+    [[nodiscard]] QList<OrderModel> parseTicketMapInPlace(JsonObject ticketMap) const;
     // The readable tickets among records, each read as parseOrders reads it.
     [[nodiscard]] QList<OrderModel> parseTicketRecords(std::span<const JsonValue> records) const;
+    // Appends the ticket, or reports it skipped.
+    void readTicket(const JsonValue& ticket, QList<OrderModel>& orders) const;
     [[nodiscard]] QList<OrderModel> parseTicketRecordsShared(std::span<const JsonValue> records) const;
     static void readSharedChunks(SharedRead& read);
 
@@ -135,23 +146,18 @@ private:
     // A ticket's raw items, when its item map is read by its "ordinal" order; on the stack
     // for the usual few.
     using RawItems = ResponseUtil::Records;
-    // An item that could not be read: its log line and report, made once the ticket's items
-    // are known.
-    struct Skipped {
-        QString log;
-        TicketSkipReport report;
-    };
     struct ReadItems {
         QList<OrderItemEntity> items;
         qint64 rawItemCount = 0;
-        std::vector<Skipped> skipped;
+        // The items that could not be read, made once the ticket's items are known.
+        std::vector<Skip> skipped;
     };
     // The items of a ticket's item map, read as the map is walked; false when the map must be
     // read by its "ordinal" order instead (see ResponseUtil::visitOrdinalRecordsInPlace).
     bool readItemsInPlace(const JsonValue& ticket, JsonObject itemMap, bool isOrderVoided, ReadItems& read) const;
     void readItem(const JsonValue& ticket, const JsonValue& rawItem, bool isOrderVoided, ReadItems& read) const;
     [[nodiscard]] QList<OrderModel> parseTicketsOf(JsonObject result) const;
-    void report(TicketSkipReport report) const;
+    void report(Skip skip) const;
 
     TicketSkipReporter m_reporter;
     ClockPtr m_clock;

@@ -94,8 +94,11 @@ KDS_JSON_INLINE void setDateText(std::optional<DateTime>& field, const JsonValue
 }
 KDS_JSON_INLINE void setStageTime(std::optional<DateTime>& field, const JsonValue& value) {
     if (value.is_string()) {
+        // The length is set by the call, which must come first: the arguments of one call are
+        // evaluated in no set order.
         std::uint32_t size = 0;
-        const std::string_view text(JsonPayload::stringOf(value, size), size);
+        const char* const bytes = JsonPayload::stringOf(value, size);
+        const std::string_view text(bytes, size);
         if (detail::isDateTextShape(text)) {
             DateTime::parseIsoInto(field, text);
             return;

@@ -175,6 +175,77 @@ TEST_F(OrderMapperTest, ItemMapsWithTheListLastAreReadInTheListsOrderReportingOn
     }
 }
 
+// The same for a ticket map, which a mapper without helpers reads as it walks it: the walk's
+// tickets stand only when the list names them in their order, and its skips are reported
+// only then. Maps above sixteen tickets tell a key that comes twice by a table.
+TEST_F(OrderMapperTest, TicketMapsWithTheListLastAreReadInTheListsOrderReportingOnce) {
+    const std::string items = std::string("{\"1\": ") + kItem + "}";
+    const auto members = [&](int count) {
+        std::string map;
+        for (int id = 1; id <= count; ++id)
+            map += "\"" + std::to_string(id) + "\": " + (id % 3 == 0 ? ticket(id, "[1]") : ticket(id, items)) + ", ";
+        return map;
+    };
+    const auto upTo = [](int count) {
+        std::vector<int> ids;
+        for (int id = 1; id <= count; ++id)
+            ids.push_back(id);
+        return ids;
+    };
+    const auto listOf = [](const std::vector<int>& ids) {
+        std::string text;
+        for (const int id : ids)
+            text += (text.empty() ? "\"" : ", \"") + std::to_string(id) + "\"";
+        return "\"ordinal\": [" + text + "]";
+    };
+    const auto readable = [](const std::vector<int>& ids) {
+        QList<qint64> read;
+        for (const int id : ids) {
+            if (id % 3 != 0)
+                read.append(id);
+        }
+        return read;
+    };
+    const auto unreadable = [](const std::vector<int>& ids) {
+        QList<QVariant> skipped;
+        for (const int id : ids) {
+            if (id % 3 == 0)
+                skipped.append(QString::number(id));
+        }
+        return skipped;
+    };
+    std::vector<int> many = upTo(20);
+    std::vector<int> manyWithOneTwice = many;
+    manyWithOneTwice.push_back(6);
+    struct Case {
+        const char* name;
+        std::string map;
+        std::vector<int> read;  // the tickets' ids in the order read
+    };
+    const Case cases[] = {
+        {"the server's form", members(4) + listOf({1, 2, 3, 4}), {1, 2, 3, 4}},
+        {"another order", members(4) + listOf({4, 3, 2, 1}), {4, 3, 2, 1}},
+        {"a ticket left out", members(4) + listOf({1, 2, 4}), {1, 2, 4}},
+        {"an id twice", members(4) + listOf({1, 2, 3, 4, 3}), {1, 2, 3, 4, 3}},
+        {"many in the server's form", members(20) + listOf(many), many},
+        // The second member of key "6" is readable, and the list's "6" names the first.
+        {"many with a key twice", members(20) + "\"6\": " + ticket(6, items) + ", " + listOf(manyWithOneTwice),
+         manyWithOneTwice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        const auto doc = parse("{" + c.map + "}");
+        EXPECT_EQ(ids(mapper.parseOrders(doc.root())), readable(c.read));
+        QList<QVariant> skippedIds;
+        for (const auto& report : reports) {
+            EXPECT_EQ(report.reason, QStringLiteral("ticket-parse-skipped"));
+            skippedIds.append(report.extra[0].value);
+        }
+        EXPECT_EQ(skippedIds, unreadable(c.read));
+    }
+}
+
 TEST_F(OrderMapperTest, TicketWhoseItemsAllFailStaysWithNoItems) {
     const auto doc = parse(R"({"1": {"TicketItem_": {"a": {"cooking": 9000000000000000}, "b": {"Package_":
         {"c": {"TicketItemPackageOption_": "x"}}}}}})");
