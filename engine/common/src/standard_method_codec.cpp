@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
+#include <vector>
 
 namespace kds::engine {
 
@@ -28,6 +28,64 @@ constexpr std::uint8_t kErrorEnvelope = 'E';
 // 64 bits in groups of seven.
 constexpr int kMaxLeb128Bytes = 10;
 constexpr std::size_t kMaxReservedElements = 1024;
+
+// The keys of a map being read, to refuse one that comes again: one lookup per key keeps a
+// large map linear where ValueMap's own search would make it quadratic. An open-addressing
+// table of the keys' places in the entries, each with its hash: it grows by doubling without
+// hashing a key twice, and takes no allocation per key, so that a map of a hundred thousand
+// keys costs about ten times one of ten thousand rather than waiting on scattered nodes.
+class KeyIndex {
+public:
+    explicit KeyIndex(std::size_t expected) { m_slots.resize(slotsFor(expected)); }
+
+    // Adds the key of entries[place]; false when an equal key is there already.
+    bool insert(const std::vector<ValueMap::Entry>& entries, std::size_t place) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        const std::size_t hash = ValueHash{}(entries[place].first);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.place == kEmpty) {
+                slot = {hash, place};
+                ++m_count;
+                return true;
+            }
+            if (slot.hash == hash && entries[slot.place].first == entries[place].first) {
+                return false;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kEmpty = ~std::size_t{0};
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t place = kEmpty;
+    };
+
+    static std::size_t slotsFor(std::size_t count) { return std::bit_ceil(std::max<std::size_t>(16, 2 * count)); }
+
+    void grow() {
+        std::vector<Slot> old(slotsFor(m_slots.size()));
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.place == kEmpty) {
+                continue;
+            }
+            std::size_t at = slot.hash & mask;
+            while (m_slots[at].place != kEmpty) {
+                at = (at + 1) & mask;
+            }
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
 
 // ---- messages -----------------------------------------------------------
 
@@ -355,12 +413,7 @@ private:
         }
         std::vector<ValueMap::Entry> entries;
         entries.reserve(reservation(*count));
-        // The keys read so far, by their index in entries: one lookup per key keeps a large
-        // map linear where ValueMap's own search would make it quadratic.
-        const auto keyHash = [&entries](std::size_t index) { return ValueHash{}(entries[index].first); };
-        const auto sameKey = [&entries](std::size_t a, std::size_t b) { return entries[a].first == entries[b].first; };
-        std::unordered_set<std::size_t, decltype(keyHash), decltype(sameKey)> keys(reservation(*count), keyHash,
-                                                                                   sameKey);
+        KeyIndex keys(reservation(*count));
         for (std::size_t i = 0; i < *count; ++i) {
             const std::size_t keyOffset = m_pos;
             auto key = readValue(depth);
@@ -373,7 +426,7 @@ private:
             }
             entries.emplace_back(std::move(*key), std::move(*item));
             // Keeping either one would be a guess at what the sender meant.
-            if (!keys.insert(entries.size() - 1).second) {
+            if (!keys.insert(entries, entries.size() - 1)) {
                 return fail(text("duplicate map key at offset ", keyOffset));
             }
         }
