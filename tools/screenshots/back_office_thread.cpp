@@ -25,17 +25,20 @@ BackOfficeThread::BackOfficeThread(const Work& setUp) {
 
 BackOfficeThread::~BackOfficeThread() {
     // Made on its thread, and let go there: its sockets belong to that thread.
-    QMetaObject::invokeMethod(&m_context, [this] { m_office.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [this] { m_office.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
 
 void BackOfficeThread::run(const Work& work) {
-    QMetaObject::invokeMethod(&m_context, [this, &work] { work(*m_office); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [this, &work] { work(*m_office); }, Qt::BlockingQueuedConnection);
 }
 
 void BackOfficeThread::post(Work work) {
-    QMetaObject::invokeMethod(&m_context, [this, work = std::move(work)] { work(*m_office); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [this, work = std::move(work)] { work(*m_office); }, Qt::QueuedConnection);
 }
 
 bool BackOfficeThread::displaySubscribed() {
