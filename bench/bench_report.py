@@ -114,19 +114,26 @@ def main(folder):
                    "< 0.2 ms")
     against_decode("UnchangedRebuilt/current/300", "pagination with equal inputs in a new list, 300", 0.05,
                    "< 50 µs")
-    searches = [(k, v) for k, v in rules.items() if k.startswith("Search/")]
+    # A keystroke searches the board's index, which the field's opening prepared; the plain search,
+    # ticket by ticket, is what the index is checked against.
     base = get(rules, "Decode/3000")
-    if searches and base:
-        name, worst = max(searches, key=lambda kv: kv[1]["real_ms"])
-        row("rules", f"one keystroke of the search over 3,000 (slowest: \"{name.split('/')[1]}\")",
-            ms(worst["real_ms"]), f"decode of 3,000 {ms(base['real_ms'])}", worst["real_ms"] / base["real_ms"],
-            "< 3 ms", worst["real_ms"] < 3)
     indexed = [(k, v) for k, v in rules.items() if k.startswith("SearchIndexed/")]
     if indexed and base:
         name, worst = max(indexed, key=lambda kv: kv[1]["real_ms"])
-        row("rules", f"the same through the board's index (slowest: \"{name.split('/')[1]}\")",
+        row("rules", f"one keystroke of the search over 3,000, through the board's index (slowest: \"{name.split('/')[1]}\")",
             ms(worst["real_ms"]), f"decode of 3,000 {ms(base['real_ms'])}", worst["real_ms"] / base["real_ms"],
             "< 3 ms", worst["real_ms"] < 3)
+    for name, figure in (("SearchIndexBuild/3000", "  the search field opened: the index of 3,000 prepared"),
+                         ("SearchPushed/3000", "  a push changing one ticket, the field open: the search again")):
+        run = get(rules, name)
+        if run and base:
+            row("rules", figure, ms(run["real_ms"]), f"decode of 3,000 {ms(base['real_ms'])}",
+                run["real_ms"] / base["real_ms"])
+    searches = [(k, v) for k, v in rules.items() if k.startswith("Search/")]
+    if searches and base:
+        name, worst = max(searches, key=lambda kv: kv[1]["real_ms"])
+        row("rules", f"  the plain search, ticket by ticket, that the index is checked against (slowest: \"{name.split('/')[1]}\")",
+            ms(worst["real_ms"]), f"decode of 3,000 {ms(base['real_ms'])}", worst["real_ms"] / base["real_ms"])
 
     # What a push and an offline action cost the UI thread, 300 current / 2,000 history.
     for name, figure, goal_ms in (

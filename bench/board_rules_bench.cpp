@@ -14,9 +14,13 @@
 //   UnchangedRebuilt/current/N  a run with equal inputs whose ticket list was built anew (the
 //                          tickets themselves shared, as a rebuild of the pipeline makes them)
 //   TicketHash/N           hashing every ticket's value, which a hash of the inputs would need
-//   Search/<text>/3000     one keystroke: searchOrders over 3,000 tickets
-//   SearchIndexed/<text>/3000  one keystroke through an OrderSearchIndex kept for the board
-//   SearchIndexBuild/3000  the first search of a board through a new index (the texts lower-cased)
+//   SearchIndexed/<text>/3000  one keystroke as the board searches: through its OrderSearchIndex,
+//                          prepared as the search field opened
+//   SearchIndexBuild/3000  the search field opened: a new index prepared (every text lower-cased)
+//   SearchPushed/3000      a push changing one ticket while the field is open: the index brought in
+//                          step (one ticket lowered) and the search run again
+//   Search/<text>/3000     searchOrders over 3,000 tickets, ticket by ticket: the plain search the
+//                          index is checked against
 //
 // Tickets come from the fixture builder (generateTickets, seed 2024) in the server's usual form,
 // decoded by the real mapper; the rebuilds (Pipeline, OneChanged, ModeSwitch, Unchanged) take
@@ -248,7 +252,7 @@ void Search(benchmark::State& state, QString text, int n) {
 void SearchIndexed(benchmark::State& state, QString text, int n) {
     const QList<OrderEntity>& tickets = boardTickets(n);
     kds::OrderSearchIndex index;
-    (void)index.search(tickets, QStringLiteral("x"));
+    index.prepare(tickets);
     qsizetype found = 0;
     for (auto _ : state) {
         const QList<OrderEntity> result = index.search(tickets, text);
@@ -256,7 +260,7 @@ void SearchIndexed(benchmark::State& state, QString text, int n) {
         benchmark::DoNotOptimize(result);
     }
     state.counters["found"] = double(found);
-    if (!index.reusedIndex())
+    if (index.loweredCount() != tickets.size())
         state.SkipWithError("the index was built again");
 }
 
@@ -264,9 +268,27 @@ void SearchIndexBuild(benchmark::State& state, int n) {
     const QList<OrderEntity>& tickets = boardTickets(n);
     for (auto _ : state) {
         kds::OrderSearchIndex index;
-        const QList<OrderEntity> result = index.search(tickets, QStringLiteral("zzz"));
+        index.prepare(tickets);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+void SearchPushed(benchmark::State& state, QString text, int n) {
+    const QList<OrderEntity>& tickets = boardTickets(n);
+    QList<OrderEntity> edited = tickets;
+    edited[edited.size() / 2].edit().orderItems.first().menuName = QStringLiteral("Chicken wings");
+    const std::array<const QList<OrderEntity>*, 2> boards{&tickets, &edited};
+    kds::OrderSearchIndex index;
+    index.prepare(tickets);
+    std::size_t turn = 1;
+    for (auto _ : state) {
+        const QList<OrderEntity>& board = *boards[turn++ % 2];
+        index.prepare(board);
+        const QList<OrderEntity> result = index.search(board, text);
         benchmark::DoNotOptimize(result);
     }
+    if (index.loweredCount() != tickets.size() + qsizetype(state.iterations()))
+        state.SkipWithError("a push lowered other tickets than the changed one");
 }
 
 // The console report, and at the end each figure as a multiple of the decode of the same number
@@ -346,6 +368,8 @@ void registerBoardBenchmarks() {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("SearchIndexBuild/3000", SearchIndexBuild, 3000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SearchPushed/3000", SearchPushed, QStringLiteral("zzz"), 3000)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

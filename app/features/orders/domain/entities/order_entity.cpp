@@ -23,11 +23,24 @@ QString withoutFirstTableStick(QString name) {
     return name;
 }
 
+// The lower case of c as QString::toLower gives it, into lower; false for a character it maps to
+// more than one (U+0130) or reads together with the next (a surrogate), which only QString::toLower
+// over the whole text lowers right. Every other character is lowered alone.
+inline bool lowerAlone(char16_t c, char16_t& lower) {
+    if (c < 0x80) {
+        lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        return true;
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x130)
+        return false;
+    lower = QChar(c).toLower().unicode();
+    return true;
+}
+
 // Whether text, lower-cased as QString::toLower does it, contains needle (lower-cased already). The text is lower-cased
 // character by character as it is read rather than copied: the board's search runs over every ticket at each keystroke.
-// QString::toLower maps each character to one other everywhere but at U+0130 (to two) and beyond the basic plane; text
-// holding either takes the copying way. A match found before reaching such a character is a
-// match in the lower-cased text as well, and a text read to its end without one has none.
+// A text holding a character lowerAlone cannot lower takes the copying way. A match found before reaching such a
+// character is a match in the lower-cased text as well, and a text read to its end without one has none.
 bool containsLowered(const QString& text, const QString& needle) {
     const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
     const auto* wanted = reinterpret_cast<const char16_t*>(needle.constData());
@@ -35,27 +48,15 @@ bool containsLowered(const QString& text, const QString& needle) {
     const qsizetype length = needle.size();
     if (length == 0)
         return true;
-    // The lower case of chars[at]; false for a character QString::toLower maps otherwise.
-    const auto lowerAt = [chars](qsizetype at, char16_t& lower) {
-        const char16_t c = chars[at];
-        if (c < 0x80) {
-            lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-            return true;
-        }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x130)
-            return false;
-        lower = QChar(c).toLower().unicode();
-        return true;
-    };
     char16_t lower = 0;
     for (qsizetype at = 0; at < size; ++at) {
-        if (!lowerAt(at, lower))
+        if (!lowerAlone(chars[at], lower))
             return text.toLower().contains(needle);
         if (lower != wanted[0] || at + length > size)
             continue;
         qsizetype k = 1;
         for (; k < length; ++k) {
-            if (!lowerAt(at + k, lower))
+            if (!lowerAlone(chars[at + k], lower))
                 return text.toLower().contains(needle);
             if (lower != wanted[k])
                 break;
@@ -64,6 +65,23 @@ bool containsLowered(const QString& text, const QString& needle) {
             return true;
     }
     return false;
+}
+
+// Appends text lower-cased as QString::toLower does it, written in place rather than lowered into
+// a copy first.
+void appendLowered(QString& out, const QString& text) {
+    const qsizetype start = out.size();
+    const qsizetype size = text.size();
+    out.resize(start + size);
+    const auto* from = reinterpret_cast<const char16_t*>(text.constData());
+    auto* to = reinterpret_cast<char16_t*>(out.data()) + start;
+    for (qsizetype at = 0; at < size; ++at) {
+        if (!lowerAlone(from[at], to[at])) {
+            out.resize(start);
+            out += text.toLower();
+            return;
+        }
+    }
 }
 
 // The texts an identifier search looks in, in order, each handed to visit until it says yes.
@@ -308,6 +326,33 @@ bool OrderEntity::matchesSearch(const QString& query) const {
     const bool withParentNames = needle.contains(u' ') || needle.contains(u'-');
     return anySearchableMenuName(*this, withParentNames,
                                  [&](const QString& text) { return containsLowered(text, needle); });
+}
+
+void OrderEntity::appendSearchText(QString& out) const {
+    const auto add = [&out](const QString& text) {
+        out += u'\n';
+        appendLowered(out, text);
+        return false;
+    };
+    anySearchableIdentifier(*this, add);
+    add(fields().dailyNumber);
+    if (fields().bistroGroup)
+        add(fields().bistroGroup->code);
+    // The names of anySearchableMenuName with the parent names, "Parent - Child" written in
+    // pieces rather than joined first.
+    for (const auto& item : fields().orderItems) {
+        add(item.menuName);
+        if (!item.package)
+            continue;
+        for (const auto& course : item.package->courses) {
+            for (const auto& child : course.items) {
+                add(child.menuName);
+                add(item.menuName);
+                out += QStringLiteral(" - ");
+                appendLowered(out, child.menuName);
+            }
+        }
+    }
 }
 
 QString OrderEntity::getHeaderInfo() const {

@@ -145,6 +145,10 @@ struct OrderEntity {
     [[nodiscard]] QList<QString> getSearchableMenuNames() const;
     // By identifier, else by menu name; a blank query matches.
     [[nodiscard]] bool matchesSearch(const QString& query) const;
+    // Appends every text matchesSearch looks in (the "Parent - Child" names included), each
+    // after a line feed and lower-cased as QString::toLower does it: a text without line feeds
+    // that it contains is a query matchesSearch matches.
+    void appendSearchText(QString& out) const;
 
     // "Held" for a bistro group ticket, else the service's short label; then " | " and the
     // eta as "HH:mm" when there is one.

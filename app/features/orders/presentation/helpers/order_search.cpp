@@ -52,27 +52,43 @@ QList<OrderEntity> OrderSearchIndex::search(const QList<OrderEntity>& tickets, c
     // ticket by ticket.
     if (needle.contains(u'\n'))
         return searchOrders(tickets, text);
-    m_reused = tickets.constData() == m_tickets.constData() && tickets.size() == m_tickets.size();
-    if (!m_reused)
-        index(tickets);
+    prepare(tickets);
     return detail::order_search::matchingWithTheirGroups(tickets,
                                                          [&](qsizetype i) { return m_texts[i].contains(needle); });
 }
 
-void OrderSearchIndex::index(const QList<OrderEntity>& tickets) {
-    m_tickets = tickets;
-    m_texts.clear();
-    m_texts.reserve(tickets.size());
+void OrderSearchIndex::prepare(const QList<OrderEntity>& tickets) {
+    // The list's data kept alive and unchanged with it: an equal data pointer is the very same tickets.
+    if (tickets.constData() == m_tickets.constData() && tickets.size() == m_tickets.size())
+        return;
+    QHash<const void*, Entry> entries;
+    entries.reserve(tickets.size());
+    QList<QString> texts;
+    texts.reserve(tickets.size());
     for (const OrderEntity& ticket : tickets) {
-        // The texts OrderEntity::matchesSearch looks in. QString::toLower works character by
-        // character, so lower-casing the joined text lower-cases each of them.
-        QStringList texts = ticket.getSearchableIdentifiers();
-        texts.append(ticket->dailyNumber);
-        if (ticket->bistroGroup)
-            texts.append(ticket->bistroGroup->code);
-        texts.append(ticket.getSearchableMenuNames());
-        m_texts.append(texts.join(u'\n').toLower());
+        const void* key = ticket.fieldsAddress();
+        auto entry = entries.find(key);
+        if (entry == entries.end()) {
+            if (auto kept = m_entries.find(key); kept != m_entries.end()) {
+                entry = entries.insert(key, std::move(*kept));
+            } else {
+                QString lowered;
+                ticket.appendSearchText(lowered);
+                entry = entries.insert(key, Entry{ticket, std::move(lowered)});
+                ++m_loweredCount;
+            }
+        }
+        texts.append(entry->text);
     }
+    m_entries = std::move(entries);
+    m_texts = std::move(texts);
+    m_tickets = tickets;
+}
+
+void OrderSearchIndex::clear() {
+    m_tickets = {};
+    m_texts = {};
+    m_entries = {};
 }
 
 }  // namespace kds

@@ -2,6 +2,7 @@
 
 // The board's search over the tickets of a mode.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -15,25 +16,37 @@ namespace kds {
 [[nodiscard]] QList<OrderEntity> searchOrders(const QList<OrderEntity>& tickets, const QString& text);
 
 // The same search for a field being typed into: each keystroke searches the same board again, so
-// every ticket's searchable texts are lower-cased once, into one text per ticket, and kept for as
-// long as the tickets come as the same list (the board's own list, until the board changes). A
-// different list is indexed afresh. The results are those of searchOrders.
+// every ticket's searchable texts are lower-cased once, into one text per ticket
+// (OrderEntity::appendSearchText), and kept for as long as the ticket is on the board. A changed
+// board lowers only its changed tickets (a ticket is known by its shared fields, which no one can
+// change while the index keeps it). The results are those of searchOrders.
 class OrderSearchIndex {
 public:
     [[nodiscard]] QList<OrderEntity> search(const QList<OrderEntity>& tickets, const QString& text);
 
-    // Whether the last search could use the texts of the one before.
-    [[nodiscard]] bool reusedIndex() const { return m_reused; }
+    // Lowers the texts of the tickets not lowered yet, and forgets those of tickets no longer in
+    // the list: called as the search field opens, its first keystroke then only searches.
+    void prepare(const QList<OrderEntity>& tickets);
+    // Forgets every text (the search field is closed).
+    void clear();
+
+    // How many times it has lowered a ticket's texts since it was made.
+    [[nodiscard]] qsizetype loweredCount() const { return m_loweredCount; }
 
 private:
-    void index(const QList<OrderEntity>& tickets);
+    struct Entry {
+        // Kept so that the address stays this ticket's and its fields unchanged.
+        OrderEntity ticket;
+        QString text;
+    };
 
-    // Kept so that the indexed list's data stays alive and unchanged: an equal data pointer then
-    // means the very same tickets.
+    // The last list, so that the same list again costs nothing to bring in step.
     QList<OrderEntity> m_tickets;
-    // Per ticket, its searchable texts lower-cased and joined by line feeds.
+    // Per ticket of that list, its searchable texts lower-cased, each after a line feed.
     QList<QString> m_texts;
-    bool m_reused = false;
+    // The same texts by the ticket's fields address.
+    QHash<const void*, Entry> m_entries;
+    qsizetype m_loweredCount = 0;
 };
 
 }  // namespace kds

@@ -70,9 +70,18 @@ void BoardSectionPresenter::rebuild() {
     inputs.globalShowCompleted = showCompleted.globalShowCompleted;
     inputs.searchText = m_deps.search->searchText();
     inputs.now = m_deps.clock->now();
-    QList<OrderEntity> tickets = boardSectionTickets(
-        inputs,
-        [this](const QList<OrderEntity>& list, const QString& text) { return m_searchIndex.search(list, text); });
+    const bool searching = m_deps.search->isSearchEnabled() || !inputs.searchText.isEmpty();
+    QList<OrderEntity> tickets =
+        boardSectionTickets(inputs, [this, searching](const QList<OrderEntity>& list, const QString& text) {
+            if (!searching) {
+                m_searchIndex.clear();
+                return list;
+            }
+            // Lowered as the field opens rather than at its first keystroke; a push while it is
+            // open lowers only the tickets it changed.
+            m_searchIndex.prepare(list);
+            return m_searchIndex.search(list, text);
+        });
 
     const int columns = OrderHelper::getCrossAxisCount(m_screenWidth);
     const qreal width = boardColumnWidth(m_boardWidth, columns);

@@ -83,6 +83,8 @@ public:
     void rebuild();
     // How many runs reached the pagination, for tests and benchmarks.
     [[nodiscard]] int runs() const { return m_runs; }
+    // How many times the search has lowered a ticket's texts, for tests and benchmarks.
+    [[nodiscard]] qsizetype searchTextsLowered() const { return m_searchIndex.loweredCount(); }
 
 Q_SIGNALS:
     void contentChanged();

@@ -5,6 +5,8 @@
 
 #include "support/board_test_support.h"
 
+#include "app/features/orders/presentation/board_fixtures.h"
+
 #include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/bloc/order_search_cubit.h"
 #include "features/orders/presentation/bloc/show_completed_cubit.h"
@@ -97,6 +99,34 @@ TEST_F(BoardSectionPresenterTest, SearchChangesRunOnlyWhenTheTextOrTheSwitchChan
     EXPECT_FALSE(presenter->hasTickets());
     EXPECT_EQ(presenter->emptyText(), QStringLiteral("No orders available"));
     EXPECT_TRUE(pagination.state().hasNoPages());
+}
+
+TEST_F(BoardSectionPresenterTest, TheSearchLowersTheBoardAsItOpensThenOnlyWhatAPushChanged) {
+    QList<OrderEntity> tickets = {test::ticketOf(1, {test::lineItem(10, QStringLiteral("Soup"))}),
+                                  test::ticketOf(2, {test::lineItem(20, QStringLiteral("Steak"))}),
+                                  test::ticketOf(3, {test::lineItem(30, QStringLiteral("Salad"))})};
+    board.show(tickets);
+    EXPECT_EQ(presenter->searchTextsLowered(), 0);
+    search.enableSearch();
+    EXPECT_EQ(presenter->searchTextsLowered(), 3);
+    search.changeSearchText(QStringLiteral("STEAK"));
+    EXPECT_EQ(presenter->searchTextsLowered(), 3);
+    EXPECT_TRUE(presenter->hasTickets());
+
+    // The push renames ticket 3's line: only it is lowered, and the search finds it.
+    tickets[2].edit().orderItems = {test::lineItem(31, QStringLiteral("Steak frites"))};
+    tickets.removeAt(1);
+    board.show(tickets);
+    EXPECT_EQ(presenter->searchTextsLowered(), 4);
+    EXPECT_TRUE(presenter->hasTickets());
+    search.changeSearchText(QStringLiteral("salad"));
+    EXPECT_FALSE(presenter->hasTickets());
+
+    // Closed, the search keeps no texts: opened again, it lowers the board afresh.
+    search.disableSearch();
+    EXPECT_TRUE(presenter->hasTickets());
+    search.enableSearch();
+    EXPECT_EQ(presenter->searchTextsLowered(), 6);
 }
 
 TEST_F(BoardSectionPresenterTest, EveryViewInputRunsThePipelineAgain) {

@@ -163,26 +163,45 @@ TEST(SearchOrders, MatchesAndBringsInTheWholeBistroGroup) {
     }
 }
 
-TEST(OrderSearchIndex, KeepsItsTextsWhileTheTicketsAreTheSameList) {
+TEST(OrderSearchIndex, LowersEachTicketOnceAndFindsWhatSearchOrdersFinds) {
     OrderEntity dessert = ticketOf(1, {lineItem(10, QStringLiteral("CRÈME Brûlée"))});
     dessert.edit().table = TableEntity{.name = QStringLiteral("TABLE STICK 9"), .areaName = QStringLiteral("Patio")};
+    OrderEntity guest = ticketOf(3, {lineItem(30, QStringLiteral("🍔 BURGER"))});
+    guest.edit().guest = QStringLiteral("İpek ΣΟΦΙΑ Straße");
     QList<OrderEntity> tickets = {
         dessert,
-        ticketOf(2, {test::setMenu(20, QStringLiteral("Kids Set"), {{lineItem(21, QStringLiteral("Burger"))}})})};
+        ticketOf(2, {test::setMenu(20, QStringLiteral("Kids Set"), {{lineItem(21, QStringLiteral("Burger"))}})}),
+        guest};
     OrderSearchIndex index;
-    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("brûl"))), (QList<qint64>{1}));
-    EXPECT_FALSE(index.reusedIndex());
-    for (const char* text : {"crème", " 9", "patio", "set - bur", "burger", "t - b"}) {
+    index.prepare(tickets);
+    EXPECT_EQ(index.loweredCount(), 3);
+    // Texts QString::toLower lowers otherwise than character by character (a dotted capital I,
+    // a surrogate pair) are lowered as it does.
+    for (const char* text : {"brûl", "crème", " 9", "patio", "set - bur", "burger", "t - b", "kids set - burger",
+                             "i\xCC\x87pek", "pek", "σοφ", "straße", "🍔 burger", "zzz", "sticky"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(index.search(tickets, QString::fromUtf8(text)).isEmpty(),
-                  searchOrders(tickets, QString::fromUtf8(text)).isEmpty());
-        EXPECT_FALSE(searchOrders(tickets, QString::fromUtf8(text)).isEmpty());
-        EXPECT_TRUE(index.reusedIndex());
+        EXPECT_EQ(idsOf(index.search(tickets, QString::fromUtf8(text))),
+                  idsOf(searchOrders(tickets, QString::fromUtf8(text))));
+        EXPECT_EQ(index.loweredCount(), 3);
     }
-    // A changed board is a new list: it is indexed afresh, and the change is found.
+    EXPECT_FALSE(searchOrders(tickets, QString::fromUtf8("i\xCC\x87pek")).isEmpty());
+
+    // A changed board is a new list: only the changed and the new tickets are lowered.
     tickets[1].edit().orderItems = {lineItem(22, QStringLiteral("Pancakes"))};
-    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("pancake"))), (QList<qint64>{2}));
-    EXPECT_FALSE(index.reusedIndex());
+    tickets.append(ticketOf(4, {lineItem(40, QStringLiteral("Pancakes"))}));
+    tickets.removeFirst();
+    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("pancake"))), (QList<qint64>{2, 4}));
+    EXPECT_EQ(index.loweredCount(), 5);
+    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("burger"))), (QList<qint64>{3}));
+    EXPECT_EQ(idsOf(index.search(tickets, QStringLiteral("pek"))), (QList<qint64>{3}));
+
+    // A ticket twice in a list is lowered once; a cleared index lowers all again.
+    const OrderEntity fresh = ticketOf(5, {lineItem(50, QStringLiteral("Tea"))});
+    EXPECT_EQ(idsOf(index.search({fresh, fresh}, QStringLiteral("tea"))), (QList<qint64>{5, 5}));
+    EXPECT_EQ(index.loweredCount(), 6);
+    index.clear();
+    index.prepare(tickets);
+    EXPECT_EQ(index.loweredCount(), 9);
 }
 
 }  // namespace
