@@ -78,6 +78,7 @@ void run(const QByteArrayList& lines) {
             if (map) {
                 (void)toOrderEntities(mapper.parseOrders(*map));
             }
+            return SocketKitchenDataStep{};
         },
         kUrl);
     network.last().acceptOpen();
