@@ -63,8 +63,7 @@ QCoro::Task<void> sessionExpiredUnderTheNote(SceneContext& scene) {
     RootViewDriver* driver = startOnRestoredBoard(scene);
     const std::optional<QString> header = driver != nullptr ? headerOfATableTicket(*driver) : std::nullopt;
     // A double tap on the header: the ticket's own actions.
-    if (!header || !driver->click(*header) || !driver->click(*header)
-        || !driver->waitForVisible(QStringLiteral("actionButton:ADD TEXT"))
+    if (!header || !driver->doubleClick(*header) || !driver->waitForVisible(QStringLiteral("actionButton:ADD TEXT"))
         || !driver->click(QStringLiteral("actionButton:ADD TEXT"))
         || !driver->waitForVisible(QStringLiteral("addTextContent"))) {
         co_return;

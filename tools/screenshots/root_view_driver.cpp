@@ -478,6 +478,30 @@ bool RootViewDriver::click(const QString& objectName) {
     return click(item);
 }
 
+bool RootViewDriver::doubleClick(const QString& objectName) {
+    // The window settled first: what comes in a later pass of the event loop (a board's next
+    // cards, say) would come between the two clicks, and a new card stands where it was made
+    // until it is laid out.
+    do {
+        if (!waitForLayout()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+    } while (QQuickTest::qIsPolishScheduled(m_view.data()));
+    const QPointer<QQuickItem> target(find(objectName));
+    if (!target) {
+        return failed(QStringLiteral("No item named %1 to click").arg(objectName));
+    }
+    if (!click(target.data())) {
+        return false;
+    }
+    if (!target) {
+        return failed(QStringLiteral("%1 went at its first click").arg(objectName));
+    }
+    QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(target));
+    return true;
+}
+
 bool RootViewDriver::type(const QString& fieldName, const QString& text) {
     QQuickItem* input = find(QStringLiteral("textFormFieldInput"), find(fieldName));
     if (input == nullptr) {

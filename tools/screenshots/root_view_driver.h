@@ -176,6 +176,9 @@ public:
     // false when there is no such item.
     bool click(QQuickItem* item);
     bool click(const QString& objectName);
+    // Two clicks there with nothing run between them, as a finger's double tap: a wait for the
+    // layout between two clicks could outlast the double tap's window on a loaded machine.
+    bool doubleClick(const QString& objectName);
     // Focuses the text field (a TextFormFieldWidget by objectName), selects what it holds
     // and types the text key by key on the hardware keyboard, any character included.
     bool type(const QString& fieldName, const QString& text);

@@ -410,8 +410,8 @@ protected:
             return false;
         }
         const QString header = QStringLiteral("cardHeader:") + cardName.mid(QStringLiteral("card:").size());
-        return bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.click(header)
-               && m_bench.click(header) && m_bench.waitUntil([] { return selection().ticketActionsOnly; });
+        return bringIntoView(cardName) && scrollIntoView(m_bench.find(header)) && m_bench.doubleClick(header)
+               && m_bench.waitUntil([] { return selection().ticketActionsOnly; });
     }
     [[nodiscard]] QStringList actionLabels() const {
         QList<QQuickItem*> buttons;

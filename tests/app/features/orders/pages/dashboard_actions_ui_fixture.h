@@ -123,8 +123,7 @@ protected:
     // A double tap on the header selects the ticket itself: its own actions and DETAIL.
     bool selectTicket(qint64 ticketId) {
         const QString header = QStringLiteral("cardHeader:") + cardKeyOf(ticketId);
-        return m_bench.click(header) && m_bench.click(header)
-               && m_bench.waitForVisible(QStringLiteral("actionButton:DETAIL"));
+        return m_bench.doubleClick(header) && m_bench.waitForVisible(QStringLiteral("actionButton:DETAIL"));
     }
 
     // Whether every line of the ticket is at the stage, in the back office's store and on

@@ -300,7 +300,7 @@ TEST_F(DashboardUi, TheKeyboardLiesOverAFullBoardWhichKeepsItsCardsAndPages) {
         }
     }
     ASSERT_FALSE(header.isEmpty());
-    ASSERT_TRUE(m_bench.click(header) && m_bench.click(header));
+    ASSERT_TRUE(m_bench.doubleClick(header));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("actionButton:ADD TEXT")));
     ASSERT_TRUE(m_bench.click(QStringLiteral("actionButton:ADD TEXT")));
     ASSERT_TRUE(m_bench.waitForVisible(QStringLiteral("addTextContent")));

@@ -151,7 +151,7 @@ protected:
             ADD_FAILURE() << "no such ticket on the board";
             return false;
         }
-        return m_bench.click(headerOf(*ticket)) && m_bench.click(headerOf(*ticket)) && tap(button);
+        return m_bench.doubleClick(headerOf(*ticket)) && tap(button);
     }
 
     // A tap on a line of a ticket at a table, then its ADD TEXT: the note dialog of the
