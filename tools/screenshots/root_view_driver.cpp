@@ -20,6 +20,8 @@
 #include "core/widgets/snack_bar_service.h"
 #include "core/widgets/widget_registration.h"
 #include "core/state/detached.h"
+#include "features/orders/presentation/bloc/order_pagination_cubit.h"
+#include "features/orders/presentation/widgets/ticket_card_presenter.h"
 #include "injections/injection_container.h"
 #include "features/orders/data/datasources/order_remote_data_source_impl.h"
 #include "features/orders/presentation/widgets/board_modal_contents.h"
@@ -500,6 +502,46 @@ bool RootViewDriver::doubleClick(const QString& objectName) {
     }
     QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(target));
     return true;
+}
+
+namespace {
+
+// The page the board's pagination packed the card on; none when no page holds it.
+std::optional<int> pageHoldingCard(const QString& cardKey) {
+    const QList<OrderPage> pages = serviceLocator().get<OrderPaginationCubit>()->state().pages;
+    for (int page = 0; page < pages.size(); ++page) {
+        for (const OrderColumn& column : pages[page]) {
+            for (const OrderGroupEntity& card : column) {
+                if (TicketCardPresenter::cardKeyOf(card) == cardKey) {
+                    return page;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool RootViewDriver::turnToCard(const QString& cardKey) {
+    const QString cardName = QStringLiteral("card:") + cardKey;
+    if (isVisible(cardName)) {
+        return true;
+    }
+    std::optional<int> page;
+    if (!waitUntil([&] { return (page = pageHoldingCard(cardKey)).has_value(); })) {
+        return failed(QStringLiteral("No page holds %1").arg(cardName));
+    }
+    auto* pagination = serviceLocator().get<OrderPaginationCubit>().get();
+    for (int turns = 0; turns < 16 && pagination->currentPageIndex() != *page; ++turns) {
+        const int before = pagination->currentPageIndex();
+        if (!click(before < *page ? QStringLiteral("pageNext") : QStringLiteral("pagePrev"))
+            || !waitUntil([&] { return pagination->currentPageIndex() != before; })) {
+            break;
+        }
+        page = pageHoldingCard(cardKey).value_or(*page);
+    }
+    return waitForVisible(cardName) || failed(QStringLiteral("Page %1 does not show %2").arg(*page + 1).arg(cardName));
 }
 
 bool RootViewDriver::type(const QString& fieldName, const QString& text) {

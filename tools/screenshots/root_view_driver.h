@@ -179,6 +179,11 @@ public:
     // Two clicks there with nothing run between them, as a finger's double tap: a wait for the
     // layout between two clicks could outlast the double tap's window on a loaded machine.
     bool doubleClick(const QString& objectName);
+    // Turns the board to the page its pagination packed the card of that key ("order-5005") on,
+    // with the page row's buttons, and waits for the card to be drawn there; false when no page
+    // holds it. (Waiting a while on each page in turn takes a card not drawn yet on a loaded
+    // machine for one on another page.)
+    bool turnToCard(const QString& cardKey);
     // Focuses the text field (a TextFormFieldWidget by objectName), selects what it holds
     // and types the text key by key on the hardware keyboard, any character included.
     bool type(const QString& fieldName, const QString& text);

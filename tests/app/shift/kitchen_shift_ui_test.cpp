@@ -17,8 +17,6 @@
 #include "features/orders/data/models/order_model.h"
 #include "features/orders/presentation/bloc/order_bloc.h"
 #include "features/orders/presentation/bloc/order_selection_manager_cubit.h"
-#include "features/orders/presentation/widgets/ticket_card_presenter.h"
-#include "features/orders/presentation/bloc/order_pagination_cubit.h"
 #include "features/orders/presentation/helpers/tickets_by_id.h"
 #include "features/orders/presentation/pages/customer_page_presenter.h"
 #include "injections/service_locator.h"
@@ -260,49 +258,9 @@ protected:
         return serviceLocator().get<OrderSelectionManagerCubit>()->state();
     }
 
-    // The page the board's pagination packed the card of that name on; none when no page holds it.
-    [[nodiscard]] static std::optional<int> pageHolding(const QString& cardName) {
-        const QString key = cardName.mid(QStringLiteral("card:").size());
-        const QList<OrderPage> pages = serviceLocator().get<OrderPaginationCubit>()->state().pages;
-        for (int page = 0; page < pages.size(); ++page) {
-            for (const OrderColumn& column : pages[page]) {
-                for (const OrderGroupEntity& card : column) {
-                    if (TicketCardPresenter::cardKeyOf(card) == key) {
-                        return page;
-                    }
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Turns the board to the page that holds the card and waits for it to be drawn there; false
-    // when no page holds it. (Waiting a while on each page in turn took a card not drawn yet on
-    // a loaded machine for one on another page.)
+    // Turns the board to the card's page (cardName: "card:order-5005").
     bool bringIntoView(const QString& cardName) {
-        if (m_bench.isVisible(cardName)) {
-            return true;
-        }
-        std::optional<int> page;
-        if (!m_bench.waitUntil([&] { return (page = pageHolding(cardName)).has_value(); })) {
-            ADD_FAILURE() << "no page holds " << cardName.toStdString();
-            return false;
-        }
-        auto* pagination = serviceLocator().get<OrderPaginationCubit>().get();
-        for (int turns = 0; turns < 16 && pagination->currentPageIndex() != *page; ++turns) {
-            const bool forward = pagination->currentPageIndex() < *page;
-            const int before = pagination->currentPageIndex();
-            if (!m_bench.click(forward ? QStringLiteral("pageNext") : QStringLiteral("pagePrev"))
-                || !m_bench.waitUntil([&] { return pagination->currentPageIndex() != before; })) {
-                break;
-            }
-            page = pageHolding(cardName).value_or(*page);
-        }
-        if (!m_bench.waitForVisible(cardName)) {
-            ADD_FAILURE() << "page " << *page + 1 << " does not show " << cardName.toStdString();
-            return false;
-        }
-        return true;
+        return m_bench.turnToCard(cardName.mid(QStringLiteral("card:").size()));
     }
     // Drags the board up (a positive distance) or down by about that many pixels and waits
     // for it to stand still; the finger stops before it lifts, so nothing flicks on.

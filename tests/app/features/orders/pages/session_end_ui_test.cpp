@@ -124,24 +124,12 @@ protected:
         for (const qint64 id : store().shelf(TicketStore::Shelf::current)) {
             const StoredTicket* stored = store().ticket(id);
             if (stored->stick && !stored->bistroGroupId && !stored->isVoid) {
-                return turnPagesTo(headerOf(id)) ? std::optional<qint64>(id) : std::nullopt;
+                return m_bench.turnToCard(QStringLiteral("order-%1").arg(id)) && m_bench.waitForVisible(headerOf(id))
+                           ? std::optional<qint64>(id)
+                           : std::nullopt;
             }
         }
         return std::nullopt;
-    }
-
-    bool turnPagesTo(const QString& name) {
-        for (int page = 0; page < 10; ++page) {
-            if (m_bench.waitForVisible(name, 1000)) {
-                return true;
-            }
-            const QString before = m_bench.text(QStringLiteral("pageNumber"));
-            if (!tap(QStringLiteral("pageNext"))
-                || !m_bench.waitUntil([&] { return m_bench.text(QStringLiteral("pageNumber")) != before; }, 2000)) {
-                break;
-            }
-        }
-        return false;
     }
 
     // A double tap on the card's header: the ticket's own actions.
@@ -294,8 +282,8 @@ TEST_P(SessionEndUi, TheSelectionAndItsActionRowEndWithTheSession) {
                 break;
             }
         }
-        const QString header = QStringLiteral("cardHeader:bistro-%1").arg(group.value_or(0));
-        return group && turnPagesTo(header) && tap(header) && m_bench.click(header)
+        const QString key = QStringLiteral("bistro-%1").arg(group.value_or(0));
+        return group && m_bench.turnToCard(key) && m_bench.doubleClick(QStringLiteral("cardHeader:") + key)
                && m_bench.waitUntil([] { return selection().orderSelectionType == OrderSelectionType::bistroGroup; });
     };
     const auto expireAndOk = [this] {
