@@ -112,9 +112,10 @@ bool anySearchableIdentifier(const OrderEntity& order, Visit&& visit) {
 }
 
 // Each item's menu name, and for package items each course line's name alone and, when asked
-// for, as "Parent - Child".
-template <class Visit>
-bool anySearchableMenuName(const OrderEntity& order, bool withParentNames, Visit&& visit) {
+// for, as "Parent - Child": visit takes a name, visitJoined the two names of that text (each
+// caller joins them its own way). Each says yes to stop the walk.
+template <class Visit, class VisitJoined>
+bool anySearchableMenuName(const OrderEntity& order, bool withParentNames, Visit&& visit, VisitJoined&& visitJoined) {
     for (const auto& item : order->orderItems) {
         if (visit(item.menuName))
             return true;
@@ -124,12 +125,16 @@ bool anySearchableMenuName(const OrderEntity& order, bool withParentNames, Visit
             for (const auto& child : course.items) {
                 if (visit(child.menuName))
                     return true;
-                if (withParentNames && visit(item.menuName + QStringLiteral(" - ") + child.menuName))
+                if (withParentNames && visitJoined(item.menuName, child.menuName))
                     return true;
             }
         }
     }
     return false;
+}
+
+QString parentAndChild(const QString& parent, const QString& child) {
+    return parent + QStringLiteral(" - ") + child;
 }
 
 bool identifierMatches(const OrderEntity& order, const QString& needle) {
@@ -310,10 +315,16 @@ bool OrderEntity::matchesIdentifierSearch(const QString& query) const {
 
 QList<QString> OrderEntity::getSearchableMenuNames() const {
     QList<QString> names;
-    anySearchableMenuName(*this, true, [&](const QString& text) {
-        names.append(text);
-        return false;
-    });
+    anySearchableMenuName(
+        *this, true,
+        [&](const QString& text) {
+            names.append(text);
+            return false;
+        },
+        [&](const QString& parent, const QString& child) {
+            names.append(parentAndChild(parent, child));
+            return false;
+        });
     return names;
 }
 
@@ -324,8 +335,10 @@ bool OrderEntity::matchesSearch(const QString& query) const {
     // A text without blanks or dashes that matches "Parent - Child" matches one of the two
     // names alone, which are searched anyway.
     const bool withParentNames = needle.contains(u' ') || needle.contains(u'-');
-    return anySearchableMenuName(*this, withParentNames,
-                                 [&](const QString& text) { return containsLowered(text, needle); });
+    const auto contains = [&](const QString& text) { return containsLowered(text, needle); };
+    return anySearchableMenuName(*this, withParentNames, contains, [&](const QString& parent, const QString& child) {
+        return contains(parentAndChild(parent, child));
+    });
 }
 
 void OrderEntity::appendSearchText(QString& out) const {
@@ -338,21 +351,13 @@ void OrderEntity::appendSearchText(QString& out) const {
     add(fields().dailyNumber);
     if (fields().bistroGroup)
         add(fields().bistroGroup->code);
-    // The names of anySearchableMenuName with the parent names, "Parent - Child" written in
-    // pieces rather than joined first.
-    for (const auto& item : fields().orderItems) {
-        add(item.menuName);
-        if (!item.package)
-            continue;
-        for (const auto& course : item.package->courses) {
-            for (const auto& child : course.items) {
-                add(child.menuName);
-                add(item.menuName);
-                out += QStringLiteral(" - ");
-                appendLowered(out, child.menuName);
-            }
-        }
-    }
+    // "Parent - Child" written lowered in its pieces rather than joined first.
+    anySearchableMenuName(*this, true, add, [&](const QString& parent, const QString& child) {
+        add(parent);
+        out += QStringLiteral(" - ");
+        appendLowered(out, child);
+        return false;
+    });
 }
 
 QString OrderEntity::getHeaderInfo() const {
