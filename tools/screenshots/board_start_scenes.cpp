@@ -1,7 +1,8 @@
 // The board on the kiosk's own roads: restored at start-up on a window the host opened full
 // screen, as a kitchen PC starts every morning. The app menu on that window, which names the
-// window's state, and the session expiring under the ticket note: the board and the note stay
-// until the expired-session dialog's "Ok".
+// window's state, and the session expiring under the ticket note: the board's page and the note
+// stay until the expired-session dialog's "Ok"; the board itself shows its loading state, as a
+// session that ends puts it there, so no cards are drawn behind the dialogs.
 
 #include "screenshot_scene.h"
 
@@ -86,5 +87,6 @@ KDS_SCREENSHOT_SCENE("restored-app-menu", "the app menu on a board restored at s
                      appMenu);
 KDS_SCREENSHOT_SCENE("restored-session-expired",
                      "a restored board whose session expired under the ticket note: the "
-                     "board and the note stay until Ok",
+                     "board's page and the note stay until Ok, the board itself back to "
+                     "loading as the session ended (its ring behind the dialogs)",
                      sessionExpiredUnderTheNote);
