@@ -440,11 +440,7 @@ bool RootViewDriver::waitForLayout() {
            || failed(QStringLiteral("The window did not finish its layout"));
 }
 
-bool RootViewDriver::click(QQuickItem* item) {
-    if (item == nullptr || !m_view) {
-        return false;
-    }
-    const QPointer<QQuickItem> target(item);
+bool RootViewDriver::readyToClick(const QPointer<QQuickItem>& target) {
     const auto laidOut = [&] {
         if (!waitForLayout()) {
             return false;
@@ -461,9 +457,18 @@ bool RootViewDriver::click(QQuickItem* item) {
         // Under the keyboard: a cook would put it away first.
         hideKeyboard();
         waitUntil([this, target] { return !target || centreOf(target).y() < m_view->height(); }, 1000);
-        if (!laidOut()) {
-            return false;
-        }
+        return laidOut();
+    }
+    return true;
+}
+
+bool RootViewDriver::click(QQuickItem* item) {
+    if (item == nullptr || !m_view) {
+        return false;
+    }
+    const QPointer<QQuickItem> target(item);
+    if (!readyToClick(target)) {
+        return false;
     }
     QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(target));
     return true;
@@ -481,9 +486,8 @@ bool RootViewDriver::click(const QString& objectName) {
 }
 
 bool RootViewDriver::doubleClick(const QString& objectName) {
-    // The window settled first: what comes in a later pass of the event loop (a board's next
-    // cards, say) would come between the two clicks, and a new card stands where it was made
-    // until it is laid out.
+    // The window settled first: a new card (the board's next cards, say) stands where it was
+    // made until it is laid out, and would take the clicks meant for the card under it.
     do {
         if (!waitForLayout()) {
             return false;
@@ -494,13 +498,13 @@ bool RootViewDriver::doubleClick(const QString& objectName) {
     if (!target) {
         return failed(QStringLiteral("No item named %1 to click").arg(objectName));
     }
-    if (!click(target.data())) {
+    if (!readyToClick(target)) {
         return false;
     }
-    if (!target) {
-        return failed(QStringLiteral("%1 went at its first click").arg(objectName));
-    }
-    QTest::mouseClick(m_view.data(), Qt::LeftButton, {}, centreOf(target));
+    // Both clicks delivered in one go, as Qt's test library does a double click: a pass of the
+    // event loop between them can outlast the first tap's window on a loaded machine, or make a
+    // new card at that point before it is laid out, which the second click would reach.
+    QTest::mouseDClick(m_view.data(), Qt::LeftButton, {}, centreOf(target));
     return true;
 }
 

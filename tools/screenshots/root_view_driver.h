@@ -176,8 +176,9 @@ public:
     // false when there is no such item.
     bool click(QQuickItem* item);
     bool click(const QString& objectName);
-    // Two clicks there with nothing run between them, as a finger's double tap: a wait for the
-    // layout between two clicks could outlast the double tap's window on a loaded machine.
+    // Two clicks there with nothing run between them, as a finger's double tap, once the
+    // window has settled: a pass of the event loop between the two could outlast the double
+    // tap's window on a loaded machine, or lay out something new under the second.
     bool doubleClick(const QString& objectName);
     // Turns the board to the page its pagination packed the card of that key ("order-5005") on,
     // with the page row's buttons, and waits for the card to be drawn there; false when no page
@@ -204,6 +205,9 @@ private:
     bool startWith(QQuickView* window);
     bool reachBoard(const BoardStart& how, const std::function<bool()>& startRootView);
     bool waitForLayout();
+    // The item laid out where the window draws it next and out from under the on-screen
+    // keyboard, ready for a click at its centre; false when it went meanwhile.
+    bool readyToClick(const QPointer<QQuickItem>& target);
     [[nodiscard]] QPoint centreOf(QQuickItem* item) const;
     RootViewDriver(std::unique_ptr<backoffice::BackOffice> own, SchedulerPtr httpScheduler);
     void writeEnvironment(const BackOfficeAddress& office);
