@@ -37,10 +37,14 @@ Row {
                 model: column.cards
                 delegate: root.card
                 // Each card fades in as it first shows on a page; its list keys it by the page,
-                // so a page change shows every card anew.
+                // so a page change shows every card anew. A new card is laid out as it is made,
+                // not at the next frame: until then it stands at the column's top, over the
+                // first card, and a tap in that pass of the event loop would reach it instead
+                // of the card under the finger (it takes taps while it fades in).
                 onItemAdded: function (index, item) {
                     item.opacity = 0;
                     fadeIn.createObject(item, {target: item});
+                    column.forceLayout();
                 }
             }
         }

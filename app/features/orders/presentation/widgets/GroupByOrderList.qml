@@ -87,11 +87,17 @@ Rectangle {
         }
 
         Column {
+            id: body
             objectName: "cardBody:" + root.key
             width: parent.width
 
             Repeater {
                 model: root.card ? root.card.rows : null
+                // A new line (one added to the ticket) is laid out as it is made, not at the
+                // next frame: until then it stands at the top of the card's body, over the
+                // first line, and a tap in that pass of the event loop would reach it instead
+                // of the line under the finger.
+                onItemAdded: body.forceLayout()
 
                 // Qt 6.4's qmllint takes every id read inside a delegate or a Component for
                 // an unqualified name, as it could be made elsewhere. A bound component

@@ -19,7 +19,10 @@
 #include "ticket_store.h"
 
 #include <QCoreApplication>
+#include <QAbstractItemModel>
 #include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -32,6 +35,19 @@ namespace kds::test {
 namespace {
 
 using backoffice::TicketStore;
+
+// The ticket's card drawn within scope, at any depth; null when there is none.
+QQuickItem* cardIn(QQuickItem* scope) {
+    for (QQuickItem* child : scope->childItems()) {
+        if (child->objectName().startsWith(QStringLiteral("card:order-"))) {
+            return child;
+        }
+        if (QQuickItem* card = cardIn(child)) {
+            return card;
+        }
+    }
+    return nullptr;
+}
 
 QString cardOf(qint64 ticketId) {
     return QStringLiteral("card:order-%1").arg(ticketId);
@@ -124,6 +140,60 @@ protected:
         return last;
     }
 
+    // Each column of the page shown that holds a ticket's card: its cards' list, its top card
+    // and the centre of that card's first quantity, as the cook sees them.
+    struct BoardColumn {
+        QPointer<QAbstractItemModel> cards;
+        QString topCard;
+        QPoint firstLine;
+    };
+    [[nodiscard]] QList<BoardColumn> shownColumns() const {
+        QList<BoardColumn> columns;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* scope) {
+            for (QQuickItem* child : scope->childItems()) {
+                if (child->objectName() != QStringLiteral("boardColumn")) {
+                    visit(child);
+                    continue;
+                }
+                QQuickItem* top = nullptr;
+                for (QQuickItem* delegate : child->childItems()) {
+                    if (delegate->height() > 0 && (top == nullptr || delegate->y() < top->y())) {
+                        top = delegate;
+                    }
+                }
+                QQuickItem* card = top != nullptr ? cardIn(top) : nullptr;
+                QQuickItem* line = card != nullptr ? m_bench.find(QStringLiteral("rowQuantity"), card) : nullptr;
+                auto* model = qobject_cast<QAbstractItemModel*>(child->property("cards").value<QObject*>());
+                if (child->isVisible() && line != nullptr && model != nullptr) {
+                    const QPointF centre = line->mapToScene(QPointF(line->width() / 2, line->height() / 2));
+                    columns.append({model, card->objectName(), centre.toPoint()});
+                }
+            }
+        };
+        if (QQuickItem* board = m_bench.find(QStringLiteral("boardArea"))) {
+            visit(board);
+        }
+        return columns;
+    }
+    // A tap there as the event after the one being handled, before anything else runs: as a
+    // finger's tap can come in right after a change to the board, before its next frame.
+    void tapInTheNextEvent(QPoint at) {
+        QMetaObject::invokeMethod(
+            m_bench.view(), [this, at] { QTest::mouseClick(m_bench.view(), Qt::LeftButton, {}, at); },
+            Qt::QueuedConnection);
+    }
+    // The card of the ticket selected, alone or by its lines; empty when none is.
+    [[nodiscard]] static QString selectedCard() {
+        const OrderSelectionManagerState state = serviceLocator().get<OrderSelectionManagerCubit>()->state();
+        if (state.selectedOrder) {
+            return cardOf((*state.selectedOrder)->id.value_or(0));
+        }
+        if (state.selectedOrderItems && !state.selectedOrderItems->isEmpty()) {
+            return cardOf(state.selectedOrderItems->first().order->id.value_or(0));
+        }
+        return {};
+    }
+
     RootViewBench m_bench;
 };
 
@@ -167,6 +237,104 @@ TEST_F(DashboardUi, ATicketPushedByTheBackOfficeAppearsWithoutARefetch) {
                });
     }));
     EXPECT_EQ(fetches(), fetchesBefore);
+}
+
+// A cook's tap reaches the card under the finger even when, in the same pass of the event loop,
+// a pushed ticket's card is made in that card's column: a new card must not take the tap from
+// where it was made before the column lays it out below.
+TEST_F(DashboardUi, ATapReachesTheCardUnderItWhenAPushedTicketJoinsItsColumnInThatPass) {
+    ASSERT_TRUE(signInToASettledBoard());
+    ASSERT_FALSE(aShownCard().isEmpty());
+
+    // Tickets arrive until one's card is made below another card.
+    QString tapped;
+    for (int serial = 1; serial <= 6 && tapped.isEmpty(); ++serial) {
+        (void)settledCardPlaces();
+        QList<QMetaObject::Connection> hooks;
+        for (const BoardColumn& column : shownColumns()) {
+            hooks.append(QObject::connect(column.cards, &QAbstractItemModel::rowsInserted, m_bench.view(),
+                                          [&, column](const QModelIndex&, int first, int) {
+                                              if (tapped.isEmpty() && first > 0) {
+                                                  tapped = column.topCard;
+                                                  tapInTheNextEvent(column.firstLine);
+                                              }
+                                          }));
+        }
+        const std::optional<qint64> arriving = backoffice::addArrivingTicket(m_bench.backOffice().tickets(), serial);
+        ASSERT_TRUE(arriving.has_value());
+        ASSERT_GT(m_bench.backOffice().ticketFeed().publish({*arriving}), 0);
+        ASSERT_TRUE(m_bench.waitUntil([&] { return m_bench.find(cardOf(*arriving)) != nullptr; }));
+        for (const QMetaObject::Connection& hook : hooks) {
+            QObject::disconnect(hook);
+        }
+    }
+    ASSERT_FALSE(tapped.isEmpty()) << "no pushed ticket's card came below another";
+    ASSERT_TRUE(m_bench.waitUntil([&] { return !selectedCard().isEmpty(); }));
+    EXPECT_EQ(selectedCard().toStdString(), tapped.toStdString());
+}
+
+// The same within a card: a line added to a ticket (an order added to at the till) is made in
+// the card below its first line, and must not take a tap on that line from where it was made.
+TEST_F(DashboardUi, ATapReachesTheLineUnderItWhenAPushAddsALineToItsCardInThatPass) {
+    ASSERT_TRUE(signInToASettledBoard());
+    ASSERT_FALSE(aShownCard().isEmpty());
+    (void)settledCardPlaces();
+    const QList<BoardColumn> columns = shownColumns();
+    ASSERT_FALSE(columns.isEmpty());
+    const BoardColumn& column = columns.first();
+    const qint64 ticketId = column.topCard.mid(QStringLiteral("card:order-").size()).toLongLong();
+    QQuickItem* body = m_bench.find(QStringLiteral("cardBody:order-%1").arg(ticketId));
+    ASSERT_NE(body, nullptr);
+    QAbstractItemModel* lines = nullptr;
+    for (QQuickItem* child : body->childItems()) {
+        if (child->inherits("QQuickRepeater")) {
+            lines = qobject_cast<QAbstractItemModel*>(child->property("model").value<QObject*>());
+        }
+    }
+    ASSERT_NE(lines, nullptr);
+
+    TicketStore& store = m_bench.backOffice().tickets();
+    backoffice::StoredTicket ticket = *store.ticket(ticketId);
+    QSet<qint64> before;
+    for (const backoffice::StoredItem& item : ticket.items) {
+        before.insert(item.id);
+    }
+    backoffice::StoredItem added = ticket.items.front();
+    added.id = 0;
+    added.menuName = QStringLiteral("Sticky Date Pudding");
+    added.note.reset();
+    added.information.reset();
+    added.choices.clear();
+    added.courses.clear();
+    added.menuPackage = 0;
+    added.stamps = {};
+    ticket.items.push_back(added);
+    store.add(ticket);
+
+    bool tapped = false;
+    const QMetaObject::Connection hook = QObject::connect(lines, &QAbstractItemModel::rowsInserted, m_bench.view(),
+                                                          [&](const QModelIndex&, int first, int) {
+                                                              if (!tapped && first > 0) {
+                                                                  tapped = true;
+                                                                  tapInTheNextEvent(column.firstLine);
+                                                              }
+                                                          });
+    ASSERT_GT(m_bench.backOffice().ticketFeed().publish({ticketId}), 0);
+    ASSERT_TRUE(m_bench.waitUntil([&] { return tapped; }));
+    QObject::disconnect(hook);
+
+    // A line's tap starts a selection of lines with it.
+    const auto selectedLine = []() -> std::optional<OrderItemEntity> {
+        const OrderSelectionManagerState state = serviceLocator().get<OrderSelectionManagerCubit>()->state();
+        if (state.selectedOrderItems && state.selectedOrderItems->size() == 1) {
+            return state.selectedOrderItems->first().item;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(m_bench.waitUntil([&] { return selectedLine().has_value(); }));
+    EXPECT_EQ(selectedCard().toStdString(), column.topCard.toStdString());
+    EXPECT_TRUE(before.contains(selectedLine()->id.value_or(0)))
+        << "the tap went to the line made after it, " << selectedLine()->menuName.toStdString();
 }
 
 TEST_F(DashboardUi, WithTheBackOfficeGoneTheBannerSaysSoAndTheBoardStays) {
