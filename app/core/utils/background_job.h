@@ -82,8 +82,7 @@ public:
     FutureFinished(const FutureFinished& other) : m_future(other.m_future) {}
     FutureFinished& operator=(const FutureFinished&) = delete;
 
-    // As QCoro's: a cancelled future is not waited for.
-    [[nodiscard]] bool await_ready() const { return m_future.isFinished() || m_future.isCanceled(); }
+    [[nodiscard]] bool await_ready() const { return m_future.isFinished(); }
     void await_suspend(std::coroutine_handle<> waiting) {
         m_watcher = std::make_unique<QFutureWatcher<T>>();
         // Once only: a finished() the watcher might report again finds no one to resume.
