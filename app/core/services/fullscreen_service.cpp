@@ -1,11 +1,11 @@
 #include "core/services/fullscreen_service.h"
 
 #include "core/services/engine_services.h"
-#include "core/utils/background_job.h"
 
 #include "kds/engine/method_channel.h"
 #include "kds/engine/method_result.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -112,8 +112,7 @@ QCoro::Task<void> FullscreenController::learnFromHost() {
     engine::MethodChannel channel(messenger, kWindowChannel);
     channel.invokeMethod("isFullscreen", engine::Value(), std::move(result));
 
-    co_await whenFinished(answered);
-    const std::optional<bool> state = answered.result();
+    const std::optional<bool> state = co_await answered;
     // The host answers in the order it was asked, so a request made meanwhile is answered
     // after this and has the last word.
     if (self && state) {

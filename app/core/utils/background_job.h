@@ -12,17 +12,14 @@
 // Name the work before awaiting: GCC 12 destroys a capturing lambda written as a temporary
 // inside a co_await expression twice.
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFuture>
-#include <QFutureWatcher>
-#include <QObject>
 #include <QPromise>
 #include <QRunnable>
 #include <QThreadPool>
 
-#include <coroutine>
 #include <exception>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -68,51 +65,10 @@ QFuture<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
     return future;
 }
 
-// `co_await whenFinished(future)` waits for the future as QCoro's own `co_await future` does,
-// but the watcher that resumes the coroutine lives in the coroutine's frame and resumes it once:
-// a coroutine whose frame went while it waited, or that has finished, is never resumed into
-// freed memory by a watcher it left behind (a crash seen at the end of a session, in the watcher's
-// event, with the frame's memory freed).
-template <typename T>
-class FutureFinished {
-public:
-    explicit FutureFinished(QFuture<T> future) : m_future(std::move(future)) {}
-    // GCC 12 copies the awaiter of a co_await into the frame before it suspends: the copy
-    // takes the future, never a watcher.
-    FutureFinished(const FutureFinished& other) : m_future(other.m_future) {}
-    FutureFinished& operator=(const FutureFinished&) = delete;
-
-    [[nodiscard]] bool await_ready() const { return m_future.isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        m_watcher = std::make_unique<QFutureWatcher<T>>();
-        // Once only: a finished() the watcher might report again finds no one to resume.
-        QObject::connect(
-            m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
-            [this, waiting] {
-                // Resuming may end the frame, and this awaiter with it, inside the watcher's
-                // signal: the watcher goes later, on its own.
-                m_watcher.release()->deleteLater();
-                waiting.resume();
-            },
-            Qt::SingleShotConnection);
-        m_watcher->setFuture(m_future);
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QFuture<T> m_future;
-    std::unique_ptr<QFutureWatcher<T>> m_watcher;
-};
-
-template <typename T>
-[[nodiscard]] FutureFinished<T> whenFinished(QFuture<T> future) {
-    return FutureFinished<T>(std::move(future));
-}
-
 template <typename F>
 QCoro::Task<std::invoke_result_t<F&>> inBackground(QThreadPool& pool, F work) {
     QFuture<std::invoke_result_t<F&>> future = startInBackground(pool, std::move(work));
-    co_await whenFinished(future);
+    co_await QFuture<void>(future);
     if constexpr (!std::is_void_v<std::invoke_result_t<F&>>) {
         // Taken out, not copied: the result reaches the caller unshared.
         co_return future.takeResult();

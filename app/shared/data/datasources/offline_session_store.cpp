@@ -372,7 +372,7 @@ QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession sessio
     QPromise<void> turn;
     turn.start();
     const QFuture<void> before = std::exchange(m_lastSave, turn.future());
-    co_await whenFinished(before);
+    co_await QFuture<void>(before);
     // However the save ends, the turn ends with it: a promise left unfinished finishes
     // (cancelled) as it goes.
     auto saved = co_await writeSessionRecords(storage, codec, std::move(session), sessionKey(*key), *branch, userName);
@@ -382,7 +382,7 @@ QCoro::Task<Result<void>> OfflineSessionStore::saveSession(OfflineSession sessio
 
 QCoro::Task<void> OfflineSessionStore::whenSaved() const {
     const QFuture<void> saving = m_lastSave;
-    co_await whenFinished(saving);
+    co_await QFuture<void>(saving);
 }
 
 Failure OfflineSessionStore::notStored() {
@@ -398,7 +398,7 @@ QCoro::Task<std::optional<OfflineSession>> OfflineSessionStore::loadSession(QStr
     const std::shared_ptr<const OfflineBoardCodec> codec = m_boardCodec;
     // What every save asked for before has been written.
     const QFuture<void> saving = m_lastSave;
-    co_await whenFinished(saving);
+    co_await QFuture<void>(saving);
     auto record = co_await storage->readUtf8(sessionKey(*key));
     if (!codec) {
         co_return readSessionRecord(record, nullptr);
@@ -413,7 +413,7 @@ QCoro::Task<std::optional<OfflineSession>> OfflineSessionStore::loadSession(QStr
 QCoro::Task<QList<SavedBranch>> OfflineSessionStore::savedBranches(QString userName) {
     const std::shared_ptr<OfflineSessionStorage> storage = m_storage;
     const QFuture<void> saving = m_lastSave;
-    co_await whenFinished(saving);
+    co_await QFuture<void>(saving);
     auto branches = co_await readSavedBranchIndex(storage, std::move(userName));
     co_return branches;
 }

@@ -4,10 +4,10 @@
 #include "core/errors/http_client_error.h"
 #include "core/json/json.h"
 #include "core/services/api_service.h"
-#include "core/utils/background_job.h"
 #include "core/utils/response_util.h"
 #include "shared/data/models/model_read_error.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QPromise>
@@ -239,7 +239,7 @@ QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString p
         // A copy of its own for the worker, so that nothing it touches is shared.
         OrderMapper mapper = *m_mapper;
         QFuture<QList<OrderModel>> decoding = decodeTicketListOnWorker(std::move(body), std::move(mapper));
-        co_await whenFinished(decoding);
+        co_await QFuture<void>(decoding);
         // Taken out, not copied: the list reaches the board unshared, so that handing it on
         // moves the tickets rather than copying and releasing them here.
         QList<OrderModel> orders = decoding.takeResult();
