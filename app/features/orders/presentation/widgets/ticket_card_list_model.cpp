@@ -1,5 +1,6 @@
 #include "features/orders/presentation/widgets/ticket_card_list_model.h"
 
+#include "features/orders/presentation/widgets/ticket_card_environment.h"
 #include "features/orders/presentation/widgets/ticket_card_presenter.h"
 
 #include <QSet>
