@@ -733,14 +733,13 @@ void SocketService::handleWaitingFrames() {
         // The handler as it is now reads the frame: one given to start() meanwhile takes the
         // frames after it.
         auto read = [text = std::move(next.text), handler = m_onKitchenData] { return readFrame(text, handler); };
-        startInBackground(*m_framePool, std::move(read))
-            .then(this, [this, generation = next.generation](ReadFrame frame) {
-                if (m_readingOnPoolFor == generation) {
-                    m_readingOnPoolFor.reset();
-                }
-                handleFrame(generation, frame);
-                handleWaitingFrames();
-            });
+        startInBackground(*m_framePool, std::move(read), this, [this, generation = next.generation](ReadFrame frame) {
+            if (m_readingOnPoolFor == generation) {
+                m_readingOnPoolFor.reset();
+            }
+            handleFrame(generation, frame);
+            handleWaitingFrames();
+        });
     }
 }
 

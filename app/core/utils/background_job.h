@@ -53,9 +53,8 @@ private:
 
 }  // namespace detail
 
-// The same for a caller that is not a coroutine: the work's future, on which
-// `then(context, ...)` brings the result to the context's thread, or nowhere once the context
-// has gone.
+// The work's future, for the coroutine below. A caller that is not a coroutine hands its
+// result on with the overload after it, not with a `then` of its own on this future.
 template <typename F>
 QFuture<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
     using R = std::invoke_result_t<F&>;
@@ -63,6 +62,19 @@ QFuture<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
     QFuture<R> future = promise.future();
     pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(work)));
     return future;
+}
+
+// The same for a caller that is not a coroutine: onDone(result) runs on the context's thread,
+// on a later turn of its event loop, or not at all once the context has gone or when the work
+// threw. It is attached before the work starts: Qt 6.4 runs a continuation attached while the
+// future is finishing on the pool twice, the second time with a promise already moved away,
+// which crashes the process on the context's thread.
+template <typename F, typename G>
+void startInBackground(QThreadPool& pool, F work, QObject* context, G onDone) {
+    using R = std::invoke_result_t<F&>;
+    QPromise<R> promise;
+    promise.future().then(context, std::move(onDone));
+    pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(work)));
 }
 
 template <typename F>

@@ -255,15 +255,15 @@ void DashboardCategoryHeaderPresenter::rebuild() {
         const std::array<int, 3> result = counts.count(board, fineDining, categories, selected, now);
         return std::pair{std::move(counts), result};
     };
-    startInBackground(*m_deps.countsPool, std::move(work))
-        .then(this, [this](std::pair<ModeHeaderCounts, std::array<int, 3>> counted) {
-            m_counting = false;
-            m_counts = std::move(counted.first);
-            showCounts(counted.second);
-            if (std::exchange(m_countAgain, false)) {
-                rebuild();
-            }
-        });
+    startInBackground(*m_deps.countsPool, std::move(work), this,
+                      [this](std::pair<ModeHeaderCounts, std::array<int, 3>> counted) {
+                          m_counting = false;
+                          m_counts = std::move(counted.first);
+                          showCounts(counted.second);
+                          if (std::exchange(m_countAgain, false)) {
+                              rebuild();
+                          }
+                      });
 }
 
 void DashboardCategoryHeaderPresenter::showSelection() {
