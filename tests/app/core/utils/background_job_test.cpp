@@ -29,8 +29,8 @@ TEST(BackgroundJobTest, EachResultReachesItsContextOnceOnALaterTurn) {
     pool.setMaxThreadCount(2);
     QObject context;
     auto handed = std::make_shared<Handed>();
-    // Many small jobs, so that some finish while their result is being attached: each one's
-    // result must still arrive once.
+    // Many small jobs on two threads, finishing while later ones are being started: each one's
+    // result arrives once.
     constexpr int kJobs = 2000;
     for (int i = 1; i <= kJobs; ++i) {
         startInBackground(
@@ -54,6 +54,12 @@ TEST(BackgroundJobTest, NothingIsHandedToAContextThatHasGoneOrForWorkThatThrew) 
     pool.setMaxThreadCount(1);
     auto handed = std::make_shared<Handed>();
     QSemaphore release;
+    // The work that throws reports to a context that stays, so that only the throw keeps its
+    // handler from running.
+    QObject staying;
+    startInBackground(
+        pool, []() -> int { throw std::runtime_error("the work failed"); }, &staying,
+        [handed](int) { ++handed->calls; });
     auto context = std::make_unique<QObject>();
     startInBackground(
         pool,
@@ -62,9 +68,6 @@ TEST(BackgroundJobTest, NothingIsHandedToAContextThatHasGoneOrForWorkThatThrew) 
             return 1;
         },
         context.get(), [handed](int) { ++handed->calls; });
-    startInBackground(
-        pool, []() -> int { throw std::runtime_error("the work failed"); }, context.get(),
-        [handed](int) { ++handed->calls; });
     context.reset();
     release.release();
     deliverAll(pool);
