@@ -8,7 +8,10 @@
 #include "injections/service_locator.h"
 #include "shared/data/models/user_model.h"
 
+#include <QCoro/QCoroFuture>
 #include <QLoggingCategory>
+#include <QPromise>
+#include <QScopeGuard>
 
 #include <exception>
 #include <utility>
@@ -108,13 +111,33 @@ QCoro::Task<Result<void>> UserInformationCubit::configureUserInformation(
         co_return std::unexpected(written.error());
     }
     if (live.isLive()) {
+        ++m_sessionsSetUp;
         emit(std::move(next));
     }
     co_return Result<void>{};
 }
 
 QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
+    if (m_loggingOut) {
+        const QFuture<void> underWay = *m_loggingOut;
+        co_await QFuture<void>(underWay);
+        co_return;
+    }
     const Liveness live = liveness();
+    QPromise<void> ended;
+    ended.start();
+    m_loggingOut = ended.future();
+    // However this ends (the holder gone included), the calls that wait for it go on.
+    const auto endTurn = qScopeGuard([this, live, &ended] {
+        if (live.isLive()) {
+            m_loggingOut.reset();
+        }
+        ended.finish();
+    });
+    const quint64 session = m_sessionsSetUp;
+    // Whether this logout may go on: the holder lives and no sign-in has overtaken it.
+    const auto stands = [this, live, session] { return live.isLive() && m_sessionsSetUp == session; };
+
     const UserInformationState current = state();
     if (const auto* defined = definedSession(current); defined && m_beforeLogout) {
         try {
@@ -125,7 +148,7 @@ QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
         } catch (...) {
             qCWarning(lcSession) << "Saving the session before logout failed";
         }
-        if (!live.isLive()) {
+        if (!stands()) {
             co_return;
         }
     }
@@ -148,7 +171,7 @@ QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
         qCWarning(lcSession).noquote() << "Logout failed:" << loggedOut.error().message;
         co_return;
     }
-    if (!live.isLive()) {
+    if (!stands()) {
         co_return;
     }
 
@@ -163,7 +186,7 @@ QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
     } catch (...) {
         qCWarning(lcSession) << "Stopping the realtime client failed";
     }
-    if (!live.isLive()) {
+    if (!stands()) {
         co_return;
     }
 
@@ -172,7 +195,7 @@ QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
     if (!removed) {
         qCWarning(lcSession).noquote() << "The stored session could not be removed:" << removed.error().message;
     }
-    if (!live.isLive()) {
+    if (!stands()) {
         co_return;
     }
     emit(UserInformationNotDefinedState{isRefreshTokenExpired});

@@ -14,10 +14,12 @@
 #include "shared/presentation/bloc/user_information_state.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kds {
 
@@ -77,7 +79,9 @@ public:
     // Ends the session: runs the before-logout hook with a defined session, then the
     // AuthLogout use case; when that succeeds, stops the realtime client, removes the
     // persisted document and emits the signed-out state with the flag as given. When it
-    // fails the session stays as it is.
+    // fails the session stays as it is. A call while one is under way waits for that one
+    // and changes nothing itself (its flag goes unused). A logout that a sign-in overtakes
+    // stops where it is: the new session stays.
     QCoro::Task<void> logOut(bool isRefreshTokenExpired = false);
 
     [[nodiscard]] bool isSignedIn() const;
@@ -92,6 +96,13 @@ private:
     std::shared_ptr<PersistedStateStorage> m_storage;
     SocketStopper m_stopSocket;
     Subscription m_persisting;
+    // The logout under way, if any. An expiry is heard once for every call the server turned
+    // away (the board's fetches come back together), and each of those logouts would end
+    // whatever session stands when its save is done: under load, the one signed in after the
+    // expired-session dialog.
+    std::optional<QFuture<void>> m_loggingOut;
+    // Counts the sessions set up by configureUserInformation.
+    quint64 m_sessionsSetUp = 0;
 };
 
 // The branch of the session held by the container's UserInformationCubit; none when the

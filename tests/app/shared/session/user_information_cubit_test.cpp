@@ -7,6 +7,7 @@
 #include "shared/data/models/model_read_error.h"
 #include "shared/presentation/bloc/user_information_cubit.h"
 #include "support/fake_preferences.h"
+#include "support/gate.h"
 #include "support/printers.h"
 #include "support/task_runner.h"
 
@@ -89,7 +90,7 @@ protected:
         dependencies.beforeLogout = m_beforeLogout;
         dependencies.preferences = m_preferences;
         dependencies.storage = m_storage;
-        dependencies.stopSocket = [this] { return countStop(&m_socketStops); };
+        dependencies.stopSocket = [this] { return countStop(&m_socketStops, m_stopHeld); };
         return std::make_unique<UserInformationCubit>(std::move(dependencies));
     }
 
@@ -101,9 +102,20 @@ protected:
     // Lets the detached writes of the holder reach the storage.
     void settle() { test::runTask(m_storage->write(QStringLiteral("barrier"), "0")); }
 
-    static QCoro::Task<void> countStop(int* stops) {
+    static QCoro::Task<void> countStop(int* stops, test::Gate<>* held) {
         ++*stops;
-        co_return;
+        if (held) {
+            co_await held->wait();
+        }
+    }
+
+    // Signs in again as the sign-in page does, with the sample session.
+    void signIn(UserInformationCubit& cubit) {
+        const UserInformationDefinedState session = sampleSession();
+        auto configured = test::runTask(cubit.configureUserInformation(
+            session.user, session.branch, session.printerGroups, session.notes, session.config, session.courseAliases,
+            session.categoriesKds, session.categories, session.areas));
+        ASSERT_TRUE(configured && *configured);
     }
 
     QTemporaryDir m_folder;
@@ -112,6 +124,8 @@ protected:
     std::shared_ptr<test::ScriptedAuthRepository> m_repository = std::make_shared<test::ScriptedAuthRepository>();
     UserInformationCubit::BeforeLogoutHook m_beforeLogout;
     int m_socketStops = 0;
+    // While set, stopping the realtime client waits for it.
+    test::Gate<>* m_stopHeld = nullptr;
 };
 
 TEST_F(UserInformationCubitTest, NothingStoredStartsSignedOutWithoutFlag) {
@@ -327,6 +341,64 @@ TEST_F(UserInformationCubitTest, FailedLogoutKeepsTheSession) {
     EXPECT_EQ(cubit->state(), UserInformationState(sampleSession()));
     EXPECT_EQ(m_socketStops, 0);
     settle();
+    EXPECT_TRUE(makeCubit()->isSignedIn());
+}
+
+// An expiry is heard once for each call the server refused, and the board's three fetches
+// are refused together: three logouts at once. Each save before a logout waits its turn, so
+// a logout of its own for each would end, long after the first, whatever session stands
+// then: the one signed in after the expired-session dialog.
+TEST_F(UserInformationCubitTest, AnExpiryHeardThriceEndsTheSessionOnceAndTheNextSessionStays) {
+    std::vector<std::unique_ptr<test::Gate<>>> saves;
+    m_beforeLogout = [&](UserInformationDefinedState) -> QCoro::Task<void> {
+        saves.push_back(std::make_unique<test::Gate<>>());
+        return [](test::Gate<>* save) -> QCoro::Task<void> { co_await save->wait(); }(saves.back().get());
+    };
+    store(sampleSession().toJson());
+    const auto cubit = makeCubit();
+
+    auto first = cubit->logOut(true);
+    auto second = cubit->logOut(true);
+    auto third = cubit->logOut(true);
+    ASSERT_EQ(saves.size(), 1U);
+    saves.front()->open();
+    test::runTask(std::move(first));
+    EXPECT_EQ(cubit->state(), UserInformationState(UserInformationNotDefinedState{true}));
+
+    signIn(*cubit);
+    for (const auto& save : saves) {
+        save->open();
+    }
+    test::runTask(std::move(second));
+    test::runTask(std::move(third));
+
+    EXPECT_EQ(saves.size(), 1U);
+    EXPECT_EQ(m_repository->logoutCalls, 1);
+    EXPECT_EQ(m_socketStops, 1);
+    EXPECT_TRUE(cubit->isSignedIn());
+    settle();
+    m_storage = test::openStateStorage(m_folder);
+    EXPECT_TRUE(makeCubit()->isSignedIn());
+}
+
+// A logout asked for while signed out (a call refused late) that a sign-in overtakes leaves
+// the new session: its stored document, its state.
+TEST_F(UserInformationCubitTest, ALogoutThatASignInOvertakesLeavesTheNewSessionAlone) {
+    test::Gate<> stopping;
+    m_stopHeld = &stopping;
+    const auto cubit = makeCubit();
+
+    auto late = cubit->logOut(true);
+    EXPECT_EQ(m_socketStops, 1);
+    m_stopHeld = nullptr;
+    signIn(*cubit);
+    stopping.open();
+    test::runTask(std::move(late));
+
+    EXPECT_TRUE(cubit->isSignedIn());
+    EXPECT_FALSE(cubit->isRefreshTokenExpired());
+    settle();
+    m_storage = test::openStateStorage(m_folder);
     EXPECT_TRUE(makeCubit()->isSignedIn());
 }
 
