@@ -113,10 +113,10 @@ JsonDocument parse(const QByteArray& body) {
 
 // One fetch's decode, the way the data source runs it.
 QList<OrderModel> decodeAsFetched(QByteArray body) {
-    QFuture<QList<OrderModel>> decoding =
+    kds::BackgroundResult<QList<OrderModel>> decoding =
         OrderRemoteDataSourceImpl::decodeTicketListOnWorker(std::move(body), quietMapper());
     decoding.waitForFinished();
-    return decoding.takeResult();
+    return decoding.take();
 }
 
 void setSizeCounters(benchmark::State& state, int n, bool plain = false) {
@@ -230,11 +230,11 @@ void HandOver(benchmark::State& state) {
     const QByteArray& body = fetchBody(n);
     for (auto _ : state) {
         state.PauseTiming();
-        QFuture<QList<OrderModel>> decoding =
+        kds::BackgroundResult<QList<OrderModel>> decoding =
             OrderRemoteDataSourceImpl::decodeTicketListOnWorker(freshCopy(body), quietMapper());
         decoding.waitForFinished();
         state.ResumeTiming();
-        QList<kds::OrderEntity> entities = kds::toOrderEntities(decoding.takeResult());
+        QList<kds::OrderEntity> entities = kds::toOrderEntities(decoding.take());
         state.PauseTiming();
         if (entities.size() != n) {
             state.SkipWithError("tickets lost");
@@ -296,9 +296,11 @@ template <class Finished>
 std::vector<QFuture<void>> startThreeDecodes(const QByteArray& body, Finished finished) {
     std::vector<QFuture<void>> decodes;
     for (int w = 0; w < 3; ++w) {
-        QFuture<QList<OrderModel>> decoding = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, quietMapper());
-        decodes.push_back(decoding.then(QtFuture::Launch::Sync,
-                                        [finished](QList<OrderModel> orders) { finished(std::move(orders)); }));
+        kds::BackgroundResult<QList<OrderModel>> decoding =
+            OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, quietMapper());
+        QFuture<void> done = decoding.done();
+        decodes.push_back(
+            done.then(QtFuture::Launch::Sync, [finished, decoding]() mutable { finished(decoding.take()); }));
     }
     return decodes;
 }

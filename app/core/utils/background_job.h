@@ -20,6 +20,8 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -27,10 +29,19 @@ namespace kds {
 
 namespace detail {
 
+// Where a job leaves its result. void work leaves nothing.
+template <typename R>
+struct BackgroundSlot {
+    std::optional<R> value;
+};
+template <>
+struct BackgroundSlot<void> {};
+
 template <typename R, typename F>
 class BackgroundJob final : public QRunnable {
 public:
-    BackgroundJob(QPromise<R> promise, F work) : m_promise(std::move(promise)), m_work(std::move(work)) {}
+    BackgroundJob(QPromise<void> promise, std::shared_ptr<BackgroundSlot<R>> slot, F work)
+        : m_promise(std::move(promise)), m_slot(std::move(slot)), m_work(std::move(work)) {}
 
     void run() override {
         m_promise.start();
@@ -38,7 +49,7 @@ public:
             if constexpr (std::is_void_v<R>) {
                 m_work();
             } else {
-                m_promise.addResult(m_work());
+                m_slot->value.emplace(m_work());
             }
         } catch (...) {
             m_promise.setException(std::current_exception());
@@ -47,21 +58,51 @@ public:
     }
 
 private:
-    QPromise<R> m_promise;
+    QPromise<void> m_promise;
+    std::shared_ptr<BackgroundSlot<R>> m_slot;
     F m_work;
 };
 
 }  // namespace detail
 
-// The work's future, for the coroutine below. A caller that is not a coroutine hands its
-// result on with the overload after it, not with a `then` of its own on this future.
+// A piece of work started on a pool: its end as a future, and its result kept beside the
+// future rather than in it. A result taken out of a QFuture (takeResult) resets the future's
+// state, and the QPromise on the pool's thread, destroyed after that, finishes the future a
+// second time (as cancelled) and tells every watcher again: a coroutine that waited for it is
+// resumed once more, after it has ended, and a watcher that already had its turn is told twice.
+template <typename R>
+class BackgroundResult {
+public:
+    BackgroundResult(QFuture<void> done, std::shared_ptr<detail::BackgroundSlot<R>> slot)
+        : m_done(std::move(done)), m_slot(std::move(slot)) {}
+
+    // Finishes once the work has run, holding what it threw.
+    [[nodiscard]] const QFuture<void>& done() const { return m_done; }
+    // Blocks until the work has run; rethrows what it threw.
+    void waitForFinished() { m_done.waitForFinished(); }
+    // The result, moved out, unshared: once the work has run and returned, and once only.
+    [[nodiscard]] R take() requires(!std::is_void_v<R>) {
+        Q_ASSERT(m_done.isFinished() && m_slot->value);
+        R value = std::move(*m_slot->value);
+        m_slot->value.reset();
+        return value;
+    }
+
+private:
+    QFuture<void> m_done;
+    std::shared_ptr<detail::BackgroundSlot<R>> m_slot;
+};
+
+// The work started, for a caller that waits for it itself (inBackground below, a blocking
+// wait). A caller that is neither hands its result on with the overload after it.
 template <typename F>
-QFuture<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
+BackgroundResult<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
     using R = std::invoke_result_t<F&>;
-    QPromise<R> promise;
-    QFuture<R> future = promise.future();
-    pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(work)));
-    return future;
+    QPromise<void> promise;
+    auto slot = std::make_shared<detail::BackgroundSlot<R>>();
+    BackgroundResult<R> started(promise.future(), slot);
+    pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(slot), std::move(work)));
+    return started;
 }
 
 // The same for a caller that is not a coroutine: onDone(result) runs on the context's thread,
@@ -72,18 +113,26 @@ QFuture<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, F work) {
 template <typename F, typename G>
 void startInBackground(QThreadPool& pool, F work, QObject* context, G onDone) {
     using R = std::invoke_result_t<F&>;
-    QPromise<R> promise;
-    promise.future().then(context, std::move(onDone));
-    pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(work)));
+    QPromise<void> promise;
+    auto slot = std::make_shared<detail::BackgroundSlot<R>>();
+    auto handOn = [slot, onDone = std::move(onDone)]() mutable {
+        if constexpr (std::is_void_v<R>) {
+            onDone();
+        } else {
+            onDone(std::move(*slot->value));
+        }
+    };
+    promise.future().then(context, std::move(handOn));
+    pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(slot), std::move(work)));
 }
 
 template <typename F>
 QCoro::Task<std::invoke_result_t<F&>> inBackground(QThreadPool& pool, F work) {
-    QFuture<std::invoke_result_t<F&>> future = startInBackground(pool, std::move(work));
-    co_await QFuture<void>(future);
+    BackgroundResult<std::invoke_result_t<F&>> started = startInBackground(pool, std::move(work));
+    const QFuture<void> done = started.done();
+    co_await QFuture<void>(done);
     if constexpr (!std::is_void_v<std::invoke_result_t<F&>>) {
-        // Taken out, not copied: the result reaches the caller unshared.
-        co_return future.takeResult();
+        co_return started.take();
     }
 }
 

@@ -1,8 +1,10 @@
 #include "core/utils/background_job.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,52 @@ TEST(BackgroundJobTest, NothingIsHandedToAContextThatHasGoneOrForWorkThatThrew) 
     release.release();
     deliverAll(pool);
     EXPECT_EQ(handed->calls, 0);
+}
+
+// Holds the pool's thread as the job that owns it is let go, after the job has finished.
+struct Lingering {
+    Lingering(QSemaphore* reachedThere, QSemaphore* mayGoOn) : reached(reachedThere), mayGo(mayGoOn) {}
+    Lingering(const Lingering&) = delete;
+    Lingering& operator=(const Lingering&) = delete;
+    QSemaphore* reached;
+    QSemaphore* mayGo;
+    ~Lingering() {
+        reached->release();
+        mayGo->acquire();
+    }
+};
+
+QCoro::Task<void> awaitSeven(QThreadPool* pool, std::shared_ptr<Lingering> lingering, int* resumed) {
+    auto work = [lingering = std::move(lingering)] { return 7; };
+    const int value = co_await inBackground(*pool, std::move(work));
+    EXPECT_EQ(value, 7);
+    ++*resumed;
+}
+
+// The job lets go of what it owns on the pool's thread, which may be after its result has
+// reached the coroutine. That must not tell the coroutine's wait a second time: with the
+// result taken out of the future, the job's promise finished it again as it went, and the
+// wait's watcher, not yet deleted, resumed the coroutine's ended frame from the next nested
+// event loop (as a test driver or a modal wait runs one).
+TEST(BackgroundJobTest, AJobThatGoesAfterItsResultWasTakenDoesNotResumeItsCoroutineAgain) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore reached;
+    QSemaphore mayGo;
+    int resumed = 0;
+    auto waiting = awaitSeven(&pool, std::make_shared<Lingering>(&reached, &mayGo), &resumed);
+
+    reached.acquire();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(resumed, 1);
+    mayGo.release();
+    pool.waitForDone();
+    QEventLoop nested;
+    QTimer::singleShot(0, &nested, &QEventLoop::quit);
+    nested.exec();
+
+    EXPECT_EQ(resumed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

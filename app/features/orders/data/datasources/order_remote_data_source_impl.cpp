@@ -10,8 +10,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QLoggingCategory>
-#include <QPromise>
-#include <QRunnable>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 
@@ -95,32 +94,6 @@ TicketReadThreads& ticketReadThreads() {
     static TicketReadThreads threads(ticketReaderLimit(QThread::idealThreadCount()));
     return threads;
 }
-
-// One fetch's decode: it owns the bytes and its own mapper, and hands back only the list.
-class TicketDecodeTask final : public QRunnable {
-public:
-    TicketDecodeTask(QPromise<QList<OrderModel>> promise, QByteArray body, OrderMapper mapper)
-        : m_promise(std::move(promise)), m_body(std::move(body)), m_mapper(std::move(mapper)) {}
-
-    void run() override {
-        m_promise.start();
-        ticketReadThreads().enter();
-        try {
-            // The bytes go on this thread too, as soon as they are parsed, and before the UI
-            // thread hears of the list.
-            m_promise.addResult(OrderRemoteDataSourceImpl::decodeTicketList(std::move(m_body), m_mapper));
-        } catch (...) {
-            m_promise.setException(std::current_exception());
-        }
-        ticketReadThreads().leave();
-        m_promise.finish();
-    }
-
-private:
-    QPromise<QList<OrderModel>> m_promise;
-    QByteArray m_body;
-    OrderMapper m_mapper;
-};
 
 // "result" of an action's answer as a map, after the table-stick check of the error envelope.
 JsonObject actionPayload(const OrderActionEntry& entry, const std::optional<ApiResponse>& response) {
@@ -217,12 +190,17 @@ QList<OrderModel> OrderRemoteDataSourceImpl::decodeTicketList(QByteArray body, c
     return mapper.parseOrders(*map);
 }
 
-QFuture<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(QByteArray body, OrderMapper mapper) {
-    QPromise<QList<OrderModel>> promise;
-    QFuture<QList<OrderModel>> future = promise.future();
+BackgroundResult<QList<OrderModel>> OrderRemoteDataSourceImpl::decodeTicketListOnWorker(QByteArray body,
+                                                                                        OrderMapper mapper) {
     mapper.setHelpers(&ticketReadThreads());
-    ticketDecodePool().start(new TicketDecodeTask(std::move(promise), std::move(body), std::move(mapper)));
-    return future;
+    // It owns the bytes and its own mapper, lets both go on its thread, and hands back only the
+    // list. The bytes go as soon as they are parsed, before the UI thread hears of the list.
+    auto decode = [body = std::move(body), mapper = std::move(mapper)]() mutable {
+        ticketReadThreads().enter();
+        const auto leave = qScopeGuard([] { ticketReadThreads().leave(); });
+        return decodeTicketList(std::move(body), mapper);
+    };
+    return startInBackground(ticketDecodePool(), std::move(decode));
 }
 
 void OrderRemoteDataSourceImpl::waitForDecodes() {
@@ -238,11 +216,12 @@ QCoro::Task<QList<OrderModel>> OrderRemoteDataSourceImpl::fetchTickets(QString p
         QByteArray body = takeTicketBody(response);
         // A copy of its own for the worker, so that nothing it touches is shared.
         OrderMapper mapper = *m_mapper;
-        QFuture<QList<OrderModel>> decoding = decodeTicketListOnWorker(std::move(body), std::move(mapper));
-        co_await QFuture<void>(decoding);
+        BackgroundResult<QList<OrderModel>> decoding = decodeTicketListOnWorker(std::move(body), std::move(mapper));
+        const QFuture<void> decoded = decoding.done();
+        co_await QFuture<void>(decoded);
         // Taken out, not copied: the list reaches the board unshared, so that handing it on
         // moves the tickets rather than copying and releasing them here.
-        QList<OrderModel> orders = decoding.takeResult();
+        QList<OrderModel> orders = decoding.take();
         co_return orders;
     } catch (...) {
         failure = std::current_exception();

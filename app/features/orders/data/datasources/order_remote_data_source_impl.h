@@ -11,6 +11,7 @@
 // The actions are driven by the action table (order_action_table.h): one private operation
 // per way of reading the answer does the sending, reading and error translation for all.
 
+#include "core/utils/background_job.h"
 #include "features/orders/data/datasources/order_action_table.h"
 #include "features/orders/data/datasources/order_remote_data_source.h"
 #include "features/orders/data/mappers/order_mapper.h"
@@ -95,9 +96,10 @@ public:
     // parts at once when one of them is free (parseJsonObjectInParts).
     [[nodiscard]] static QList<OrderModel> decodeTicketList(QByteArray body, const OrderMapper& mapper);
     // decodeTicketList on a ticket decode thread, as the fetches run it, a large list's tickets
-    // read with the help of the ticket read threads; the future holds the list (take it with
-    // takeResult) or what the decode threw.
-    [[nodiscard]] static QFuture<QList<OrderModel>> decodeTicketListOnWorker(QByteArray body, OrderMapper mapper);
+    // read with the help of the ticket read threads; the list once done (take it), or what the
+    // decode threw.
+    [[nodiscard]] static BackgroundResult<QList<OrderModel>> decodeTicketListOnWorker(QByteArray body,
+                                                                                      OrderMapper mapper);
     // Returns once no ticket list decodes any more. The end of the process must wait for
     // this: a decode reads lookup tables and Qt's own state that the exit tears down.
     static void waitForDecodes();

@@ -156,11 +156,11 @@ TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsI
     QByteArray body(sent.constData(), sent.size());
     body.squeeze();
     const QByteArray kept = body;
-    QFuture<QList<OrderModel>> decoding =
+    BackgroundResult<QList<OrderModel>> decoding =
         OrderRemoteDataSourceImpl::decodeTicketListOnWorker(body, OrderMapper(TicketSkipReporter(), nullptr));
     body = QByteArray();
     decoding.waitForFinished();
-    const QList<OrderModel> tickets = decoding.takeResult();
+    const QList<OrderModel> tickets = decoding.take();
     EXPECT_EQ(kept, sent);
     ASSERT_EQ(tickets.size(), 2);
     EXPECT_EQ(tickets[0]->dailyNumber, QStringLiteral("7"));
@@ -168,7 +168,7 @@ TEST(OrderTicketDecodeTest, TheTicketsNeedNothingOfTheBodyAndASharedBodyStaysAsI
     EXPECT_EQ(tickets[1]->orderItems[0].menuName, QStringLiteral("Soup"));
 
     // A body that is not JSON fails on the worker, as before.
-    QFuture<QList<OrderModel>> broken = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(
+    BackgroundResult<QList<OrderModel>> broken = OrderRemoteDataSourceImpl::decodeTicketListOnWorker(
         QByteArray(R"({"result": )"), OrderMapper(TicketSkipReporter(), nullptr));
     EXPECT_THROW(broken.waitForFinished(), ModelReadError);
 }
