@@ -35,6 +35,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -62,6 +63,12 @@ struct ApiParam {
 
 // The optional arguments of APIService::request.
 struct ApiRequestOptions {
+    // Declared, so that the options are not an aggregate: GCC 12 destroys the members of a
+    // braced aggregate temporary twice when it is made inside a co_await expression (a default
+    // argument `= {}` or `request(..., {.token = t})`), which would free a token or a body twice.
+    // A class with a constructor of its own is destroyed once there.
+    ApiRequestOptions() = default;
+
     std::optional<ApiParam> param;
     // The access token; sent as "Bearer <token>" and refreshed on 401 or 498.
     std::optional<QString> token;
@@ -70,6 +77,7 @@ struct ApiRequestOptions {
     // The endpoint whose call in flight is cancelled before this one starts.
     std::optional<QString> shouldBeCancelledEndpoint;
 };
+static_assert(!std::is_aggregate_v<ApiRequestOptions>, "see ApiRequestOptions()");
 
 class APIService {
 public:
