@@ -111,22 +111,34 @@ QCoro::Task<Result<void>> UserInformationCubit::configureUserInformation(
         co_return std::unexpected(written.error());
     }
     if (live.isLive()) {
-        ++m_sessionsSetUp;
+        // A sign-in, not a reload of the session that stands: a logout under way still ends
+        // the session it began with when that session is reloaded meanwhile.
+        if (!definedSession(state())) {
+            ++m_sessionsSetUp;
+        }
         emit(std::move(next));
     }
     co_return Result<void>{};
 }
 
 QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
-    if (m_loggingOut) {
-        const QFuture<void> underWay = *m_loggingOut;
-        co_await QFuture<void>(underWay);
-        co_return;
-    }
     const Liveness live = liveness();
+    // The session this logout was asked to end: the one signed in when it was asked.
+    const quint64 session = m_sessionsSetUp;
+    while (m_loggingOut) {
+        const QFuture<void> underWay = m_loggingOut->ended;
+        const quint64 ending = m_loggingOut->session;
+        co_await QFuture<void>(underWay);
+        // That one ended this session, or left it as its failure does; or a sign-in has set up
+        // a session since this was asked. Only a logout asked of a session signed in after the
+        // one under way began, which it left alone, still has that session to end.
+        if (!live.isLive() || ending == session || m_sessionsSetUp != session) {
+            co_return;
+        }
+    }
     QPromise<void> ended;
     ended.start();
-    m_loggingOut = ended.future();
+    m_loggingOut = LogoutUnderWay{ended.future(), session};
     // However this ends (the holder gone included), the calls that wait for it go on.
     const auto endTurn = qScopeGuard([this, live, &ended] {
         if (live.isLive()) {
@@ -134,7 +146,6 @@ QCoro::Task<void> UserInformationCubit::logOut(bool isRefreshTokenExpired) {
         }
         ended.finish();
     });
-    const quint64 session = m_sessionsSetUp;
     // Whether this logout may go on: the holder lives and no sign-in has overtaken it.
     const auto stands = [this, live, session] { return live.isLive() && m_sessionsSetUp == session; };
 

@@ -80,8 +80,10 @@ public:
     // AuthLogout use case; when that succeeds, stops the realtime client, removes the
     // persisted document and emits the signed-out state with the flag as given. When it
     // fails the session stays as it is. A call while one is under way waits for that one
-    // and changes nothing itself (its flag goes unused). A logout that a sign-in overtakes
-    // stops where it is: the new session stays.
+    // and changes nothing itself (its flag goes unused), unless it was asked of a session
+    // signed in after that one began: it then ends that session when the other is done. A
+    // logout that a sign-in overtakes stops where it is: the new session stays. A reload of
+    // the session (configureUserInformation while it is defined) overtakes nothing.
     QCoro::Task<void> logOut(bool isRefreshTokenExpired = false);
 
     [[nodiscard]] bool isSignedIn() const;
@@ -100,8 +102,13 @@ private:
     // away (the board's fetches come back together), and each of those logouts would end
     // whatever session stands when its save is done: under load, the one signed in after the
     // expired-session dialog.
-    std::optional<QFuture<void>> m_loggingOut;
-    // Counts the sessions set up by configureUserInformation.
+    struct LogoutUnderWay {
+        QFuture<void> ended;
+        quint64 session = 0;  // the session it ends, as m_sessionsSetUp counted then
+    };
+    std::optional<LogoutUnderWay> m_loggingOut;
+    // Counts the sessions configureUserInformation set up from the signed-out state (sign-ins;
+    // a reload of the session that stands is not a new one).
     quint64 m_sessionsSetUp = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/core/services/api_service_fixture.h"
 #include "app/shared/session/session_test_support.h"
+#include "support/gate.h"
 
 #include "core/state/detached.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
@@ -191,7 +192,7 @@ protected:
         dependencies.authLogout = std::make_shared<AuthLogout>(m_auth);
         dependencies.preferences = m_preferences;
         dependencies.storage = test::openStateStorage(m_folder);
-        dependencies.stopSocket = []() -> QCoro::Task<void> { return []() -> QCoro::Task<void> { co_return; }(); };
+        dependencies.stopSocket = [this] { return stopSocket(m_stopHeld); };
         m_session = std::make_shared<UserInformationCubit>(std::move(dependencies));
         m_reload = std::make_shared<DataReloadCubit>(std::make_shared<ReloadData>(m_auth), m_session, m_branch,
                                                      m_services, [this] { return m_offline; });
@@ -218,6 +219,12 @@ protected:
         return data;
     }
 
+    static QCoro::Task<void> stopSocket(test::Gate<>* held) {
+        if (held) {
+            co_await held->wait();
+        }
+    }
+
     void startReload() { runDetached(m_reload->reload(), QStringLiteral("reload")); }
     bool settled() {
         return test::spinUntil([&] { return !m_reload->isReloading(); });
@@ -231,6 +238,8 @@ protected:
     Subscription m_reloadStates;
     QStringList m_reloadLog;
     bool m_offline = false;
+    // While set, the logout's stop of the realtime client waits for it.
+    test::Gate<>* m_stopHeld = nullptr;
 };
 
 TEST_F(DataReloadTest, OfflineDoesNothingSignedOutFails) {
@@ -301,6 +310,27 @@ TEST_F(DataReloadTest, ThrowingReloadEndsInFailureNotInProgress) {
     m_auth->reloadGate.open(reloaded());
     ASSERT_TRUE(settled());
     EXPECT_EQ(m_reloadLog.last(), QStringLiteral("success"));
+}
+
+// A reload whose answer lands while the cook is logging out sets up the session being ended,
+// not a new one: the logout goes on to the signed-out state.
+TEST_F(DataReloadTest, AReloadThatLandsDuringALogoutLeavesTheDeviceSignedOut) {
+    signIn();
+    startReload();
+    test::Gate<> stopping;
+    m_stopHeld = &stopping;
+    auto loggingOut = m_session->logOut();
+    m_auth->reloadGate.open(reloaded());
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(test::spinUntil([&] {
+        const UserInformationState session = m_session->state();
+        return definedSession(session) && definedSession(session)->branch == reloaded().branch;
+    }));
+
+    stopping.open();
+    test::runTask(std::move(loggingOut));
+
+    EXPECT_EQ(m_session->state(), UserInformationState(UserInformationNotDefinedState{false}));
 }
 
 // --- Reload against the back office's own sign-in and reference routes -----------------------

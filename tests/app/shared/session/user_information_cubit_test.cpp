@@ -402,6 +402,29 @@ TEST_F(UserInformationCubitTest, ALogoutThatASignInOvertakesLeavesTheNewSessionA
     EXPECT_TRUE(makeCubit()->isSignedIn());
 }
 
+// A logout asked of a session signed in while a late one was under way is not that late
+// one's: once the late one has stopped, it ends the new session as asked.
+TEST_F(UserInformationCubitTest, ALogoutAskedOfASessionSignedInDuringALateOneStillEndsIt) {
+    test::Gate<> stopping;
+    m_stopHeld = &stopping;
+    const auto cubit = makeCubit();
+
+    auto late = cubit->logOut(true);
+    m_stopHeld = nullptr;
+    signIn(*cubit);
+    auto asked = cubit->logOut();
+    EXPECT_EQ(m_repository->logoutCalls, 1);
+    stopping.open();
+    test::runTask(std::move(late));
+    test::runTask(std::move(asked));
+
+    EXPECT_EQ(m_repository->logoutCalls, 2);
+    EXPECT_EQ(cubit->state(), UserInformationState(UserInformationNotDefinedState{false}));
+    settle();
+    m_storage = test::openStateStorage(m_folder);
+    EXPECT_FALSE(makeCubit()->isSignedIn());
+}
+
 TEST_F(UserInformationCubitTest, LogoutWhileSignedOutSkipsTheHook) {
     int hookRuns = 0;
     m_beforeLogout = [&](UserInformationDefinedState) -> QCoro::Task<void> {
