@@ -7,6 +7,7 @@
 #include "core/theme/app_color.h"
 #include "core/widgets/app_bar_menu_presenter.h"
 #include "core/widgets/board_edit_bar_presenter.h"
+#include "core/widgets/category_kds_dropdown.h"
 #include "core/widgets/settings_dialog_presenter.h"
 #include "features/orders/presentation/widgets/dashboard_category_header.h"
 #include "features/orders/presentation/widgets/menu_summary_panel.h"
