@@ -15,6 +15,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QRunnable>
 #include <QThreadPool>
@@ -36,6 +37,9 @@ struct BackgroundSlot {
 };
 template <>
 struct BackgroundSlot<void> {};
+
+// What work handed to a context threw, which nothing waits for: a line in the log.
+void logDroppedFailure(const std::exception_ptr& failure);
 
 template <typename R, typename F>
 class BackgroundJob final : public QRunnable {
@@ -105,24 +109,42 @@ BackgroundResult<std::invoke_result_t<F&>> startInBackground(QThreadPool& pool, 
     return started;
 }
 
-// The same for a caller that is not a coroutine: onDone(result) runs on the context's thread,
-// on a later turn of its event loop, or not at all once the context has gone or when the work
-// threw. It is attached before the work starts: Qt 6.4 runs a continuation attached while the
-// future is finishing on the pool twice, the second time with a promise already moved away,
-// which crashes the process on the context's thread.
+// The same for a caller that is not a coroutine, called on the context's thread: onDone(result)
+// runs there, on a later turn of its event loop, or not at all once the context has gone or
+// when the work threw (which is logged). What waits for the work is a watcher the context owns
+// and takes along when it goes first. A continuation with a context (QFuture::then) would not
+// do: Qt 6.4 requires its context to outlive the work (a debug build asserts so), reads it from
+// the pool's thread, and runs a continuation attached while the future is finishing twice.
 template <typename F, typename G>
 void startInBackground(QThreadPool& pool, F work, QObject* context, G onDone) {
     using R = std::invoke_result_t<F&>;
     QPromise<void> promise;
     auto slot = std::make_shared<detail::BackgroundSlot<R>>();
-    auto handOn = [slot, onDone = std::move(onDone)]() mutable {
+    auto* watcher = new QFutureWatcher<void>(context);
+    auto handOn = [watcher, slot, onDone = std::move(onDone), told = false]() mutable {
+        if (std::exchange(told, true)) {
+            return;
+        }
+        watcher->deleteLater();
+        QFuture<void> done = watcher->future();
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            detail::logDroppedFailure(std::current_exception());
+            return;
+        }
+        // A job the pool dropped unrun finishes cancelled, with nothing to hand on.
+        if (done.isCanceled()) {
+            return;
+        }
         if constexpr (std::is_void_v<R>) {
             onDone();
         } else {
             onDone(std::move(*slot->value));
         }
     };
-    promise.future().then(context, std::move(handOn));
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, std::move(handOn));
+    watcher->setFuture(promise.future());
     pool.start(new detail::BackgroundJob<R, F>(std::move(promise), std::move(slot), std::move(work)));
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -51,7 +53,8 @@ TEST(BackgroundJobTest, EachResultReachesItsContextOnceOnALaterTurn) {
     EXPECT_FALSE(handed->offContextThread);
 }
 
-TEST(BackgroundJobTest, NothingIsHandedToAContextThatHasGoneOrForWorkThatThrew) {
+TEST(BackgroundJobTest, NothingIsHandedToAContextThatHasGoneOrForWorkThatThrewOrWasDropped) {
+    const test::LogCapture log;
     QThreadPool pool;
     pool.setMaxThreadCount(1);
     auto handed = std::make_shared<Handed>();
@@ -62,18 +65,27 @@ TEST(BackgroundJobTest, NothingIsHandedToAContextThatHasGoneOrForWorkThatThrew) 
     startInBackground(
         pool, []() -> int { throw std::runtime_error("the work failed"); }, &staying,
         [handed](int) { ++handed->calls; });
+    // The context goes while its work runs, and the work ends after it.
     auto context = std::make_unique<QObject>();
+    QSemaphore running;
     startInBackground(
         pool,
-        [&release] {
+        [&running, &release] {
+            running.release();
             release.acquire();
             return 1;
         },
         context.get(), [handed](int) { ++handed->calls; });
+    // Queued behind the held work, and dropped by the pool before it runs.
+    startInBackground(
+        pool, [] { return 2; }, &staying, [handed](int) { ++handed->calls; });
+    running.acquire();
+    pool.clear();
     context.reset();
     release.release();
     deliverAll(pool);
     EXPECT_EQ(handed->calls, 0);
+    EXPECT_EQ(log.count("Background work failed, its result is dropped: the work failed"), 1);
 }
 
 // Holds the pool's thread as the job that owns it is let go, after the job has finished.
