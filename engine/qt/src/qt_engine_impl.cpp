@@ -129,6 +129,14 @@ void QtEngine::setNextFrameCallback(std::function<void()> callback) {
     scheduleHiddenFrameCheck();
 }
 
+void QtEngine::releaseView() {
+    if (m_view) {
+        QObject::disconnect(m_view, nullptr, m_context.get(), nullptr);
+        QObject::disconnect(m_view->contentItem(), nullptr, m_context.get(), nullptr);
+    }
+    m_view = nullptr;
+}
+
 void QtEngine::onContentChanged() {
     if (m_view && m_view->isExposed())
         m_view->update();

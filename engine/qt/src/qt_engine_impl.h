@@ -41,6 +41,9 @@ public:
     void setExitRequestHandler(ExitRequestHandler handler) override;
 
     [[nodiscard]] QQuickView* view() const { return m_view; }
+    // Called before the view goes while the engine stays: a view tearing its items down
+    // tells of every child it drops, and once in its destructor it is no view to read.
+    void releaseView();
     [[nodiscard]] const QString& assetsPath() const { return m_assetsPath; }
 
     // Runs the module's entry point on the next event-loop turn, so that whatever

@@ -141,6 +141,8 @@ NativeWindow QtView::nativeWindow() const {
 QtViewController::~QtViewController() {
     // The view first: the application's QML objects go while the services and the
     // messenger they may use still exist. The module stays loaded.
+    if (m_engine)
+        m_engine->releaseView();
     m_view.reset();
     m_engine.reset();
 }
