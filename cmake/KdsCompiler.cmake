@@ -23,7 +23,11 @@ endif()
 
 option(KDS_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 if(KDS_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Qt 6.4's lists compare and copy their elements with memcmp and memcpy even when there are
+  # none, handing them an empty list's null pointer; that check would stop every program that
+  # compares an empty list with one whose block is allocated.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=nonnull-attribute -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -122,4 +122,21 @@ private:
 // The process's resident memory now, in bytes (Linux).
 [[nodiscard]] qint64 residentBytes();
 
+// Whether a bound on resident memory tells what the code keeps: not under the address
+// sanitizer, whose quarantine keeps freed blocks resident and whose redzones and shadow grow
+// every block.
+[[nodiscard]] constexpr bool residentMemoryTellsWhatIsKept() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 }  // namespace kds::test

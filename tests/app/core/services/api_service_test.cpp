@@ -563,7 +563,9 @@ TEST_F(FedApiServiceTest, ABodyPastTheLimitBrokenOffOrFloodingEndsTheCallInBound
             break;
         }
         // The limit's body, room for the list to double once, and Qt's bounded buffer.
-        EXPECT_LT(peakGrowth, 3 * kLimit + 16 * 1024 * 1024);
+        if (residentMemoryTellsWhatIsKept()) {
+            EXPECT_LT(peakGrowth, 3 * kLimit + 16 * 1024 * 1024);
+        }
         if (!c.answer.bytes && !c.answer.fillerBytes) {
             // A call ended on a body that goes on lets go of its connection: nothing more is
             // received. (A body that has an end may all be in before the call fails, and its
@@ -589,7 +591,9 @@ TEST_F(FedApiServiceTest, AnErrorAnswerKeepsOnlyTheStartOfItsBody) {
     EXPECT_EQ(call->httpError->kind(), HttpClientErrorKind::badResponse);
     EXPECT_EQ(call->httpError->statusCode(), 500);
     EXPECT_EQ(call->httpError->response()->body.size(), 16 * 1024);
-    EXPECT_LT(peakGrowth, kBody / 2);
+    if (residentMemoryTellsWhatIsKept()) {
+        EXPECT_LT(peakGrowth, kBody / 2);
+    }
 }
 
 TEST_F(FedApiServiceTest, ATrickleOfBytesEndsAtTheCallsDeadlineAsAReceiveTimeOut) {

@@ -941,7 +941,9 @@ TEST_P(OfflineQueueFedTest, AServerThatFloodsBreaksOffOrStallsLosesNoQueuedChang
     EXPECT_EQ(m_queue->items().first().attempts(), GetParam().answered ? 1 : 0);
     EXPECT_EQ(m_queue->items().last().attempts(), 0);
     EXPECT_EQ(m_status.isServerReachable(), GetParam().answered);
-    EXPECT_LT(test::residentBytes() - before, 3 * kLimit + 16 * 1024 * 1024);
+    if (test::residentMemoryTellsWhatIsKept()) {
+        EXPECT_LT(test::residentBytes() - before, 3 * kLimit + 16 * 1024 * 1024);
+    }
 }
 
 TEST_F(OfflineQueueOverHttpTest, RequestsGoOnlyUnderTheConfiguredAddressAndTheOthersStillDo) {
