@@ -197,7 +197,14 @@ TEST(ReleasePackages, TheReadmeNamesTheListTheScriptPrints) {
                             .remove(u'\\')
                             .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     std::ranges::sort(named);
-    EXPECT_EQ(named.join(u' ').toStdString(), r.packages.join(u' ').toStdString());
+    QStringList listed = r.packages;
+    if (KDS_STAGE_SANITIZED) {
+        // A sanitizer build links the sanitizers' runtimes, which a release never does.
+        listed.removeIf([](const QString& package) {
+            return package.startsWith(QLatin1String("libasan")) || package.startsWith(QLatin1String("libubsan"));
+        });
+    }
+    EXPECT_EQ(named.join(u' ').toStdString(), listed.join(u' ').toStdString());
 }
 
 }  // namespace
