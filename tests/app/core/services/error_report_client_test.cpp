@@ -425,7 +425,9 @@ TEST(ErrorReportDelivery, AnAnswerThatNeverEndsEndsTheReportAtItsHead) {
     EXPECT_TRUE(CapturedLog::lines().last().endsWith(QStringLiteral("delivered")))
         << CapturedLog::lines().join(u'\n').toStdString();
     EXPECT_TRUE(waitUntil([&] { return host.sawClientClose(); }));
-    EXPECT_LT(test::residentBytes() - before, 32 * kMegabyte);
+    if (test::residentMemoryTellsWhatIsKept()) {
+        EXPECT_LT(test::residentBytes() - before, 32 * kMegabyte);
+    }
     EXPECT_LT(host.bodyBytesWritten(), 64 * kMegabyte);
 }
 
